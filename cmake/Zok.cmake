@@ -1,0 +1,91 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+# Naming rules the helpers rely on:
+#   foo.cpp            library source
+#   foo_test.cpp       unit test (GoogleTest), runs everywhere
+#   foo_roottest.cpp   test that needs root, /dev/net/tun or network namespaces;
+#                      it skips itself with a clear message where they are missing
+#                      and carries the CTest label "root"
+#   foo_bench.cpp      Google Benchmark, built but never run by CTest
+#   main.cpp           an executable's entry point, never part of a library
+
+# zok_sources(<out-var> <dir>...): library sources of the given folders.
+function(zok_sources out)
+  set(result "")
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    foreach(f IN LISTS found)
+      if(NOT f MATCHES "_(test|roottest|bench|fuzz)\\.cpp$" AND NOT f MATCHES "/main\\.cpp$")
+        list(APPEND result ${f})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# zok_library(<name> DIRS <dir>... [PUBLIC_INCLUDE <dir>...] [LINK <lib>...])
+# A static library of every source in DIRS; an INTERFACE library while it has none.
+function(zok_library name)
+  cmake_parse_arguments(Z "" "" "DIRS;PUBLIC_INCLUDE;LINK" ${ARGN})
+  zok_sources(srcs ${Z_DIRS})
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${Z_PUBLIC_INCLUDE})
+    target_link_libraries(${name} PUBLIC ${Z_LINK})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${Z_PUBLIC_INCLUDE})
+    target_link_libraries(${name} INTERFACE ${Z_LINK})
+  endif()
+endfunction()
+
+# zok_tests(<name> DIRS <dir>... LINK <lib>...)
+# Builds <name> from the *_test.cpp files, <name>_root from the *_roottest.cpp
+# files and <name>_bench from the *_bench.cpp files of DIRS.
+function(zok_tests name)
+  cmake_parse_arguments(Z "" "" "DIRS;LINK" ${ARGN})
+  set(tests "")
+  set(roottests "")
+  set(benches "")
+  foreach(dir IN LISTS Z_DIRS)
+    file(GLOB t CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    file(GLOB r CONFIGURE_DEPENDS ${dir}/*_roottest.cpp)
+    file(GLOB b CONFIGURE_DEPENDS ${dir}/*_bench.cpp)
+    list(APPEND tests ${t})
+    list(APPEND roottests ${r})
+    list(APPEND benches ${b})
+  endforeach()
+  if(tests)
+    add_executable(${name} ${tests})
+    target_link_libraries(${name} PRIVATE ${Z_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit TIMEOUT 300)
+  endif()
+  if(roottests)
+    add_executable(${name}_root ${roottests})
+    target_link_libraries(${name}_root PRIVATE ${Z_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name}_root DISCOVERY_TIMEOUT 60 PROPERTIES LABELS root TIMEOUT 600 RUN_SERIAL TRUE)
+  endif()
+  if(benches AND TARGET benchmark::benchmark)
+    add_executable(${name}_bench ${benches})
+    target_link_libraries(${name}_bench PRIVATE ${Z_LINK} benchmark::benchmark benchmark::benchmark_main)
+  endif()
+endfunction()
+
+# zok_build_info(): a generated header with the build's commit and time.
+function(zok_build_info)
+  execute_process(COMMAND git rev-parse --short=12 HEAD
+                  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                  OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR commit STREQUAL "")
+    set(commit "unknown")
+  endif()
+  string(TIMESTAMP build_time "%Y-%m-%d %H:%M:%S" UTC)
+  set(ZOK_BUILD_COMMIT ${commit})
+  set(ZOK_BUILD_TIME ${build_time})
+  set(ZOK_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
+  set(ZOK_VERSION_MINOR ${PROJECT_VERSION_MINOR})
+  set(ZOK_VERSION_PATCH ${PROJECT_VERSION_PATCH})
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/zok_build_info.h.in
+                 ${CMAKE_BINARY_DIR}/generated/zok_build_info.h @ONLY)
+endfunction()
