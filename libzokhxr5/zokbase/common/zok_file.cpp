@@ -1,0 +1,65 @@
+#include "zok_file.h"
+
+ZOKFile::~ZOKFile()
+{
+    Close();
+}
+
+void ZOKFile::Close()
+{
+    if (m_handle == ZOKFileSystem::kInvalidHandle)
+        return;
+    ZOKFileSystem::CloseHandle(m_handle);
+    m_handle = ZOKFileSystem::kInvalidHandle;
+}
+
+ZOKStatus ZOKFile::FileExists(const std::string& path)
+{
+    return ZOKFileSystem::AttributesReadable(path) ? ZOK_STATUS_SUCCESS : ZOK_STATUS_FAIL;
+}
+
+bool ZOKFile::PathExists(const std::string& path)
+{
+    return ZOKFileSystem::StatSucceeds(path);
+}
+
+ZOKStatus ZOKFile::GetDirectoryName(const std::string& path, std::string& directory)
+{
+    const size_t pos = path.rfind(ZOKFileSystem::kPathSeparator);
+    if (pos == std::string::npos) {
+        directory.clear();
+        return ZOK_STATUS_NOT_FOUND;
+    }
+    directory = path.substr(0, pos);
+    return ZOK_STATUS_SUCCESS;
+}
+
+ZOKStatus ZOKFile::GetFileName(const std::string& path, std::string& fileName)
+{
+    const size_t pos = path.rfind(ZOKFileSystem::kPathSeparator);
+    if (pos == std::string::npos) {
+        fileName.clear();
+        return ZOK_STATUS_NOT_FOUND;
+    }
+    fileName = path.substr(pos + 1);
+    return ZOK_STATUS_SUCCESS;
+}
+
+ZOKStatus ZOKFile::GetExecutablePath(std::string& path)
+{
+    return ZOKFileSystem::ExecutablePath(path);
+}
+
+ZOKStatus ZOKFile::ReadDirectory(const std::string& directory, const std::string& pattern,
+                                 std::vector<std::string>& entries)
+{
+    entries.clear();
+    if (directory.empty() || pattern.empty())
+        return ZOK_STATUS_FAIL;
+    std::vector<std::string> names;
+    if (ZOKFileSystem::ListDirectory(directory, pattern, names) != ZOK_STATUS_SUCCESS)
+        return ZOK_STATUS_FAIL;
+    for (const std::string& name : names)
+        entries.push_back(directory + "/" + name);
+    return entries.empty() ? ZOK_STATUS_FAIL : ZOK_STATUS_SUCCESS;
+}
