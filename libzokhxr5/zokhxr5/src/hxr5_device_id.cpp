@@ -1,0 +1,303 @@
+#include "hxr5_device_id.h"
+
+#include "hxr5_enum_text.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Model names of the 74 hardware IDs, in row order (D1..D74).
+struct DeviceModel {
+    HXR5DeviceID id;
+    const char* displayName;
+    const char* shortName;
+};
+
+constexpr DeviceModel kDeviceModels[] = {
+    {DEVICE_ID_MAGLEN1, "Maglen 1", "Maglen1"},
+    {DEVICE_ID_TIBUWQI, "Tibu WQI", "TibuWQI"},
+    {DEVICE_ID_TIBUWQIDVI, "Tibu WQI DVI", "TibuWQIDVI"},
+    {DEVICE_ID_UXEXPRESS, "Ux Express", "UxExpress"},
+    {DEVICE_ID_MAGLEN22, "Maglen 22", "Maglen22"},
+    {DEVICE_ID_TIBU3G, "Tibu 3G", "Tibu3G"},
+    {DEVICE_ID_MAGLEN3G, "Maglen 3G", "Maglen3G"},
+    {DEVICE_ID_TIBU3GQUAD, "Tibu 3G Quad", "Tibu3GQuad"},
+    {DEVICE_ID_TIBUWQEPLUS, "Tibu WQE Plus", "TibuWQEPlus"},
+    {DEVICE_ID_UXXT, "Ux XT", "UxXT"},
+    {DEVICE_ID_MAGLEN24, "Maglen 24", "Maglen24"},
+    {DEVICE_ID_VHOP, "Vhop", "Vhop"},
+    {DEVICE_ID_UX4K, "Ux 4K", "Ux4K"},
+    {DEVICE_ID_UX4KUFC, "Ux 4K UFC", "Ux4KUFC"},
+    {DEVICE_ID_TIBU4, "Tibu 4", "Tibu4"},
+    {DEVICE_ID_TIBU4UFC, "Tibu 4 UFC", "Tibu4UFC"},
+    {DEVICE_ID_MAGLEN88, "Maglen 88", "Maglen88"},
+    {DEVICE_ID_MAGLEN44, "Maglen 44", "Maglen44"},
+    {DEVICE_ID_MAGLENHEVC, "Maglen HEVC", "MaglenHEVC"},
+    {DEVICE_ID_TIBUIP_2022, "Tibu IP 2022", "TibuIP2022"},
+    {DEVICE_ID_TIBUIP_4CH_2SFP, "Tibu IP 4CH 2SFP", "TibuIP4CH2SFP"},
+    {DEVICE_ID_TIBUIP_1RX_1TX_1SFP_J2K, "Tibu IP 1RX 1TX 1SFP J2K", "TibuIP1RX1TX1SFPJ2K"},
+    {DEVICE_ID_TIBUIP_2TX_1SFP_J2K, "Tibu IP 2TX 1SFP J2K", "TibuIP2TX1SFPJ2K"},
+    {DEVICE_ID_TIBUIP_1RX_1TX_2110, "Tibu IP 1RX 1TX 2110", "TibuIP1RX1TX2110"},
+    {DEVICE_ID_TIBUIP_2110, "Tibu IP 2110", "TibuIP2110"},
+    {DEVICE_ID_TIBUIP_2110_RGB12, "Tibu IP 2110 RGB12", "TibuIP2110RGB12"},
+    {DEVICE_ID_MAGLENVQN, "Maglen VQN", "MaglenVQN"},
+    {DEVICE_ID_UX4KPLUS, "Quev BryIV", "Ux4KPlus"},
+    {DEVICE_ID_UXIP_2022, "Ux IP 2022", "UxIP2022"},
+    {DEVICE_ID_UXIP_2110, "Ux IP 2110", "UxIP2110"},
+    {DEVICE_ID_UXIP_2110_RGB12, "Ux IP 2110 RGB12", "UxIP2110RGB12"},
+    {DEVICE_ID_TIBU1, "Tibu 1", "Tibu1"},
+    {DEVICE_ID_TIBUHDMI, "Tibu HDMI", "TibuHDMI"},
+    {DEVICE_ID_TIBU5, "Tibu 5", "Tibu5"},
+    {DEVICE_ID_TIBU5_8KMK, "Tibu 5 8KMK", "Tibu5_8KMK"},
+    {DEVICE_ID_TIBU5_8K, "Tibu 5 8K", "Tibu5_8K"},
+    {DEVICE_ID_TIBU5_2X4K, "Tibu 5 2X4K", "Tibu5_2X4K"},
+    {DEVICE_ID_TIBU5_3DLUT, "Tibu 5 3DLUT", "Tibu5_3DLUT"},
+    {DEVICE_ID_TIBU5_OE1, "Tibu 5 OE1", "Tibu5OE1"},
+    {DEVICE_ID_TIBU5_OE2, "Tibu 5 OE2", "Tibu5OE2"},
+    {DEVICE_ID_TIBU5_OE3, "Tibu 5 OE3", "Tibu5OE3"},
+    {DEVICE_ID_TIBU5_OE4, "Tibu 5 OE4", "Tibu5OE4"},
+    {DEVICE_ID_TIBU5_OE5, "Tibu 5 OE5", "Tibu5OE5"},
+    {DEVICE_ID_TIBU5_OE6, "Tibu 5 OE6", "Tibu5OE6"},
+    {DEVICE_ID_TIBU5_OE7, "Tibu 5 OE7", "Tibu5OE7"},
+    {DEVICE_ID_TIBU5_OE8, "Tibu 5 OE8", "Tibu5OE8"},
+    {DEVICE_ID_TIBU5_OE9, "Tibu 5 OE9", "Tibu5OE9"},
+    {DEVICE_ID_TIBU5_OE10, "Tibu 5 OE10", "Tibu5OE10"},
+    {DEVICE_ID_TIBU5_OE11, "Tibu 5 OE11", "Tibu5OE11"},
+    {DEVICE_ID_TIBU5_OE12, "Tibu 5 OE12", "Tibu5OE12"},
+    {DEVICE_ID_TIBU5_8K_MV_TX, "Tibu 5 8K MV TX", "Tibu5_8KMVTX"},
+    {DEVICE_ID_MAGLEN44_8KMK, "Maglen 44 8KMK", "Maglen44_8KMK"},
+    {DEVICE_ID_MAGLEN44_8K, "Maglen 44 8K", "Maglen44_8K"},
+    {DEVICE_ID_MAGLEN44_2X4K, "Maglen 44 2X4K", "Maglen44_2X4K"},
+    {DEVICE_ID_MAGLEN44_PLNR, "Maglen 44 PLNR", "Maglen44PLNR"},
+    {DEVICE_ID_VHOP_PRO, "Vhop Pro", "VhopPro"},
+    {DEVICE_ID_UXX3, "Ux X3", "UxX3"},
+    {DEVICE_ID_TAVU_3DLUT, "Tavu 3DLUT", "Tavu3DLUT"},
+    {DEVICE_ID_TAVU_OE1, "Tavu OE1", "TavuOE1"},
+    {DEVICE_ID_TAVU_OE2, "Tavu OE2", "TavuOE2"},
+    {DEVICE_ID_TAVU_OE3, "Tavu OE3", "TavuOE3"},
+    {DEVICE_ID_TAVU_OE4, "Tavu OE4", "TavuOE4"},
+    {DEVICE_ID_TAVU_OE5, "Tavu OE5", "TavuOE5"},
+    {DEVICE_ID_TAVU_OE6, "Tavu OE6", "TavuOE6"},
+    {DEVICE_ID_TAVU_OE7, "Tavu OE7", "TavuOE7"},
+    {DEVICE_ID_TAVU_DIAGS, "Tavu Diags", "TavuDiags"},
+    {DEVICE_ID_TIBUXM, "Tibu XM", "TibuXM"},
+    {DEVICE_ID_TIBUX, "Tibu X", "TibuX"},
+    {DEVICE_ID_TIBUX_4CH, "Tibu X 4CH", "TibuX4CH"},
+    {DEVICE_ID_TIBUIP_25G, "Tibu IP 25G", "TibuIP25G"},
+    {DEVICE_ID_ZQ25_R, "ZQ25 R", "ZQ25R"},
+    {DEVICE_ID_ZQ25_T, "ZQ25 T", "ZQ25T"},
+    {DEVICE_ID_MAGLEN88_GEN3, "Maglen 88 Gen3", "Maglen88Gen3"},
+    {DEVICE_ID_MAGLEN44_GEN3, "Maglen 44 Gen3", "Maglen44Gen3"},
+};
+static_assert(std::size(kDeviceModels) == kHXR5NumKnownDeviceIDs - 1);
+
+constexpr bool ModelsAscending()
+{
+    for (size_t i = 1; i < std::size(kDeviceModels); ++i) {
+        if (kDeviceModels[i - 1].id >= kDeviceModels[i].id)
+            return false;
+    }
+    return kDeviceModels[std::size(kDeviceModels) - 1].id < DEVICE_ID_SOFTWARE;
+}
+static_assert(ModelsAscending(), "device rows must ascend, the software device last");
+
+constexpr HXR5EnumRow kBitfileRows[] = {
+    HXR5_ENUM_ROW(HXR5_BITFILE_TYPE_INVALID, "(Invalid)"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_MAGLEN1_MAIN, "Maglen 1 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_MAGLEN22_MAIN, "Maglen 22 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU3G_MAIN, "Tibu 3G Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_WQI_MAIN, "WQI Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_UXEXPRESS_MAIN, "Ux Express Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_MAGLEN3G_MAIN, "Maglen 3G Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU3G_QUAD, "Tibu 3G Quad"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBUWQE_PLUS, "Tibu WQE Plus"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_UXXT_MAIN, "Ux XT Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_MAGLEN24_MAIN, "Maglen 24 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_VHOP_MAIN, "Vhop Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_WQI_T_MAIN, "WQI T Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_UX4K_MAIN, "Ux 4K Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_UX4KUFC_MAIN, "Ux 4K UFC Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU4_MAIN, "Tibu 4 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU4UFC_MAIN, "Tibu 4 UFC Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_MAGLEN88, "Maglen 88"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_MAGLEN44, "Maglen 44"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_MAGLENHEVC, "Maglen HEVC"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBUIP_2022, "Tibu IP 2022"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBUIP_4CH_2SFP, "Tibu IP 4CH 2SFP"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBUIP_1RX_1TX_1SFP_J2K, "Tibu IP 1RX 1TX 1SFP J2K"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBUIP_2TX_1SFP_J2K, "Tibu IP 2TX 1SFP J2K"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBUIP_1RX_1TX_2110, "Tibu IP 1RX 1TX 2110"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_UX4KPLUS_MAIN, "Ux 4K Plus Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_UXIP_2022, "Ux IP 2022"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_UXIP_2110, "Ux IP 2110"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBUIP_2110, "Tibu IP 2110"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU1, "Tibu 1"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBUHDMI, "Tibu HDMI"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_MAIN, "Tibu 5 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_8KMK_MAIN, "Tibu 5 8KMK Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_MAGLEN44_8KMK_MAIN, "Maglen 44 8KMK Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_8K_MAIN, "Tibu 5 8K Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_MAGLEN44_8K_MAIN, "Maglen 44 8K Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_VHOP_PRO_MAIN, "Vhop Pro Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_2X4K_MAIN, "Tibu 5 2X4K Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_MAGLEN44_2X4K_MAIN, "Maglen 44 2X4K Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_3DLUT_MAIN, "Tibu 5 3DLUT Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_MAGLEN44_PLNR_MAIN, "Maglen 44 PLNR Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_UXX3_MAIN, "Ux X3 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_OE1_MAIN, "Tibu 5 OE1 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_OE2_MAIN, "Tibu 5 OE2 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_OE3_MAIN, "Tibu 5 OE3 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_OE4_MAIN, "Tibu 5 OE4 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_OE5_MAIN, "Tibu 5 OE5 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_OE6_MAIN, "Tibu 5 OE6 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_OE7_MAIN, "Tibu 5 OE7 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_OE8_MAIN, "Tibu 5 OE8 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_OE9_MAIN, "Tibu 5 OE9 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_OE10_MAIN, "Tibu 5 OE10 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_OE11_MAIN, "Tibu 5 OE11 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_OE12_MAIN, "Tibu 5 OE12 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBUIP_2110_RGB12, "Tibu IP 2110 RGB12"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_UXIP_2110_RGB12, "Ux IP 2110 RGB12"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TAVU_OE1_MAIN, "Tavu OE1 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TAVU_OE2_MAIN, "Tavu OE2 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TAVU_OE3_MAIN, "Tavu OE3 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TAVU_OE4_MAIN, "Tavu OE4 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TAVU_OE5_MAIN, "Tavu OE5 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TAVU_OE6_MAIN, "Tavu OE6 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TAVU_OE7_MAIN, "Tavu OE7 Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TAVU_3DLUT_MAIN, "Tavu 3DLUT Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBU5_8K_MV_TX_MAIN, "Tibu 5 8K MV TX Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TAVU_DIAGS_MAIN, "Tavu Diags Main"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBUX, "Tibu X"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBUXM, "Tibu XM"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBUIP_25G, "Tibu IP 25G"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_MAGLEN44_GEN3, "Maglen 44 Gen3"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_MAGLEN88_GEN3, "Maglen 88 Gen3"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_TIBUX_4CH, "Tibu X 4CH"),
+    HXR5_ENUM_ROW(HXR5_BITFILE_NUMBITFILETYPES, "(Illegal)"),
+};
+static_assert(std::size(kBitfileRows) == 71 + 2);
+static_assert(HXR5EnumRowsSorted(kBitfileRows));
+
+}  // namespace
+
+const HXR5DeviceID kHXR5KnownDeviceIDs[kHXR5NumKnownDeviceIDs + 1] = {
+    DEVICE_ID_MAGLEN1,
+    DEVICE_ID_TIBUWQI,
+    DEVICE_ID_TIBUWQIDVI,
+    DEVICE_ID_UXEXPRESS,
+    DEVICE_ID_MAGLEN22,
+    DEVICE_ID_TIBU3G,
+    DEVICE_ID_MAGLEN3G,
+    DEVICE_ID_TIBU3GQUAD,
+    DEVICE_ID_TIBUWQEPLUS,
+    DEVICE_ID_UXXT,
+    DEVICE_ID_MAGLEN24,
+    DEVICE_ID_VHOP,
+    DEVICE_ID_UX4K,
+    DEVICE_ID_UX4KUFC,
+    DEVICE_ID_TIBU4,
+    DEVICE_ID_TIBU4UFC,
+    DEVICE_ID_MAGLEN88,
+    DEVICE_ID_MAGLEN44,
+    DEVICE_ID_MAGLENHEVC,
+    DEVICE_ID_TIBUIP_2022,
+    DEVICE_ID_TIBUIP_4CH_2SFP,
+    DEVICE_ID_TIBUIP_1RX_1TX_1SFP_J2K,
+    DEVICE_ID_TIBUIP_2TX_1SFP_J2K,
+    DEVICE_ID_TIBUIP_1RX_1TX_2110,
+    DEVICE_ID_TIBUIP_2110,
+    DEVICE_ID_TIBUIP_2110_RGB12,
+    DEVICE_ID_MAGLENVQN,
+    DEVICE_ID_UX4KPLUS,
+    DEVICE_ID_UXIP_2022,
+    DEVICE_ID_UXIP_2110,
+    DEVICE_ID_UXIP_2110_RGB12,
+    DEVICE_ID_TIBU1,
+    DEVICE_ID_TIBUHDMI,
+    DEVICE_ID_TIBU5,
+    DEVICE_ID_TIBU5_8KMK,
+    DEVICE_ID_TIBU5_8K,
+    DEVICE_ID_TIBU5_2X4K,
+    DEVICE_ID_TIBU5_3DLUT,
+    DEVICE_ID_TIBU5_OE1,
+    DEVICE_ID_TIBU5_OE2,
+    DEVICE_ID_TIBU5_OE3,
+    DEVICE_ID_TIBU5_OE4,
+    DEVICE_ID_TIBU5_OE5,
+    DEVICE_ID_TIBU5_OE6,
+    DEVICE_ID_TIBU5_OE7,
+    DEVICE_ID_TIBU5_OE8,
+    DEVICE_ID_TIBU5_OE9,
+    DEVICE_ID_TIBU5_OE10,
+    DEVICE_ID_TIBU5_OE11,
+    DEVICE_ID_TIBU5_OE12,
+    DEVICE_ID_TIBU5_8K_MV_TX,
+    DEVICE_ID_MAGLEN44_8KMK,
+    DEVICE_ID_MAGLEN44_8K,
+    DEVICE_ID_MAGLEN44_2X4K,
+    DEVICE_ID_MAGLEN44_PLNR,
+    DEVICE_ID_VHOP_PRO,
+    DEVICE_ID_UXX3,
+    DEVICE_ID_TAVU_3DLUT,
+    DEVICE_ID_TAVU_OE1,
+    DEVICE_ID_TAVU_OE2,
+    DEVICE_ID_TAVU_OE3,
+    DEVICE_ID_TAVU_OE4,
+    DEVICE_ID_TAVU_OE5,
+    DEVICE_ID_TAVU_OE6,
+    DEVICE_ID_TAVU_OE7,
+    DEVICE_ID_TAVU_DIAGS,
+    DEVICE_ID_TIBUXM,
+    DEVICE_ID_TIBUX,
+    DEVICE_ID_TIBUX_4CH,
+    DEVICE_ID_TIBUIP_25G,
+    DEVICE_ID_ZQ25_R,
+    DEVICE_ID_ZQ25_T,
+    DEVICE_ID_MAGLEN88_GEN3,
+    DEVICE_ID_MAGLEN44_GEN3,
+    DEVICE_ID_SOFTWARE,
+    DEVICE_ID_NOTFOUND,
+};
+
+uint32_t HXR5DeviceIDToRow(HXR5DeviceID deviceID)
+{
+    const HXR5DeviceID* first = kHXR5KnownDeviceIDs;
+    const HXR5DeviceID* last = first + kHXR5NumKnownDeviceIDs;
+    const HXR5DeviceID* it = std::lower_bound(first, last, deviceID);
+    if (it == last || *it != deviceID)
+        return 0;
+    return static_cast<uint32_t>(it - first) + 1;
+}
+
+bool HXR5DeviceIDIsKnown(HXR5DeviceID deviceID)
+{
+    return HXR5DeviceIDToRow(deviceID) != 0;
+}
+
+HXR5DeviceID HXR5DeviceIDFromRow(uint32_t row)
+{
+    if (row < 1 || row > kHXR5NumKnownDeviceIDs)
+        return DEVICE_ID_NOTFOUND;
+    return kHXR5KnownDeviceIDs[row - 1];
+}
+
+std::string HXR5DeviceIDToString(HXR5DeviceID deviceID, bool forDisplay)
+{
+    if (deviceID == DEVICE_ID_NOTFOUND)
+        return forDisplay ? "ZOK Device" : "(Not Found)";
+    if (deviceID == DEVICE_ID_SOFTWARE)
+        return "Software";
+    const uint32_t row = HXR5DeviceIDToRow(deviceID);
+    if (row == 0)
+        return forDisplay ? "Unknown" : "???";
+    const DeviceModel& model = kDeviceModels[row - 1];
+    return forDisplay ? model.displayName : model.shortName;
+}
+
+std::string HXR5BitfileTypeToString(HXR5BitfileType type, bool forDisplay)
+{
+    std::string text = HXR5EnumRowText(kBitfileRows, type, forDisplay);
+    return text.empty() ? "(bad bitfile type)" : text;
+}
