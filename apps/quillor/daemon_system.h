@@ -1,0 +1,44 @@
+// DaemonSystem: the daemon's few calls into the operating system (process
+// id and priority, local time, system log, networking start, console
+// control events, the lock file's folder). Linux code in linux/.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class DaemonSystem {
+public:
+    struct LocalTime {
+        int year = 0;      // e.g. 2026
+        int month = 0;     // 1 to 12
+        int day = 0;       // 1 to 31
+        int hour = 0;
+        int minute = 0;
+        int second = 0;
+        uint32_t microsecond = 0;  // 0 to 999999, within the second
+    };
+
+    static LocalTime localNow();
+    // One line into the system log with a severity 0 (emergency) to 7 (debug).
+    static void systemLog(int32_t severity, const std::string& text);
+    static uint32_t currentPid();
+    // Normal scheduling priority for this process; false with the system's
+    // error number when refused.
+    static bool setNormalPriority(int& error);
+
+    // Socket services; on platforms without a start-up call these only answer.
+    static bool startNetworking();
+    static void stopNetworking();
+
+    // On any console control event (interrupt, terminate, hang-up, quit)
+    // writes "\nCtrl-C handled...\n" to standard output and clears *running.
+    // The flag must outlive the process's use of it.
+    static bool installConsoleHandler(std::atomic<bool>* running);
+
+    // The folder of the single-instance lock file, without a trailing
+    // separator; empty (with the reason in `error`) when none is usable.
+    static std::string lockDirectory(std::string& error);
+    static std::string currentDirectory();
+    static const char* pathSeparator() { return "/"; }
+};

@@ -1,0 +1,52 @@
+// Logger: the daemon's own log. Every line at or below the threshold gets a
+// local timestamp and a level tag and goes to one backend: the console, the
+// shared-memory debug log, or the system log. Safe to call from any thread;
+// a run of more than twenty lines of one format collapses into one summary.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+enum class LogLevel : int32_t {
+    Info = 0,
+    Warn = 1,
+    Error = 2,
+    Fatal = 3,
+    Debug = 4,  // never written
+    Pass = 5,
+    Fail = 6,
+    Trace = 7,
+    Off = 8,    // as a threshold: nothing is written
+};
+
+class Logger {
+public:
+    // Backend numbers as the command line names them.
+    static constexpr int32_t kConsole = 0;
+    static constexpr int32_t kDebugLog = 1;
+    static constexpr int32_t kSystemLog = 2;
+    // Summary line after this many repeats of one format.
+    static constexpr uint32_t kRepeatLimit = 20;
+
+    static void log(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Stores the backend; opening the debug log may fail (false).
+    static bool init(int32_t backend);
+    static bool close();
+    static void setLevel(LogLevel threshold);
+    static LogLevel getLevel();
+    static void setRepeatFilter(bool on);
+    static bool getRepeatFilter();
+
+    // Local time as "YYYY/MM/DD HH:MM:SS.uuuuuu".
+    static std::string formatTimestamp();
+    // printf formatting into a string; a format error gives "".
+    static std::string formatMessage(const char* format, va_list args);
+
+private:
+    // True when this call, with `format`, repeats the previous format; may
+    // fill `output` with the one summary line to write instead.
+    static bool isRepeat(std::string& output, const char* format);
+    static void write(LogLevel level, const std::string& text);
+};

@@ -1,0 +1,140 @@
+#include "logger.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Captures the console backend and restores the logger's settings.
+class LoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedLevel = Logger::getLevel();
+        savedFilter = Logger::getRepeatFilter();
+        Logger::init(Logger::kConsole);
+        saved = std::cout.rdbuf(captured.rdbuf());
+    }
+    void TearDown() override
+    {
+        std::cout.rdbuf(saved);
+        Logger::setLevel(savedLevel);
+        Logger::setRepeatFilter(savedFilter);
+    }
+    std::vector<std::string> lines()
+    {
+        std::vector<std::string> out;
+        std::istringstream in(captured.str());
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        captured.str("");
+        return out;
+    }
+
+    std::ostringstream captured;
+    std::streambuf* saved = nullptr;
+    LogLevel savedLevel = LogLevel::Info;
+    bool savedFilter = false;
+};
+
+const char* kLevelNames[] = {"info", "warn", "error", "fatal", "debug", "pass", "fail", "trace"};
+
+}  // namespace
+
+TEST_F(LoggerTest, ThresholdSelectsLevels)
+{
+    Logger::setRepeatFilter(false);
+    struct Case {
+        LogLevel threshold;
+        const char* written;  // one letter per level 0..7 that appears
+    };
+    const Case cases[] = {
+        {LogLevel::Info, "i"},
+        {LogLevel::Fatal, "iwef"},
+        {LogLevel::Trace, "iwefpft"},  // debug never
+        {LogLevel::Off, ""},
+    };
+    for (const Case& c : cases) {
+        Logger::setLevel(c.threshold);
+        for (int level = 0; level < 8; ++level)
+            Logger::log(static_cast<LogLevel>(level), "level %s", kLevelNames[level]);
+        std::string seen;
+        for (const std::string& line : lines())
+            seen += line.substr(line.find("level ") + 6, 1);
+        EXPECT_EQ(seen, c.written) << static_cast<int>(c.threshold);
+    }
+}
+
+TEST_F(LoggerTest, LineHasTimestampColouredTagAndMessage)
+{
+    Logger::setLevel(LogLevel::Fatal);
+    Logger::log(LogLevel::Warn, "value=%d", 42);
+    Logger::log(LogLevel::Fatal, "%s", "boom");
+    const std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 2u);
+    const std::regex warn(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{6} \x1b\[33;1m\[WARN\]\x1b\[0m value=42$)");
+    EXPECT_TRUE(std::regex_match(got[0], warn)) << got[0];
+    EXPECT_NE(got[1].find(" \x1b[41m[FATAL]\x1b[0m boom"), std::string::npos) << got[1];
+    EXPECT_TRUE(std::regex_match(Logger::formatTimestamp(), std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{6})")));
+}
+
+TEST_F(LoggerTest, RepeatFilterCollapsesARunOfOneFormat)
+{
+    Logger::setLevel(LogLevel::Fatal);
+    Logger::setRepeatFilter(true);
+    for (int i = 0; i < 25; ++i)
+        Logger::log(LogLevel::Info, "packet %d", i);
+    Logger::log(LogLevel::Info, "another format");
+    Logger::log(LogLevel::Info, "another format");
+
+    const std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 23u);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NE(got[i].find("packet " + std::to_string(i)), std::string::npos) << got[i];
+    EXPECT_TRUE(std::regex_match(got[20], std::regex(R"(^\S+ \S+ \[QUILLOR\] Last log entry repeated for 20 lines$)")))
+        << got[20];
+    EXPECT_NE(got[21].find("another format"), std::string::npos);
+    EXPECT_NE(got[22].find("another format"), std::string::npos);
+}
+
+TEST_F(LoggerTest, RepeatFilterIsConsistentAcrossThreads)
+{
+    Logger::setLevel(LogLevel::Fatal);
+    Logger::setRepeatFilter(true);
+    Logger::log(LogLevel::Info, "start");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 500; ++i)
+                Logger::log(LogLevel::Info, "shared %d", i);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    // One full run of 20 lines and exactly one summary, whatever the interleaving.
+    const std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 22u);
+    int summaries = 0;
+    for (const std::string& line : got)
+        summaries += line.find("Last log entry repeated for 20 lines") != std::string::npos;
+    EXPECT_EQ(summaries, 1);
+}
+
+TEST_F(LoggerTest, FormatMessage)
+{
+    auto format = [](const char* f, ...) {
+        va_list args;
+        va_start(args, f);
+        std::string s = Logger::formatMessage(f, args);
+        va_end(args);
+        return s;
+    };
+    EXPECT_EQ(format("%s-%04d", "x", 7), "x-0007");
+    EXPECT_EQ(format(nullptr), "");
+    const std::string longText(5000, 'a');
+    EXPECT_EQ(format("%s", longText.c_str()), longText);
+}

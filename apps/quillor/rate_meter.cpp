@@ -1,0 +1,86 @@
+#include "rate_meter.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "steady_clock.h"
+
+RateMeter::RateMeter(double windowSeconds) : window(windowSeconds) {}
+
+void RateMeter::add(uint64_t bytes)
+{
+    add(bytes, SteadyClock::nowNs());
+}
+
+void RateMeter::add(uint64_t bytes, int64_t nowNs)
+{
+    entries.push_back({nowNs, bytes});
+    sum += bytes;
+    prune(nowNs);
+    if (bytes > largest)
+        largest = bytes;
+    if (bytes < smallest)
+        smallest = bytes;
+}
+
+void RateMeter::prune(int64_t nowNs)
+{
+    const int64_t cutoff = nowNs - static_cast<int64_t>(window * 1e9);
+    while (!entries.empty() && entries.front().timeNs < cutoff) {
+        sum -= entries.front().bytes;
+        entries.pop_front();
+    }
+    if (entries.empty()) {
+        sum = 0;
+        largest = 0;
+        smallest = UINT64_MAX;
+    }
+}
+
+double RateMeter::average()
+{
+    return average(SteadyClock::nowNs());
+}
+
+double RateMeter::average(int64_t nowNs)
+{
+    prune(nowNs);
+    if (entries.empty())
+        return 0.0;
+    const double span = static_cast<double>(nowNs - entries.front().timeNs) / 1e9;
+    return span > 0.0 ? static_cast<double>(sum) / span : 0.0;
+}
+
+double RateMeter::peak(double seconds) const
+{
+    const double limit = seconds * 1e9;
+    double best = 0.0;
+    size_t first = 0;  // oldest entry of the sub-window
+    uint64_t subSum = 0;
+    for (size_t last = 0; last < entries.size(); ++last) {
+        subSum += entries[last].bytes;
+        while (static_cast<double>(entries[last].timeNs - entries[first].timeNs) > limit) {
+            subSum -= entries[first].bytes;
+            ++first;
+        }
+        const double span = static_cast<double>(entries[last].timeNs - entries[first].timeNs) / 1e9;
+        if (span > 0.0) {
+            // Bytes per second of a sub-window of `seconds`: a short burst is
+            // not stretched into a whole second's rate.
+            const double rate = static_cast<double>(subSum) / std::max(span, seconds);
+            if (rate > best)
+                best = rate;
+        }
+    }
+    return best;
+}
+
+uint64_t RateMeter::max() const
+{
+    return entries.empty() ? 0 : largest;
+}
+
+uint64_t RateMeter::min() const
+{
+    return entries.empty() ? 0 : smallest;
+}

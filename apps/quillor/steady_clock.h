@@ -1,0 +1,10 @@
+// SteadyClock: the daemon's monotonic time in nanoseconds, the time base of
+// its meters and timers. Only differences between readings mean anything.
+#pragma once
+
+#include <cstdint>
+
+class SteadyClock {
+public:
+    static int64_t nowNs();
+};

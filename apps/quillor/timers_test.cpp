@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "interval_timer.h"
+#include "rate_meter.h"
+#include "stopwatch.h"
+
+namespace {
+constexpr int64_t kMs = 1000000;
+constexpr int64_t kT0 = 1000 * kMs * 1000;  // an arbitrary clock reading
+}  // namespace
+
+TEST(RateMeterTest, SingleEntryAndEmptyMeter)
+{
+    RateMeter meter(5.0);
+    EXPECT_EQ(meter.max(), 0u);
+    EXPECT_EQ(meter.min(), 0u);
+    meter.add(1200, kT0);
+    EXPECT_EQ(meter.average(kT0), 0.0);
+    EXPECT_EQ(meter.peak(1.0), 0.0);
+    EXPECT_EQ(meter.max(), 1200u);
+    EXPECT_EQ(meter.min(), 1200u);
+
+    // Every entry aged out: everything reads 0.
+    EXPECT_EQ(meter.average(kT0 + 6000 * kMs), 0.0);
+    EXPECT_EQ(meter.max(), 0u);
+    EXPECT_EQ(meter.min(), 0u);
+}
+
+TEST(RateMeterTest, SteadyTrafficAndTheWindowEdge)
+{
+    RateMeter meter(5.0);
+    // 1000 bytes every 100 ms for 2 s.
+    for (int i = 0; i <= 20; ++i)
+        meter.add(1000, kT0 + i * 100 * kMs);
+    const int64_t now = kT0 + 2000 * kMs;
+    EXPECT_NEAR(meter.average(now), 10500.0, 1.0);  // 21 frames over 2 s
+    EXPECT_NEAR(meter.peak(1.0), 11000.0, 1.0);     // 11 frames within 1 s
+
+    // Two frames 10 us apart are 3000 bytes within a second, not 300 MB/s.
+    RateMeter burst(5.0);
+    burst.add(1500, kT0);
+    burst.add(1500, kT0 + 10000);
+    EXPECT_NEAR(burst.peak(1.0), 3000.0, 1e-6);
+
+    // An entry exactly at the window's start stays; one tick later it goes.
+    EXPECT_NEAR(meter.average(kT0 + 5000 * kMs), 21000.0 / 5.0, 1e-6);
+    EXPECT_NEAR(meter.average(kT0 + 5000 * kMs + 1), 20000.0 / (4.9 + 1e-9), 1e-3);
+}
+
+TEST(RateMeterTest, RunningSumMatchesAFreshWalk)
+{
+    // Varying sizes and gaps: the running sum must equal a recount of the
+    // frames still inside the window after every step.
+    RateMeter meter(1.0);
+    std::vector<std::pair<int64_t, uint64_t>> frames;
+    int64_t t = kT0;
+    for (int i = 0; i < 500; ++i) {
+        t += (i * 37 % 23) * kMs;
+        const uint64_t bytes = 40 + (i * 613) % 1460;
+        meter.add(bytes, t);
+        frames.push_back({t, bytes});
+        const int64_t cutoff = t - 1000 * kMs;
+        uint64_t sum = 0;
+        int64_t oldest = t;
+        for (const auto& [when, n] : frames) {
+            if (when >= cutoff) {
+                sum += n;
+                oldest = std::min(oldest, when);
+            }
+        }
+        const double span = static_cast<double>(t - oldest) / 1e9;
+        const double expected = span > 0 ? static_cast<double>(sum) / span : 0.0;
+        ASSERT_DOUBLE_EQ(meter.average(t), expected) << i;
+    }
+}
+
+TEST(StopwatchTest, ReadsWhileRunningKeepsLastWhenStopped)
+{
+    Stopwatch watch;
+    EXPECT_EQ(watch.elapsedSeconds(kT0), 0.0);
+    watch.start(kT0);
+    EXPECT_DOUBLE_EQ(watch.elapsedSeconds(kT0 + 1500 * kMs), 1.5);
+    watch.reset();
+    EXPECT_EQ(watch.elapsedSeconds(kT0 + 9000 * kMs), 0.0);
+    watch.start(kT0);
+    EXPECT_DOUBLE_EQ(watch.elapsedSeconds(kT0 + 250 * kMs), 0.25);
+}
+
+TEST(IntervalTimerTest, ExpiresAfterItsPeriod)
+{
+    IntervalTimer timer(2000);
+    EXPECT_FALSE(timer.expired(kT0));  // stopped, period not 0
+    timer.start(kT0);
+    EXPECT_FALSE(timer.expired(kT0 + 1999 * kMs));
+    EXPECT_TRUE(timer.expired(kT0 + 2000 * kMs));
+    EXPECT_EQ(timer.elapsedMs(kT0 + 1500 * kMs), 1500u);
+    EXPECT_EQ(timer.elapsedMs(kT0 + 9000 * kMs), 2000u);
+
+    // start on a running timer does not move it; restart does.
+    timer.start(kT0 + 1000 * kMs);
+    EXPECT_TRUE(timer.expired(kT0 + 2000 * kMs));
+    timer.restart(kT0 + 1000 * kMs);
+    EXPECT_FALSE(timer.expired(kT0 + 2000 * kMs));
+    EXPECT_TRUE(timer.expired(kT0 + 3000 * kMs));
+
+    timer.restart(30000, kT0);
+    EXPECT_FALSE(timer.expired(kT0 + 29999 * kMs));
+    EXPECT_TRUE(timer.expired(kT0 + 30000 * kMs));
+
+    IntervalTimer stopped(1000);
+    stopped.start(kT0);
+    stopped.stop();
+    EXPECT_FALSE(stopped.expired(kT0 + 5000 * kMs));
+
+    IntervalTimer zero(0);
+    zero.start(kT0);
+    EXPECT_FALSE(zero.isRunning());
+    EXPECT_TRUE(zero.expired(kT0));
+}
