@@ -1,0 +1,247 @@
+#include "zok_command_line_parser.h"
+
+#include <gtest/gtest.h>
+
+#include "zok_file.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+std::string ExecutablePath()
+{
+    std::string path;
+    ZOKFile::GetExecutablePath(path);
+    return path;
+}
+
+// The options every parse case sees, besides the built-in help and usage.
+void AddCaseOptions(ZOKCommandLineParser& parser)
+{
+    const ZOKCommandLineOption options[] = {
+        {{"p"}, "Port", "9"},
+        {{"pq"}, "Queue", ""},
+        {{"v", "verbose"}, "Chatty", ""},
+        {{"name"}, "Name", "nd"},
+        {{"a"}, "A", ""},
+        {{"b"}, "B", ""},
+        {{"c"}, "C", ""},
+    };
+    for (const ZOKCommandLineOption& option : options)
+        ASSERT_TRUE(parser.AddOption(option));
+}
+
+constexpr int kStrict = ZOKCommandLineParser::kStrict;
+constexpr int kCombined = ZOKCommandLineParser::kCombinedShortFlags;
+
+TEST(ZOKCommandLineParser, AcceptsAndRejectsArguments)
+{
+    // set: option name -> its first value as text; every option not named is unset.
+    struct Case {
+        int flags;
+        Args args;
+        bool ok;
+        std::string error;
+        std::map<std::string, std::string> set;
+        Args positional;
+    };
+    const Case cases[] = {
+        {0, {"--name="}, true, "", {{"name", "nd"}}, {}},
+        {0, {"--verbose", "file"}, true, "", {{"verbose", "file"}}, {}},
+        {0, {"-p15000"}, true, "", {{"p", "15000"}}, {}},
+        {kStrict, {"-p15000"}, false, "Unknown arg: p15000\n", {}, {}},
+        {0, {"-p", "15000"}, true, "", {{"p", "15000"}}, {}},
+        {kStrict, {"-p", "15000"}, true, "", {{"p", "15000"}}, {}},
+        {0, {"-p=15000"}, true, "", {{"p", "15000"}}, {}},
+        {kStrict, {"-p=15000"}, true, "", {{"p", "15000"}}, {}},
+        {0, {"-pqx"}, true, "", {{"pq", "x"}}, {}},
+        {0, {"-p", "-a"}, true, "", {{"p", "9"}, {"a", ""}}, {}},
+        {0, {"-p="}, true, "", {{"p", "9"}}, {}},
+        {0, {"-v", "word"}, true, "", {{"verbose", "word"}}, {}},
+        {kCombined, {"-abc"}, true, "", {{"a", ""}, {"b", ""}, {"c", ""}}, {}},
+        {kCombined, {"-a=5"}, true, "", {{"a", "5"}}, {}},
+        {kCombined | kStrict, {"-azx"}, true, "", {{"a", ""}}, {}},
+        {kCombined, {"-p", "7"}, true, "", {{"p", "9"}}, {}},
+        {0, {"-"}, true, "", {}, {}},
+        {kStrict, {"-"}, false, "Unknown arg: \n", {}, {}},
+        {0, {"--", "-x", "y"}, true, "", {}, {"-x", "y"}},
+        {kStrict, {"word", "--", "-x", "--", "y"}, true, "", {}, {"-x", "--", "y"}},
+        {0, {"--nope", "x", "-zz"}, true, "", {}, {}},
+        {kStrict, {"--nope"}, false, "Unknown arg: nope\n", {}, {}},
+        {kStrict, {"--nope=3"}, false, "Unknown arg: nope\n", {}, {}},
+        {kStrict, {"-z=3"}, false, "Unknown arg: z\n", {}, {}},
+        {0, {"-a", "--name", ""}, true, "", {{"a", ""}, {"name", "nd"}}, {}},
+    };
+    const char* const all[] = {"p", "pq", "verbose", "name", "a", "b", "c", "?", "help", "usage"};
+    for (const Case& c : cases) {
+        ZOKCommandLineParser parser(c.flags);
+        AddCaseOptions(parser);
+        Args args = {"prog"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string where = ::testing::PrintToString(c.args) + " flags " + std::to_string(c.flags);
+
+        CaptureStderr();
+        EXPECT_EQ(parser.ParseArgs(args), c.ok) << where;
+        EXPECT_EQ(GetCapturedStderr(), c.error) << where;
+        EXPECT_EQ(parser.GetPositionalArgs(), c.positional) << where;
+        if (!c.ok)
+            continue;
+        for (const char* name : all) {
+            const auto expected = c.set.find(name);
+            EXPECT_EQ(parser.IsSet(name), expected != c.set.end()) << where << " option " << name;
+            if (expected != c.set.end()) {
+                EXPECT_EQ(parser.GetValue(name).AsString(), expected->second) << where << " option " << name;
+            }
+        }
+    }
+}
+
+TEST(ZOKCommandLineParser, KeepsEveryValueAndFallsBackToTheDefault)
+{
+    ZOKCommandLineParser parser(kStrict);
+    AddCaseOptions(parser);
+    ASSERT_TRUE(parser.ParseArgs({"prog", "--name=x", "--name", "y", "--name="}));
+    EXPECT_EQ(parser.GetValue("name", 0).AsString(), "x");
+    EXPECT_EQ(parser.GetValue("name", 1).AsString(), "y");
+    EXPECT_EQ(parser.GetValue("name", 2).AsString(), "nd");
+    EXPECT_EQ(parser.GetValue("name", 2).GetType(), uint32_t(ZOKVariant::kString));
+    EXPECT_EQ(parser.GetValue("missing").AsString(), "");
+    EXPECT_FALSE(parser.IsSet("missing"));
+
+    const char* argv[] = {"prog", "-p", "0x20"};
+    ASSERT_TRUE(parser.Parse(3, argv));
+    EXPECT_EQ(parser.GetValue("p").AsUInt32(), 32u);
+    EXPECT_FALSE(parser.Parse(0, argv));
+    EXPECT_FALSE(parser.Parse(1, nullptr));
+    const char* withNull[] = {"prog", nullptr};
+    CaptureStderr();
+    EXPECT_FALSE(parser.Parse(2, withNull));
+    EXPECT_NE(GetCapturedStderr(), "");
+}
+
+TEST(ZOKCommandLineParser, RefusesClashingAndNamelessOptions)
+{
+    ZOKCommandLineParser parser(0);
+    EXPECT_TRUE(parser.AddOption({{"x", "extra", "x"}, "Extra", ""}));
+    EXPECT_FALSE(parser.AddOption({{"new", "extra"}, "Clash", "d"}));
+    EXPECT_FALSE(parser.AddOption({{"help"}, "Clash with built-in", ""}));
+    EXPECT_FALSE(parser.AddOption({{}, "Nameless", ""}));
+    EXPECT_FALSE(parser.AddOption({{"ok", ""}, "Empty name", ""}));
+    EXPECT_FALSE(parser.AddHelpOption(true));
+    ASSERT_TRUE(parser.ParseArgs({"prog", "--new", "--ok"}));
+    EXPECT_FALSE(parser.IsSet("new"));
+    EXPECT_EQ(parser.GetValue("new").AsString(), "");
+
+    ZOKCommandLineOption option({"a", "b", "a"}, "d", "v");
+    EXPECT_EQ(option.GetNames(), (Args{"a", "b"}));
+    EXPECT_FALSE(option.AddName("b"));
+}
+
+TEST(ZOKCommandLineParser, BuiltInOptionsGiveTheTextsOfTheExamples)
+{
+    const std::string path = ExecutablePath();
+    ZOKCommandLineParser parser(0);
+    EXPECT_EQ(parser.GetHelpText(), "Usage: " + path + " [OPTION...]\n"
+                                    " -?, --help        Print the help text\n"
+                                    "--usage           Print the usage text\n");
+    EXPECT_EQ(parser.GetUsageText(), "Usage: " + path + "\t[-?|--help]\n\t[--usage]\n\n");
+
+    for (const char* arg : {"--help", "-?"}) {
+        ZOKCommandLineParser p(0);
+        CaptureStdout();
+        EXPECT_FALSE(p.ParseArgs({"prog", arg}));
+        EXPECT_EQ(GetCapturedStdout(), parser.GetHelpText()) << arg;
+    }
+    ZOKCommandLineParser usage(0);
+    CaptureStdout();
+    EXPECT_FALSE(usage.ParseArgs({"prog", "--usage"}));
+    EXPECT_EQ(GetCapturedStdout(), parser.GetUsageText());
+
+    // Without the automatic handling the options are ordinary flags.
+    ZOKCommandLineParser manual(ZOKCommandLineParser::kNoHelpOption | ZOKCommandLineParser::kNoUsageOption | kStrict);
+    ASSERT_TRUE(manual.AddHelpOption(false));
+    ASSERT_TRUE(manual.AddUsageOption(false));
+    CaptureStdout();
+    EXPECT_TRUE(manual.ParseArgs({"prog", "--help", "--usage"}));
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_TRUE(manual.IsSet("?"));
+    EXPECT_TRUE(manual.IsSet("usage"));
+}
+
+TEST(ZOKCommandLineParser, HelpAndUsageTextsAlignAndListEveryOption)
+{
+    const std::string path = ExecutablePath();
+    ZOKCommandLineParser parser(0);
+    parser.AddOption({{"p", "port"}, "Port", "15000"});
+    parser.AddOption({{"verbose"}, "Chatty", ""});
+    parser.AddOption({{"x"}, "X", ""});
+    EXPECT_EQ(parser.GetHelpText(), "Usage: " + path + " [OPTION...]\n"
+                                    " -?, --help        Print the help text\n"
+                                    "--usage           Print the usage text\n"
+                                    " -p, --port        Port\n"
+                                    "--verbose         Chatty\n"
+                                    " -x                X\n");
+    EXPECT_EQ(parser.GetUsageText(), "Usage: " + path + " [-px?]\n"
+                                     "\t[-p|--port]\n\t[--verbose]\n\t[-x]\n\t[-?|--help]\n\t[--usage]\n\n");
+
+    ZOKCommandLineParser longOnly(ZOKCommandLineParser::kNoHelpOption);
+    longOnly.AddOption({{"mode"}, "Mode", ""});
+    longOnly.AddHelpOption(true);
+    EXPECT_EQ(longOnly.GetUsageText(), "Usage: " + path + "\t[--mode]\n\t[-?|--help]\n\t[--usage]\n\n");
+    EXPECT_EQ(longOnly.GetHelpText(), "Usage: " + path + " [OPTION...]\n"
+                                      "--usage               Print the usage text\n"
+                                      "--mode                Mode\n"
+                                      " -?, -h, --help        Print the help text\n");
+
+    parser.SetCustomHelpText("custom help\n");
+    parser.SetCustomUsageText("custom usage\n");
+    EXPECT_EQ(parser.GetHelpText(), "custom help\n");
+    EXPECT_EQ(parser.GetUsageText(), "custom usage\n");
+}
+
+TEST(ZOKCommandLineParser, FirstArgumentSelectsASubParser)
+{
+    const std::string path = ExecutablePath();
+    ZOKCommandLineParser run(ZOKCommandLineParser::kNoHelpOption | ZOKCommandLineParser::kNoUsageOption | kStrict);
+    run.SetName("run");
+    run.AddOption({{"fast"}, "Fast", "no"});
+    ZOKCommandLineParser stop(ZOKCommandLineParser::kNoHelpOption | ZOKCommandLineParser::kNoUsageOption | kStrict);
+    stop.SetName("stop");
+
+    ZOKCommandLineParser top(0);
+    ASSERT_TRUE(top.AddSubParser("run", &run));
+    ASSERT_TRUE(top.AddSubParser("stop", &stop));
+    ASSERT_TRUE(top.AddSubParser("idle", nullptr));
+    EXPECT_FALSE(top.AddSubParser("run", &stop));
+    EXPECT_FALSE(top.AddSubParser("self", &top));
+    EXPECT_FALSE(run.AddSubParser("loop", &top));
+
+    EXPECT_EQ(top.GetName(), "");
+    EXPECT_EQ(top.GetUsageText(), "Usage: " + path + "\t[-?|--help]\n\t[--usage]\n\n\ncommands: \n\t  run\n\t  stop\n");
+
+    ASSERT_TRUE(top.ParseArgs({"prog", "run", "--fast=yes"}));
+    EXPECT_EQ(top.GetSelectedCommand(), "run");
+    EXPECT_EQ(top.GetName(), "run");
+    EXPECT_TRUE(top.IsSet("fast"));
+    EXPECT_EQ(top.GetValue("fast").AsString(), "yes");
+    EXPECT_EQ(top.GetHelpText(), "Usage: " + path + " run [OPTION...]\n--fast        Fast\n");
+
+    CaptureStderr();
+    EXPECT_FALSE(top.ParseArgs({"prog", "stop", "--fast"}));
+    EXPECT_EQ(GetCapturedStderr(), "Unknown arg: fast\nError parsing args with sub-parser: stop\n");
+
+    ZOKCommandLineParser withNull(0);
+    withNull.SetName("top");
+    ASSERT_TRUE(withNull.AddSubParser("idle", nullptr));
+    ASSERT_TRUE(withNull.ParseArgs({"prog", "idle", "--help"}));
+    EXPECT_EQ(withNull.GetSelectedCommand(), "idle");
+    EXPECT_FALSE(withNull.IsSet("help"));
+    EXPECT_EQ(withNull.GetValue("help").AsString(), "");
+    EXPECT_EQ(withNull.GetName(), "top");
+}
+
+}  // namespace
