@@ -36,7 +36,7 @@ public:
     // ZOK_STATUS_NOT_FOUND and target unchanged.
     static ZOKStatus ReadLink(const std::string& linkPath, std::string& target);
 
-    // Names of the entries of directory (by path, "." and ".." included) that
+    // Appends to names the entries of directory (by path, "." and ".." included) that
     // match the shell wildcard pattern, in the order the system reports them.
     // ZOK_STATUS_FAIL when the directory cannot be opened.
     static ZOKStatus ListDirectory(const std::string& directory, const std::string& pattern,
