@@ -1,0 +1,159 @@
+#include "tun_device.h"
+
+#include <fcntl.h>
+#include <linux/if_tun.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kInterfacePrefix = "zoktun-";
+// The kernel numbers the interface when the derived name cannot be used.
+constexpr const char* kNumberedInterface = "zoktun%d";
+
+// TUNSETIFF with the given name pattern; fd stays open on success.
+int attachTun(int fd, const std::string& pattern, std::string& assigned) {
+    ifreq request{};
+    request.ifr_flags = IFF_TUN | IFF_NO_PI | IFF_TUN_EXCL;
+    std::strncpy(request.ifr_name, pattern.c_str(), IFNAMSIZ - 1);
+    if (::ioctl(fd, TUNSETIFF, &request) != 0) {
+        return errno;
+    }
+    assigned.assign(request.ifr_name, strnlen(request.ifr_name, IFNAMSIZ));
+    return 0;
+}
+
+}  // namespace
+
+std::string TunDevice::interfaceNameFor(const std::wstring& adapterName) {
+    size_t end = adapterName.find_last_not_of(L' ');
+    if (end == std::wstring::npos) {
+        return {};
+    }
+    size_t numberStart = adapterName.find_last_of(L' ', end);
+    if (numberStart == std::wstring::npos) {
+        return {};
+    }
+    std::wstring number = adapterName.substr(numberStart + 1, end - numberStart);
+    for (wchar_t c : number) {
+        if (c < L'0' || c > L'9') {
+            return {};
+        }
+    }
+    size_t wordEnd = adapterName.find_last_not_of(L' ', numberStart);
+    if (wordEnd == std::wstring::npos) {
+        return {};
+    }
+    size_t wordStart = adapterName.find_last_of(L' ', wordEnd);
+    wordStart = wordStart == std::wstring::npos ? 0 : wordStart + 1;
+    wchar_t letter = adapterName[wordStart];
+    if (letter >= L'A' && letter <= L'Z') {
+        letter = static_cast<wchar_t>(letter - L'A' + L'a');
+    }
+    if (letter < L'a' || letter > L'z') {
+        return {};
+    }
+    std::string result = kInterfacePrefix;
+    result += static_cast<char>(letter);
+    for (wchar_t c : number) {
+        result += static_cast<char>(c);
+    }
+    return result.size() < IFNAMSIZ ? result : std::string();
+}
+
+std::string TunDevice::toUtf8(const std::wstring& text) {
+    std::string out;
+    for (wchar_t wc : text) {
+        auto c = static_cast<uint32_t>(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<TunDevice> TunDevice::create(const std::wstring& name, const std::wstring& tunnelType,
+                                             const WintunGuid* guid, int& error) {
+    std::shared_ptr<TunDevice> device(new TunDevice());
+    device->name = name;
+    device->type = tunnelType;
+    if (guid != nullptr) {
+        device->guid = *guid;
+    }
+    std::string alias = toUtf8(name);
+    if (alias.empty() || alias.size() > RtNetlink::kMaxAliasLength) {
+        error = EINVAL;
+        return nullptr;
+    }
+    device->fd = ::open("/dev/net/tun", O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (device->fd < 0) {
+        error = errno;
+        return nullptr;
+    }
+    std::string wanted = interfaceNameFor(name);
+    error = wanted.empty() ? EINVAL : attachTun(device->fd, wanted, device->ifname);
+    if (error == EBUSY || error == EEXIST || error == EINVAL) {
+        error = attachTun(device->fd, kNumberedInterface, device->ifname);
+    }
+    if (error != 0) {
+        return nullptr;
+    }
+    device->ifindex = static_cast<int>(if_nametoindex(device->ifname.c_str()));
+    if (device->ifindex == 0) {
+        error = errno;
+        return nullptr;
+    }
+    device->netlink = std::make_unique<RtNetlink>();
+    error = device->netlink->status();
+    if (error == 0) {
+        error = device->netlink->setMtu(device->ifindex, kMtu);
+    }
+    if (error == 0) {
+        error = device->netlink->setAlias(device->ifindex, alias);
+    }
+    return error == 0 ? device : nullptr;
+}
+
+TunDevice::~TunDevice() {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+int TunDevice::setUp(bool up) {
+    std::lock_guard<std::mutex> hold(netlinkLock);
+    return netlink->setLinkUp(ifindex, up);
+}
+
+int TunDevice::disableIpv6() {
+    std::lock_guard<std::mutex> hold(netlinkLock);
+    return netlink->disableIpv6AddressGeneration(ifindex);
+}
+
+bool TunDevice::claimSession() {
+    bool expected = false;
+    return inSession.compare_exchange_strong(expected, true);
+}
+
+void TunDevice::releaseSession() {
+    inSession.store(false);
+}

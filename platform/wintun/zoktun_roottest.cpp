@@ -1,0 +1,148 @@
+// The library on a real TUN interface, inside a network namespace of the
+// test's own.
+#include "zoktun.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "rt_netlink.h"
+#include "tun_test_support.h"
+
+namespace {
+
+constexpr uint8_t kPeer[4] = {100, 127, 254, 2};
+
+struct AdapterCloser {
+    void operator()(WintunAdapter* adapter) const { WintunCloseAdapter(adapter); }
+};
+struct SessionEnder {
+    void operator()(WintunSession* session) const { WintunEndSession(session); }
+};
+using Adapter = std::unique_ptr<WintunAdapter, AdapterCloser>;
+using Session = std::unique_ptr<WintunSession, SessionEnder>;
+
+class ZokTunRootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!netns.reason().empty()) {
+            GTEST_SKIP() << "adapter tests skipped: " << netns.reason();
+        }
+    }
+    TunTestNetns netns{"lib"};
+};
+
+}  // namespace
+
+TEST_F(ZokTunRootTest, AdapterIsAnAliasedInterfaceThatGoesWithItsLastHandle) {
+    Adapter adapter(WintunCreateAdapter(L"ZOK Tunnel Server 1", L"ZOK Tunnel Adapter", nullptr));
+    ASSERT_NE(adapter, nullptr) << errno;
+    std::string link = netns.output("ip -d link show zoktun-s1");
+    EXPECT_NE(link.find("alias ZOK Tunnel Server 1"), std::string::npos) << link;
+    EXPECT_NE(link.find("mtu 65530"), std::string::npos) << link;
+    EXPECT_NE(link.find("state DOWN"), std::string::npos) << link;
+
+    WintunLuid luid{};
+    WintunGetAdapterLUID(adapter.get(), &luid);
+    EXPECT_EQ(netns.output("cat /sys/class/net/zoktun-s1/ifindex"), std::to_string(luid.Value) + "\n");
+
+    errno = 0;
+    EXPECT_EQ(WintunCreateAdapter(L"ZOK Tunnel Server 1", L"ZOK Tunnel Adapter", nullptr), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(WintunDeleteDriver(), 0);
+
+    Adapter second(WintunOpenAdapter(L"ZOK Tunnel Server 1"));
+    ASSERT_NE(second, nullptr);
+    adapter.reset();
+    EXPECT_EQ(netns.exec("ip link show zoktun-s1"), 0) << "closed with a handle left";
+    second.reset();
+    EXPECT_NE(netns.exec("ip link show zoktun-s1"), 0) << "interface outlived its handles";
+    EXPECT_EQ(WintunDeleteDriver(), 1);
+}
+
+TEST_F(ZokTunRootTest, SessionBringsLinkUpWithoutIpv6AndDownAgain) {
+    Adapter adapter(WintunCreateAdapter(L"ZOK Tunnel Client 1", L"ZOK Tunnel Adapter", nullptr));
+    ASSERT_NE(adapter, nullptr) << errno;
+    errno = 0;
+    EXPECT_EQ(WintunStartSession(adapter.get(), 0x30000), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+
+    Session session(WintunStartSession(adapter.get(), WINTUN_MAX_RING_CAPACITY));
+    ASSERT_NE(session, nullptr) << errno;
+    EXPECT_NE(netns.output("ip link show zoktun-c1").find(",UP"), std::string::npos);
+    EXPECT_EQ(netns.output("ip -6 addr show dev zoktun-c1"), "");
+    errno = 0;
+    EXPECT_EQ(WintunStartSession(adapter.get(), WINTUN_MAX_RING_CAPACITY), nullptr);
+    EXPECT_EQ(errno, EBUSY);
+
+    uint32_t size = 0;
+    errno = 0;
+    EXPECT_EQ(WintunReceivePacket(session.get(), &size), nullptr);
+    EXPECT_EQ(errno, EAGAIN);
+    EXPECT_GE(WintunGetReadWaitEvent(session.get()), 0);
+
+    session.reset();
+    EXPECT_EQ(netns.output("ip link show zoktun-c1").find(",UP"), std::string::npos);
+}
+
+TEST_F(ZokTunRootTest, CapacityBoundsPacketsHeld) {
+    Adapter adapter(WintunCreateAdapter(L"ZOK Tunnel Server 1", L"ZOK Tunnel Adapter", nullptr));
+    ASSERT_NE(adapter, nullptr) << errno;
+    Session session(WintunStartSession(adapter.get(), WINTUN_MIN_RING_CAPACITY));
+    ASSERT_NE(session, nullptr) << errno;
+    errno = 0;
+    EXPECT_EQ(WintunAllocateSendPacket(session.get(), WINTUN_MAX_IP_PACKET_SIZE + 1), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+    uint8_t* first = WintunAllocateSendPacket(session.get(), WINTUN_MAX_IP_PACKET_SIZE);
+    uint8_t* second = WintunAllocateSendPacket(session.get(), WINTUN_MAX_IP_PACKET_SIZE);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    errno = 0;
+    EXPECT_EQ(WintunAllocateSendPacket(session.get(), 20), nullptr);
+    EXPECT_EQ(errno, ENOBUFS);
+    // Sending (here a packet the kernel drops) gives the room back.
+    WintunSendPacket(session.get(), first);
+    EXPECT_NE(WintunAllocateSendPacket(session.get(), 20), nullptr);
+}
+
+TEST_F(ZokTunRootTest, PingIsReceivedAndAnsweredThroughTheSession) {
+    Adapter adapter(WintunCreateAdapter(L"ZOK Tunnel Server 1", L"ZOK Tunnel Adapter", nullptr));
+    ASSERT_NE(adapter, nullptr) << errno;
+    WintunLuid luid{};
+    WintunGetAdapterLUID(adapter.get(), &luid);
+    RtNetlink netlink;
+    ASSERT_EQ(netlink.addIpv4Address(static_cast<int>(luid.Value), inet_addr("100.127.254.1"), 30), 0);
+    EXPECT_EQ(netlink.addIpv4Address(static_cast<int>(luid.Value), inet_addr("100.127.254.1"), 30), EEXIST);
+    Session session(WintunStartSession(adapter.get(), WINTUN_MAX_RING_CAPACITY));
+    ASSERT_NE(session, nullptr) << errno;
+    EXPECT_NE(netns.output("ip -br addr show zoktun-s1").find("100.127.254.1/30"), std::string::npos);
+
+    TunTestPing ping(netns, "ping -c 1 -W 3 100.127.254.2");
+    bool answered = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        uint32_t size = 0;
+        uint8_t* packet = WintunReceivePacket(session.get(), &size);
+        if (packet == nullptr) {
+            ASSERT_EQ(errno, EAGAIN);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        if (tun_test::isEchoRequest(packet, size, kPeer)) {
+            std::vector<uint8_t> reply = tun_test::echoReplyFor(packet, size);
+            uint8_t* out = WintunAllocateSendPacket(session.get(), static_cast<uint32_t>(reply.size()));
+            ASSERT_NE(out, nullptr);
+            std::copy(reply.begin(), reply.end(), out);
+            WintunSendPacket(session.get(), out);
+            answered = true;
+        }
+        WintunReleaseReceivePacket(session.get(), packet);
+    }
+    EXPECT_TRUE(answered) << "no echo request arrived";
+    EXPECT_EQ(ping.wait(), 0) << "the echo reply did not reach ping";
+}
