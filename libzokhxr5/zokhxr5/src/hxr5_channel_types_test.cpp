@@ -1,43 +1,21 @@
 #include "hxr5_channel_types.h"
 
-#include <gtest/gtest.h>
+#include "hxr5_enum_text_testing.h"
 
-#include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
-struct TextCase {
-    uint32_t value;
-    const char* display;
-    const char* name;
-};
-
-using ToText = std::function<std::string(uint32_t, bool)>;
-
-template <typename E>
-ToText Wrap(std::string (*fn)(E, bool))
-{
-    return [fn](uint32_t v, bool forDisplay) { return fn(static_cast<E>(v), forDisplay); };
-}
-
-void ExpectTexts(const char* what, const ToText& fn, std::initializer_list<TextCase> cases)
-{
-    for (const TextCase& c : cases) {
-        EXPECT_EQ(fn(c.value, true), c.display) << what << " " << c.value;
-        EXPECT_EQ(fn(c.value, false), c.name) << what << " " << c.value;
-    }
-}
-
 TEST(HXR5ChannelTypes, Texts)
 {
-    ExpectTexts("channel", Wrap(HXR5ChannelToString), {
+    HXR5ExpectTexts("channel", HXR5WrapToText(HXR5ChannelToString), {
         {0, "Ch1", "HXR5_CHANNEL1"},
         {7, "Ch8", "HXR5_CHANNEL8"},
         {8, "n/a", "HXR5_CHANNEL_INVALID"},
         {9, "", ""},
         {0xFFFFFFFF, "", ""},
     });
-    ExpectTexts("reference", Wrap(HXR5ReferenceSourceToString), {
+    HXR5ExpectTexts("reference", HXR5WrapToText(HXR5ReferenceSourceToString), {
         {0, "Reference In", "HXR5_REFERENCE_EXTERNAL"},
         {3, "Free Run", "HXR5_REFERENCE_FREERUN"},
         {5, "HDMI In 1", "HXR5_REFERENCE_HDMI_INPUT1"},
@@ -47,7 +25,7 @@ TEST(HXR5ChannelTypes, Texts)
         {18, "HDMI In 4", "HXR5_REFERENCE_HDMI_INPUT4"},
         {19, "", ""},
     });
-    ExpectTexts("tc", Wrap(HXR5TCIndexToString), {
+    HXR5ExpectTexts("tc", HXR5WrapToText(HXR5TCIndexToString), {
         {0, "DEFAULT", "HXR5_TCINDEX_DEFAULT"},
         {4, "SDI4-VITC", "HXR5_TCINDEX_SDI4"},
         {6, "SDI2-LTC", "HXR5_TCINDEX_SDI2_LTC"},
@@ -60,23 +38,23 @@ TEST(HXR5ChannelTypes, Texts)
         {27, "", "HXR5_TCINDEX_INVALID"},
         {28, "", ""},
     });
-    ExpectTexts("mixer mode", Wrap(HXR5MixerModeToString), {
+    HXR5ExpectTexts("mixer mode", HXR5WrapToText(HXR5MixerModeToString), {
         {0, "FGOn", "HXR5MIXERMODE_FOREGROUND_ON"},
         {3, "FGOff", "HXR5MIXERMODE_FOREGROUND_OFF"},
         {4, "", "HXR5MIXERMODE_INVALID"},
         {5, "", ""},
     });
-    ExpectTexts("mixer input", Wrap(HXR5MixerInputControlToString), {
+    HXR5ExpectTexts("mixer input", HXR5WrapToText(HXR5MixerInputControlToString), {
         {1, "Shaped", "HXR5MIXERINPUTCONTROL_SHAPED"},
         {3, "", "HXR5MIXERINPUTCONTROL_INVALID"},
         {4, "", ""},
     });
-    ExpectTexts("write mode", Wrap(HXR5RegWriteModeToString), {
+    HXR5ExpectTexts("write mode", HXR5WrapToText(HXR5RegWriteModeToString), {
         {0, "Sync To Field", "HXR5_REGWRITE_SYNCTOFIELD"},
         {2, "Immediate", "HXR5_REGWRITE_IMMEDIATE"},
         {3, "", ""},
     });
-    ExpectTexts("anc region", Wrap(HXR5AncRegionToString), {
+    HXR5ExpectTexts("anc region", HXR5WrapToText(HXR5AncRegionToString), {
         {0, "AncF1", "HXR5_AncRgn_Field1"},
         {3, "MonAncF2", "HXR5_AncRgn_MonField2"},
         {4, "", ""},

@@ -1,36 +1,14 @@
 #include "hxr5_video_types.h"
 
-#include <gtest/gtest.h>
+#include "hxr5_enum_text_testing.h"
 
-#include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
-struct TextCase {
-    uint32_t value;
-    const char* display;
-    const char* name;
-};
-
-using ToText = std::function<std::string(uint32_t, bool)>;
-
-template <typename E>
-ToText Wrap(std::string (*fn)(E, bool))
-{
-    return [fn](uint32_t v, bool forDisplay) { return fn(static_cast<E>(v), forDisplay); };
-}
-
-void ExpectTexts(const char* what, const ToText& fn, std::initializer_list<TextCase> cases)
-{
-    for (const TextCase& c : cases) {
-        EXPECT_EQ(fn(c.value, true), c.display) << what << " " << c.value;
-        EXPECT_EQ(fn(c.value, false), c.name) << what << " " << c.value;
-    }
-}
-
 TEST(HXR5VideoTypes, FrameBufferFormatTexts)
 {
-    ExpectTexts("fbf", Wrap(HXR5FrameBufferFormatToString), {
+    HXR5ExpectTexts("fbf", HXR5WrapToText(HXR5FrameBufferFormatToString), {
         {0, "YUV-10", "HXR5_FBF_10BIT_YCBCR"},
         {2, "RGBA-8", "HXR5_FBF_ARGB"},
         {3, "ARGB-8", "HXR5_FBF_RGBA"},
@@ -46,7 +24,7 @@ TEST(HXR5VideoTypes, FrameBufferFormatTexts)
 
 TEST(HXR5VideoTypes, StandardGeometryAndRateTexts)
 {
-    ExpectTexts("standard", Wrap(HXR5StandardToString), {
+    HXR5ExpectTexts("standard", HXR5WrapToText(HXR5StandardToString), {
         {0, "1080i", "HXR5_STANDARD_1080"},
         {6, "2K1080p", "HXR5_STANDARD_2Kx1080p"},
         {10, "UHD HFR", "HXR5_STANDARD_3840HFR"},
@@ -54,7 +32,7 @@ TEST(HXR5VideoTypes, StandardGeometryAndRateTexts)
         {16, "", "HXR5_STANDARD_INVALID"},
         {17, "", ""},
     });
-    ExpectTexts("geometry", Wrap(HXR5FrameGeometryToString), {
+    HXR5ExpectTexts("geometry", HXR5WrapToText(HXR5FrameGeometryToString), {
         {0, "1920x1080", "HXR5_FG_1920x1080"},
         {9, "1280x740", "HXR5_FG_1280x740"},
         {16, "3840x2160", "HXR5_FG_4x1920x1080"},
@@ -62,7 +40,7 @@ TEST(HXR5VideoTypes, StandardGeometryAndRateTexts)
         {20, "", ""},
         {21, "", ""},
     });
-    ExpectTexts("rate", Wrap(HXR5FrameRateToString), {
+    HXR5ExpectTexts("rate", HXR5WrapToText(HXR5FrameRateToString), {
         {0, "Unknown", "HXR5_FRAMERATE_UNKNOWN"},
         {1, "60.00", "HXR5_FRAMERATE_6000"},
         {2, "59.94", "HXR5_FRAMERATE_5994"},
@@ -78,30 +56,30 @@ TEST(HXR5VideoTypes, StandardGeometryAndRateTexts)
 
 TEST(HXR5VideoTypes, ModeTexts)
 {
-    ExpectTexts("vanc", Wrap(HXR5VANCModeToString), {
+    HXR5ExpectTexts("vanc", HXR5WrapToText(HXR5VANCModeToString), {
         {0, "off", "HXR5_VANCMODE_OFF"},
         {2, "taller", "HXR5_VANCMODE_TALLER"},
         {3, "", "HXR5_VANCMODE_INVALID"},
         {4, "", ""},
     });
-    ExpectTexts("limiting", Wrap(HXR5VideoLimitingToString), {
+    HXR5ExpectTexts("limiting", HXR5WrapToText(HXR5VideoLimitingToString), {
         {0, "LegalSDI", "HXR5_VIDEOLIMITING_LEGALSDI"},
         {2, "LegalBroadcast", "HXR5_VIDEOLIMITING_LEGALBROADCAST"},
         {3, "", "HXR5_VIDEOLIMITING_INVALID"},
         {4, "", ""},
     });
-    ExpectTexts("up", Wrap(HXR5UpConvertModeToString), {
+    HXR5ExpectTexts("up", HXR5WrapToText(HXR5UpConvertModeToString), {
         {0, "Anamorphic", "HXR5_UpConvertAnamorphic"},
         {1, "4\xC3\x97" "3 Pillar Box", "HXR5_UpConvertPillarbox4x3"},
         {4, "Zoomed Wide", "HXR5_UpConvertZoomWide"},
         {5, "", ""},
     });
-    ExpectTexts("down", Wrap(HXR5DownConvertModeToString), {
+    HXR5ExpectTexts("down", HXR5WrapToText(HXR5DownConvertModeToString), {
         {1, "Cropped", "HXR5_DownConvertCrop"},
         {3, "Zoomed 14\xC3\x97" "9", "HXR5_DownConvert14x9"},
         {4, "", ""},
     });
-    ExpectTexts("iso", Wrap(HXR5IsoConvertModeToString), {
+    HXR5ExpectTexts("iso", HXR5WrapToText(HXR5IsoConvertModeToString), {
         {0, "Letterbox", "HXR5_IsoLetterBox"},
         {4, "14\xC3\x97" "9", "HXR5_Iso14x9"},
         {5, "Pass-Through", "HXR5_IsoPassThrough"},
@@ -113,14 +91,14 @@ TEST(HXR5VideoTypes, ModeTexts)
 
 TEST(HXR5VideoTypes, OutOfRangeValuesGiveEmptyTexts)
 {
-    const ToText all[] = {
-        Wrap(HXR5FrameBufferFormatToString), Wrap(HXR5StandardToString),
-        Wrap(HXR5FrameGeometryToString),     Wrap(HXR5FrameRateToString),
-        Wrap(HXR5VANCModeToString),          Wrap(HXR5VideoLimitingToString),
-        Wrap(HXR5UpConvertModeToString),     Wrap(HXR5DownConvertModeToString),
-        Wrap(HXR5IsoConvertModeToString),
+    const HXR5ToText all[] = {
+        HXR5WrapToText(HXR5FrameBufferFormatToString), HXR5WrapToText(HXR5StandardToString),
+        HXR5WrapToText(HXR5FrameGeometryToString),     HXR5WrapToText(HXR5FrameRateToString),
+        HXR5WrapToText(HXR5VANCModeToString),          HXR5WrapToText(HXR5VideoLimitingToString),
+        HXR5WrapToText(HXR5UpConvertModeToString),     HXR5WrapToText(HXR5DownConvertModeToString),
+        HXR5WrapToText(HXR5IsoConvertModeToString),
     };
-    for (const ToText& fn : all) {
+    for (const HXR5ToText& fn : all) {
         for (uint32_t v : {100u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
             EXPECT_EQ(fn(v, true), "") << v;
             EXPECT_EQ(fn(v, false), "") << v;
