@@ -80,6 +80,14 @@ function(zok_build_info)
   if(NOT rc EQUAL 0 OR commit STREQUAL "")
     set(commit "unknown")
   endif()
+  execute_process(COMMAND git rev-parse HEAD
+                  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                  OUTPUT_VARIABLE commit_full OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET RESULT_VARIABLE rc_full)
+  if(NOT rc_full EQUAL 0 OR commit_full STREQUAL "")
+    set(commit_full "unknown")
+  endif()
+  set(ZOK_BUILD_COMMIT_FULL ${commit_full})
   string(TIMESTAMP build_time "%Y-%m-%d %H:%M:%S" UTC)
   set(ZOK_BUILD_COMMIT ${commit})
   set(ZOK_BUILD_TIME ${build_time})

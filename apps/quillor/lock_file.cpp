@@ -1,0 +1,107 @@
+#include "lock_file.h"
+
+#include <cctype>
+#include <iostream>
+
+#include "daemon_system.h"
+#include "logger.h"
+
+LockFile::LockFile(const std::string& name)
+    : name(name), filePath(tempDirectory() + DaemonSystem::pathSeparator() + name)
+{
+}
+
+std::string LockFile::tempDirectory()
+{
+    std::string error;
+    std::string directory = DaemonSystem::lockDirectory(error);
+    if (!directory.empty())
+        return directory;
+    std::cerr << "Failed to get temp directory: " << error << std::endl;
+    directory = DaemonSystem::currentDirectory();
+    if (directory.empty())
+        std::cerr << "Error getting current directory" << std::endl;
+    return directory;
+}
+
+bool LockFile::exists() const
+{
+    const std::string& file = filePath;
+    if (!LockFileHandle::exists(file))
+        return false;
+    Logger::log(LogLevel::Info, "Found existing lockfile: %s", file.c_str());
+    return true;
+}
+
+int64_t LockFile::readPid() const
+{
+    const std::string& file = filePath;
+    std::string content;
+    std::string error;
+    const bool read = handle.isOpen() ? handle.read(content, error) : LockFileHandle::readFile(file, content, error);
+    if (!read) {
+        Logger::log(LogLevel::Error, "Failed to open lockfile for reading: %s (%s)", file.c_str(), error.c_str());
+        return -1;
+    }
+    size_t at = 0;
+    while (at < content.size() && std::isspace(static_cast<unsigned char>(content[at])))
+        ++at;
+    uint64_t pid = 0;
+    const size_t digits = at;
+    while (at < content.size() && std::isdigit(static_cast<unsigned char>(content[at])) && pid <= UINT32_MAX)
+        pid = pid * 10 + static_cast<uint64_t>(content[at++] - '0');
+    if (at == digits || pid > UINT32_MAX) {
+        Logger::log(LogLevel::Error, "Failed to read PID from lockfile: %s", file.c_str());
+        return -1;
+    }
+    Logger::log(LogLevel::Info, "PID %d read from lockfile %s", static_cast<int>(pid), file.c_str());
+    return static_cast<int64_t>(pid);
+}
+
+bool LockFile::acquire(uint32_t pid)
+{
+    const std::string& file = filePath;
+    const bool existed = exists();
+    std::string error;
+    switch (handle.open(file, error)) {
+    case LockFileHandle::OpenResult::Busy:
+        readPid();
+        std::cout << "Existing quillor process running with lockfile!\n" << std::flush;
+        return false;
+    case LockFileHandle::OpenResult::Failed:
+        Logger::log(LogLevel::Error, "Failed to open lockfile for writing: %s (%s)", file.c_str(), error.c_str());
+        return false;
+    case LockFileHandle::OpenResult::Locked:
+        break;
+    }
+    if (existed) {
+        readPid();
+        std::cout << "Stale lockfile found!\n" << std::flush;
+    }
+    if (!handle.replace(std::to_string(pid), error)) {
+        Logger::log(LogLevel::Error, "Failed to open lockfile for writing: %s (%s)", file.c_str(), error.c_str());
+        handle.removeAndClose(file, error);
+        return false;
+    }
+    Logger::log(LogLevel::Info, "Lockfile %s written with PID %d", file.c_str(), static_cast<int>(pid));
+    return true;
+}
+
+bool LockFile::remove()
+{
+    if (!handle.isOpen())
+        return true;
+    const std::string& file = filePath;
+    std::string error;
+    if (!handle.removeAndClose(file, error)) {
+        Logger::log(LogLevel::Error, "Failed to delete lockfile %s (%s)", file.c_str(), error.c_str());
+        return false;
+    }
+    Logger::log(LogLevel::Info, "Lockfile deleted: %s", file.c_str());
+    return true;
+}
+
+bool checkSingleInstance(LockFile& lockFile)
+{
+    return lockFile.acquire(DaemonSystem::currentPid());
+}

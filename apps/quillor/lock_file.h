@@ -1,0 +1,46 @@
+// LockFile: the single-instance lock file "quillor.lockfile" in the lock
+// folder, holding the owner's process id in decimal. The running instance
+// is the one that holds the file's lock, so a stale id, or one reused by
+// another program, neither blocks a start nor lets two instances run. The
+// object holding the lock must live until shutdown; main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lock_file_handle.h"
+
+class LockFile {
+public:
+    static constexpr const char* kName = "quillor.lockfile";
+
+    // The folder is chosen here, once.
+    explicit LockFile(const std::string& name = kName);
+
+    // The lock folder: $TMPDIR, else for root /run/quillor, else
+    // $XDG_RUNTIME_DIR or /tmp; the current directory when none is usable.
+    static std::string tempDirectory();
+    const std::string& path() const { return filePath; }
+
+    // Something lies at the path; logs "Found existing lockfile".
+    bool exists() const;
+    // The id in the file, -1 (with an error line) when it cannot be read.
+    int64_t readPid() const;
+    // Takes the lock and writes `pid` into the file. False, with the
+    // lock-file messages, when another instance holds it or it cannot be written.
+    bool acquire(uint32_t pid);
+    bool isHeld() const { return handle.isOpen(); }
+    // Deletes the file when this object holds it; true when nothing is left
+    // to do. Another instance's file is never touched.
+    bool remove();
+
+private:
+    std::string name;
+    std::string filePath;  // folder, separator, name
+    LockFileHandle handle;
+};
+
+// Takes the single-instance lock for this process: true when it now owns the
+// lock file. Prints "Existing quillor process running with lockfile!" when
+// another instance runs, "Stale lockfile found!" when a dead one left its file.
+bool checkSingleInstance(LockFile& lockFile);

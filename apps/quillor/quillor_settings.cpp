@@ -1,0 +1,219 @@
+#include "quillor_settings.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "logger.h"
+#include "zok_file.h"
+
+namespace {
+
+const std::string kSeparator(1, ZOKFileSystem::kPathSeparator);
+
+// Where the configuration file is: the path itself, else its file name
+// beside the executable; empty when neither exists.
+std::string findConfigFile(const std::string& path)
+{
+    if (ZOKFile::PathExists(path))
+        return path;
+    std::string fileName;
+    if (ZOKFile::GetFileName(path, fileName) != ZOK_STATUS_SUCCESS)
+        fileName = path;
+    std::string executable;
+    std::string directory;
+    ZOKFile::GetExecutablePath(executable);
+    ZOKFile::GetDirectoryName(executable, directory);
+    const std::string beside = directory + kSeparator + fileName;
+    if (ZOKFile::PathExists(beside))
+        return beside;
+    Logger::log(LogLevel::Warn, "Config file %s not found!", beside.c_str());
+    return "";
+}
+
+// An address value of the file or the command line. A text that is no
+// address gives 0.0.0.0, as it always has; a number above 255 is refused.
+bool readAddress(const std::string& text, const std::string& what, IPv4Address& out, std::string& error)
+{
+    IPv4Address parsed;
+    if (IPv4Address::parse(text, parsed) == IPv4Address::ParseResult::OutOfRange) {
+        error = what + ": \"" + text + "\" is no IPv4 address (a number is above 255)";
+        return false;
+    }
+    out = parsed;
+    return true;
+}
+
+std::string lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool isPort(int64_t port)
+{
+    return port >= 1 && port <= 65535;
+}
+
+}  // namespace
+
+std::string protocolName(ChannelProtocol protocol)
+{
+    switch (protocol) {
+    case ChannelProtocol::TCP:
+        return "TCP";
+    case ChannelProtocol::MAILBOX:
+        return "MAILBOX";
+    default:
+        return "INVALID";
+    }
+}
+
+QuillorSettings::QuillorSettings()
+    : protocol(ChannelProtocol::MAILBOX),
+      mode(AppMode::SERVER),
+      connections(1),
+      mailboxOffset(0x400000),
+      mailboxTimeoutMs(250),
+      mailboxDelayUs(0),
+      tcpBasePort(15000),
+      channelPort(15000),
+      runAsService(false),
+      showStats(false),
+      baseTunnelIp("100.127.254.0"),
+      serverAddress(),
+      subnetMask("255.255.255.252")
+{
+}
+
+bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& error)
+{
+    error.clear();
+    std::string path = requested;
+    if (path.empty()) {
+        Logger::log(LogLevel::Info, "No config file path specified. Trying %s...", kConfigFileName);
+        path = kConfigFileName;
+    }
+    path = findConfigFile(path);
+    if (path.empty())
+        return false;
+
+    nlohmann::json document;
+    try {
+        std::ifstream in(path);
+        if (!in) {
+            error = "Config file " + path + ": cannot be opened";
+            return false;
+        }
+        document = nlohmann::json::parse(in, nullptr, true, false);
+    } catch (const std::exception& e) {
+        error = "Config file " + path + " is not valid JSON: " + e.what();
+        return false;
+    }
+    Logger::log(LogLevel::Info, "Loaded quillor config file: %s", path.c_str());
+    if (!document.is_object())
+        return true;
+
+    auto wrongType = [&](const char* key, const char* expected) {
+        error = "Config file " + path + ": \"" + key + "\" must be " + expected;
+        return false;
+    };
+    for (const char* key : {"baseTunnelIp", "subnetMask"}) {
+        if (!document.contains(key))
+            continue;
+        const nlohmann::json& value = document[key];
+        if (!value.is_string())
+            return wrongType(key, "a string");
+        IPv4Address& field = std::string(key) == "baseTunnelIp" ? baseTunnelIp : subnetMask;
+        if (!readAddress(value.get<std::string>(), "Config file " + path + ": \"" + key + "\"", field, error))
+            return false;
+        Logger::log(LogLevel::Info, "QuillorSettings::loadConfigFile: %s=%s", key, field.toString().c_str());
+    }
+    if (document.contains("runAsService")) {
+        const nlohmann::json& value = document["runAsService"];
+        if (!value.is_boolean())
+            return wrongType("runAsService", "true or false");
+        runAsService = value.get<bool>();
+        Logger::log(LogLevel::Info, "QuillorSettings::loadConfigFile: %s=%c", "runAsService", runAsService ? 'Y' : 'N');
+    }
+    if (document.contains("tcpBasePort")) {
+        const nlohmann::json& value = document["tcpBasePort"];
+        if (value.is_boolean()) {
+            tcpBasePort = value.get<bool>() ? 1 : 0;
+        } else if (value.is_number()) {
+            const double number = std::trunc(value.get<double>());
+            if (!(number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max())) {
+                error = "Config file " + path + ": \"tcpBasePort\" " + value.dump() + " is outside 1..65535";
+                return false;
+            }
+            tcpBasePort = value.is_number_float() ? static_cast<int32_t>(number) : value.get<int32_t>();
+        } else {
+            return wrongType("tcpBasePort", "a number");
+        }
+        Logger::log(LogLevel::Info, "QuillorSettings::loadConfigFile: %s=%s", "tcpBasePort",
+                    std::to_string(tcpBasePort).c_str());
+    }
+    return true;
+}
+
+std::string QuillorSettings::validate() const
+{
+    if (!isPort(tcpBasePort))
+        return "Base port " + std::to_string(tcpBasePort) + " is outside 1..65535";
+    if (mode == AppMode::SERVER && protocol == ChannelProtocol::TCP && connections > 0 &&
+        !isPort(static_cast<int64_t>(tcpBasePort) + connections - 1))
+        return "Base port " + std::to_string(tcpBasePort) + " with " + std::to_string(connections) +
+               " connections counts past port 65535";
+    return "";
+}
+
+bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const* argv, std::string& error)
+{
+    error.clear();
+    if (argc < 4 || argv == nullptr)
+        return false;
+    for (int i = 0; i < argc; ++i)
+        if (argv[i] == nullptr || argv[i][0] == '-')
+            return false;
+
+    const std::string mode = lowered(argv[2]);
+    const AppMode appMode = (mode == "server" || mode == "srv" || mode == "0") ? AppMode::SERVER : AppMode::CLIENT;
+    settings.mode = appMode;
+    const std::string protocol = lowered(argv[1]);
+    if (protocol == "tcp") {
+        settings.protocol = ChannelProtocol::TCP;
+    } else if (protocol == "hxr5" || protocol == "mb" || protocol == "mailbox") {
+        settings.protocol = ChannelProtocol::MAILBOX;
+    } else {
+        settings.protocol = ChannelProtocol::INVALID;
+        return false;
+    }
+    if (appMode == AppMode::SERVER) {
+        settings.connections = static_cast<uint32_t>(stringToInt(argv[3]));
+    } else {
+        if (!readAddress(argv[3], "Server address", settings.serverAddress, error))
+            return false;
+        // The port is optional: without it the base port stays as it was.
+        if (argc > 4)
+            settings.tcpBasePort = stringToInt(argv[4]);
+    }
+    Logger::log(LogLevel::Info, "Using old style (positional) args");
+    return true;
+}
+
+int stringToInt(const std::string& text)
+{
+    try {
+        return std::stoi(text);
+    } catch (const std::invalid_argument&) {
+        std::cerr << "Invalid argument: " << "invalid stoi argument" << std::endl;
+    } catch (const std::out_of_range&) {
+        std::cerr << "Out of range: " << "stoi argument out of range" << std::endl;
+    }
+    return 0;
+}

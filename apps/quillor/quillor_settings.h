@@ -1,0 +1,79 @@
+// QuillorSettings: the daemon's settings record, filled at start-up in four
+// layers (defaults, configuration file, positional arguments, named options)
+// and then copied by value into the application, every channel and every
+// tunnel manager. A plain value; the layers run once, on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ipv4_address.h"
+
+class ZOKCommandLineParser;
+
+enum class ChannelProtocol : int32_t {
+    TCP = 0,
+    MAILBOX = 1,
+    INVALID = 2,
+};
+
+enum class AppMode : int32_t {
+    SERVER = 0,
+    CLIENT = 1,
+};
+
+// "TCP", "MAILBOX", "INVALID" for any other value.
+std::string protocolName(ChannelProtocol protocol);
+
+class QuillorSettings {
+public:
+    static constexpr const char* kConfigFileName = "quillor-config.json";
+
+    QuillorSettings();
+
+    // Reads the JSON configuration file at `path`, or "quillor-config.json"
+    // when it is empty; a path that does not exist is looked for by its file
+    // name beside the executable. True when a file was found and read. A file
+    // that is not valid JSON, or a key with a value of the wrong type or out
+    // of range, gives false with the file and the problem in `error`; the
+    // keys before the bad one have then been applied.
+    bool loadConfigFile(const std::string& path, std::string& error);
+
+    // Empty when the merged values can be used; else what is wrong with them
+    // (ports outside 1..65535, server ports counted past 65535).
+    std::string validate() const;
+
+    IPv4Address getServerAddress() const { return serverAddress; }
+    IPv4Address getBaseTunnelIp() const { return baseTunnelIp; }
+
+    ChannelProtocol protocol;
+    std::string cardId;             // card id of a mailbox channel; empty elsewhere
+    AppMode mode;
+    uint32_t connections;           // number of TCP server channels
+    uint32_t mailboxOffset;         // byte offset of the mailbox registers on the card
+    uint32_t mailboxTimeoutMs;      // mailbox FIFO send and receive timeout
+    uint32_t mailboxDelayUs;        // mailbox FIFO delay
+    int32_t tcpBasePort;            // first server port
+    int32_t channelPort;            // TCP port of one channel
+    bool runAsService;
+    bool showStats;                 // statistics line once a second
+    IPv4Address baseTunnelIp;       // first tunnel network
+    IPv4Address serverAddress;      // server a client connects to
+    IPv4Address subnetMask;         // mask of every tunnel network
+};
+
+// The old-style form: protocol, mode and connections for a server; protocol,
+// mode, server address and (optionally) port for a client. Acts only with at
+// least three arguments after the program name and none beginning with "-";
+// true when it was applied. An address with a number above 255 gives false
+// with the reason in `error`.
+bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const* argv, std::string& error);
+
+// The named options that were given. False when client mode is chosen
+// without a usable server address (the later options are then not applied),
+// or, with the reason in `error`, when an address has a number above 255.
+bool applyOptions(QuillorSettings& settings, ZOKCommandLineParser& parser, std::string& error);
+
+// The leading decimal integer of `text`; 0, with a line on the standard
+// error stream, when there is none or it is outside 32 bits.
+int stringToInt(const std::string& text);

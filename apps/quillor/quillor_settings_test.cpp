@@ -1,0 +1,169 @@
+#include "quillor_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "test_temp_dir.h"
+
+TEST(QuillorSettingsTest, Defaults)
+{
+    const QuillorSettings s;
+    EXPECT_EQ(s.protocol, ChannelProtocol::MAILBOX);
+    EXPECT_EQ(s.cardId, "");
+    EXPECT_EQ(s.mode, AppMode::SERVER);
+    EXPECT_EQ(s.connections, 1u);
+    EXPECT_EQ(s.mailboxOffset, 0x400000u);
+    EXPECT_EQ(s.mailboxTimeoutMs, 250u);
+    EXPECT_EQ(s.mailboxDelayUs, 0u);
+    EXPECT_EQ(s.tcpBasePort, 15000);
+    EXPECT_EQ(s.channelPort, 15000);
+    EXPECT_FALSE(s.runAsService);
+    EXPECT_FALSE(s.showStats);
+    EXPECT_EQ(s.baseTunnelIp.toString(), "100.127.254.0");
+    EXPECT_EQ(s.serverAddress.toString(), "0.0.0.0");
+    EXPECT_EQ(s.subnetMask.toString(), "255.255.255.252");
+    EXPECT_EQ(protocolName(ChannelProtocol::TCP), "TCP");
+    EXPECT_EQ(protocolName(ChannelProtocol::MAILBOX), "MAILBOX");
+    EXPECT_EQ(protocolName(static_cast<ChannelProtocol>(7)), "INVALID");
+}
+
+TEST(QuillorSettingsTest, ConfigFileValues)
+{
+    struct Case {
+        const char* json;
+        bool loaded;
+        bool failed;  // an error names the file
+        int32_t port;
+        const char* tunnelIp;
+        const char* mask;
+        bool service;
+    };
+    const Case cases[] = {
+        {R"({"tcpBasePort": 16000.9})", true, false, 16000, "100.127.254.0", "255.255.255.252", false},
+        {R"({"tcpBasePort": true})", true, false, 1, "100.127.254.0", "255.255.255.252", false},
+        {R"({"baseTunnelIp": "no address", "subnetMask": "255.255.0.0"})", true, false, 15000, "0.0.0.0",
+         "255.255.0.0", false},
+        {R"({"runAsService": true, "other": [1, 2]})", true, false, 15000, "100.127.254.0", "255.255.255.252", true},
+        {R"([1, 2, 3])", true, false, 15000, "100.127.254.0", "255.255.255.252", false},
+        // Faults: a clear error, no exception, the keys before the bad one applied.
+        {R"({"baseTunnelIp": "10.0.0.0", "runAsService": "yes"})", false, true, 15000, "10.0.0.0",
+         "255.255.255.252", false},
+        {R"({"tcpBasePort": "15000"})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
+        {R"({"baseTunnelIp": 5})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
+        {R"({"baseTunnelIp": "10.300.0.0"})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
+        {R"({"tcpBasePort": 1e12})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
+        {R"({"tcpBasePort": 15000,)", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
+        {R"({"tcpBasePort": 1 /* comment */})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
+        {"", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
+    };
+    TestTempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const std::string path = dir.write("config.json", c.json);
+        QuillorSettings s;
+        std::string error;
+        EXPECT_EQ(s.loadConfigFile(path, error), c.loaded);
+        EXPECT_EQ(!error.empty(), c.failed) << error;
+        if (c.failed) {
+            EXPECT_NE(error.find(path), std::string::npos) << error;
+        }
+        EXPECT_EQ(s.tcpBasePort, c.port);
+        EXPECT_EQ(s.baseTunnelIp.toString(), c.tunnelIp);
+        EXPECT_EQ(s.subnetMask.toString(), c.mask);
+        EXPECT_EQ(s.runAsService, c.service);
+    }
+}
+
+TEST(QuillorSettingsTest, MissingConfigFileKeepsDefaults)
+{
+    TestTempDir dir;
+    QuillorSettings s;
+    std::string error;
+    EXPECT_FALSE(s.loadConfigFile(dir.file("none/quillor-test-absent.json"), error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(s.tcpBasePort, 15000);
+}
+
+TEST(QuillorSettingsTest, PositionalArguments)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool applied;
+        ChannelProtocol protocol;
+        AppMode mode;
+        uint32_t connections;
+        const char* server;
+        int32_t port;
+        bool failed;
+    };
+    const Case cases[] = {
+        {{"quillor", "TCP", "SRV", "3"}, true, ChannelProtocol::TCP, AppMode::SERVER, 3, "0.0.0.0", 15000, false},
+        {{"quillor", "mb", "0", "2"}, true, ChannelProtocol::MAILBOX, AppMode::SERVER, 2, "0.0.0.0", 15000, false},
+        {{"quillor", "udp", "server", "3"}, false, ChannelProtocol::INVALID, AppMode::SERVER, 1, "0.0.0.0", 15000,
+         false},
+        {{"quillor", "tcp", "client", "10.0.0.2", "16000"}, true, ChannelProtocol::TCP, AppMode::CLIENT, 1,
+         "10.0.0.2", 16000, false},
+        // Without the port the base port stays; nothing past the arguments is read.
+        {{"quillor", "tcp", "client", "10.0.0.2"}, true, ChannelProtocol::TCP, AppMode::CLIENT, 1, "10.0.0.2", 15000,
+         false},
+        {{"quillor", "tcp", "client", "10.0.0.256"}, false, ChannelProtocol::TCP, AppMode::CLIENT, 1, "0.0.0.0",
+         15000, true},
+        {{"quillor", "tcp", "server"}, false, ChannelProtocol::MAILBOX, AppMode::SERVER, 1, "0.0.0.0", 15000, false},
+        {{"quillor", "tcp", "server", "-3"}, false, ChannelProtocol::MAILBOX, AppMode::SERVER, 1, "0.0.0.0", 15000,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+        QuillorSettings s;
+        std::string error;
+        EXPECT_EQ(applyPositionalArgs(s, static_cast<int>(c.args.size()), c.args.data(), error), c.applied);
+        EXPECT_EQ(!error.empty(), c.failed) << error;
+        EXPECT_EQ(s.protocol, c.protocol);
+        EXPECT_EQ(s.mode, c.mode);
+        EXPECT_EQ(s.connections, c.connections);
+        EXPECT_EQ(s.serverAddress.toString(), c.server);
+        EXPECT_EQ(s.tcpBasePort, c.port);
+    }
+}
+
+TEST(QuillorSettingsTest, StringToInt)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"42", 42}, {"  -7x", -7}, {"abc", 0}, {"", 0}, {"99999999999", 0},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(stringToInt(text), value) << text;
+}
+
+TEST(QuillorSettingsTest, ValidatePorts)
+{
+    struct Case {
+        ChannelProtocol protocol;
+        AppMode mode;
+        int32_t port;
+        uint32_t connections;
+        bool valid;
+    };
+    const Case cases[] = {
+        {ChannelProtocol::TCP, AppMode::SERVER, 15000, 1, true},
+        {ChannelProtocol::TCP, AppMode::SERVER, 65535, 1, true},
+        {ChannelProtocol::TCP, AppMode::SERVER, 65535, 2, false},
+        {ChannelProtocol::TCP, AppMode::SERVER, 65530, 6, true},
+        {ChannelProtocol::TCP, AppMode::SERVER, 65530, 7, false},
+        {ChannelProtocol::TCP, AppMode::SERVER, 1, 0xFFFFFFFFu, false},
+        {ChannelProtocol::TCP, AppMode::SERVER, 0, 1, false},
+        {ChannelProtocol::TCP, AppMode::CLIENT, 65536, 1, false},
+        {ChannelProtocol::TCP, AppMode::CLIENT, 65535, 9, true},
+        {ChannelProtocol::MAILBOX, AppMode::SERVER, -1, 1, false},
+    };
+    for (const Case& c : cases) {
+        QuillorSettings s;
+        s.protocol = c.protocol;
+        s.mode = c.mode;
+        s.tcpBasePort = c.port;
+        s.connections = c.connections;
+        EXPECT_EQ(s.validate().empty(), c.valid) << c.port << " + " << c.connections << ": " << s.validate();
+    }
+}
