@@ -84,7 +84,7 @@ TEST(HXR5DeviceIDToString, SpecialIDs)
     }
 }
 
-// A device specification names a model by a token of word characters that is
+// A device string names a model by a token of word characters that is
 // compared, lower-cased, with every short name: they must be such tokens and
 // stay distinct ignoring case.
 TEST(HXR5DeviceIDToString, ShortNamesAreDistinctWordTokens)

@@ -470,9 +470,8 @@ constexpr HXR5EnumRow kWidgets[] = {
     HXR5_ENUM_ROW(HXR5_WgtMultiLinkOut2, "MultiLinkOut2"),
     HXR5_ENUM_ROW(HXR5_WgtOE1, "OE1"),
     HXR5_ENUM_ROW(HXR5_WgtHDMIIn1v5, "HDMIv5In1"),
-    HXR5_ENUM_ROW(HXR5_WIDGET_INVALID, "???"),
 };
-static_assert(std::size(kWidgets) == 129 + 1);
+static_assert(std::size(kWidgets) == 129);
 static_assert(HXR5EnumRowsSorted(kWidgets));
 
 }  // namespace
@@ -490,6 +489,6 @@ std::string HXR5OutputCrosspointIDToString(HXR5OutputCrosspointID value, bool fo
 std::string HXR5WidgetIDToString(HXR5WidgetID value, bool forDisplay)
 {
     if (value == HXR5_WIDGET_INVALID)
-        return "???";
+        return "???";  // in both forms
     return HXR5EnumRowText(kWidgets, value, forDisplay);
 }
