@@ -1,0 +1,38 @@
+// HXR5WriteRegistersMessage ('regW', 104 bytes): a batch of register writes in
+// the caller's order. It owns both buffers; the driver reports the indexes of
+// failed writes in the u16 slots of fOutBadRegIndexes.
+#pragma once
+
+#include "hxr5_buffer.h"
+#include "hxr5_message_header.h"
+#include "hxr5_message_trailer.h"
+#include "hxr5_register_info.h"
+
+struct HXR5WriteRegistersMessage {
+    static constexpr uint32_t kSize = 104;
+
+    explicit HXR5WriteRegistersMessage(const HXR5RegisterInfoList& registers);
+    HXR5WriteRegistersMessage(const HXR5WriteRegistersMessage&) = delete;
+    HXR5WriteRegistersMessage& operator=(const HXR5WriteRegistersMessage&) = delete;
+
+    HXR5MessageHeader fHeader;
+    uint32_t fNumRegs;            // register writes
+    uint8_t fPad36[4];            // not written
+    HXR5Buffer fInRegInfos;       // owned: fNumRegs HXR5RegisterInfo records
+    uint32_t fNumFailures;        // reply: writes that failed
+    uint8_t fPad68[4];            // not written
+    HXR5Buffer fOutBadRegIndexes; // owned: fNumRegs u16 slots, indexes into fInRegInfos
+    HXR5MessageTrailer fTrailer;
+};
+
+static_assert(std::is_standard_layout_v<HXR5WriteRegistersMessage>);
+static_assert(offsetof(HXR5WriteRegistersMessage, fNumRegs) == 32);
+static_assert(offsetof(HXR5WriteRegistersMessage, fInRegInfos) == 40);
+static_assert(offsetof(HXR5WriteRegistersMessage, fNumFailures) == 64);
+static_assert(offsetof(HXR5WriteRegistersMessage, fOutBadRegIndexes) == 72);
+static_assert(offsetof(HXR5WriteRegistersMessage, fTrailer) == 96);
+static_assert(sizeof(HXR5WriteRegistersMessage) == HXR5WriteRegistersMessage::kSize);
+
+// Header, counts, buffers and trailer; then one "Failure i:\t[...]" line per
+// reported index that names a record.
+std::ostream& operator<<(std::ostream& out, const HXR5WriteRegistersMessage& message);
