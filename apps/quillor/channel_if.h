@@ -1,0 +1,54 @@
+// ChannelIF: the transport of one tunnel, carrying whole Message frames
+// between its two endpoints. A TunnelManager owns exactly one and drives it
+// from the run-loop thread only; implementations never block that thread
+// longer than their own bounded waits.
+#pragma once
+
+#include <string>
+
+#include "message.h"
+#include "quillor_settings.h"
+#include "zok_result.h"
+
+class ChannelIF {
+public:
+    explicit ChannelIF(const QuillorSettings& settings);
+    virtual ~ChannelIF();
+    ChannelIF(const ChannelIF&) = delete;
+    ChannelIF& operator=(const ChannelIF&) = delete;
+
+    virtual bool connect() = 0;
+    virtual bool stop() = 0;
+    virtual bool initServer() = 0;
+    virtual bool initClient() = 0;
+    virtual bool isRecvReady() = 0;
+    virtual bool isSendReady() = 0;
+    // One whole frame into out; TryAgain while none is complete.
+    virtual ZOKResult receive(MessagePtr& out, bool blocking) = 0;
+    // Ok once the frame is committed to the transport (a transport may still
+    // be finishing it); TryAgain when it could not be taken now.
+    virtual ZOKResult sendMessage(const MessagePtr& message) = 0;
+    virtual std::string getName() const;
+    virtual bool isConnected() = 0;
+    virtual bool isServer() const;
+    virtual void onSendTimeout() {}
+    virtual void onRecvTimeout() {}
+
+    // Platform descriptor whose readability means work for this channel
+    // (incoming data, a closed peer, or a client to accept); -1 when none.
+    virtual int getWaitDescriptor() const { return -1; }
+    // True while a whole received frame waits in memory (no wait needed).
+    virtual bool hasPendingReceive() const { return false; }
+    // True while part of a frame still waits to be sent; the caller then
+    // also waits for the descriptor to become writable and calls flush.
+    virtual bool hasPendingSend() const { return false; }
+    // Continues a frame that was only partly sent: Ok when nothing is left,
+    // TryAgain while some remains, an error when the transport failed.
+    virtual ZOKResult flush() { return ZOKResult::Ok; }
+
+    AppMode getMode() const { return settings.mode; }
+
+protected:
+    QuillorSettings settings;
+    std::string name;
+};

@@ -1,0 +1,20 @@
+// IoWaiter: waits, for at most a given time, until one of a few platform
+// descriptors can be read (or written). The run loop's pacing waits use it so
+// that an idle tunnel costs no CPU and new data ends the wait at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class IoWaiter {
+public:
+    struct Item {
+        int descriptor;  // -1: ignored
+        bool read;
+        bool write;
+    };
+
+    // Number of items ready, 0 when the time ran out. Without any valid
+    // descriptor it simply sleeps timeoutMs.
+    static int wait(const Item* items, size_t count, uint32_t timeoutMs);
+};

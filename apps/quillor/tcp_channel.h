@@ -1,0 +1,70 @@
+// TcpChannel: one tunnel over one TCP connection. The server listens on its
+// channel port and accepts one client; the client connects to the server's
+// address and port, with a bounded wait. Frames arrive through a reassembly
+// buffer filled by large non-blocking reads, and a frame the socket takes only
+// in part is finished by later calls, so no call waits on the peer.
+// Use from the run-loop thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "channel_if.h"
+#include "ipv4_address.h"
+#include "tcp_socket.h"
+
+class TcpChannel : public ChannelIF {
+public:
+    explicit TcpChannel(const QuillorSettings& settings);
+    ~TcpChannel() override;
+
+    bool connect() override;
+    bool stop() override;
+    bool initServer() override;
+    bool initClient() override;
+    bool isRecvReady() override;
+    bool isSendReady() override { return true; }
+    ZOKResult receive(MessagePtr& out, bool blocking) override;
+    ZOKResult sendMessage(const MessagePtr& message) override;
+    bool isConnected() override { return _connfd.isValid(); }
+
+    int getWaitDescriptor() const override;
+    bool hasPendingReceive() const override;
+    bool hasPendingSend() const override { return pending != nullptr; }
+    ZOKResult flush() override;
+
+    // Accepts a waiting client without blocking; false when none is waiting.
+    bool acceptChannel();
+    // Port the listening socket is bound to (useful when the settings ask for 0).
+    uint16_t getListenPort() const;
+
+    // Longest wait of a client's connect, milliseconds.
+    static constexpr uint32_t kConnectTimeoutMs = 2000;
+    // Size of the reassembly buffer: several largest frames, so one read
+    // usually brings many frames.
+    static constexpr size_t kReceiveBufferSize = 256 * 1024;
+
+private:
+    // A whole frame from the reassembly buffer into out: Ok, TryAgain when
+    // none is complete, InvalidSize for a header that no frame can have.
+    ZOKResult takeFrame(MessagePtr& out);
+    void clearBuffers();
+    void noteAddresses();
+    void reportError(const char* text) const;
+
+    TcpSocket _sockfd;  // listening socket (server)
+    TcpSocket _connfd;  // the connection
+    IPv4Address serverIp;
+    IPv4Address clientIp;
+    std::string serverText, clientText;  // the two addresses, dotted, for log lines
+
+    std::vector<uint8_t> rx;  // received bytes; [rxBegin, rxEnd) not yet taken
+    size_t rxBegin = 0;
+    size_t rxEnd = 0;
+
+    MessagePtr pending;     // frame sent only in part
+    size_t pendingSent = 0; // bytes of it already sent
+
+    static bool invalidReported;
+    static bool readyReported;
+};

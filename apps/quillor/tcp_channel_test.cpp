@@ -1,0 +1,275 @@
+#include "tcp_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using enum ZOKResult;
+using enum MessageKey;
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x7F000001;
+
+QuillorSettings serverSettings(int port)
+{
+    QuillorSettings s;
+    s.protocol = ChannelProtocol::TCP;
+    s.mode = AppMode::SERVER;
+    s.channelPort = port;
+    return s;
+}
+
+QuillorSettings clientSettings(int port)
+{
+    QuillorSettings s = serverSettings(port);
+    s.mode = AppMode::CLIENT;
+    s.serverAddress = IPv4Address("127.0.0.1");
+    return s;
+}
+
+std::vector<uint8_t> frame(MessageKey k, const std::string& payload)
+{
+    auto key = static_cast<uint16_t>(k);
+    std::vector<uint8_t> f(4 + payload.size());
+    f[0] = uint8_t(key);
+    f[1] = uint8_t(key >> 8);
+    f[2] = uint8_t(payload.size());
+    f[3] = uint8_t(payload.size() >> 8);
+    std::memcpy(f.data() + 4, payload.data(), payload.size());
+    return f;
+}
+
+// A port that was free a moment ago, so a server can listen on it again.
+int freePort()
+{
+    TcpSocket s;
+    uint32_t a = 0;
+    uint16_t port = 0;
+    if (s.open() && s.bind(kLoopback, 0)) s.localAddress(a, port);
+    return port;
+}
+
+// Calls receive until it gives something other than TryAgain (bounded).
+ZOKResult receiveSoon(TcpChannel& c, MessagePtr& out)
+{
+    for (int i = 0; i < 200; ++i) {
+        ZOKResult r = c.receive(out, false);
+        if (r != TryAgain) return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return TryAgain;
+}
+
+// A listening server channel on a free port and a raw socket peer connected to it.
+struct RawPeerFixture : ::testing::Test {
+    TcpChannel server{serverSettings(0)};
+    TcpSocket peer;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.initServer());
+        ASSERT_NE(server.getListenPort(), 0);
+        ASSERT_TRUE(peer.open());
+        ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), 1000));
+        for (int i = 0; i < 200 && !server.isConnected(); ++i) {
+            server.connect();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(server.isConnected());
+    }
+
+    void write(const std::vector<uint8_t>& bytes)
+    {
+        size_t n = 0;
+        ASSERT_EQ(peer.send(bytes.data(), bytes.size(), n), TcpSocket::Io::Ok);
+        ASSERT_EQ(n, bytes.size());
+    }
+};
+
+}  // namespace
+
+TEST(TcpChannel, ServerWithoutClientStaysUnconnected)
+{
+    TcpChannel server(serverSettings(0));
+    EXPECT_TRUE(server.connect());  // listens, nobody to accept
+    EXPECT_FALSE(server.isConnected());
+    MessagePtr m;
+    EXPECT_EQ(server.receive(m, false), NotConfigured);
+    EXPECT_EQ(server.sendMessage(makeMessage(Ping, 0)), NotConfigured);
+    EXPECT_TRUE(server.stop());  // nothing to close; the listener stays
+    EXPECT_NE(server.getListenPort(), 0);
+}
+
+TEST(TcpChannel, SecondServerOnABusyPortDoesNotListen)
+{
+    TcpChannel first(serverSettings(0));
+    ASSERT_TRUE(first.initServer());
+    TcpChannel second(serverSettings(first.getListenPort()));
+    EXPECT_FALSE(second.initServer());
+    EXPECT_EQ(second.getListenPort(), 0);
+    EXPECT_TRUE(second.connect());  // tries again, still refused, never accepts
+    EXPECT_FALSE(second.isConnected());
+}
+
+TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect)
+{
+    TcpChannel server(serverSettings(freePort()));
+    ASSERT_TRUE(server.initServer());
+    TcpChannel client(clientSettings(server.getListenPort()));
+    ASSERT_TRUE(client.initClient());
+    for (int i = 0; i < 200 && !server.isConnected(); ++i) server.connect();
+    ASSERT_TRUE(server.isConnected());
+
+    const char json[] = "{\"messageProtocol\":0}";
+    ASSERT_EQ(client.sendMessage(makeMessage(ChannelDetail, 21, json)), Ok);
+    ASSERT_EQ(client.sendMessage(makeMessage(NoOp, 0)), Ok);
+    MessagePtr m;
+    ASSERT_EQ(receiveSoon(server, m), Ok);
+    EXPECT_EQ(m->getKey(), uint16_t(ChannelDetail));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength()), json);
+    ASSERT_EQ(receiveSoon(server, m), Ok);
+    EXPECT_EQ(m->getKey(), uint16_t(NoOp));
+
+    // A client reconnect is a fresh connection; the server sees the old one close.
+    ASSERT_TRUE(client.stop());
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_EQ(receiveSoon(server, m), NetworkError);
+    ASSERT_TRUE(server.stop());
+    server.connect();  // listens again on the same port at once
+    ASSERT_TRUE(client.connect());
+    EXPECT_TRUE(client.isConnected());
+    for (int i = 0; i < 200 && !server.isConnected(); ++i) server.connect();
+    EXPECT_TRUE(server.isConnected());
+    ASSERT_EQ(server.sendMessage(makeMessage(Ping, 0)), Ok);
+    ASSERT_EQ(receiveSoon(client, m), Ok);
+    EXPECT_EQ(m->getKey(), uint16_t(Ping));
+}
+
+TEST(TcpChannel, ClientConnectToNoServerFailsPromptly)
+{
+    TcpSocket unused;
+    ASSERT_TRUE(unused.open());
+    ASSERT_TRUE(unused.bind(kLoopback, 0));
+    uint32_t a;
+    uint16_t port;
+    ASSERT_TRUE(unused.localAddress(a, port));
+    TcpChannel client(clientSettings(port));
+    EXPECT_FALSE(client.initClient());
+    EXPECT_FALSE(client.connect());
+    EXPECT_FALSE(client.isConnected());
+}
+
+TEST_F(RawPeerFixture, ReassemblesFramesFromAnyCut)
+{
+    std::vector<uint8_t> stream;
+    for (auto f : {frame(Ping, ""), frame(ChannelDetail, "{\"messageProtocol\":0}"), frame(IP, std::string(1400, 'x'))})
+        stream.insert(stream.end(), f.begin(), f.end());
+    // Byte by byte for the first 30 bytes, then the rest at once.
+    for (size_t i = 0; i < 30; ++i) {
+        write({stream[i]});
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        MessagePtr m;
+        ZOKResult r = server.receive(m, false);
+        if (i == 3) {
+            ASSERT_EQ(r, Ok);
+            EXPECT_EQ(m->getKey(), uint16_t(Ping));
+        } else if (i != 28) {
+            EXPECT_EQ(r, TryAgain) << "after byte " << i;
+        } else {
+            ASSERT_EQ(r, Ok);
+            EXPECT_EQ(m->getKey(), uint16_t(ChannelDetail));
+        }
+    }
+    write(std::vector<uint8_t>(stream.begin() + 30, stream.end()));
+    MessagePtr m;
+    ASSERT_EQ(receiveSoon(server, m), Ok);
+    EXPECT_EQ(m->getKey(), uint16_t(IP));
+    EXPECT_EQ(m->getPayloadLength(), 1400);
+    EXPECT_FALSE(server.isRecvReady());
+}
+
+TEST_F(RawPeerFixture, HostileInputIsAnErrorNotAHang)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool closeAfter;
+        ZOKResult expected;
+    };
+    const Case cases[] = {
+        {"oversize header", {0x06, 0x00, 0xFB, 0xFF}, false, InvalidSize},
+        {"frame cut short by close", {0x06, 0x00, 0x10, 0x00, 1, 2, 3}, true, InvalidSize},
+        {"close without data", {}, true, NetworkError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.bytes.empty()) write(c.bytes);
+        if (c.closeAfter) peer.close();
+        // The failure is visible at once through the readiness test.
+        for (int i = 0; i < 200 && !server.isRecvReady(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_TRUE(server.isRecvReady());
+        MessagePtr m;
+        EXPECT_EQ(receiveSoon(server, m), c.expected);
+        // A reset of the tunnel: stop, listen again, a fresh peer.
+        ASSERT_TRUE(server.stop());
+        server.connect();
+        peer.close();
+        ASSERT_TRUE(peer.open());
+        ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), 1000));
+        for (int i = 0; i < 200 && !server.isConnected(); ++i) {
+            server.connect();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(server.isConnected());
+    }
+}
+
+TEST_F(RawPeerFixture, PartlySentFramesAreFinishedInOrder)
+{
+    // The peer does not read: the socket fills and a frame goes only in part.
+    std::vector<MessagePtr> sent;
+    std::vector<uint8_t> payload(0xFFFA);
+    ZOKResult r = Ok;
+    for (uint32_t i = 0; i < 2000 && r == Ok; ++i) {
+        std::memset(payload.data(), int(i & 0xFF), payload.size());
+        MessagePtr m = makeMessage(IP, payload.size(), payload.data());
+        r = server.sendMessage(m);
+        if (r == Ok) sent.push_back(m);
+    }
+    ASSERT_EQ(r, TryAgain);
+    EXPECT_TRUE(server.hasPendingSend());
+
+    // The peer drains; flushing finishes the frame; every byte arrives in step.
+    std::vector<uint8_t> got;
+    std::vector<uint8_t> buf(1 << 16);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    size_t want = sent.size() * (0xFFFA + 4);
+    while (got.size() < want && std::chrono::steady_clock::now() < deadline) {
+        server.flush();
+        size_t n = 0;
+        if (peer.waitReadable(10) && peer.receive(buf.data(), buf.size(), n) == TcpSocket::Io::Ok)
+            got.insert(got.end(), buf.begin(), buf.begin() + n);
+    }
+    ASSERT_EQ(got.size(), want);
+    EXPECT_FALSE(server.hasPendingSend());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const uint8_t* f = got.data() + i * (0xFFFA + 4);
+        ASSERT_EQ(std::memcmp(f, sent[i]->getBuffer(), sent[i]->getSize()), 0) << "frame " << i;
+    }
+}
+
+TEST_F(RawPeerFixture, SendToAClosedPeerFailsWithoutSignal)
+{
+    peer.close();
+    std::vector<uint8_t> payload(0xFFFA);
+    ZOKResult r = Ok;
+    for (int i = 0; i < 200 && (r == Ok || r == TryAgain); ++i) {
+        r = server.sendMessage(makeMessage(IP, payload.size(), payload.data()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(r, NetworkError);
+}

@@ -1,0 +1,66 @@
+// TcpSocket: one IPv4 TCP socket of the platform, owned by this object and
+// closed with it. The tunnel's TCP channel speaks only to this class, so no
+// socket call appears in the daemon's logic. Not thread-safe; use from one thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TcpSocket {
+public:
+    // Outcome of a data transfer or an accept.
+    enum class Io { Ok, WouldBlock, Closed, Failed };
+
+    TcpSocket() = default;
+    ~TcpSocket();
+    TcpSocket(const TcpSocket&) = delete;
+    TcpSocket& operator=(const TcpSocket&) = delete;
+    TcpSocket(TcpSocket&& other) noexcept;
+    TcpSocket& operator=(TcpSocket&& other) noexcept;
+
+    bool isValid() const { return fd >= 0; }
+    // Platform descriptor to wait on (-1 while closed).
+    int descriptor() const { return fd; }
+
+    // Creates a fresh stream socket (closing any previous one).
+    bool open();
+    // Closes the socket; true also when it was already closed.
+    bool close();
+
+    bool setNonBlocking(bool on);
+    bool setNoDelay(bool on);
+    // Lets a listening port be bound again at once after a close (TIME_WAIT).
+    bool setReuseAddress(bool on);
+
+    // Addresses are host-order 32-bit values, ports host order.
+    bool bind(uint32_t address, uint16_t port);
+    bool listen(int backlog);
+    // Accepts one pending connection into out without waiting.
+    Io accept(TcpSocket& out);
+    // Connects, waiting at most timeoutMs; the socket stays blocking afterwards
+    // only as it was before the call.
+    bool connect(uint32_t address, uint16_t port, uint32_t timeoutMs);
+
+    // Bytes waiting in the receive buffer; -1 when the query fails.
+    int bytesAvailable() const;
+    // True when a read would not block (data, end of stream or an error);
+    // waits at most timeoutMs (0: only looks).
+    bool waitReadable(uint32_t timeoutMs) const;
+
+    // Never blocks on a non-blocking socket; count is the number moved.
+    // receive gives Closed at the end of the stream.
+    Io receive(void* buffer, size_t size, size_t& count);
+    // Never raises a signal when the peer has gone.
+    Io send(const void* buffer, size_t size, size_t& count);
+
+    bool localAddress(uint32_t& address, uint16_t& port) const;
+    bool peerAddress(uint32_t& address, uint16_t& port) const;
+
+    // Error number and text of the last failed call on this thread.
+    static int lastError();
+    static std::string errorText(int error);
+
+private:
+    int fd = -1;
+};
