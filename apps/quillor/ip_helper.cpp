@@ -1,0 +1,5 @@
+#include "ip_helper.h"
+
+void IpHelper::initializeUnicastIpAddressEntry(UnicastIpAddressRow& row) {
+    row = UnicastIpAddressRow{};
+}

@@ -1,0 +1,397 @@
+#include "windows_tun.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <random>
+#include <vector>
+
+#include "logger.h"
+#include "tun_system.h"
+#include "zok_file.h"
+#include "zok_file_system.h"
+
+namespace {
+
+// The library's entry points, in lookup order.
+enum EntryPoint {
+    CreateAdapter,
+    CloseAdapter,
+    OpenAdapter,
+    GetAdapterLUID,
+    GetRunningDriverVersion,
+    DeleteDriver,
+    SetLogger,
+    StartSession,
+    EndSession,
+    GetReadWaitEvent,
+    ReceivePacket,
+    ReleaseReceivePacket,
+    AllocateSendPacket,
+    SendPacket,
+    EntryPointCount,
+};
+
+constexpr const char* kEntryPointNames[EntryPointCount] = {
+    "WintunCreateAdapter",      "WintunCloseAdapter",     "WintunOpenAdapter",
+    "WintunGetAdapterLUID",     "WintunGetRunningDriverVersion", "WintunDeleteDriver",
+    "WintunSetLogger",          "WintunStartSession",     "WintunEndSession",
+    "WintunGetReadWaitEvent",   "WintunReceivePacket",    "WintunReleaseReceivePacket",
+    "WintunAllocateSendPacket", "WintunSendPacket",
+};
+
+// Shared by every WindowsTun of the process; written only with a complete
+// set from one library, so no entry ever points into a library that a failed
+// load has unloaded again.
+void* entryPoints[EntryPointCount] = {};
+
+// Numbers the adapters of the process; the first is 1.
+std::atomic<uint32_t> adapterCounter{0};
+
+template <typename Function>
+Function entry(EntryPoint which) {
+    return reinterpret_cast<Function>(entryPoints[which]);
+}
+
+constexpr uint32_t kIpv4HeaderMinWords = 5;
+constexpr size_t kIpv4MinHeader = 20;
+constexpr size_t kIpv6Header = 40;
+
+// 100-ns intervals between 1601-01-01 and 1970-01-01.
+constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
+
+std::string toUtf8(const std::wstring& text) {
+    std::string out;
+    for (wchar_t wc : text) {
+        auto c = static_cast<uint32_t>(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        int extra = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+        static constexpr uint8_t kLead[] = {0, 0xC0, 0xE0, 0xF0};
+        out += static_cast<char>(kLead[extra] | (c >> (6 * extra)));
+        for (int shift = 6 * (extra - 1); shift >= 0; shift -= 6) {
+            out += static_cast<char>(0x80 | ((c >> shift) & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+AdapterGuid makeAdapterGuid() {
+    AdapterGuid guid{};
+    std::uniform_int_distribution<uint32_t> byte(0, 255);
+    for (uint8_t& b : guid) {
+        std::random_device device;
+        std::mt19937 generator(device());
+        b = static_cast<uint8_t>(byte(generator));
+    }
+    return guid;
+}
+
+std::string guidToString(const AdapterGuid& guid) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < guid.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
+            text += '-';
+        }
+        text += kHex[guid[i] >> 4];
+        text += kHex[guid[i] & 0x0F];
+    }
+    return text;
+}
+
+uint8_t maskPrefixLength(const std::string& maskText) {
+    IPv4Address mask;
+    if (IPv4Address::parse(maskText, mask) != IPv4Address::ParseResult::Ok) {
+        return 0;
+    }
+    uint32_t bits = mask.toHostOrder();
+    uint8_t length = 0;
+    while (length < 32 && (bits & (0x80000000u >> length)) != 0) {
+        ++length;
+    }
+    return length;
+}
+
+bool isIPv4Packet(const uint8_t* bytes, size_t length) {
+    if (bytes == nullptr || length < kIpv4MinHeader || (bytes[0] >> 4) != 4) {
+        return false;
+    }
+    uint32_t headerWords = bytes[0] & 0x0F;
+    return headerWords >= kIpv4HeaderMinWords && length >= headerWords * 4;
+}
+
+bool isIPv6Packet(const uint8_t* bytes, size_t length) {
+    return bytes != nullptr && length >= kIpv6Header && (bytes[0] >> 4) == 6;
+}
+
+WindowsTun::WindowsTun(bool isServer, std::string libraryPath, IpHelper& ipHelper)
+    : isServer(isServer), libraryPath(std::move(libraryPath)), ipHelper(ipHelper) {
+    maxPacketSize = 0xFFFF;
+}
+
+WindowsTun::~WindowsTun() {
+    closeAll();
+}
+
+bool WindowsTun::open() {
+    closeAll();
+    return openLibrary();
+}
+
+bool WindowsTun::openLibrary() {
+    std::string path = libraryPath;
+    if (path.empty()) {
+        std::string executable;
+        std::string directory;
+        if (ZOK_SUCCESS(ZOKFile::GetExecutablePath(executable)) &&
+            ZOK_SUCCESS(ZOKFile::GetDirectoryName(executable, directory))) {
+            path = directory + ZOKFileSystem::kPathSeparator + TunSystem::kLibraryFileName;
+        } else {
+            path = TunSystem::kLibraryFileName;
+        }
+    }
+    if (!ZOKFile::PathExists(path)) {
+        Logger::log(LogLevel::Error,
+                    "WindowsTun::openLibrary: %s not found! Please ensure that %s is placed in the quillor "
+                    "working dir.",
+                    TunSystem::kLibraryFileName, TunSystem::kLibraryFileName);
+        return false;
+    }
+    std::string reason;
+    library = TunSystem::loadLibrary(path, reason);
+    if (library == nullptr) {
+        Logger::log(LogLevel::Error, "WindowsTun::openLibrary: Error loading %s: %s", path.c_str(), reason.c_str());
+        return false;
+    }
+    void* found[EntryPointCount] = {};
+    for (int i = 0; i < EntryPointCount; ++i) {
+        found[i] = TunSystem::lookup(library, kEntryPointNames[i]);
+        if (found[i] == nullptr) {
+            uint32_t error = TunSystem::lastError();
+            closeAll();
+            TunSystem::setLastError(error);
+            return false;
+        }
+    }
+    std::memcpy(entryPoints, found, sizeof(entryPoints));
+    entry<WintunSetLoggerFunc>(SetLogger)(&WindowsTun::wintunLogger);
+    Logger::log(LogLevel::Info, "WindowsTun::openLibrary: Opened Wintun library");
+    return true;
+}
+
+bool WindowsTun::openAdapter() {
+    if (adapter != nullptr) {
+        return true;
+    }
+    if (library == nullptr) {
+        Logger::log(LogLevel::Error, "WindowsTun::openAdapter: Wintun library not loaded!");
+        return false;
+    }
+    AdapterGuid guidBytes = makeAdapterGuid();
+    Logger::log(LogLevel::Info, "WindowsTun::openAdapter: Adapter GUID: %s", guidToString(guidBytes).c_str());
+    WintunGuid guid;
+    static_assert(sizeof(guid) == sizeof(guidBytes));
+    std::memcpy(&guid, guidBytes.data(), sizeof(guid));
+
+    std::wstring adapterName = isServer ? L"ZOK Tunnel Server " : L"ZOK Tunnel Client ";
+    adapterName += std::to_wstring(++adapterCounter);
+    const std::wstring tunnelType = L"ZOK Tunnel Adapter";
+
+    adapter = entry<WintunCreateAdapterFunc>(CreateAdapter)(adapterName.c_str(), tunnelType.c_str(), &guid);
+    if (adapter == nullptr) {
+        Logger::log(LogLevel::Error, "WindowsTun::openAdapter: Error creating Wintun adapter!");
+        return false;
+    }
+    uint32_t version = entry<WintunGetRunningDriverVersionFunc>(GetRunningDriverVersion)();
+    Logger::log(LogLevel::Info, "WindowsTun::openAdapter: Wintun v%u.%u loaded", (version >> 16) & 0xFF,
+                version & 0xFF);
+
+    UnicastIpAddressRow row;
+    IpHelper::initializeUnicastIpAddressEntry(row);
+    WintunLuid luid{};
+    entry<WintunGetAdapterLUIDFunc>(GetAdapterLUID)(adapter, &luid);
+    row.interfaceLuid = luid.Value;
+    row.family = UnicastIpAddressRow::kFamilyInet;
+    row.address = ownAddress;
+    row.onLinkPrefixLength = maskPrefixLength(getSubnetMask());
+    row.dadState = UnicastIpAddressRow::IpDadStatePreferred;
+    uint32_t result = ipHelper.createUnicastIpAddressEntry(row);
+    if (result != IpHelper::kSuccess && result != IpHelper::kErrorObjectAlreadyExists) {
+        Logger::log(LogLevel::Error, "WindowsTun::openAdapter: Failed to set Wintun IP address!");
+        closeAdapter();
+        return false;
+    }
+    Logger::log(LogLevel::Info, "WindowsTun::openAdapter: Opened Wintun adapter with address %s",
+                getOwnAddress().c_str());
+    return true;
+}
+
+bool WindowsTun::openSession() {
+    if (isOpen()) {
+        Logger::log(LogLevel::Warn, "Tunnel is already running!");
+        return true;
+    }
+    if (adapter == nullptr && !openAdapter()) {
+        return false;
+    }
+    if (session == nullptr) {
+        session = entry<WintunStartSessionFunc>(StartSession)(adapter, kRingCapacity);
+        if (session == nullptr) {
+            Logger::log(LogLevel::Error, "Error creating Wintun session!");
+            return false;
+        }
+        Logger::log(LogLevel::Info, "WindowsTun::openSession: Opened Wintun session");
+    }
+    return isOpen();
+}
+
+bool WindowsTun::closeSession() {
+    if (session != nullptr) {
+        entry<WintunEndSessionFunc>(EndSession)(session);
+        session = nullptr;
+        Logger::log(LogLevel::Info, "WindowsTun::closeSession: Closed Wintun session");
+    }
+    return true;
+}
+
+void WindowsTun::closeAdapter() {
+    if (adapter != nullptr) {
+        entry<WintunCloseAdapterFunc>(CloseAdapter)(adapter);
+        adapter = nullptr;
+        Logger::log(LogLevel::Info, "WindowsTun::closeAdapter: Closed Wintun adapter");
+    }
+}
+
+void WindowsTun::closeAll() {
+    closeSession();
+    closeAdapter();
+    if (library != nullptr) {
+        TunSystem::freeLibrary(library);
+        library = nullptr;
+        Logger::log(LogLevel::Info, "WindowsTun::closeLibrary: Closed Wintun library");
+    }
+}
+
+bool WindowsTun::isOpen() {
+    return adapter != nullptr && session != nullptr;
+}
+
+bool WindowsTun::isRecvReady() {
+    return isOpen();
+}
+
+bool WindowsTun::isSendReady() {
+    return isOpen();
+}
+
+ZOKResult WindowsTun::recvMsg(MessagePtr& out) {
+    if (adapter == nullptr || session == nullptr) {
+        Logger::log(LogLevel::Error, "WindowsTun::recvMsg: Wintun adapter or session not configured!");
+        return ZOKResult::Null;
+    }
+    uint32_t size = 0;
+    uint8_t* packet = entry<WintunReceivePacketFunc>(ReceivePacket)(session, &size);
+    if (packet == nullptr) {
+        return ZOKResult::Null;
+    }
+    auto release = entry<WintunReleaseReceivePacketFunc>(ReleaseReceivePacket);
+    if (size == 0) {
+        // Nothing was received: the manager must not take it for a message.
+        Logger::log(LogLevel::Trace, "WindowsTun::recvMsg: Packet size is zero!");
+        release(session, packet);
+        return ZOKResult::Null;
+    }
+    Logger::log(LogLevel::Trace, "WindowsTun::recvMsg: Read packet %d bytes", static_cast<int>(size));
+    ZOKResult result = ZOKResult::NotImplemented;
+    if (size > Message::kMaxPayload) {
+        Logger::log(LogLevel::Warn, "WindowsTun::recvMsg: Dropping packet of %u bytes, more than a message carries",
+                    size);
+    } else if (isIPv4Packet(packet, size)) {
+        out = makeMessage(MessageKey::IP, size, packet);
+        result = out ? ZOKResult::Ok : ZOKResult::OutOfMemory;
+    } else if (isIPv6Packet(packet, size)) {
+        Logger::log(LogLevel::Trace, "WindowsTun::recvMsg: Ignoring IPv6 packet");
+    } else {
+        Logger::log(LogLevel::Trace, "WindowsTun::recvMsg: Ignoring a Non-IPv4 packet:");
+    }
+    release(session, packet);
+    Logger::log(LogLevel::Trace, "WindowsTun::recvMsg: Recv packet %d bytes", static_cast<int>(size));
+    return result;
+}
+
+ZOKResult WindowsTun::sendMsg(const MessagePtr& message) {
+    if (adapter == nullptr || session == nullptr) {
+        Logger::log(LogLevel::Error, "WindowsTun::sendMsg: Wintun adapter or session not configured!");
+        return ZOKResult::Null;
+    }
+    if (!message) {
+        Logger::log(LogLevel::Error, "WindowsTun::sendMsg: Message is NULL!");
+        return ZOKResult::Null;
+    }
+    uint16_t length = message->getPayloadLength();
+    if (length == 0) {
+        return ZOKResult::Ok;
+    }
+    const uint8_t* payload = message->getPayload();
+    if (!isIPv4Packet(payload, length)) {
+        Logger::log(LogLevel::Trace, isIPv6Packet(payload, length) ? "WindowsTun::sendMsg: Ignoring IPv6 packet"
+                                                                    : "WindowsTun::sendMsg: Ignoring a Non-IPv4 packet:");
+        return ZOKResult::NotImplemented;
+    }
+    uint8_t* packet = entry<WintunAllocateSendPacketFunc>(AllocateSendPacket)(session, length);
+    if (packet == nullptr) {
+        if (TunSystem::isBufferOverflow(TunSystem::lastError())) {
+            Logger::log(LogLevel::Error, "WindowsTun::sendMsg: Buffer overflow in WintunAllocateSendPacket!");
+            return ZOKResult::OutOfBounds;
+        }
+        Logger::log(LogLevel::Error, "WindowsTun::sendMsg: WintunAllocateSendPacket failed!");
+        return ZOKResult::Null;
+    }
+    std::memcpy(packet, payload, length);
+    entry<WintunSendPacketFunc>(SendPacket)(session, packet);
+    Logger::log(LogLevel::Trace, "WindowsTun::sendMsg: Sent packet %d bytes", static_cast<int>(length));
+    return ZOKResult::Ok;
+}
+
+std::wstring WindowsTun::formatWintunLogLine(int level, uint64_t timestamp, const wchar_t* message) {
+    static constexpr wchar_t kLetters[] = {L'+', L'-', L'!'};
+    if (level < 0 || level > 2) {
+        return {};
+    }
+    using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
+    auto sinceFileEpoch = timestamp > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(timestamp);
+    std::chrono::sys_time<Ticks> time{Ticks{sinceFileEpoch - kUnixEpochAsFileTime}};
+    auto day = std::chrono::floor<std::chrono::days>(time);
+    std::chrono::year_month_day date{day};
+    std::chrono::hh_mm_ss clock{std::chrono::floor<std::chrono::milliseconds>(time - day)};
+    std::wstring text(message != nullptr ? message : L"");
+    std::vector<wchar_t> line(text.size() + 64);
+    int written = std::swprintf(line.data(), line.size(), L"%04u-%02u-%02u %02u:%02u:%02u.%04u [%lc] %ls\n",
+                                static_cast<unsigned>(static_cast<int>(date.year())),
+                                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                                static_cast<unsigned>(clock.hours().count()),
+                                static_cast<unsigned>(clock.minutes().count()),
+                                static_cast<unsigned>(clock.seconds().count()),
+                                static_cast<unsigned>(clock.subseconds().count()),
+                                static_cast<wint_t>(kLetters[level]), text.c_str());
+    return written < 0 ? std::wstring() : std::wstring(line.data(), static_cast<size_t>(written));
+}
+
+void WindowsTun::wintunLogger(WintunLoggerLevel level, uint64_t timestamp, const wchar_t* message) {
+    std::wstring line = formatWintunLogLine(static_cast<int>(level), timestamp, message);
+    if (!line.empty()) {
+        // As UTF-8 bytes: a wide write would fix the stream's orientation and
+        // silence the daemon's narrow writes to it.
+        std::fputs(toUtf8(line).c_str(), stderr);
+    }
+}

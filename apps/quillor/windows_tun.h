@@ -1,0 +1,68 @@
+// WindowsTun: the tunnel's adapter on the WinTun-shaped adapter library
+// (libzoktun.so beside the executable): the library, then one adapter with
+// the tunnel's own address, then a session that moves IPv4 packets as "IP"
+// messages. Run-loop thread only; handles open library -> adapter -> session
+// and close in reverse.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ip_helper.h"
+#include "tun_if.h"
+#include "zoktun.h"
+
+class WindowsTun : public TunIF {
+public:
+    // Capacity of a session's packet ring in bytes (the largest accepted).
+    static constexpr uint32_t kRingCapacity = 0x4000000;
+
+    // libraryPath: the library to load instead of the one beside the
+    // executable (absolute). ipHelper: where the adapter's address goes.
+    explicit WindowsTun(bool isServer, std::string libraryPath = {},
+                        IpHelper& ipHelper = IpHelper::system());
+    ~WindowsTun() override;
+
+    bool open() override;
+    bool isOpen() override;
+    bool openSession() override;
+    bool closeSession() override;
+    ZOKResult recvMsg(MessagePtr& out) override;
+    ZOKResult sendMsg(const MessagePtr& message) override;
+    bool isRecvReady() override;
+    bool isSendReady() override;
+
+    bool openLibrary();
+    bool openAdapter();
+    void closeAdapter();
+    void closeAll();
+
+    // The library's log lines: "YYYY-MM-DD HH:MM:SS.mmmm [c] text" on the
+    // standard error stream. Called on the library's threads.
+    static void wintunLogger(WintunLoggerLevel level, uint64_t timestamp, const wchar_t* message);
+    // The line wintunLogger writes (with its line end); empty for an unknown
+    // level. timestamp: 100-ns units since 1601-01-01 UTC.
+    static std::wstring formatWintunLogLine(int level, uint64_t timestamp, const wchar_t* message);
+
+private:
+    const bool isServer;
+    // Empty: the library beside the executable.
+    const std::string libraryPath;
+    IpHelper& ipHelper;
+    void* library = nullptr;
+    WintunAdapterHandle adapter = nullptr;
+    WintunSessionHandle session = nullptr;
+};
+
+using AdapterGuid = std::array<uint8_t, 16>;
+
+// 16 random bytes, each from a freshly seeded mt19937.
+AdapterGuid makeAdapterGuid();
+// 8-4-4-4-12 lower-case hex digits of the bytes in order.
+std::string guidToString(const AdapterGuid& guid);
+// Leading one bits of a dotted mask in host order; 0 when it does not read.
+uint8_t maskPrefixLength(const std::string& maskText);
+bool isIPv4Packet(const uint8_t* bytes, size_t length);
+bool isIPv6Packet(const uint8_t* bytes, size_t length);

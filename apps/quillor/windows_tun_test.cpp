@@ -1,0 +1,425 @@
+// WindowsTun on the fake adapter library, without root.
+#include "windows_tun.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "logger.h"
+#include "tun_system.h"
+#include "zok_file.h"
+#include "zok_file_system.h"
+#include "fake/zoktun_fake.h"
+
+namespace {
+
+std::string besideTestBinary(const std::string& file) {
+    std::string executable;
+    std::string directory;
+    ZOKFile::GetExecutablePath(executable);
+    ZOKFile::GetDirectoryName(executable, directory);
+    return directory + ZOKFileSystem::kPathSeparator + file;
+}
+
+bool isMapped(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find(path) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class RecordingIpHelper : public IpHelper {
+public:
+    uint32_t createUnicastIpAddressEntry(const UnicastIpAddressRow& row) override {
+        rows.push_back(row);
+        return result;
+    }
+    std::vector<UnicastIpAddressRow> rows;
+    uint32_t result = kSuccess;
+};
+
+// An IPv4 packet of the given size (header length 5 words).
+std::vector<uint8_t> ipv4Packet(size_t size) {
+    std::vector<uint8_t> packet(size);
+    for (size_t i = 0; i < size; ++i) {
+        packet[i] = static_cast<uint8_t>(i * 7);
+    }
+    packet[0] = 0x45;
+    return packet;
+}
+
+std::vector<uint8_t> withFirstByte(size_t size, uint8_t first) {
+    std::vector<uint8_t> packet = ipv4Packet(size);
+    packet[0] = first;
+    return packet;
+}
+
+class WindowsTunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string reason;
+        control = TunSystem::loadLibrary(fakePath, reason);
+        ASSERT_NE(control, nullptr) << reason;
+        reset = reinterpret_cast<ZokTunFakeResetFunc>(TunSystem::lookup(control, "ZokTunFakeReset"));
+        fail = reinterpret_cast<ZokTunFakeFailFunc>(TunSystem::lookup(control, "ZokTunFakeFail"));
+        queue = reinterpret_cast<ZokTunFakeQueueReceiveFunc>(TunSystem::lookup(control, "ZokTunFakeQueueReceive"));
+        takeSent = reinterpret_cast<ZokTunFakeTakeSentFunc>(TunSystem::lookup(control, "ZokTunFakeTakeSent"));
+        getState = reinterpret_cast<ZokTunFakeGetStateFunc>(TunSystem::lookup(control, "ZokTunFakeGetState"));
+        fakeLog = reinterpret_cast<ZokTunFakeLogFunc>(TunSystem::lookup(control, "ZokTunFakeLog"));
+        ASSERT_TRUE(reset && fail && queue && takeSent && getState && fakeLog);
+        reset();
+        savedLevel = Logger::getLevel();
+        savedFilter = Logger::getRepeatFilter();
+        Logger::setLevel(LogLevel::Trace);
+        Logger::setRepeatFilter(false);
+        Logger::init(Logger::kConsole);
+        savedCout = std::cout.rdbuf(captured.rdbuf());
+    }
+    void TearDown() override {
+        if (savedCout != nullptr) {
+            std::cout.rdbuf(savedCout);
+        }
+        Logger::setLevel(savedLevel);
+        Logger::setRepeatFilter(savedFilter);
+        if (control != nullptr) {
+            TunSystem::freeLibrary(control);
+        }
+    }
+
+    // The log so far; cleared.
+    std::string log() {
+        std::string text = captured.str();
+        captured.str("");
+        return text;
+    }
+    ZokTunFakeState state() {
+        ZokTunFakeState s{};
+        getState(&s);
+        return s;
+    }
+    // A server adapter on the fake with a session, address 100.127.254.1.
+    std::unique_ptr<WindowsTun> runningTun() {
+        auto tun = std::make_unique<WindowsTun>(true, fakePath, ipHelper);
+        tun->setOwnAddress(IPv4Address("100.127.254.1"));
+        EXPECT_TRUE(tun->open());
+        EXPECT_TRUE(tun->openSession());
+        log();
+        return tun;
+    }
+
+    const std::string fakePath = besideTestBinary("libzoktun_fake.so");
+    RecordingIpHelper ipHelper;
+    void* control = nullptr;
+    ZokTunFakeResetFunc reset = nullptr;
+    ZokTunFakeFailFunc fail = nullptr;
+    ZokTunFakeQueueReceiveFunc queue = nullptr;
+    ZokTunFakeTakeSentFunc takeSent = nullptr;
+    ZokTunFakeGetStateFunc getState = nullptr;
+    ZokTunFakeLogFunc fakeLog = nullptr;
+    std::ostringstream captured;
+    std::streambuf* savedCout = nullptr;
+    LogLevel savedLevel = LogLevel::Info;
+    bool savedFilter = false;
+};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(WindowsTunHelpers, PacketKinds) {
+    const struct {
+        std::vector<uint8_t> packet;
+        bool ipv4;
+        bool ipv6;
+    } cases[] = {
+        {ipv4Packet(20), true, false},
+        {ipv4Packet(19), false, false},          // shorter than a header
+        {withFirstByte(20, 0x44), false, false},  // header below 5 words
+        {withFirstByte(23, 0x46), false, false},  // header longer than the packet
+        {withFirstByte(24, 0x46), true, false},
+        {withFirstByte(60, 0x4F), true, false},
+        {withFirstByte(40, 0x60), false, true},
+        {withFirstByte(39, 0x60), false, false},
+        {withFirstByte(40, 0x55), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.packet.size() << " bytes, first 0x" << std::hex << int(c.packet[0]));
+        EXPECT_EQ(isIPv4Packet(c.packet.data(), c.packet.size()), c.ipv4);
+        EXPECT_EQ(isIPv6Packet(c.packet.data(), c.packet.size()), c.ipv6);
+    }
+}
+
+TEST(WindowsTunHelpers, PrefixLengthOfMask) {
+    const struct {
+        const char* mask;
+        int prefix;
+    } cases[] = {
+        {"255.255.255.252", 30}, {"255.255.255.255", 32}, {"255.255.255.0", 24},
+        {"0.0.0.0", 0},          {"255.0.255.0", 8},      {"no mask", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(maskPrefixLength(c.mask), c.prefix) << c.mask;
+    }
+}
+
+TEST(WindowsTunHelpers, GuidText) {
+    AdapterGuid guid{};
+    for (size_t i = 0; i < guid.size(); ++i) {
+        guid[i] = static_cast<uint8_t>(i * 0x11);
+    }
+    EXPECT_EQ(guidToString(guid), "00112233-4455-6677-8899-aabbccddeeff");
+    EXPECT_NE(makeAdapterGuid(), makeAdapterGuid());
+}
+
+TEST(WindowsTunHelpers, LibraryLogLine) {
+    const uint64_t t = 134418423031234567ULL;  // 2026-12-15 21:05:03.1234567 UTC
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(0, t, L"created"), L"2026-12-15 21:05:03.0123 [+] created\n");
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(1, t, L"w"), L"2026-12-15 21:05:03.0123 [-] w\n");
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(2, 125963423999999999ULL, L"e"),
+              L"2000-02-29 23:59:59.0999 [!] e\n");
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(0, 0, nullptr), L"1601-01-01 00:00:00.0000 [+] \n");
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(3, t, L"x"), L"");
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(-1, t, L"x"), L"");
+}
+
+TEST_F(WindowsTunTest, DefaultsAndNoLibraryBesideIt) {
+    WindowsTun tun(false, "/nonexistent-zoktun-dir/libzoktun.so", ipHelper);
+    EXPECT_EQ(tun.getMaxPacketSize(), 0xFFFFu);
+    EXPECT_EQ(tun.getId(), -1);
+    EXPECT_EQ(tun.getName(), "Unknown");
+    EXPECT_EQ(tun.getSubnetMask(), "255.255.255.252");
+    EXPECT_EQ(tun.getOwnAddress(), "0.0.0.0");
+    EXPECT_EQ(tun.getDescriptor(), -1);
+    EXPECT_FALSE(tun.open());
+    EXPECT_TRUE(contains(log(), "WindowsTun::openLibrary: libzoktun.so not found! Please ensure that "
+                                "libzoktun.so is placed in the quillor working dir."));
+    // Without a library nothing further opens, and nothing crashes.
+    EXPECT_FALSE(tun.openSession());
+    EXPECT_FALSE(tun.isOpen());
+}
+
+TEST_F(WindowsTunTest, MissingEntryPointUndoesTheLoad) {
+    std::unique_ptr<WindowsTun> running = runningTun();
+    const std::string partial = besideTestBinary("libzoktun_nosend.so");
+    std::string reason;
+    void* probe = TunSystem::loadLibrary(fakePath, reason);
+    TunSystem::lookup(probe, "NoSuchEntryPoint");
+    const uint32_t missingError = TunSystem::lastError();
+    TunSystem::freeLibrary(probe);
+
+    WindowsTun tun(true, partial, ipHelper);
+    EXPECT_FALSE(tun.open());
+    EXPECT_EQ(TunSystem::lastError(), missingError);
+    std::string lines = log();
+    EXPECT_FALSE(contains(lines, "Opened Wintun library")) << lines;
+    EXPECT_TRUE(contains(lines, "WindowsTun::closeLibrary: Closed Wintun library")) << lines;
+    EXPECT_FALSE(isMapped(partial));
+    EXPECT_FALSE(tun.openSession());
+
+    // The adapter opened before still works on the entry points it loaded.
+    std::vector<uint8_t> packet = ipv4Packet(40);
+    MessagePtr message = makeMessage(MessageKey::IP, packet.size(), packet.data());
+    EXPECT_EQ(running->sendMsg(message), ZOKResult::Ok);
+}
+
+TEST_F(WindowsTunTest, AdapterGetsNameGuidAndAddress) {
+    std::unique_ptr<WindowsTun> server = runningTun();
+    ZokTunFakeState first = state();
+    std::wstring name(first.lastName);
+    ASSERT_EQ(name.rfind(L"ZOK Tunnel Server ", 0), 0u);
+    const unsigned number = std::stoul(name.substr(18));
+    EXPECT_EQ(std::wstring(first.lastType), L"ZOK Tunnel Adapter");
+    EXPECT_EQ(first.lastCapacity, 0x4000000u);
+
+    ASSERT_EQ(ipHelper.rows.size(), 1u);
+    const UnicastIpAddressRow& row = ipHelper.rows[0];
+    EXPECT_EQ(row.interfaceLuid, first.lastLuid);
+    EXPECT_EQ(row.family, UnicastIpAddressRow::kFamilyInet);
+    EXPECT_EQ(row.address, IPv4Address("100.127.254.1"));
+    EXPECT_EQ(row.onLinkPrefixLength, 30);
+    EXPECT_EQ(row.dadState, UnicastIpAddressRow::IpDadStatePreferred);
+
+    WindowsTun client(false, fakePath, ipHelper);
+    client.setOwnAddress(IPv4Address("100.127.254.2"));
+    client.setSubnetMask(IPv4Address("255.255.255.255"));
+    ASSERT_TRUE(client.open());
+    ASSERT_TRUE(client.openSession());
+    ZokTunFakeState second = state();
+    EXPECT_EQ(std::wstring(second.lastName), L"ZOK Tunnel Client " + std::to_wstring(number + 1));
+    EXPECT_EQ(ipHelper.rows.back().onLinkPrefixLength, 32);
+    AdapterGuid guid;
+    std::memcpy(guid.data(), second.lastGuid, guid.size());
+    std::string lines = log();
+    EXPECT_TRUE(contains(lines, "WindowsTun::openAdapter: Adapter GUID: " + guidToString(guid))) << lines;
+    EXPECT_TRUE(contains(lines, "WindowsTun::openAdapter: Wintun v14.1 loaded")) << lines;
+    EXPECT_TRUE(contains(lines, "WindowsTun::openAdapter: Opened Wintun adapter with address 100.127.254.2"));
+    EXPECT_TRUE(contains(lines, "WindowsTun::openSession: Opened Wintun session"));
+}
+
+TEST_F(WindowsTunTest, AddressResultDecidesTheAdapter) {
+    const struct {
+        uint32_t result;
+        bool opens;
+    } cases[] = {{IpHelper::kSuccess, true}, {IpHelper::kErrorObjectAlreadyExists, true}, {EPERM, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        ipHelper.result = c.result;
+        WindowsTun tun(true, fakePath, ipHelper);
+        ASSERT_TRUE(tun.open());
+        EXPECT_EQ(tun.openSession(), c.opens);
+        EXPECT_EQ(state().openAdapters, c.opens ? 1 : 0);
+        EXPECT_EQ(contains(log(), "WindowsTun::openAdapter: Failed to set Wintun IP address!"), !c.opens);
+    }
+    EXPECT_EQ(state().openAdapters, 0);
+}
+
+TEST_F(WindowsTunTest, SessionLifecycle) {
+    std::unique_ptr<WindowsTun> tun = runningTun();
+    EXPECT_TRUE(tun->isRecvReady() && tun->isSendReady());
+    EXPECT_TRUE(tun->openSession());
+    EXPECT_TRUE(contains(log(), "Tunnel is already running!"));
+
+    std::wstring name(state().lastName);
+    EXPECT_TRUE(tun->closeSession());
+    EXPECT_TRUE(contains(log(), "WindowsTun::closeSession: Closed Wintun session"));
+    EXPECT_FALSE(tun->isOpen());
+    EXPECT_EQ(state().openSessions, 0);
+    EXPECT_EQ(state().openAdapters, 1) << "a reset keeps the adapter";
+    EXPECT_TRUE(tun->closeSession());
+
+    fail(ZOKTUN_FAKE_START_SESSION, EIO);
+    EXPECT_FALSE(tun->openSession());
+    EXPECT_TRUE(contains(log(), "Error creating Wintun session!"));
+    fail(ZOKTUN_FAKE_START_SESSION, 0);
+    EXPECT_TRUE(tun->openSession());
+    EXPECT_EQ(std::wstring(state().lastName), name) << "the adapter was made anew";
+    EXPECT_EQ(ipHelper.rows.size(), 1u);
+
+    tun.reset();
+    EXPECT_EQ(state().openSessions, 0);
+    EXPECT_EQ(state().openAdapters, 0);
+}
+
+TEST_F(WindowsTunTest, AdapterCreationFailure) {
+    fail(ZOKTUN_FAKE_CREATE_ADAPTER, EPERM);
+    WindowsTun tun(true, fakePath, ipHelper);
+    ASSERT_TRUE(tun.open());
+    EXPECT_FALSE(tun.openSession());
+    EXPECT_TRUE(contains(log(), "WindowsTun::openAdapter: Error creating Wintun adapter!"));
+    EXPECT_TRUE(ipHelper.rows.empty());
+}
+
+TEST_F(WindowsTunTest, ReceiveKeepsOnlyIPv4) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> packet;
+        ZOKResult result;
+        const char* line;
+    } cases[] = {
+        {"ipv4", ipv4Packet(84), ZOKResult::Ok, "WindowsTun::recvMsg: Read packet 84 bytes"},
+        {"largest", ipv4Packet(0xFFFA), ZOKResult::Ok, "WindowsTun::recvMsg: Recv packet 65530 bytes"},
+        {"ipv6", withFirstByte(60, 0x60), ZOKResult::NotImplemented, "WindowsTun::recvMsg: Ignoring IPv6 packet"},
+        {"short", ipv4Packet(19), ZOKResult::NotImplemented, "WindowsTun::recvMsg: Ignoring a Non-IPv4 packet:"},
+        {"ihl 4", withFirstByte(40, 0x44), ZOKResult::NotImplemented, "Ignoring a Non-IPv4 packet:"},
+        {"ihl past end", withFirstByte(40, 0x4F), ZOKResult::NotImplemented, "Ignoring a Non-IPv4 packet:"},
+        {"too long", ipv4Packet(0xFFFB), ZOKResult::NotImplemented, "Dropping packet of 65531 bytes"},
+        {"empty", {}, ZOKResult::Null, "WindowsTun::recvMsg: Packet size is zero!"},
+    };
+    std::unique_ptr<WindowsTun> tun = runningTun();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        queue(c.packet.data(), static_cast<uint32_t>(c.packet.size()));
+        MessagePtr out;
+        EXPECT_EQ(tun->recvMsg(out), c.result);
+        EXPECT_TRUE(contains(log(), c.line));
+        EXPECT_EQ(state().heldPackets, 0) << "packet not released";
+        if (c.result == ZOKResult::Ok) {
+            ASSERT_TRUE(out);
+            EXPECT_EQ(out->getKey(), static_cast<uint16_t>(MessageKey::IP));
+            EXPECT_EQ(out->getLength(), c.packet.size());
+            EXPECT_EQ(std::vector<uint8_t>(out->getPayload(), out->getPayload() + out->getPayloadLength()), c.packet);
+        } else {
+            EXPECT_FALSE(out);
+        }
+    }
+    MessagePtr none;
+    EXPECT_EQ(tun->recvMsg(none), ZOKResult::Null);
+    EXPECT_EQ(log(), "") << "nothing waiting is no news";
+}
+
+TEST_F(WindowsTunTest, SendWritesOnlyIPv4) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> payload;
+        ZOKResult result;
+        const char* line;
+    } cases[] = {
+        {"ipv4", ipv4Packet(84), ZOKResult::Ok, "WindowsTun::sendMsg: Sent packet 84 bytes"},
+        {"ipv6", withFirstByte(60, 0x60), ZOKResult::NotImplemented, "WindowsTun::sendMsg: Ignoring IPv6 packet"},
+        {"short", ipv4Packet(19), ZOKResult::NotImplemented, "WindowsTun::sendMsg: Ignoring a Non-IPv4 packet:"},
+        {"ihl 4", withFirstByte(40, 0x44), ZOKResult::NotImplemented, "Ignoring a Non-IPv4 packet:"},
+        {"ihl past end", withFirstByte(40, 0x4F), ZOKResult::NotImplemented, "Ignoring a Non-IPv4 packet:"},
+        {"empty", {}, ZOKResult::Ok, ""},
+    };
+    std::unique_ptr<WindowsTun> tun = runningTun();
+    std::vector<uint8_t> sent(0x10000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessagePtr message = makeMessage(MessageKey::IP, c.payload.size(), c.payload.data());
+        ASSERT_TRUE(message);
+        EXPECT_EQ(tun->sendMsg(message), c.result);
+        EXPECT_TRUE(contains(log(), c.line));
+        int32_t size = takeSent(sent.data(), static_cast<uint32_t>(sent.size()));
+        if (c.result == ZOKResult::Ok && !c.payload.empty()) {
+            ASSERT_EQ(size, static_cast<int32_t>(c.payload.size()));
+            EXPECT_EQ(std::vector<uint8_t>(sent.begin(), sent.begin() + size), c.payload);
+        } else {
+            EXPECT_EQ(size, -1) << "written although refused";
+        }
+    }
+    EXPECT_EQ(tun->sendMsg(MessagePtr()), ZOKResult::Null);
+    EXPECT_TRUE(contains(log(), "WindowsTun::sendMsg: Message is NULL!"));
+}
+
+TEST_F(WindowsTunTest, SendRingFailures) {
+    std::unique_ptr<WindowsTun> tun = runningTun();
+    std::vector<uint8_t> packet = ipv4Packet(40);
+    MessagePtr message = makeMessage(MessageKey::IP, packet.size(), packet.data());
+    fail(ZOKTUN_FAKE_ALLOCATE_SEND, ENOBUFS);
+    EXPECT_EQ(tun->sendMsg(message), ZOKResult::OutOfBounds);
+    EXPECT_TRUE(contains(log(), "WindowsTun::sendMsg: Buffer overflow in WintunAllocateSendPacket!"));
+    fail(ZOKTUN_FAKE_ALLOCATE_SEND, EIO);
+    EXPECT_EQ(tun->sendMsg(message), ZOKResult::Null);
+    EXPECT_TRUE(contains(log(), "WindowsTun::sendMsg: WintunAllocateSendPacket failed!"));
+}
+
+TEST_F(WindowsTunTest, NoSessionNoPackets) {
+    WindowsTun tun(true, fakePath, ipHelper);
+    ASSERT_TRUE(tun.open());
+    MessagePtr out;
+    EXPECT_EQ(tun.recvMsg(out), ZOKResult::Null);
+    EXPECT_TRUE(contains(log(), "WindowsTun::recvMsg: Wintun adapter or session not configured!"));
+    EXPECT_EQ(tun.sendMsg(makeMessage(MessageKey::IP, 0)), ZOKResult::Null);
+    EXPECT_TRUE(contains(log(), "WindowsTun::sendMsg: Wintun adapter or session not configured!"));
+}
+
+TEST_F(WindowsTunTest, LibraryMessagesGoToStandardError) {
+    WindowsTun tun(true, fakePath, ipHelper);
+    ASSERT_TRUE(tun.open());
+    ASSERT_TRUE(state().loggerSet);
+    testing::internal::CaptureStderr();
+    fakeLog(2, 134418423031234567ULL, L"ring \u00fcberlauf");
+    fakeLog(5, 134418423031234567ULL, L"unknown level");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "2026-12-15 21:05:03.0123 [!] ring \xC3\xBC" "berlauf\n");
+}
