@@ -1,0 +1,35 @@
+// Thread priorities become per-thread nice values.
+#include "zok_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// The nice value the thread body sees for itself at the given priority.
+int NiceAt(int32_t priority)
+{
+    std::atomic<int> nice{100};
+    ZOKThread thread;
+    thread.SetPriority(priority);
+    thread.Attach([&](ZOKThread*, void*) { nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); }, nullptr);
+    EXPECT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
+    EXPECT_EQ(thread.Stop(), ZOK_STATUS_SUCCESS);
+    return nice;
+}
+
+TEST(ZOKThreadNice, LowestIsWeakerThanNormal)
+{
+    const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (own != 0)
+        GTEST_SKIP() << "the test process runs at nice " << own;
+    EXPECT_EQ(NiceAt(ZOK_ThreadPriority_Normal), 0);
+    EXPECT_GT(NiceAt(ZOK_ThreadPriority_Lowest), 0);
+    // A bad stored priority leaves the thread where it was created.
+    EXPECT_EQ(NiceAt(9), 0);
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+#include "zok_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long MillisecondsSince(Clock::time_point start)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// Waits (bounded) until the thread object reports that its thread has ended.
+bool EndsWithin(ZOKThread& thread, int ms)
+{
+    const Clock::time_point start = Clock::now();
+    while (thread.Active()) {
+        if (MillisecondsSince(start) > ms)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Counts loop passes until told to stop; ignores the stop flag while stubborn.
+class CountingThread : public ZOKThread {
+public:
+    ~CountingThread() override
+    {
+        stubborn = false;
+        Stop();
+    }
+    bool ThreadLoop() override
+    {
+        ++passes;
+        seenId = GetThreadId();
+        isCurrent = IsCurrentThread();
+        while (stubborn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    }
+    ZOKStatus ThreadInit() override { return initResult; }
+    ZOKStatus ThreadFlush() override
+    {
+        flushed = true;
+        return ZOK_STATUS_SUCCESS;
+    }
+
+    std::atomic<int> passes{0};
+    std::atomic<uint32_t> seenId{0};
+    std::atomic<bool> isCurrent{false};
+    std::atomic<bool> stubborn{false};
+    std::atomic<bool> flushed{false};
+    ZOKStatus initResult = ZOK_STATUS_SUCCESS;
+};
+
+TEST(ZOKThread, RunsDerivedBodyAndStopsOnRequest)
+{
+    CountingThread thread;
+    EXPECT_FALSE(thread.Active());
+    EXPECT_EQ(thread.Stop(), ZOK_STATUS_SUCCESS);  // never started
+    ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
+    EXPECT_TRUE(thread.Active());
+    EXPECT_FALSE(thread.IsCurrentThread());
+    while (thread.passes == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(thread.isCurrent);
+    EXPECT_NE(thread.seenId.load(), ZOKThread::GetThreadId());
+
+    EXPECT_EQ(thread.Stop(1000), ZOK_STATUS_SUCCESS);
+    EXPECT_FALSE(thread.Active());
+    EXPECT_TRUE(thread.flushed);
+    uint32_t code = 99;
+    EXPECT_EQ(thread.GetExitCode(&code), ZOK_STATUS_SUCCESS);
+    EXPECT_EQ(code, 1u);
+}
+
+TEST(ZOKThread, StartWhileRunningMakesNoSecondThreadAndRestartIsFresh)
+{
+    CountingThread thread;
+    ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
+    while (thread.passes == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const uint32_t first = thread.seenId;
+    EXPECT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(thread.seenId.load(), first);
+
+    EXPECT_EQ(thread.Stop(), ZOK_STATUS_SUCCESS);
+    EXPECT_TRUE(thread.Terminate());
+    thread.passes = 0;
+    ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);  // a new thread with a cleared stop flag
+    EXPECT_FALSE(thread.Terminate());
+    while (thread.passes == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(thread.Active());
+    EXPECT_EQ(thread.Stop(), ZOK_STATUS_SUCCESS);
+}
+
+TEST(ZOKThread, StopTimesOutOnABodyThatIgnoresTheFlag)
+{
+    CountingThread thread;
+    thread.stubborn = true;
+    ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
+    while (thread.passes == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(thread.Stop(50), ZOK_STATUS_TIMEOUT);
+    const long waited = MillisecondsSince(start);
+    EXPECT_GE(waited, 50);
+    EXPECT_LT(waited, 1000);
+    EXPECT_TRUE(thread.Active());
+    EXPECT_TRUE(thread.Terminate());  // the flag stays set
+    uint32_t code = 0;
+    EXPECT_EQ(thread.GetExitCode(&code), ZOK_STATUS_BUSY);
+
+    thread.stubborn = false;
+    EXPECT_EQ(thread.Stop(1000), ZOK_STATUS_SUCCESS);
+}
+
+TEST(ZOKThread, DefaultBodyEndsWithinTheStopTimeout)
+{
+    ZOKThread thread;  // neither derived nor attached: warns and sleeps a second per pass
+    ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(thread.Stop(5000), ZOK_STATUS_SUCCESS);
+    EXPECT_LT(MillisecondsSince(start), 1500);
+}
+
+TEST(ZOKThread, FailedInitEndsTheBodyAtOnce)
+{
+    CountingThread thread;
+    thread.initResult = ZOK_STATUS_FAIL;
+    ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
+    ASSERT_TRUE(EndsWithin(thread, 2000));
+    EXPECT_EQ(thread.passes, 0);
+    EXPECT_FALSE(thread.flushed);
+}
+
+TEST(ZOKThread, ExitCodeIsOneAfterANormalEndAndZeroAfterAnException)
+{
+    struct Case {
+        bool throws;
+        uint32_t exitCode;
+    };
+    for (const Case& c : {Case{false, 1}, Case{true, 0}}) {
+        ZOKThread thread;
+        std::atomic<int> calls{0};
+        void* seenContext = nullptr;
+        ZOKThread* seenThread = nullptr;
+        int context = 0;
+        ASSERT_EQ(thread.Attach(
+                      [&, c](ZOKThread* self, void* ctx) {
+                          seenThread = self;
+                          seenContext = ctx;
+                          ++calls;
+                          if (c.throws)
+                              throw std::runtime_error("body failed");
+                      },
+                      &context),
+                  ZOK_STATUS_SUCCESS);
+        ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
+        ASSERT_TRUE(EndsWithin(thread, 2000));
+        uint32_t code = 99;
+        EXPECT_EQ(thread.GetExitCode(&code), ZOK_STATUS_SUCCESS);
+        EXPECT_EQ(code, c.exitCode) << (c.throws ? "throwing" : "returning");
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(seenThread, &thread);
+        EXPECT_EQ(seenContext, &context);
+    }
+    EXPECT_EQ(ZOKThread::ThreadProcStatic(nullptr), 0u);
+}
+
+TEST(ZOKThread, StopWithoutWaitLetsTheThreadRunOut)
+{
+    std::atomic<bool> ended{false};
+    ZOKThread thread;
+    thread.Attach(
+        [&](ZOKThread* self, void*) {
+            while (!self->Terminate())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ended = true;
+        },
+        nullptr);
+    ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
+    EXPECT_EQ(thread.Stop(0), ZOK_STATUS_SUCCESS);
+    EXPECT_FALSE(thread.Active());  // no handle any more
+    EXPECT_FALSE(thread.IsCurrentThread());
+    for (int i = 0; i < 2000 && !ended; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(ended);
+    uint32_t code = 0;
+    for (int i = 0; i < 2000 && thread.GetExitCode(&code) == ZOK_STATUS_BUSY; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(code, 1u);
+}
+
+TEST(ZOKThread, PriorityIsStoredCheckedAndApplied)
+{
+    int32_t priority = 0;
+    CountingThread thread;
+    EXPECT_EQ(thread.GetPriority(nullptr), ZOK_STATUS_INITIALIZE);
+    EXPECT_EQ(thread.GetPriority(&priority), ZOK_STATUS_SUCCESS);
+    EXPECT_EQ(priority, ZOK_ThreadPriority_Normal);
+
+    // Stored while idle without a check; Start reports it and still starts.
+    EXPECT_EQ(thread.SetPriority(7), ZOK_STATUS_SUCCESS);
+    ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
+    EXPECT_TRUE(thread.Active());
+
+    for (int32_t bad : {0, 6, 7, -1})
+        EXPECT_EQ(thread.SetPriority(bad), ZOK_STATUS_RANGE) << bad;
+    EXPECT_EQ(thread.SetPriority(7), ZOK_STATUS_RANGE);
+    EXPECT_EQ(thread.GetPriority(&priority), ZOK_STATUS_SUCCESS);
+    EXPECT_EQ(priority, 7);
+    EXPECT_EQ(thread.SetPriority(ZOK_ThreadPriority_Lowest), ZOK_STATUS_SUCCESS);  // weakening is always allowed
+    EXPECT_EQ(thread.Stop(), ZOK_STATUS_SUCCESS);
+}
+
+TEST(ZOKThread, UnsupportedOperationsAndKill)
+{
+    CountingThread thread;
+    EXPECT_EQ(thread.Kill(3), ZOK_STATUS_SUCCESS);  // nothing to end
+    EXPECT_EQ(thread.UnsupportedOperation(std::string("monitor")), ZOK_STATUS_FAIL);
+    EXPECT_EQ(thread.UnsupportedOperation(0u), ZOK_STATUS_FAIL);
+    uint32_t code = 0;
+    EXPECT_EQ(thread.GetExitCode(&code), ZOK_STATUS_FAIL);  // never started
+
+    ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
+    EXPECT_EQ(thread.Kill(3), ZOK_STATUS_FAIL);  // refused: a thread is not ended from outside
+    EXPECT_TRUE(thread.Active());
+    EXPECT_EQ(thread.Stop(), ZOK_STATUS_SUCCESS);
+    EXPECT_EQ(thread.Kill(3), ZOK_STATUS_SUCCESS);
+}
+
+TEST(ZOKThread, StopFromTheThreadItselfFailsInsteadOfHanging)
+{
+    std::atomic<int> result{1};
+    ZOKThread thread;
+    thread.Attach([&](ZOKThread* self, void*) { result = self->Stop(100); }, nullptr);
+    ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
+    ASSERT_TRUE(EndsWithin(thread, 2000));
+    EXPECT_EQ(result, ZOK_STATUS_FAIL);
+}
+
+}  // namespace
