@@ -97,6 +97,8 @@ void Release(const std::string& posixName, int fd)
 
 void* ZOKSystemMemory::AllocateAligned(uint64_t size, uint64_t alignment)
 {
+    if (alignment == 0 || (alignment & (alignment - 1)) != 0)
+        return nullptr;
     // posix_memalign wants at least pointer alignment; a larger power of two is still a multiple.
     if (alignment < sizeof(void*))
         alignment = sizeof(void*);
