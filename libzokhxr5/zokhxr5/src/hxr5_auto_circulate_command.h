@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "hxr5_channel_types.h"
+
 enum HXR5AutoCirculateCommandCode : uint32_t {
     HXR5_AC_CMD_INIT = 0,
     HXR5_AC_CMD_START = 1,
@@ -28,7 +30,7 @@ enum HXR5AutoCirculateCommandCode : uint32_t {
 };
 
 struct HXR5AutoCirculateCommand {
-    HXR5AutoCirculateCommand(HXR5AutoCirculateCommandCode command, uint32_t crosspoint)
+    HXR5AutoCirculateCommand(HXR5AutoCirculateCommandCode command, HXR5Crosspoint crosspoint)
         : fCommand(command), fCrosspoint(crosspoint) {
         std::memset(fArguments, 0, sizeof(fArguments));
     }

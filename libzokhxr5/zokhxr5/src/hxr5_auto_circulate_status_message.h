@@ -3,23 +3,23 @@
 // itself to its callers. A plain value without owned memory.
 #pragma once
 
+#include "hxr5_audio_types.h"
+#include "hxr5_channel_types.h"
 #include "hxr5_message_header.h"
 #include "hxr5_message_trailer.h"
 
 struct HXR5AutoCirculateStatusMessage {
     static constexpr uint32_t kSize = 120;
-    static constexpr uint32_t kNoCrosspoint = 18;    // HXR5Crosspoint: none
-    static constexpr uint32_t kNoAudioSystem = 8;    // HXR5AudioSystem: none
     static constexpr uint32_t kAudioFlagsMask = 0x70000;  // bits 16-18 of fAudioSystem
 
-    explicit HXR5AutoCirculateStatusMessage(uint32_t crosspoint = kNoCrosspoint);
+    explicit HXR5AutoCirculateStatusMessage(HXR5Crosspoint crosspoint = HXR5CROSSPOINT_INVALID);
 
     // Back to the values of a fresh record for no crosspoint; header and trailer stay.
     void Clear();
 
     bool IsIdle() const { return fState == 0; }
     uint32_t GetFrameCount() const { return fEndFrame - fStartFrame + 1; }
-    uint32_t GetAudioSystem() const { return fAudioSystem & ~kAudioFlagsMask; }
+    HXR5AudioSystem GetAudioSystem() const { return HXR5AudioSystem(fAudioSystem & ~kAudioFlagsMask); }
 
     HXR5MessageHeader fHeader;
     uint32_t fCrosspoint;        // HXR5Crosspoint of the channel

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "hxr5_auto_circulate_status_message.h"
+#include "hxr5_channel_types.h"
 #include "hxr5_frame_stamp.h"
 
 HXR5AutoCirculateTransferMessage::HXR5AutoCirculateTransferMessage()
@@ -16,7 +16,7 @@ HXR5AutoCirculateTransferMessage::HXR5AutoCirculateTransferMessage()
       fWord560(0),
       fWord564(1),
       fWord568(0xFFFFFFFF),
-      fCrosspoint(HXR5AutoCirculateStatusMessage::kNoCrosspoint) {
+      fCrosspoint(HXR5CROSSPOINT_INVALID) {
     if (acOutputTimeCodes.Allocate(HXR5FrameStamp::kTimeCodeBytes))
         std::memset(acOutputTimeCodes.GetHostPointer(), 0xFF, acOutputTimeCodes.GetByteCount());
 }

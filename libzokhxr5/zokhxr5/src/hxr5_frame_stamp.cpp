@@ -1,6 +1,7 @@
 #include "hxr5_frame_stamp.h"
 
 #include <cstring>
+#include <set>
 
 HXR5FrameStamp::HXR5FrameStamp()
     : fHeader(HXR5_TYPE_AC_FRAME_STAMP, kSize),
@@ -40,6 +41,30 @@ bool HXR5FrameStamp::GetInputTimeCodes(std::vector<HXR5RP188>& timeCodes) const 
     const uint32_t entries = EntryCount(fInTimecodes);
     for (uint32_t i = 0; i < entries; ++i)
         timeCodes.push_back(EntryAt(fInTimecodes, i));
+    return true;
+}
+
+bool HXR5FrameStamp::GetInputTimeCodes(HXR5TimeCodeMap& timeCodes, HXR5Channel channel,
+                                       bool validOnly) const {
+    timeCodes.clear();
+    std::vector<HXR5RP188> all;
+    if (uint32_t(channel) > 7 || !GetInputTimeCodes(all))
+        return false;
+    const std::set<HXR5TCIndex> indexes = {HXR5ChannelToTimeCodeIndex(channel, false, false),
+                                            HXR5ChannelToTimeCodeIndex(channel, false, true),
+                                            HXR5ChannelToTimeCodeIndex(channel, true, false)};
+    for (const HXR5TCIndex index : indexes) {
+        // A short buffer lacks some of the channel's indexes: that is a failed
+        // answer here, not an exception out of the library.
+        if (uint32_t(index) >= all.size()) {
+            timeCodes.clear();
+            return false;
+        }
+        const HXR5RP188& entry = all[uint32_t(index)];
+        if (validOnly && !entry.IsValid())
+            continue;
+        timeCodes[index] = entry;
+    }
     return true;
 }
 

@@ -8,7 +8,9 @@
 #include "hxr5_buffer.h"
 #include "hxr5_message_header.h"
 #include "hxr5_message_trailer.h"
+#include "hxr5_channel_types.h"
 #include "hxr5_rp188.h"
+#include "hxr5_time_code_map.h"
 
 struct HXR5FrameStamp {
     static constexpr uint32_t kSize = 200;
@@ -21,6 +23,11 @@ struct HXR5FrameStamp {
 
     // min(bytes / 12, 27) entries in index order; false when the buffer is empty.
     bool GetInputTimeCodes(std::vector<HXR5RP188>& timeCodes) const;
+    // The entries of the channel's three time-code indexes (validOnly skips the
+    // invalid ones); false for a channel above 7, an empty buffer, or a buffer
+    // that holds too few entries for one of the indexes.
+    bool GetInputTimeCodes(HXR5TimeCodeMap& timeCodes, HXR5Channel channel,
+                           bool validOnly = false) const;
     bool SetInputTimecode(uint32_t index, const HXR5RP188& timeCode);
 
     HXR5MessageHeader fHeader;
