@@ -15,6 +15,9 @@ public:
 
     bool init() override
     {
+        // A client without a usable transport cannot start, as with tunnels.
+        if (settings.mode == AppMode::CLIENT && settings.protocol == ChannelProtocol::INVALID)
+            return false;
         Logger::log(LogLevel::Warn, "No tunnel transport is built into this quillor yet: %s %s stands by until stopped",
                     protocolName(settings.protocol).c_str(), settings.mode == AppMode::SERVER ? "server" : "client");
         running = true;

@@ -1,6 +1,8 @@
 #include "quillor_settings.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -9,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "logger.h"
+#include "zok_command_line_parser.h"
 #include "zok_file.h"
 
 namespace {
@@ -216,4 +219,81 @@ int stringToInt(const std::string& text)
         std::cerr << "Out of range: " << "stoi argument out of range" << std::endl;
     }
     return 0;
+}
+
+namespace {
+
+// A number option: base 0 (decimal, 0x hexadecimal, leading-zero octal); an
+// empty or unreadable text gives 0. A value past 32 bits is refused rather
+// than cut to its low bits.
+bool readNumber(const ZOKCommandLineParser& parser, const char* name, uint32_t& out, std::string& error)
+{
+    const std::string text = parser.GetValue(name).AsString();
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = text.empty() ? 0 : std::strtoull(text.c_str(), &end, 0);
+    const bool negative = text.find_first_not_of(" \t") != std::string::npos &&
+                          text[text.find_first_not_of(" \t")] == '-';
+    if (errno == ERANGE || negative || value > std::numeric_limits<uint32_t>::max()) {
+        error = std::string("--") + name + ": \"" + text + "\" is out of range";
+        return false;
+    }
+    out = static_cast<uint32_t>(value);
+    return true;
+}
+
+}  // namespace
+
+bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser, std::string& error)
+{
+    error.clear();
+    bool given = false;
+    auto isSet = [&](const char* name) {
+        const bool set = parser.IsSet(name);
+        given = given || set;
+        return set;
+    };
+    auto text = [&](const char* name) { return parser.GetValue(name).AsString(); };
+
+    if (isSet("mode")) {
+        settings.mode = text("mode") == "server" ? AppMode::SERVER : AppMode::CLIENT;
+        if (settings.mode == AppMode::CLIENT) {
+            if (!readAddress(text("address"), "--address", settings.serverAddress, error))
+                return false;
+            if (settings.serverAddress.isZero())
+                return false;
+        }
+    }
+    if (isSet("protocol"))
+        settings.protocol = text("protocol") == "hxr5" ? ChannelProtocol::MAILBOX : ChannelProtocol::TCP;
+    if (isSet("port")) {
+        uint32_t port = 0;
+        if (!readNumber(parser, "port", port, error))
+            return false;
+        settings.tcpBasePort = port > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())
+                                   ? std::numeric_limits<int32_t>::max()
+                                   : static_cast<int32_t>(port);
+    }
+    if (isSet("connections") && !readNumber(parser, "connections", settings.connections, error))
+        return false;
+    if (isSet("service")) {
+        const std::string value = text("service");
+        if (value == "0" || value == "off" || value == "false" || value == "no") {
+            Logger::log(LogLevel::Info, "Disable run-as-service");
+            settings.runAsService = false;
+        } else {
+            settings.runAsService = true;
+        }
+    }
+    if (isSet("tunnel-ip") && !readAddress(text("tunnel-ip"), "--tunnel-ip", settings.baseTunnelIp, error))
+        return false;
+    if (isSet("subnet-mask") && !readAddress(text("subnet-mask"), "--subnet-mask", settings.subnetMask, error))
+        return false;
+    if (isSet("mailbox-timeout") && !readNumber(parser, "mailbox-timeout", settings.mailboxTimeoutMs, error))
+        return false;
+    if (isSet("stats"))
+        settings.showStats = true;
+    if (given)
+        Logger::log(LogLevel::Info, "Using new style args parser");
+    return true;
 }

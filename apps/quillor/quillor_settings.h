@@ -71,8 +71,9 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
 
 // The named options that were given. False when client mode is chosen
 // without a usable server address (the later options are then not applied),
-// or, with the reason in `error`, when an address has a number above 255.
-bool applyOptions(QuillorSettings& settings, ZOKCommandLineParser& parser, std::string& error);
+// or, with the reason in `error`, when an address has a number above 255 or
+// a number does not fit in 32 bits.
+bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser, std::string& error);
 
 // The leading decimal integer of `text`; 0, with a line on the standard
 // error stream, when there is none or it is outside 32 bits.

@@ -1,0 +1,6 @@
+#include "quillor_daemon.h"
+
+int main(int argc, char** argv)
+{
+    return QuillorDaemon::main(argc, argv);
+}

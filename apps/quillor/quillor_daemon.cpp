@@ -1,0 +1,262 @@
+#include "quillor_daemon.h"
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "build_info.h"
+#include "daemon_system.h"
+#include "lock_file.h"
+#include "quillor_app.h"
+#include "service_hook.h"
+#include "zok_command_line_parser.h"
+
+std::atomic<bool> QuillorDaemon::consoleRunning{false};
+bool QuillorDaemon::winsockStarted = false;
+
+namespace {
+
+struct OptionRow {
+    std::vector<std::string> names;
+    const char* defaultValue;
+    const char* help;
+};
+
+const std::vector<OptionRow>& optionTable()
+{
+    static const std::vector<OptionRow> rows = {
+        {{"m", "mode"}, "server", "Mode of operation (server|client)."},
+        {{"t", "protocol"}, "hxr5", "Communication protocol (tcp|hxr5)."},
+        {{"a", "address"}, "", "Network address of quillor server when in client mode."},
+        {{"p", "port"}, "15000", "Base network port (for TCP protocol)."},
+        {{"n", "connections"}, "1", "Number of connections to open."},
+        {{"b", "logbackend", "logger"}, "console", "Logger backend to use (console|zokdebug|windebug)."},
+        {{"l", "loglevel"}, "", "Log Level to use (info|warn|debug|trace|pass|fail|error|fatal)."},
+        {{"stats"}, "", "Show network statistics."},
+        {{"mailbox-timeout"}, "250", "Mailbox FIFO Send/Recv timeout (msec)."},
+        {{"mailbox-delay"}, "0", "Mailbox FIFO Send/Recv delay (usec)."},
+        {{"tunnel-ip", "tun-ip"}, "100.127.254.0", "Tunnel base IPv4 address."},
+        {{"subnet-mask"}, "255.255.255.252", "Tunnel IPv4 subnet mask."},
+        {{"v", "version"}, "", "Print the quillor version string."},
+        {{"c", "config"}, QuillorSettings::kConfigFileName, "Path to (optional) JSON configuration file."},
+        {{"s", "service"}, "0", "Manage quillor Windows Service (install|uninstall|off)"},
+    };
+    return rows;
+}
+
+// The one lock of this process, held from start-up to shutdown.
+std::unique_ptr<LockFile>& lockFile()
+{
+    static std::unique_ptr<LockFile> lock;
+    return lock;
+}
+
+char yesNo(bool value)
+{
+    return value ? 'Y' : 'N';
+}
+
+}  // namespace
+
+void QuillorDaemon::addOptions(ZOKCommandLineParser& parser)
+{
+    for (const OptionRow& row : optionTable())
+        parser.AddOption(ZOKCommandLineOption(row.names, row.help, row.defaultValue));
+    parser.AddHelpOption(false);
+    parser.AddUsageOption(false);
+}
+
+int32_t QuillorDaemon::parseLogBackend(const std::string& text)
+{
+    if (text == "1" || text == "zokdebug" || text == "zok" || text == "ZOK")
+        return Logger::kDebugLog;
+    if (text == "2" || text == "windebug")
+        return Logger::kSystemLog;
+    return Logger::kConsole;
+}
+
+LogLevel QuillorDaemon::parseLogLevel(const std::string& text)
+{
+    static const std::pair<const char*, LogLevel> kNames[] = {
+        {"info", LogLevel::Info}, {"warn", LogLevel::Warn}, {"error", LogLevel::Error},
+        {"fatal", LogLevel::Fatal}, {"debug", LogLevel::Debug}, {"pass", LogLevel::Pass},
+        {"fail", LogLevel::Fail}, {"trace", LogLevel::Trace},
+    };
+    for (const auto& [name, level] : kNames)
+        if (text == name)
+            return level;
+    return LogLevel::Off;
+}
+
+void QuillorDaemon::printVersion()
+{
+    std::cout << "ZOK Tunnel Daemon v" << getVersionString() << "\n"
+              << "Built on: " << getBuildTime() << "\n"
+              << "Message Protocol: " << getMessageProtocol() << "\n"
+              << "Git Commit: " << getGitCommit(false) << "\n"
+              << std::flush;
+}
+
+std::string QuillorDaemon::describeSettings(const QuillorSettings& s)
+{
+    return std::string("Settings: mode=") + (s.mode == AppMode::SERVER ? "server" : "client") +
+           " protocol=" + protocolName(s.protocol) + " connections=" + std::to_string(s.connections) +
+           " tcpBasePort=" + std::to_string(s.tcpBasePort) + " serverAddress=" + s.serverAddress.toString() +
+           " baseTunnelIp=" + s.baseTunnelIp.toString() + " subnetMask=" + s.subnetMask.toString() +
+           " mailboxTimeoutMs=" + std::to_string(s.mailboxTimeoutMs) + " runAsService=" + yesNo(s.runAsService) +
+           " showStats=" + yesNo(s.showStats);
+}
+
+bool QuillorDaemon::startDaemon(int32_t backend, bool& refused)
+{
+    refused = false;
+    Logger::log(LogLevel::Info, "ZOK Tunnel Daemon: v%s", getVersionString());
+    Logger::log(LogLevel::Info, "Build on: %s", getBuildTime());
+    Logger::log(LogLevel::Info, "Message Protocol: %d", getMessageProtocol());
+    Logger::log(LogLevel::Info, "Git Commit: %s", getGitCommit(false));
+
+    lockFile() = std::make_unique<LockFile>(LockFile::kName);
+    if (!checkSingleInstance(*lockFile())) {
+        refused = true;
+        return false;
+    }
+    Logger::init(backend);
+    if (!DaemonSystem::startNetworking()) {
+        Logger::log(LogLevel::Error, "Error initializing Winsock!");
+        winsockStarted = false;
+        return false;
+    }
+    Logger::log(LogLevel::Info, "Winsock initialized OK");
+    winsockStarted = true;
+    return true;
+}
+
+int QuillorDaemon::shutdownDaemon(int exitCode)
+{
+    Logger::close();
+    if (winsockStarted) {
+        DaemonSystem::stopNetworking();
+        winsockStarted = false;
+    }
+    if (lockFile()) {
+        lockFile()->remove();
+        lockFile().reset();
+    }
+    std::cout << "goodbye! -_~\n" << std::flush;
+    return exitCode;
+}
+
+void QuillorDaemon::installConsoleHandler(QuillorApp* app)
+{
+    if (app == nullptr)
+        return;
+    app->AppIsRunning = [] { return consoleRunning.load(); };
+    consoleRunning.store(true);
+    if (DaemonSystem::installConsoleHandler(&consoleRunning))
+        Logger::log(LogLevel::Info, "quillor runs in console mode: Ctrl-C stops it");
+    else
+        Logger::log(LogLevel::Warn, "quillor runs in console mode but cannot catch Ctrl-C");
+}
+
+int QuillorDaemon::runApplication(QuillorApp& app, const QuillorSettings& settings,
+                                  const ZOKCommandLineParser& parser)
+{
+    if (!settings.runAsService) {
+        installConsoleHandler(&app);
+        if (!app.init()) {
+            Logger::log(LogLevel::Error, "Cannot initialize Application");
+            return 1;
+        }
+        app.run();
+        return 0;
+    }
+
+    int error = 0;
+    if (!DaemonSystem::setNormalPriority(error))
+        Logger::log(LogLevel::Warn,
+                    "Error setting quillor process priority to NORMAL_PRIORITY_CLASS! GetLastError=%d", error);
+    const std::string action = parser.GetValue("service").AsString();
+    if (action == "install") {
+        Logger::log(LogLevel::Info, "Installing quillor Windows service");
+        return runServiceAction(app, ServiceAction::Install) ? 0 : 1;
+    }
+    if (action == "uninstall") {
+        Logger::log(LogLevel::Info, "Uninstalling quillor Windows service");
+        return runServiceAction(app, ServiceAction::Uninstall) ? 0 : 1;
+    }
+    Logger::log(LogLevel::Info, "Starting quillor Windows service");
+    if (!app.init())
+        return 0;
+    return runServiceAction(app, ServiceAction::Start) ? 0 : 1;
+}
+
+int QuillorDaemon::main(int argc, char** argv)
+{
+    Logger::setLevel(LogLevel::Fatal);
+    Logger::setRepeatFilter(true);
+
+    ZOKCommandLineParser parser(ZOKCommandLineParser::kNoHelpOption | ZOKCommandLineParser::kNoUsageOption |
+                                ZOKCommandLineParser::kStrict);
+    addOptions(parser);
+    if (!parser.Parse(argc, argv))
+        return 1;
+    if (parser.IsSet("help")) {
+        std::cout << parser.GetHelpText() << std::flush;
+        return 0;
+    }
+    if (parser.IsSet("version")) {
+        printVersion();
+        return 0;
+    }
+    if (parser.IsSet("usage")) {
+        std::cout << parser.GetUsageText() << std::flush;
+        return 0;
+    }
+    int32_t backend = Logger::kConsole;
+    if (parser.IsSet("logger"))
+        backend = parseLogBackend(parser.GetValue("logger").AsString());
+    if (parser.IsSet("loglevel"))
+        Logger::setLevel(parseLogLevel(parser.GetValue("loglevel").AsString()));
+
+    bool refused = false;
+    try {
+        if (!startDaemon(backend, refused)) {
+            if (refused)
+                return 1;
+            Logger::log(LogLevel::Error, "Error starting quillor!");
+            return shutdownDaemon(1);
+        }
+        Logger::log(LogLevel::Debug, "quillor log filter enabled? %c", yesNo(Logger::getRepeatFilter()));
+
+        QuillorSettings settings;
+        const std::string configPath = parser.IsSet("config") ? parser.GetValue("config").AsString() : "";
+        std::string error;
+        settings.loadConfigFile(configPath, error);
+        if (error.empty())
+            applyPositionalArgs(settings, argc, argv, error);
+        if (error.empty())
+            applyOptions(settings, parser, error);
+        if (error.empty())
+            error = settings.validate();
+        if (!error.empty()) {
+            Logger::log(LogLevel::Error, "%s", error.c_str());
+            return shutdownDaemon(1);
+        }
+        Logger::log(LogLevel::Info, "%s", describeSettings(settings).c_str());
+
+        std::unique_ptr<QuillorApp> app = createApplication(settings);
+        if (!app) {
+            Logger::log(LogLevel::Error, "Cannot initialize Application");
+            return shutdownDaemon(1);
+        }
+        const int exitCode = runApplication(*app, settings, parser);
+        app.reset();
+        return shutdownDaemon(exitCode);
+    } catch (const std::exception& e) {
+        Logger::log(LogLevel::Fatal, "quillor stopped on an unexpected error: %s", e.what());
+    } catch (...) {
+        Logger::log(LogLevel::Fatal, "quillor stopped on an unexpected error");
+    }
+    return shutdownDaemon(1);
+}

@@ -1,0 +1,43 @@
+// QuillorDaemon: the daemon's start-up and shutdown around the application:
+// options, help and version, logger, single-instance lock, settings layers,
+// console or service run. `main` runs once, on the main thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "logger.h"
+#include "quillor_settings.h"
+
+class QuillorApp;
+class ZOKCommandLineParser;
+
+class QuillorDaemon {
+public:
+    // The process exit code: 0 after an orderly run, 1 on every failure.
+    static int main(int argc, char** argv);
+
+    // Registers the daemon's seventeen options, help and usage last.
+    static void addOptions(ZOKCommandLineParser& parser);
+    // "1", "zokdebug", "zok", "ZOK": 1 (debug log); "2", "windebug": 2
+    // (system log); anything else 0 (console). Exact and case-sensitive.
+    static int32_t parseLogBackend(const std::string& text);
+    // A level name, exact and case-sensitive; anything else gives Off.
+    static LogLevel parseLogLevel(const std::string& text);
+    static void printVersion();
+    // One line with every merged value, as start-up logs it.
+    static std::string describeSettings(const QuillorSettings& settings);
+
+private:
+    // Banner, lock, logger, networking. False with `refused` set when
+    // another instance holds the lock or it cannot be written.
+    static bool startDaemon(int32_t backend, bool& refused);
+    static int shutdownDaemon(int exitCode);
+    static void installConsoleHandler(QuillorApp* app);
+    static int runApplication(QuillorApp& app, const QuillorSettings& settings, const ZOKCommandLineParser& parser);
+
+    // True from the console handler's installation until a control event.
+    static std::atomic<bool> consoleRunning;
+    static bool winsockStarted;
+};

@@ -1,0 +1,62 @@
+#include "quillor_daemon.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "zok_command_line_parser.h"
+
+TEST(QuillorDaemonTest, LogBackendNames)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"1", 1}, {"zokdebug", 1}, {"zok", 1}, {"ZOK", 1}, {"2", 2}, {"windebug", 2},
+        {"console", 0}, {"Console", 0}, {"Zok", 0}, {"", 0}, {"3", 0},
+    };
+    for (const auto& [text, backend] : cases)
+        EXPECT_EQ(QuillorDaemon::parseLogBackend(text), backend) << text;
+}
+
+TEST(QuillorDaemonTest, LogLevelNames)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"info", 0}, {"warn", 1}, {"error", 2}, {"fatal", 3}, {"debug", 4}, {"pass", 5},
+        {"fail", 6}, {"trace", 7}, {"console", 8}, {"Info", 8}, {"", 8},
+    };
+    for (const auto& [text, level] : cases)
+        EXPECT_EQ(static_cast<int>(QuillorDaemon::parseLogLevel(text)), level) << text;
+}
+
+TEST(QuillorDaemonTest, NamedOptions)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool serviceBefore;  // as a configuration file may have set it
+        bool applied;
+        bool service;
+        uint32_t connections;
+        int32_t port;
+    };
+    const Case cases[] = {
+        {{"quillor", "-s", "install"}, false, true, true, 1, 15000},
+        {{"quillor", "--service=uninstall"}, false, true, true, 1, 15000},
+        {{"quillor", "-s", "no"}, true, true, false, 1, 15000},
+        {{"quillor", "-n", "0x10", "-p", "017"}, true, true, true, 16, 15},
+        {{"quillor", "-n", "junk"}, false, true, false, 0, 15000},
+        {{"quillor", "-m", "client", "-n", "3"}, false, false, false, 1, 15000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+        ZOKCommandLineParser parser(ZOKCommandLineParser::kNoHelpOption | ZOKCommandLineParser::kNoUsageOption |
+                                    ZOKCommandLineParser::kStrict);
+        QuillorDaemon::addOptions(parser);
+        ASSERT_TRUE(parser.Parse(static_cast<int>(c.args.size()), c.args.data()));
+        QuillorSettings s;
+        s.runAsService = c.serviceBefore;
+        std::string error;
+        EXPECT_EQ(applyOptions(s, parser, error), c.applied);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(s.runAsService, c.service);
+        EXPECT_EQ(s.connections, c.connections);
+        EXPECT_EQ(s.tcpBasePort, c.port);
+    }
+}

@@ -1,0 +1,272 @@
+// The built executable, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_daemon_process.h"
+#include "test_temp_dir.h"
+
+#ifdef QUILLOR_EXE
+
+namespace {
+
+const std::string kExe = QUILLOR_EXE;
+constexpr const char* kLockName = "quillor.lockfile";
+// Logged once the console handler is in place, so a signal is caught.
+constexpr const char* kConsoleReady = "quillor runs in console mode";
+
+// One run with its own working directory and lock folder.
+class QuillorExeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(work.path().empty());
+        ASSERT_FALSE(tmp.path().empty());
+    }
+    std::unique_ptr<TestDaemonProcess> start(const std::vector<std::string>& args, const std::string& exe = kExe)
+    {
+        auto p = std::make_unique<TestDaemonProcess>(exe, args, work.path(), tmp.path());
+        EXPECT_TRUE(p->started());
+        return p;
+    }
+    bool lockExists() const { return std::filesystem::exists(tmp.file(kLockName)); }
+
+    TestTempDir work;
+    TestTempDir tmp;
+};
+
+}  // namespace
+
+TEST_F(QuillorExeTest, HelpVersionAndBadOptionsExitAtOnce)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const std::string helpLine = "Print the help text";
+    const std::string banner = "ZOK Tunnel Daemon";
+    const Case cases[] = {
+        {{"--help"}, 0, {"Usage: ", "Mode of operation (server|client).", helpLine}, {banner}},
+        {{"--version", "--help"}, 0, {helpLine}, {banner}},
+        {{"-v", "-?"}, 0, {helpLine}, {banner}},
+        {{"-m", "client", "--help"}, 0, {helpLine}, {banner, "goodbye"}},
+        {{"--version"}, 0, {"ZOK Tunnel Daemon v1.0.0.0\n", "Message Protocol: 0\n"}, {helpLine, "[INFO]"}},
+        {{"--bogus"}, 1, {"Unknown arg: bogus"}, {banner, "goodbye"}},
+        {{"-p15000"}, 1, {"Unknown arg: p15000"}, {banner}},
+        {{"-h"}, 1, {"Unknown arg: h"}, {banner}},
+        {{"--usage"}, 0, {"Usage: ", "[--usage]"}, {banner}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        auto p = start(c.args);
+        EXPECT_EQ(p->wait(), c.code);
+        for (const std::string& text : c.present)
+            EXPECT_NE(p->output().find(text), std::string::npos) << text << " in:\n" << p->output();
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(p->output().find(text), std::string::npos) << text << " in:\n" << p->output();
+        EXPECT_FALSE(lockExists());
+    }
+}
+
+TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrder)
+{
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"-m, --mode", "Mode of operation (server|client)."},
+        {"-t, --protocol", "Communication protocol (tcp|hxr5)."},
+        {"-a, --address", "Network address of quillor server when in client mode."},
+        {"-p, --port", "Base network port (for TCP protocol)."},
+        {"-n, --connections", "Number of connections to open."},
+        {"-b, --logbackend, --logger", "Logger backend to use (console|zokdebug|windebug)."},
+        {"-l, --loglevel", "Log Level to use (info|warn|debug|trace|pass|fail|error|fatal)."},
+        {"--stats", "Show network statistics."},
+        {"--mailbox-timeout", "Mailbox FIFO Send/Recv timeout (msec)."},
+        {"--mailbox-delay", "Mailbox FIFO Send/Recv delay (usec)."},
+        {"--tunnel-ip, --tun-ip", "Tunnel base IPv4 address."},
+        {"--subnet-mask", "Tunnel IPv4 subnet mask."},
+        {"-v, --version", "Print the quillor version string."},
+        {"-c, --config", "Path to (optional) JSON configuration file."},
+        {"-s, --service", "Manage quillor Windows Service (install|uninstall|off)"},
+        {"-?, --help", "Print the help text"},
+        {"--usage", "Print the usage text"},
+    };
+    auto p = start({"--help"});
+    ASSERT_EQ(p->wait(), 0);
+    std::vector<std::string> lines;
+    std::istringstream in(p->output());
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), rows.size() + 1) << p->output();
+    EXPECT_EQ(lines[0], "Usage: " + kExe + " [OPTION...]");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::regex row("^ ?" + std::regex_replace(rows[i].first, std::regex(R"([?|])"), R"(\$&)") + " +" +
+                             std::regex_replace(rows[i].second, std::regex(R"([.()|?])"), R"(\$&)") + "$");
+        EXPECT_TRUE(std::regex_match(lines[i + 1], row)) << lines[i + 1];
+    }
+}
+
+TEST_F(QuillorExeTest, VersionPrintsFourLines)
+{
+    auto p = start({"--version"});
+    ASSERT_EQ(p->wait(), 0);
+    const std::regex version("ZOK Tunnel Daemon v1\\.0\\.0\\.0\n"
+                             "Built on: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\n"
+                             "Message Protocol: 0\n"
+                             "Git Commit: ([0-9a-f]{40}|unknown)\n");
+    EXPECT_TRUE(std::regex_match(p->output(), version)) << p->output();
+}
+
+TEST_F(QuillorExeTest, BadSettingsFailCleanly)
+{
+    struct Case {
+        const char* config;  // written to the working directory when not null
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"{\"tcpBasePort\": 16000,", {}, "is not valid JSON"},
+        {"{\"runAsService\": \"yes\"}", {}, "\"runAsService\" must be true or false"},
+        {"{\"baseTunnelIp\": \"10.0.0.300\"}", {}, "a number is above 255"},
+        {nullptr, {"-p", "70000"}, "Base port 70000 is outside 1..65535"},
+        {nullptr, {"-p", "0"}, "Base port 0 is outside 1..65535"},
+        {nullptr, {"-t", "tcp", "-p", "65535", "-n", "2"}, "counts past port 65535"},
+        {nullptr, {"--tunnel-ip", "100.127.254.256"}, "a number is above 255"},
+        {nullptr, {"-m", "client", "-a", "10.1.1.999"}, "a number is above 255"},
+        {nullptr, {"--port=99999999999"}, "out of range"},
+        {nullptr, {"tcp", "client", "10.0.0.256", "15000"}, "a number is above 255"},
+        // A client that cannot start is a failure too.
+        {nullptr, {"udp", "client", "10.0.0.1"}, "Cannot initialize Application"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + (c.config ? c.config : ""));
+        std::filesystem::remove(work.file("quillor-config.json"));
+        if (c.config != nullptr)
+            work.write("quillor-config.json", c.config);
+        auto p = start(c.args);
+        EXPECT_EQ(p->wait(), 1);
+        EXPECT_NE(p->output().find(c.message), std::string::npos) << p->output();
+        if (c.config != nullptr) {
+            EXPECT_NE(p->output().find("Config file quillor-config.json"), std::string::npos) << p->output();
+        }
+        EXPECT_NE(p->output().find("Lockfile deleted"), std::string::npos) << p->output();
+        EXPECT_NE(p->output().find("goodbye! -_~\n"), std::string::npos);
+        EXPECT_FALSE(lockExists());
+    }
+}
+
+TEST_F(QuillorExeTest, SettingsLayers)
+{
+    struct Case {
+        const char* name;
+        const char* workConfig;    // quillor-config.json in the working directory
+        const char* besideConfig;  // quillor-config.json beside the executable
+        std::vector<std::string> args;
+        std::vector<std::string> expected;  // parts of the settings line
+    };
+    const char* fileValues = R"({"tcpBasePort": 16000, "baseTunnelIp": "10.9.0.0", "subnetMask": "255.255.255.0"})";
+    const Case cases[] = {
+        {"defaults", nullptr, nullptr, {},
+         {"mode=server protocol=MAILBOX connections=1 tcpBasePort=15000 serverAddress=0.0.0.0 "
+          "baseTunnelIp=100.127.254.0 subnetMask=255.255.255.252 mailboxTimeoutMs=250 runAsService=N showStats=N"}},
+        {"file", fileValues, nullptr, {}, {"tcpBasePort=16000", "baseTunnelIp=10.9.0.0", "subnetMask=255.255.255.0"}},
+        {"file beside the executable", nullptr, R"({"tcpBasePort": 16001})", {}, {"tcpBasePort=16001"}},
+        {"working directory first", R"({"tcpBasePort": 16002})", R"({"tcpBasePort": 16001})", {},
+         {"tcpBasePort=16002"}},
+        {"named path", nullptr, nullptr, {"-c", "other.json"}, {"tcpBasePort=16003"}},
+        {"missing folder falls back beside the executable", nullptr, R"({"tcpBasePort": 16001})",
+         {"-c", "nowhere/quillor-config.json"}, {"tcpBasePort=16001"}},
+        {"positional client over file", fileValues, nullptr, {"HXR5", "client", "10.1.2.3", "17000"},
+         {"mode=client protocol=MAILBOX", "tcpBasePort=17000", "serverAddress=10.1.2.3", "baseTunnelIp=10.9.0.0"}},
+        {"positional client without port", fileValues, nullptr, {"mb", "client", "10.1.2.3"},
+         {"mode=client", "tcpBasePort=16000", "serverAddress=10.1.2.3"}},
+        {"positional server", nullptr, nullptr, {"tcp", "srv", "0"}, {"mode=server protocol=TCP connections=0"}},
+        {"named over file", fileValues, nullptr,
+         {"-p", "18000", "--tunnel-ip", "10.8.0.0", "--subnet-mask", "255.255.0.0", "--mailbox-timeout", "500",
+          "--stats"},
+         {"tcpBasePort=18000", "baseTunnelIp=10.8.0.0", "subnetMask=255.255.0.0", "mailboxTimeoutMs=500",
+          "showStats=Y"}},
+        {"named client", nullptr, nullptr, {"-m", "client", "-a", "10.1.2.3", "-t", "hxr5"},
+         {"mode=client protocol=MAILBOX", "serverAddress=10.1.2.3"}},
+        {"named protocol other than hxr5 is TCP", nullptr, nullptr, {"-t", "mailbox", "-n", "0"},
+         {"protocol=TCP connections=0"}},
+        {"named mode is exact", nullptr, nullptr, {"-m", "Server", "-a", "10.1.2.4", "-t", "hxr5"},
+         {"mode=client", "serverAddress=10.1.2.4"}},
+        {"client without address stops the named layer", nullptr, nullptr, {"-m", "client", "-t", "tcp", "--stats"},
+         {"mode=client protocol=MAILBOX", "serverAddress=0.0.0.0", "showStats=N"}},
+        {"service off over file", R"({"runAsService": true})", nullptr, {"-s", "off"}, {"runAsService=N"}},
+        {"service from file", R"({"runAsService": true})", nullptr, {}, {"runAsService=Y"}},
+    };
+
+    // A copy of the executable in a folder of its own, so a file beside it
+    // touches no other test.
+    TestTempDir exeDir;
+    const std::string exe = exeDir.file("quillor");
+    std::filesystem::copy_file(kExe, exe);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(work.file("quillor-config.json"));
+        std::filesystem::remove(exeDir.file("quillor-config.json"));
+        if (c.workConfig != nullptr)
+            work.write("quillor-config.json", c.workConfig);
+        if (c.besideConfig != nullptr)
+            exeDir.write("quillor-config.json", c.besideConfig);
+        work.write("other.json", R"({"tcpBasePort": 16003})");
+
+        auto p = start(c.args, exe);
+        ASSERT_TRUE(p->waitFor("Settings: ")) << p->output();
+        ASSERT_TRUE(p->waitFor("\n"));
+        const std::string& out = p->output();
+        const size_t at = out.find("Settings: ");
+        const std::string line = out.substr(at, out.find('\n', at) - at);
+        for (const std::string& part : c.expected)
+            EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+        p->signal(SIGKILL);
+        p->wait();
+    }
+}
+
+TEST_F(QuillorExeTest, SecondInstanceIsRefusedAndSignalsEndTheFirst)
+{
+    struct Case {
+        int sig;
+        const char* staleContent;  // a lock file left behind, or none
+    };
+    const Case cases[] = {
+        {SIGINT, nullptr},
+        {SIGTERM, "999999999"},  // a dead process
+        {SIGTERM, "1"},          // a live process of another program
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sig);
+        if (c.staleContent != nullptr)
+            tmp.write(kLockName, c.staleContent);
+        auto first = start({"-t", "tcp", "-n", "0"});
+        ASSERT_TRUE(first->waitFor(kConsoleReady)) << first->output();
+        EXPECT_EQ(first->output().find("Stale lockfile found!") != std::string::npos, c.staleContent != nullptr);
+        EXPECT_EQ(tmp.read(kLockName), std::to_string(first->processId()));
+
+        auto second = start({"-t", "tcp", "-n", "0"});
+        EXPECT_EQ(second->wait(), 1);
+        EXPECT_NE(second->output().find("Existing quillor process running with lockfile!\n"), std::string::npos)
+            << second->output();
+        EXPECT_EQ(second->output().find("goodbye"), std::string::npos);
+        EXPECT_EQ(tmp.read(kLockName), std::to_string(first->processId()));
+
+        first->signal(c.sig);
+        EXPECT_EQ(first->wait(), 0);
+        const std::string& out = first->output();
+        const size_t handled = out.find("\nCtrl-C handled...\n");
+        ASSERT_NE(handled, std::string::npos) << out;
+        EXPECT_NE(out.find("goodbye! -_~\n", handled), std::string::npos) << out;
+        EXPECT_FALSE(lockExists());
+    }
+}
+
+#endif  // QUILLOR_EXE

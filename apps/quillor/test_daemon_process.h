@@ -1,0 +1,137 @@
+// TestDaemonProcess: runs the built quillor executable as a user would, in
+// its own working directory and with its own TMPDIR (so its lock file is its
+// own), and collects its standard output and error. Bounded: every wait has
+// a time-out and the destructor kills what still runs. Tests only.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class TestDaemonProcess {
+public:
+    TestDaemonProcess(const std::string& executable, const std::vector<std::string>& args,
+                      const std::string& workDir, const std::string& tmpDir)
+    {
+        std::vector<std::string> argvText = {executable};
+        argvText.insert(argvText.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argvText)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envText = {"TMPDIR=" + tmpDir, "PATH=/usr/bin:/bin", "LANG=C"};
+        std::vector<char*> envp;
+        for (std::string& e : envText)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::dup2(fds[1], STDERR_FILENO);
+            if (::chdir(workDir.c_str()) == 0)
+                ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        readFd = fds[0];
+    }
+
+    ~TestDaemonProcess()
+    {
+        if (pid > 0 && !exited) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (readFd >= 0)
+            ::close(readFd);
+    }
+    TestDaemonProcess(const TestDaemonProcess&) = delete;
+    TestDaemonProcess& operator=(const TestDaemonProcess&) = delete;
+
+    bool started() const { return pid > 0; }
+    int processId() const { return pid; }
+
+    // Reads output until `text` has appeared; false on time-out or end of output.
+    bool waitFor(const std::string& text, int timeoutMs = 5000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (collected.find(text) == std::string::npos) {
+            if (!readSome(deadline))
+                return collected.find(text) != std::string::npos;
+        }
+        return true;
+    }
+
+    void signal(int sig)
+    {
+        if (pid > 0 && !exited)
+            ::kill(pid, sig);
+    }
+
+    // The exit code after reading all output; -1 when it ended on a signal,
+    // -2 when it did not end in time (it is then killed).
+    int wait(int timeoutMs = 5000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (readSome(deadline)) {
+        }
+        if (pid <= 0)
+            return -2;
+        if (!exited) {
+            int status = 0;
+            while (::waitpid(pid, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    ::kill(pid, SIGKILL);
+                    ::waitpid(pid, nullptr, 0);
+                    exited = true;
+                    return exitCode = -2;
+                }
+                ::usleep(2000);
+            }
+            exited = true;
+            exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        return exitCode;
+    }
+
+    const std::string& output() const { return collected; }
+
+private:
+    // False at the end of output or the deadline.
+    bool readSome(std::chrono::steady_clock::time_point deadline)
+    {
+        if (readFd < 0)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        struct pollfd p = {readFd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t n = ::read(readFd, buffer, sizeof buffer);
+        if (n <= 0) {
+            ::close(readFd);
+            readFd = -1;
+            return false;
+        }
+        collected.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+
+    int pid = -1;
+    int readFd = -1;
+    bool exited = false;
+    int exitCode = -2;
+    std::string collected;
+};
