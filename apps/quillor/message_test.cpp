@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "message_queue.h"
@@ -22,6 +23,30 @@ TEST(MessageTest, FrameIsKeyLengthPayloadLittleEndian)
     // The first four bytes read as one little-endian word: key | N << 16.
     const uint32_t word = frame[0] | frame[1] << 8 | frame[2] << 16 | static_cast<uint32_t>(frame[3]) << 24;
     EXPECT_EQ(word, 6u | 5u << 16);
+}
+
+TEST(MessageTest, FrameRoundTripsByteExact)
+{
+    // A receiver rebuilds the message from the header words and payload of
+    // the frame it read; the frame must come out identical.
+    for (const auto& [key, length] : std::vector<std::pair<uint16_t, size_t>>{
+             {0, 0}, {7, 1}, {3, 300}, {0xFFFF, 0x1234}, {6, 0xFFFA}}) {
+        std::vector<uint8_t> payload(length);
+        for (size_t i = 0; i < length; ++i)
+            payload[i] = static_cast<uint8_t>(i * 131 + 7);
+        MessagePtr sent = makeMessage(key, length, payload.data());
+        ASSERT_TRUE(sent);
+        const uint8_t* frame = sent->getBuffer();
+        const uint16_t wireKey = static_cast<uint16_t>(frame[0] | frame[1] << 8);
+        const uint16_t wireLength = static_cast<uint16_t>(frame[2] | frame[3] << 8);
+        EXPECT_EQ(wireKey, key);
+        EXPECT_EQ(wireLength, length);
+        MessagePtr received = makeMessage(wireKey, wireLength, frame + 4);
+        ASSERT_TRUE(received);
+        ASSERT_EQ(received->getSize(), sent->getSize());
+        EXPECT_TRUE(std::equal(frame, frame + sent->getSize(), received->getBuffer())) << key;
+        EXPECT_TRUE(std::equal(payload.begin(), payload.end(), received->getPayload())) << key;
+    }
 }
 
 TEST(MessageTest, PayloadSizesAtTheLimits)
