@@ -1,13 +1,18 @@
 // ZOKDebug: the report channel of the whole library. A report (unit,
 // severity, source file and line, text) is stored in the shared block
-// "zok-shm-debug" while this process is attached and a reader holds a
-// reference. Reports take no lock and never fail towards the caller.
+// "zok-shm-debug" (layout: zok_debug_share.h) while this process is attached
+// and a reader holds a reference. Reports take no lock, may come from any
+// thread and never fail towards the caller; Open and Close are serialised.
+// The environment variable ZOK_DEBUG_SHM_NAME, when set and not empty, names
+// another block at the next Open (tests use it to keep their blocks apart).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "zok_status.h"
+
+struct ZOKDebugShare;
 
 enum ZOKDebugSeverity : int32_t {
     ZOK_DebugSeverity_Emergency = 0,
@@ -104,6 +109,19 @@ public:
 
     // Performance counter in microseconds.
     static uint64_t GetTimeStamp();
+
+    // "ZOK_DebugUnit_..." for units 0 to 84, else empty.
+    static std::string GetUnitName(uint32_t unit);
+    // "emergency" to "debug" for 0 to 7, else empty.
+    static std::string GetSeverityName(uint32_t severity);
+    // The block's name the next Open maps.
+    static std::string GetShareName();
+
+private:
+    // Claims a slot and fills all but its text and sequence; false when the
+    // report is not to be recorded.
+    static bool ReserveMessage(ZOKDebugShare* share, int32_t unit, int32_t severity, const char* file,
+                               int32_t line, uint64_t& sequence, uint32_t& slot);
 };
 
 // Report helpers that supply the caller's file and line.
