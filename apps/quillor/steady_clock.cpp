@@ -1,10 +1,16 @@
 #include "steady_clock.h"
 
-#include <chrono>
+#include "zok_time.h"
 
 int64_t SteadyClock::nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    constexpr int64_t kNsPerSecond = 1000000000;
+    const int64_t counter = ZOKTime::GetSystemCounter();
+    const int64_t frequency = ZOKTime::GetSystemFrequency();
+    if (frequency == 10000000)
+        return counter * 100;
+    if (frequency <= 0)
+        return 0;
+    // Split so that counter * 1e9 cannot overflow.
+    return (counter / frequency) * kNsPerSecond + (counter % frequency) * kNsPerSecond / frequency;
 }

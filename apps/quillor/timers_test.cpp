@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "interval_timer.h"
+#include "steady_clock.h"
+#include "zok_clock.h"
+#include "zok_time.h"
 #include "rate_meter.h"
 #include "stopwatch.h"
 
@@ -119,4 +122,43 @@ TEST(IntervalTimerTest, ExpiresAfterItsPeriod)
     zero.start(kT0);
     EXPECT_FALSE(zero.isRunning());
     EXPECT_TRUE(zero.expired(kT0));
+}
+
+namespace {
+
+class FixedClock : public ZOKClock {
+public:
+    FixedClock(int64_t counter, int64_t frequency) : counter(counter), frequency(frequency) {}
+    bool ReadCounter(int64_t* c) override { return *c = counter, true; }
+    bool ReadFrequency(int64_t* f) override { return *f = frequency, true; }
+    int64_t MonotonicNanoseconds() override { return 0; }
+    void SleepUntil(int64_t) override {}
+
+private:
+    int64_t counter;
+    int64_t frequency;
+};
+
+}  // namespace
+
+TEST(SteadyClockTest, CounterToNanoseconds)
+{
+    struct Case {
+        int64_t counter;
+        int64_t frequency;
+        int64_t ns;
+    };
+    const Case cases[] = {
+        {3, 10000000, 300},
+        {7, 3, 2333333333},
+        // Large counters must not overflow on the way.
+        {int64_t{1} << 60, 1000000000, int64_t{1} << 60},
+        {9000000000000000000, 2400000000, 3750000000000000000},
+    };
+    for (const Case& c : cases) {
+        FixedClock clock(c.counter, c.frequency);
+        ZOKClock* previous = ZOKTime::SetClock(&clock);
+        EXPECT_EQ(SteadyClock::nowNs(), c.ns) << c.counter << " at " << c.frequency;
+        ZOKTime::SetClock(previous);
+    }
 }
