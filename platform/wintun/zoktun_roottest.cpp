@@ -5,11 +5,14 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "rt_netlink.h"
 #include "tun_test_support.h"
@@ -27,6 +30,24 @@ struct SessionEnder {
 using Adapter = std::unique_ptr<WintunAdapter, AdapterCloser>;
 using Session = std::unique_ptr<WintunSession, SessionEnder>;
 
+std::mutex loggedLock;
+std::vector<std::pair<WintunLoggerLevel, std::wstring>> logged;
+
+void recordLog(WintunLoggerLevel level, uint64_t, const wchar_t* message) {
+    std::lock_guard<std::mutex> hold(loggedLock);
+    logged.emplace_back(level, message);
+}
+
+bool wasLogged(WintunLoggerLevel level, const std::wstring& part) {
+    std::lock_guard<std::mutex> hold(loggedLock);
+    for (const auto& [l, text] : logged) {
+        if (l == level && text.find(part) != std::wstring::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class ZokTunRootTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,6 +61,7 @@ protected:
 }  // namespace
 
 TEST_F(ZokTunRootTest, AdapterIsAnAliasedInterfaceThatGoesWithItsLastHandle) {
+    WintunSetLogger(recordLog);
     Adapter adapter(WintunCreateAdapter(L"ZOK Tunnel Server 1", L"ZOK Tunnel Adapter", nullptr));
     ASSERT_NE(adapter, nullptr) << errno;
     std::string link = netns.output("ip -d link show zoktun-s1");
@@ -55,6 +77,9 @@ TEST_F(ZokTunRootTest, AdapterIsAnAliasedInterfaceThatGoesWithItsLastHandle) {
     EXPECT_EQ(WintunCreateAdapter(L"ZOK Tunnel Server 1", L"ZOK Tunnel Adapter", nullptr), nullptr);
     EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(WintunDeleteDriver(), 0);
+    WintunSetLogger(nullptr);
+    EXPECT_TRUE(wasLogged(WINTUN_LOG_INFO, L"Created adapter \"ZOK Tunnel Server 1\" as interface zoktun-s1"));
+    EXPECT_TRUE(wasLogged(WINTUN_LOG_ERR, L"Adapter \"ZOK Tunnel Server 1\" already exists"));
 
     Adapter second(WintunOpenAdapter(L"ZOK Tunnel Server 1"));
     ASSERT_NE(second, nullptr);
@@ -124,13 +149,14 @@ TEST_F(ZokTunRootTest, PingIsReceivedAndAnsweredThroughTheSession) {
 
     TunTestPing ping(netns, "ping -c 1 -W 3 100.127.254.2");
     bool answered = false;
+    pollfd waiting{WintunGetReadWaitEvent(session.get()), POLLIN, 0};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!answered && std::chrono::steady_clock::now() < deadline) {
         uint32_t size = 0;
         uint8_t* packet = WintunReceivePacket(session.get(), &size);
         if (packet == nullptr) {
             ASSERT_EQ(errno, EAGAIN);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ::poll(&waiting, 1, 100);
             continue;
         }
         if (tun_test::isEchoRequest(packet, size, kPeer)) {
