@@ -241,6 +241,9 @@ int QuillorDaemon::main(int argc, char** argv)
             error = settings.validate();
         if (!error.empty()) {
             Logger::log(LogLevel::Error, "%s", error.c_str());
+            // The console shows why the start failed whatever the log backend.
+            if (backend != Logger::kConsole)
+                std::cerr << "quillor: " << error << std::endl;
             return shutdownDaemon(1);
         }
         Logger::log(LogLevel::Info, "%s", describeSettings(settings).c_str());

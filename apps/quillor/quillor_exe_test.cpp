@@ -140,6 +140,8 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly)
         {nullptr, {"-m", "client", "-a", "10.1.1.999"}, "a number is above 255"},
         {nullptr, {"--port=99999999999"}, "out of range"},
         {nullptr, {"tcp", "client", "10.0.0.256", "15000"}, "a number is above 255"},
+        // With the log in the system log the reason still reaches the console.
+        {nullptr, {"-b", "windebug", "-p", "0"}, "quillor: Base port 0 is outside 1..65535"},
         // A client that cannot start is a failure too.
         {nullptr, {"udp", "client", "10.0.0.1"}, "Cannot initialize Application"},
     };
@@ -154,7 +156,8 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly)
         if (c.config != nullptr) {
             EXPECT_NE(p->output().find("Config file quillor-config.json"), std::string::npos) << p->output();
         }
-        EXPECT_NE(p->output().find("Lockfile deleted"), std::string::npos) << p->output();
+        const bool consoleLog = c.args.empty() || c.args[0] != "-b";
+        EXPECT_EQ(p->output().find("Lockfile deleted") != std::string::npos, consoleLog) << p->output();
         EXPECT_NE(p->output().find("goodbye! -_~\n"), std::string::npos);
         EXPECT_FALSE(lockExists());
     }
