@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +119,10 @@ TEST_F(ZOKDebugTest, FreshBlockIsStampedAtTheBindingOffsets)
         EXPECT_EQ(r.Get<uint32_t>(h.offset), h.value) << "offset " << h.offset;
     for (size_t offset : {kSequence, kCompleted, kDropped, kStatEnable, kStatEnable + 24})
         EXPECT_EQ(r.Get<uint64_t>(offset), 0u) << "offset " << offset;
+    // Other users can neither read log texts nor forge records.
+    struct stat st = {};
+    ASSERT_EQ(::stat(("/dev/shm/" + Name()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(ZOKDebug::IsActive(1));
     EXPECT_FALSE(ZOKDebug::IsActive(3));
     EXPECT_FALSE(ZOKDebug::IsActive(70000));
