@@ -25,7 +25,7 @@
 namespace {
 
 const char* const kDefaultShareName = "zok-shm-debug";
-// The block is usable only with its ring; the statistics follow it.
+// The whole layout must be mapped: the statistics lie past the ring.
 constexpr uint64_t kMinimumShareSize = ZOKDebugShare::kLayoutSize;
 // Version field while one process clears and stamps a fresh block.
 constexpr uint32_t kStamping = 0xFFFFFFFF;

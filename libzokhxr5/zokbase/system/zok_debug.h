@@ -94,8 +94,15 @@ enum ZOKDebugUnit : int32_t {
 
 class ZOKDebug {
 public:
-    // Attaches to the shared block, creating and stamping it when needed.
+    // Attaches to the shared block, creating and stamping it when needed;
+    // takeReference makes this attachment a reader's (reports are recorded
+    // while any reference is held). ZOK_STATUS_SUCCESS also when already
+    // attached (no further reference then); ZOK_STATUS_INITIALIZE before the
+    // debug lock is built; ZOK_STATUS_FAIL when the block cannot be mapped,
+    // is too small or carries another version.
     static ZOKStatus Open(bool takeReference = false);
+    // Gives back the reference when asked (the count never goes below 0),
+    // waits for reports of this process that are writing, and detaches.
     static ZOKStatus Close(bool dropReference = false);
     static bool IsActive(uint32_t unit);
 
