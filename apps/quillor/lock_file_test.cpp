@@ -99,6 +99,12 @@ TEST_F(LockFileTest, PlantedLinkIsNeverFollowed)
     EXPECT_EQ(dir.read("victim"), "keep me");
 
     std::filesystem::remove(dir.file("quillor.lockfile"));
+    std::filesystem::create_hard_link(victim, dir.file("quillor.lockfile"));
+    LockFile hardLinked;
+    EXPECT_FALSE(hardLinked.acquire(5555));
+    EXPECT_EQ(dir.read("victim"), "keep me");
+
+    std::filesystem::remove(dir.file("quillor.lockfile"));
     std::filesystem::create_directory(dir.file("quillor.lockfile"));
     LockFile onDirectory;
     EXPECT_FALSE(onDirectory.acquire(5555));

@@ -73,6 +73,14 @@ LockFileHandle::OpenResult LockFileHandle::open(const std::string& path, std::st
         const int candidate = openRegular(path, O_RDWR | O_CREAT, error);
         if (candidate < 0)
             return OpenResult::Failed;
+        // Never write through a file someone else put there, nor through a
+        // hard link to another file.
+        struct stat own {};
+        if (::fstat(candidate, &own) != 0 || own.st_uid != ::geteuid() || own.st_nlink != 1) {
+            error = "it belongs to another user or is linked elsewhere";
+            ::close(candidate);
+            return OpenResult::Failed;
+        }
         if (::flock(candidate, LOCK_EX | LOCK_NB) != 0) {
             const bool busy = errno == EWOULDBLOCK;
             error = reason("lock");
