@@ -290,6 +290,10 @@ bool WindowsTun::isRecvReady() {
     return isOpen();
 }
 
+int WindowsTun::getDescriptor() {
+    return session != nullptr ? entry<WintunGetReadWaitEventFunc>(GetReadWaitEvent)(session) : -1;
+}
+
 bool WindowsTun::isSendReady() {
     return isOpen();
 }

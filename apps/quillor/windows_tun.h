@@ -33,6 +33,9 @@ public:
     ZOKResult sendMsg(const MessagePtr& message) override;
     bool isRecvReady() override;
     bool isSendReady() override;
+    // The session's read-wait descriptor (readable while packets wait), so
+    // the run loop can wait for packets; -1 without a session.
+    int getDescriptor() override;
 
     bool openLibrary();
     bool openAdapter();
