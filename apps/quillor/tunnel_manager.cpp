@@ -1,0 +1,623 @@
+#include "tunnel_manager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "io_waiter.h"
+#include "logger.h"
+#include "quillor_app.h"
+#include "tcp_channel.h"
+#include "windows_tun.h"
+
+using enum ZOKResult;
+using enum MessageKey;
+
+namespace {
+
+// Every manager of the process, for the shared pacing wait. Touched only on
+// the run-loop thread.
+std::vector<TunnelManager*>& registry()
+{
+    static std::vector<TunnelManager*> all;
+    return all;
+}
+
+// The daemon's message-protocol number, as the channel details carry it.
+constexpr int kMessageProtocol = 0;
+
+bool isActive(TunnelState s) { return s == TunnelState::CHANNEL_UP || s == TunnelState::TUNNEL_RUNNING; }
+
+std::string payloadText(const MessagePtr& m)
+{
+    return std::string(reinterpret_cast<const char*>(m->getPayload()), m->getPayloadLength());
+}
+
+}  // namespace
+
+TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app)
+    : TunnelManager(name, settings, app,
+                    settings.protocol == ChannelProtocol::TCP ? std::make_unique<TcpChannel>(settings) : nullptr,
+                    std::make_unique<WindowsTun>(settings.mode == AppMode::SERVER))
+{
+}
+
+TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app,
+                             std::unique_ptr<ChannelIF> channel, std::unique_ptr<TunIF> tun)
+    : name(name), channel(std::move(channel)), tun(std::move(tun)), app(app), settings(settings)
+{
+    if (this->tun) this->tun->setSubnetMask(settings.subnetMask);
+    registry().push_back(this);
+}
+
+TunnelManager::~TunnelManager()
+{
+    Logger::log(LogLevel::Info, "[%s] ChanSendQ: MaxSize=%zu MaxMessageSize=%zu", name.c_str(), sendQueue.getMaxSize(),
+                sendQueue.getMaxMessageSize());
+    auto& all = registry();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+bool TunnelManager::init()
+{
+    if (!channel || !tun) return false;
+    if (settings.mode == AppMode::SERVER) {
+        if (!configureTun() || !channel->initServer() || !tun->open()) return false;
+    } else {
+        if (!channel->initClient() || !tun->open()) return false;
+    }
+    Logger::log(LogLevel::Info, "[%s] TunnelManager initialized OK", name.c_str());
+    return true;
+}
+
+void TunnelManager::close()
+{
+    if (channel) {
+        if (channel->isConnected()) channel->stop();
+        channel.reset();
+    }
+    if (tun) {
+        tun->closeSession();
+        tun.reset();
+    }
+}
+
+bool TunnelManager::tick()
+{
+    const char* n = name.c_str();
+    if (state == TunnelState::RESET) {
+        pingTimer.stop();
+        statsTimer.stop();
+        for (Stopwatch* w : {&channelUpWatch, &pingSentWatch, &pingReceivedWatch, &pongSentWatch, &pongReceivedWatch})
+            w->reset();
+        sendQueue.clear();
+        restartRequested = false;
+        Logger::log(LogLevel::Warn, "[%s] Stopping Channel...", n);
+        if (!channel) {
+            Logger::log(LogLevel::Error, "[%s] Channel not connected!", n);
+        } else if (channel->isConnected() && !channel->stop()) {
+            state = TunnelState::ERROR;
+        }
+        Logger::log(LogLevel::Warn, "[%s] Stopping Tunnel...", n);
+        if (tun && tun->isOpen() && !tun->closeSession()) state = TunnelState::ERROR;
+        if (state != TunnelState::ERROR) state = TunnelState::CONNECT;
+    }
+
+    connectChannel();
+    heartbeat();
+
+    // Finish a frame the socket took only in part before anything else.
+    if (isActive(state) && channel && channel->hasPendingSend()) {
+        ZOKResult r = channel->flush();
+        if (r != Ok && r != TryAgain) {
+            Logger::log(LogLevel::Error, "[%s] Sending to channel failed: %s", n, ZOKResultToString(r).c_str());
+            state = TunnelState::ERROR;
+        }
+    }
+
+    if (state == TunnelState::ERROR) {
+        Logger::log(LogLevel::Error, "[%s] TunnelManager error state encountered!", n);
+        if (settings.mode == AppMode::CLIENT) clientConnectSent = false;
+        state = TunnelState::RESET;
+        waitForWork(kErrorWaitMs);
+    }
+
+    if (app && app->settings.showStats && statsTimer.expired()) {
+        Logger::log(LogLevel::Info,
+                    "[%s] [tun] recv avg=%.2fB/sec peak=%.2fB/sec max=%zuB min=%zuB | send avg=%.2fB/sec "
+                    "peak=%.2fB/sec max=%zuB min=%zuB",
+                    n, tunReadMeter.average(), tunReadMeter.peak(1.0), static_cast<size_t>(tunReadMeter.max()),
+                    static_cast<size_t>(tunReadMeter.min()), tunWriteMeter.average(), tunWriteMeter.peak(1.0),
+                    static_cast<size_t>(tunWriteMeter.max()), static_cast<size_t>(tunWriteMeter.min()));
+        statsTimer.restart();
+    }
+
+    uint32_t wantSleep = (tunWriteMeter.average() <= kIdleRate && tunReadMeter.average() <= kIdleRate) ? kIdleWaitMs : 0;
+    if (wantSleep != sleepMs) {
+        Logger::log(LogLevel::Debug, "[%s] Set sleep duration: %ums", n, wantSleep);
+        sleepMs = wantSleep;
+    }
+    if (sleepMs) waitForWork(sleepMs);
+    return state == TunnelState::TUNNEL_RUNNING;
+}
+
+void TunnelManager::waitForWork(uint32_t timeoutMs)
+{
+    std::vector<IoWaiter::Item> items;
+    for (TunnelManager* m : registry()) {
+        if (!m->channel || m->state == TunnelState::STALE_CARD) continue;
+        bool active = isActive(m->state);
+        // A whole frame already in memory: there is work now.
+        if (active && m->channel->hasPendingReceive()) return;
+        items.push_back({m->channel->getWaitDescriptor(), true, active && m->channel->hasPendingSend()});
+        if (m->state == TunnelState::TUNNEL_RUNNING && m->tun && m->tun->isOpen())
+            items.push_back({m->tun->getDescriptor(), true, false});
+    }
+    IoWaiter::wait(items.data(), items.size(), timeoutMs);
+}
+
+bool TunnelManager::connectChannel()
+{
+    if (state != TunnelState::CONNECT) return true;
+    const char* n = name.c_str();
+    if (!channel) {
+        state = TunnelState::ERROR;
+    } else if (settings.mode == AppMode::SERVER) {
+        if (!channel->connect()) {
+            Logger::log(LogLevel::Error, "[%s] connectChannel: Error starting Server Channel!", n);
+            state = TunnelState::ERROR;
+        } else if (!channel->isConnected()) {
+            state = TunnelState::ERROR;
+        } else {
+            Logger::log(LogLevel::Info, "[%s] connectChannel: Server Channel connected OK", n);
+            if (!pushMessage(ReqChannelDetail, {})) state = TunnelState::ERROR;
+        }
+    } else if (settings.mode == AppMode::CLIENT) {
+        if (!channel->connect()) state = TunnelState::ERROR;
+    } else {
+        state = TunnelState::ERROR;
+    }
+    if (state != TunnelState::CONNECT) return false;
+    statsTimer.start();
+    pingTimer.start();
+    for (Stopwatch* w : {&pingSentWatch, &pingReceivedWatch, &pongSentWatch, &pongReceivedWatch, &channelUpWatch})
+        w->start();
+    state = TunnelState::CHANNEL_UP;
+    return true;
+}
+
+void TunnelManager::heartbeat()
+{
+    if (!isActive(state)) return;
+    const char* n = name.c_str();
+    if (settings.mode == AppMode::SERVER) {
+        if (!sendPing()) {
+            Logger::log(LogLevel::Warn, "[%s] Channel heartbeat error!", n);
+            state = TunnelState::ERROR;
+        } else if (state == TunnelState::CHANNEL_UP && channelUpWatch.elapsedSeconds() >= kChannelUpLimit) {
+            Logger::log(LogLevel::Warn, "[%s] Tunnel not started for 30sec! Restarting Channel...", n);
+            state = TunnelState::ERROR;
+        }
+        if (state == TunnelState::TUNNEL_RUNNING) {
+            double since = pongReceivedWatch.elapsedSeconds();
+            if (since > kHeartbeatLimit) {
+                Logger::log(LogLevel::Warn, "[%s] No Client heartbeat PONG received for %d seconds (t+%f)!", n,
+                            static_cast<int>(kHeartbeatLimit), since);
+                state = TunnelState::ERROR;
+            }
+        }
+        return;
+    }
+    if (state != TunnelState::TUNNEL_RUNNING) {
+        if (!channel) {
+            Logger::log(LogLevel::Error, "[%s] Channel not connected!", n);
+        } else if (channel->isConnected() && !clientConnectSent) {
+            Logger::log(LogLevel::Info, "[%s] Send Client Connect Message", n);
+            const uint8_t restart = 1;
+            MessagePtr m = makeMessage(ClientConnect, 1, &restart);
+            if (m) {
+                clientConnectSent = true;
+                channel->sendMessage(m);
+            }
+        }
+    }
+    if (pingReceivedWatch.elapsedSeconds() > kHeartbeatLimit) {
+        Logger::log(LogLevel::Warn, "[%s] No Server heartbeat PING received for %d seconds!", n,
+                    static_cast<int>(kHeartbeatLimit));
+        state = TunnelState::ERROR;
+    }
+}
+
+bool TunnelManager::sendPing()
+{
+    if (!channel) return false;
+    if (!pingTimer.isRunning() || !pingTimer.expired()) return true;
+    MessagePtr ping = makeMessage(Ping, 0);
+    if (!ping) return false;
+    ZOKResult r = channel->sendMessage(ping);
+    // A full socket is not a dead peer: the Ping goes at the next step.
+    if (r == TryAgain) return true;
+    if (r != Ok) {
+        Logger::log(LogLevel::Warn, "[%s] Sending PING failed!", name.c_str());
+        return false;
+    }
+    Logger::log(LogLevel::Info, "[%s] Sending PING (t+%f)", name.c_str(), pingSentWatch.elapsedSeconds());
+    pingSentWatch.start();
+    pingTimer.restart();
+    return true;
+}
+
+bool TunnelManager::isChannelReady()
+{
+    if (!channel) {
+        Logger::log(LogLevel::Error, "[%s] Channel not connected!", name.c_str());
+        return false;
+    }
+    // One look: the pacing wait already waited for data.
+    return channel->isConnected() && channel->isRecvReady();
+}
+
+bool TunnelManager::readFromChannel()
+{
+    if (!isActive(state)) return false;
+    const char* n = name.c_str();
+    if (!channel) {
+        Logger::log(LogLevel::Error, "[%s] Channel not connected!", n);
+        return false;
+    }
+    if (!channel->isConnected()) return false;
+    MessagePtr message;
+    ZOKResult r = channel->receive(message, false);
+    if (r == TryAgain) return true;
+    if (r == TimedOut) {
+        channel->onRecvTimeout();
+        return true;
+    }
+    if (r != Ok || !message) {
+        Logger::log(LogLevel::Error, "[%s] readFromChannel: Error receiving channel Message: %s", n,
+                    ZOKResultToString(r).c_str());
+        state = TunnelState::ERROR;
+        return false;
+    }
+    uint16_t key = message->getKey();
+    if (!isValidMessageKey(key)) {
+        Logger::log(LogLevel::Error, "[%s] readFromChannel: Invalid Message key=%s len=%d", n,
+                    messageKeyToString(key).c_str(), message->getLength());
+        state = TunnelState::ERROR;
+        return false;
+    }
+    Logger::log(LogLevel::Trace, "[%s] readFromChannel: key=%s len=%d", n, messageKeyToString(key).c_str(),
+                message->getLength());
+    if (key == static_cast<uint16_t>(IP)) {
+        if (tun && tun->isOpen() && message->getPayloadLength() > 0 && tun->sendMsg(message) == Ok) {
+            tunWriteMeter.add(message->getSize());
+            Logger::log(LogLevel::Trace, "[%s] handleMessageIP: Wrote tun msg with len %d", n, message->getLength());
+        }
+        return true;
+    }
+    sendQueue.push(message);
+    return true;
+}
+
+bool TunnelManager::readFromTunnel()
+{
+    const char* n = name.c_str();
+    if (state != TunnelState::TUNNEL_RUNNING) {
+        Logger::log(LogLevel::Trace, "[%s] readFromTunnel: Tunnel %d not ready! State=%d", n, tun ? tun->getId() : -1,
+                    static_cast<int>(state));
+        return false;
+    }
+    if (!tun || !tun->isOpen()) {
+        Logger::log(LogLevel::Error, "[%s] readFromTunnel: Tunnel %d not connected!", n, tun ? tun->getId() : -1);
+        return false;
+    }
+    MessagePtr message;
+    ZOKResult r = tun->recvMsg(message);
+    if (r == Ok && message) {
+        tunReadMeter.add(message->getSize());
+        Logger::log(LogLevel::Trace, "[%s] readFromTunnel: Read message from tunnel %d with len=%d", n, tun->getId(),
+                    message->getLength());
+        sendQueue.push(message);
+        return true;
+    }
+    // Ok without a packet is an empty read: nothing received.
+    if (r == Ok || r == Null || r == NotImplemented || r == TryAgain) return true;
+    Logger::log(LogLevel::Error, "[%s] readFromTunnel: Error receiving tunnel %d Message: Result=%s (%d)", n,
+                tun->getId(), ZOKResultToString(r).c_str(), static_cast<int>(r));
+    state = TunnelState::ERROR;
+    return false;
+}
+
+bool TunnelManager::handleQueue()
+{
+    if (!isActive(state)) return false;
+    const char* n = name.c_str();
+    // Each entry is offered once per step at most: a message that cannot go
+    // now waits for the next step, so the heartbeat checks keep running.
+    while (sendQueue.size() > 0 && isActive(state)) {
+        MessagePtr message = sendQueue.front();
+        if (!message) {
+            Logger::log(LogLevel::Trace, "[%s] Channel Message is NULL!", n);
+            state = TunnelState::ERROR;
+            return false;
+        }
+        Logger::log(LogLevel::Trace, "[%s] Channel Message: key=%s len=%d", n,
+                    messageKeyToString(message->getKey()).c_str(), message->getSize());
+        ZOKResult r;
+        if (settings.mode == AppMode::SERVER) {
+            r = handleServerMessage(message);
+        } else if (settings.mode == AppMode::CLIENT) {
+            r = handleClientMessage(message);
+        } else {
+            r = NotImplemented;
+        }
+        if (r == InvalidArgument || r == NotConfigured || r == NotImplemented) {
+            if (!channel) {
+                state = TunnelState::ERROR;
+                return false;
+            }
+            r = channel->sendMessage(message);
+        }
+        if (r != Ok) {
+            if (r == TimedOut) {
+                Logger::log(LogLevel::Trace, "[%s] Timed Out handling Channel Message!", n);
+                channel->onSendTimeout();
+            } else if (r == TryAgain) {
+                Logger::log(LogLevel::Trace, "[%s] Try Again handling Channel Message...", n);
+            } else if (r == NetworkError || r == NotConfigured) {
+                // The connection is gone; the reset empties the queue.
+                Logger::log(LogLevel::Error, "[%s] Channel send failed: %s", n, ZOKResultToString(r).c_str());
+                state = TunnelState::ERROR;
+            }
+            return true;
+        }
+        Logger::log(LogLevel::Trace, "[%s] Handled Message %s", n, messageKeyToString(message->getKey()).c_str());
+        sendQueue.pop();
+        if (restartRequested) restartProtocol();
+    }
+    return true;
+}
+
+void TunnelManager::restartProtocol()
+{
+    // Same connection, fresh session: drop what the old one still had queued,
+    // close the adapter session and ask for the client's details again.
+    restartRequested = false;
+    sendQueue.clear();
+    if (tun && tun->isOpen()) tun->closeSession();
+    state = TunnelState::CHANNEL_UP;
+    channelUpWatch.start();
+    pongReceivedWatch.start();
+    if (!pushMessage(ReqChannelDetail, {})) state = TunnelState::ERROR;
+}
+
+bool TunnelManager::pushMessage(MessageKey key, const std::string& payload)
+{
+    MessagePtr m = makeMessage(key, payload.size(), payload.empty() ? nullptr : payload.data());
+    if (!m) return false;
+    sendQueue.push(m);
+    return true;
+}
+
+ZOKResult TunnelManager::protocolError(const char* what)
+{
+    Logger::log(LogLevel::Error, "[%s] Protocol error: %s; resetting the tunnel", name.c_str(), what);
+    state = TunnelState::ERROR;
+    return Ok;  // consumed: the reset empties the queue
+}
+
+ZOKResult TunnelManager::handleServerMessage(const MessagePtr& message)
+{
+    switch (static_cast<MessageKey>(message->getKey())) {
+    case Pong:
+        Logger::log(LogLevel::Info, "[%s] Got Client PONG (t+%f)", name.c_str(), pongReceivedWatch.elapsedSeconds());
+        pongReceivedWatch.start();
+        return Ok;
+    case ChannelDetail:
+        return handleMessage_ChannelDetail(message);
+    case NoOp:
+        return handleMessage_NoOp(message);
+    case ClientConnect:
+        if (message->getPayloadLength() >= 1 && message->getPayload()[0] == 1) {
+            Logger::log(LogLevel::Warn, "[%s] Received Client restart message", name.c_str());
+            restartRequested = true;
+        }
+        return Ok;
+    default:
+        return NotConfigured;
+    }
+}
+
+ZOKResult TunnelManager::handleClientMessage(const MessagePtr& message)
+{
+    const char* n = name.c_str();
+    uint16_t key = message->getKey();
+    Logger::log(LogLevel::Trace, "[%s] Client::handleMessage: key=%s len=%d", n, messageKeyToString(key).c_str(),
+                message->getLength());
+    switch (static_cast<MessageKey>(key)) {
+    case Ping: {
+        Logger::log(LogLevel::Info, "[%s] Got Server PING. Sending PONG... (t+%f)", n, pongSentWatch.elapsedSeconds());
+        pingReceivedWatch.start();
+        pongSentWatch.start();
+        return pushMessage(Pong, {}) ? Ok : Null;
+    }
+    case ReqChannelDetail:
+        return handleMessageReqChannelDetail(message);
+    case ChannelDetail:
+        Logger::log(LogLevel::Info, "[%s] Client got Channel Details!", n);
+        return NotImplemented;
+    case UpdateChannelConfig:
+        return handleMessage_UpdateChannelConfig(message);
+    default:
+        Logger::log(LogLevel::Trace, "[%s] Client::handleMessage: Unsupported Message key %d", n, key);
+        return NotImplemented;
+    }
+}
+
+ZOKResult TunnelManager::handleMessageReqChannelDetail(const MessagePtr&)
+{
+    const char* n = name.c_str();
+    Logger::log(LogLevel::Info, "[%s] TunnelManager::handleMessageReqChannelDetail: Sending Channel details to server...", n);
+    if (tun && tun->isOpen()) {
+        Logger::log(LogLevel::Info, "[%s] Stop existing tunnel", n);
+        tun->closeSession();
+    }
+    nlohmann::json details = {{"messageProtocol", kMessageProtocol}};
+    return pushMessage(ChannelDetail, details.dump()) ? Ok : Null;
+}
+
+ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message)
+{
+    const char* n = name.c_str();
+    if (!tun) return Null;
+    Logger::log(LogLevel::Debug, "[%s] handleMessage_ChannelDetail", n);
+    if (settings.mode == AppMode::CLIENT) return NotImplemented;
+    std::string text = payloadText(message);
+    Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Incoming Message JSON=", n);
+    Logger::log(LogLevel::Info, "[%s] %s", n, text.c_str());
+    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded()) return protocolError("channel details are not JSON");
+    if (!value.is_object() || !value.contains("messageProtocol")) {
+        Logger::log(LogLevel::Error, "[%s] Client Message Protocol not found!", n);
+        return NotConfigured;
+    }
+    const nlohmann::json& field = value["messageProtocol"];
+    long long protocol;
+    if (field.is_boolean()) {
+        protocol = field.get<bool>() ? 1 : 0;
+    } else if (field.is_number_integer()) {
+        protocol = field.get<long long>();
+    } else if (field.is_number_float()) {
+        double d = field.get<double>();
+        protocol = (d > -1e18 && d < 1e18) ? static_cast<long long>(d) : 1;
+    } else {
+        return protocolError("\"messageProtocol\" is not a number");
+    }
+    if (protocol != kMessageProtocol) {
+        Logger::log(LogLevel::Error, "[%s] Server-Client Message Protocol mismatch: server=%d client=%lld", n,
+                    kMessageProtocol, protocol);
+        return NotConfigured;
+    }
+    Logger::log(LogLevel::Info, "[%s] Client Message Protocol version %d OK", n, kMessageProtocol);
+    nlohmann::json config = {{"tunnelIp", tun->getP2pAddress()}};
+    std::string out = config.dump();
+    Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Outgoing Message JSON=", n);
+    Logger::log(LogLevel::Info, "[%s] %s", n, out.c_str());
+    if (!pushMessage(UpdateChannelConfig, out)) return Null;
+    Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Client Message created", n);
+    return Ok;
+}
+
+ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& message)
+{
+    const char* n = name.c_str();
+    if (!message) return Null;
+    std::string text = payloadText(message);
+    Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Message JSON: %s", n, text.c_str());
+    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded()) return protocolError("channel configuration is not JSON");
+    if (!value.is_object() || !value.contains("tunnelIp")) return NotFound;
+    const nlohmann::json& field = value["tunnelIp"];
+    if (!field.is_string()) return protocolError("\"tunnelIp\" is not a string");
+    std::string ip = field.get<std::string>();
+    IPv4Address address = IPv4Address::fromString(ip);
+    if (!isClientAddressAcceptable(address)) {
+        Logger::log(LogLevel::Error, "[%s] handleMessage_UpdateChannelConfig: Refused tunnel IP %s (outside %s/%s)", n,
+                    ip.c_str(), app->settings.baseTunnelIp.toString().c_str(),
+                    app->settings.subnetMask.toString().c_str());
+        return Ok;
+    }
+    app->tunnelAddress = address;
+    Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Tunnel IP: %s", n, ip.c_str());
+    if (!pushMessage(NoOp, {})) return Null;
+    if (!configureTun()) return NotConfigured;
+    if (!tun->isOpen() && tun->openSession()) state = TunnelState::TUNNEL_RUNNING;
+    return Ok;
+}
+
+ZOKResult TunnelManager::handleMessage_NoOp(const MessagePtr& message)
+{
+    const char* n = name.c_str();
+    if (!message || !tun) return Null;
+    Logger::log(LogLevel::Debug, "[%s] handleMessage_NoOp", n);
+    if (tun->isOpen()) return Ok;
+    if (!tun->openSession()) {
+        Logger::log(LogLevel::Error, "[%s] handleMessage_NoOp: Error starting tunnel!", n);
+        return NotConfigured;
+    }
+    Logger::log(LogLevel::Info, "[%s] handleMessage_NoOp: Tunnel started!", n);
+    state = TunnelState::TUNNEL_RUNNING;
+    channelUpWatch.reset();
+    return Ok;
+}
+
+bool TunnelManager::isClientAddressAcceptable(const IPv4Address& address) const
+{
+    // The server hands out /30 networks upwards from the configured base by
+    // its last octet; the client takes a host address of one of them.
+    if (!app) return false;
+    const IPv4Address& base = app->settings.baseTunnelIp;
+    uint32_t mask = app->settings.subnetMask.toHostOrder();
+    uint32_t a = address.toHostOrder();
+    uint32_t b = base.toHostOrder();
+    if (address.isZero() || (a & 0xFFFFFF00u) != (b & 0xFFFFFF00u) || (a & 0xFFu) < (b & 0xFFu)) return false;
+    uint32_t host = a & ~mask;
+    return host != 0 && host != (~mask & 0xFFFFFFFFu);
+}
+
+bool TunnelManager::configureTun()
+{
+    const char* n = name.c_str();
+    if (!channel || !tun || !app) return false;
+    IPv4Address own, peer;
+    if (settings.mode == AppMode::SERVER) {
+        // The whole /30 (network, two hosts, broadcast) must fit in the last octet.
+        const IPv4Address base = app->tunnelAddress;
+        const uint32_t last = base[3];
+        if (last > 252) {
+            Logger::log(LogLevel::Error, "[%s] configureTun: No tunnel network left after %s", n,
+                        base.toString().c_str());
+            return false;
+        }
+        own = base;
+        own.incrementLastOctet(1);
+        peer = base;
+        peer.incrementLastOctet(2);
+        // The next network; at the end of the range the plan is marked used up
+        // (last octet 255), so the next tunnel is refused.
+        IPv4Address next = base;
+        if (!next.incrementLastOctet(4)) next.incrementLastOctet(255 - last);
+        app->tunnelAddress = next;
+        app->tunnelCount += 1;
+        tun->setOwnAddress(own);
+        tun->setP2pAddress(peer);
+        tun->setId(app->tunnelCount);
+    } else if (settings.mode == AppMode::CLIENT) {
+        own = app->tunnelAddress;
+        peer = own;
+        peer.decrementLastOctet(1);
+        tun->setOwnAddress(own);
+        tun->setP2pAddress(peer);
+        tun->setId(1);
+    } else {
+        return false;
+    }
+    Logger::log(LogLevel::Info, "[%s] configureTun: Tunnel own address: %s", n, tun->getOwnAddress().c_str());
+    Logger::log(LogLevel::Info, "[%s] configureTun: Tunnel p2p address: %s", n, tun->getP2pAddress().c_str());
+    if (settings.mode == AppMode::SERVER) {
+        Logger::log(LogLevel::Info, "[%s] configureTun: Tunnel subnet mask: %s", n, tun->getSubnetMask().c_str());
+        Logger::log(LogLevel::Info, "[%s] configureTun: Server Tunnel ID is %d", n, tun->getId());
+    }
+    return true;
+}
+
+bool TunnelManager::isTunnelReady()
+{
+    if (!tun || !tun->isOpen() || !tun->isRecvReady()) return false;
+    // An adapter that offers a wait descriptor is ready only while a packet waits.
+    IoWaiter::Item item{tun->getDescriptor(), true, false};
+    return item.descriptor < 0 || IoWaiter::wait(&item, 1, 0) > 0;
+}

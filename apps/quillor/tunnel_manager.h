@@ -1,0 +1,97 @@
+// TunnelManager: runs one tunnel. It owns the tunnel's channel and adapter,
+// agrees the tunnel with the peer's manager through the control messages,
+// moves IPv4 packets between channel and adapter and keeps the link alive
+// with Ping and Pong. Every operation runs on the application's run-loop
+// thread; nothing here blocks longer than its bounded pacing waits. The
+// application must outlive its managers.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "channel_if.h"
+#include "interval_timer.h"
+#include "message_queue.h"
+#include "quillor_settings.h"
+#include "rate_meter.h"
+#include "stopwatch.h"
+#include "tun_if.h"
+#include "tunnel_state.h"
+
+class QuillorApp;
+
+class TunnelManager {
+public:
+    // Makes the channel of the settings' protocol and the adapter itself.
+    TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app);
+    // Takes the given channel and adapter (either may be null).
+    TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app,
+                  std::unique_ptr<ChannelIF> channel, std::unique_ptr<TunIF> tun);
+    ~TunnelManager();
+    TunnelManager(const TunnelManager&) = delete;
+    TunnelManager& operator=(const TunnelManager&) = delete;
+
+    bool init();
+    // One step of the state machine; true when the tunnel runs at its end.
+    bool tick();
+    bool isChannelReady();
+    bool readFromChannel();
+    bool readFromTunnel();
+    bool handleQueue();
+    bool isTunnelReady();
+    void close();
+
+    const std::string& getName() const { return name; }
+    const std::string& getCardId() const { return settings.cardId; }
+    TunnelState getState() const { return state; }
+    void setState(TunnelState s) { state = s; }
+
+    // Queue capacity of every manager.
+    static constexpr size_t kQueueCapacity = 256;
+    // Heartbeat limits, seconds.
+    static constexpr double kHeartbeatLimit = 7.0;
+    static constexpr double kChannelUpLimit = 30.0;
+    // Pacing: below this rate (bytes per second, both directions) a step may wait.
+    static constexpr double kIdleRate = 1500.0;
+    static constexpr uint32_t kIdleWaitMs = 50;
+    static constexpr uint32_t kErrorWaitMs = 100;
+
+    // Waits at most timeoutMs until any manager of this process has work: a
+    // frame or a closed peer on its channel, a client to accept, a packet in
+    // its running adapter, or room to finish a partly sent frame.
+    static void waitForWork(uint32_t timeoutMs);
+
+private:
+    bool connectChannel();
+    void heartbeat();
+    bool sendPing();
+    bool configureTun();
+    ZOKResult handleServerMessage(const MessagePtr& message);
+    ZOKResult handleClientMessage(const MessagePtr& message);
+    ZOKResult handleMessage_ChannelDetail(const MessagePtr& message);
+    ZOKResult handleMessage_NoOp(const MessagePtr& message);
+    ZOKResult handleMessageReqChannelDetail(const MessagePtr& message);
+    ZOKResult handleMessage_UpdateChannelConfig(const MessagePtr& message);
+    // Server: the client opened a fresh session on the same connection.
+    void restartProtocol();
+    bool isClientAddressAcceptable(const IPv4Address& address) const;
+    // A control payload the peer got wrong: reset this tunnel.
+    ZOKResult protocolError(const char* what);
+    bool pushMessage(MessageKey key, const std::string& payload);
+
+    std::string name;
+    bool clientConnectSent = false;
+    bool restartRequested = false;  // set by "ClientConnect", acted on after its pop
+    uint32_t sleepMs = 0;           // pacing wait chosen by the last step
+    TunnelState state = TunnelState::RESET;
+    std::unique_ptr<ChannelIF> channel;
+    std::unique_ptr<TunIF> tun;
+    QuillorApp* app;
+    QuillorSettings settings;
+    MessageQueue sendQueue{kQueueCapacity};
+    IntervalTimer pingTimer{2000};
+    IntervalTimer statsTimer{1000};
+    Stopwatch channelUpWatch, pingSentWatch, pingReceivedWatch, pongSentWatch, pongReceivedWatch;
+    RateMeter tunWriteMeter{5.0};
+    RateMeter tunReadMeter{5.0};
+};
