@@ -1,0 +1,54 @@
+// End-to-end runs of the daemon: a server and clients in network namespaces
+// made for the run, carrying pings, iperf3 traffic and hostile input over TCP.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+#ifdef QUILLOR_EXE
+std::string scriptPath()
+{
+    std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
+    return (here / ".." / ".." / "scripts" / "e2e" / "tunnel_e2e.sh").lexically_normal().string();
+}
+
+bool have(const char* command) { return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Why the scenarios cannot run here, or empty.
+std::string missing()
+{
+    if (::geteuid() != 0) return "needs root";
+    if (!std::filesystem::exists("/dev/net/tun")) return "needs /dev/net/tun";
+    for (const char* tool : {"ip", "python3", "iperf3", "ping", "timeout"})
+        if (!have(tool)) return std::string("needs ") + tool;
+    if (std::system("ip netns list >/dev/null 2>&1") != 0) return "needs network namespaces";
+    return {};
+}
+#endif
+
+class TunnelEndToEnd : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TunnelEndToEnd, Scenario)
+{
+#ifndef QUILLOR_EXE
+    GTEST_SKIP() << "the quillor executable is not part of this build";
+#else
+    std::string why = missing();
+    if (!why.empty()) GTEST_SKIP() << "end-to-end tunnel test skipped: " << why;
+    std::string command = "timeout -k 5 100 bash " + scriptPath() + " " + GetParam() + " " + QUILLOR_EXE + " 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "scenario " << GetParam() << " failed (its output is above)";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Tcp, TunnelEndToEnd, ::testing::Values("basic", "multi", "restart", "hostile"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace

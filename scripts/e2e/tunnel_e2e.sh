@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# End-to-end scenarios of quillor's TCP tunnel, each in network namespaces of
+# its own (names carry this shell's PID), joined by veth pairs; every process
+# and namespace it makes is removed on exit, also on failure.
+#   tunnel_e2e.sh basic|multi|restart|hostile <quillor executable>
+# Needs root, iproute2, /dev/net/tun, python3 and (basic) iperf3.
+set -euo pipefail
+
+scenario=$1
+quillor=$(readlink -f "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+tag="q$$"
+work=$(mktemp -d "/tmp/quillor-e2e-$scenario.XXXXXX")
+pids=()
+namespaces=()
+failed=1
+
+cleanup() {
+    for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+    sleep 0.3
+    for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+    for ns in "${namespaces[@]}"; do ip netns del "$ns" 2>/dev/null || true; done
+    if [[ $failed -ne 0 ]]; then
+        for f in "$work"/*/log; do
+            [[ -f $f ]] || continue
+            echo "----- $f (last lines)"
+            tail -n 25 "$f"
+        done
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+make_ns() {
+    ip netns add "$1"
+    namespaces+=("$1")
+    ip -n "$1" link set lo up
+}
+
+# link <server ns> <client ns> <index>: 10.201.<index>.1 (server) - .2 (client)
+link() {
+    local a="v${tag}s$3" b="v${tag}c$3"
+    ip link add "$a" netns "$1" type veth peer name "$b" netns "$2"
+    ip -n "$1" addr add "10.201.$3.1/24" dev "$a"
+    ip -n "$2" addr add "10.201.$3.2/24" dev "$b"
+    ip -n "$1" link set "$a" up
+    ip -n "$2" link set "$b" up
+}
+
+# start <ns> <name> <quillor args...>: runs quillor in its own folder (lock
+# file and configuration are per folder); its PID lands in pid_<name>.
+start() {
+    local ns=$1 name=$2
+    shift 2
+    mkdir -p "$work/$name"
+    (cd "$work/$name" && TMPDIR="$work/$name" exec ip netns exec "$ns" "$quillor" "$@" >>"$work/$name/log" 2>&1) &
+    pids+=($!)
+    printf -v "pid_$name" '%s' "$!"
+}
+
+alive() { kill -0 "$1" 2>/dev/null; }
+
+# wait_listen <ns> <port>...: a client refuses to start while its server is
+# unreachable, so clients start once the server listens.
+wait_listen() {
+    local ns=$1 port
+    shift
+    for port in "$@"; do
+        for _ in $(seq 1 100); do
+            [[ -n $(ip netns exec "$ns" ss -Hltn "sport = :$port") ]] && continue 2
+            sleep 0.05
+        done
+        fail "nothing listens on port $port in $ns"
+    done
+}
+
+# wait_ping <ns> <address> <seconds>
+wait_ping() {
+    local end=$((SECONDS + $3))
+    while ((SECONDS < end)); do
+        ip netns exec "$1" ping -c 1 -W 1 "$2" >/dev/null 2>&1 && return 0
+        sleep 0.2
+    done
+    fail "no answer from $2 in $1 within $3 s"
+}
+
+ping_ok() { ip netns exec "$1" ping -c 3 -i 0.2 -W 2 "$2" >/dev/null || fail "ping $2 from $1"; }
+
+srv="${tag}s"
+case "$scenario" in
+basic)
+    make_ns "$srv"
+    make_ns "${tag}c1"
+    link "$srv" "${tag}c1" 1
+    # The control exchange as it crosses the wire, read raw from the veth.
+    ip netns exec "$srv" python3 "$here/wire_capture.py" "v${tag}s1" 15000 5 "$work/wire.json" &
+    pids+=($!)
+    capture=$!
+    sleep 0.5
+    start "$srv" server -m server -t tcp
+    wait_listen "$srv" 15000
+    start "${tag}c1" client -m client -t tcp -a 10.201.1.1
+    wait_ping "${tag}c1" 100.127.254.1 15
+    ping_ok "$srv" 100.127.254.2
+    ping_ok "${tag}c1" 100.127.254.1
+    # The capture covers the exchange and the first Ping and Pong (2 s apart).
+    wait "$capture" || fail "wire capture"
+    ip netns exec "$srv" timeout 20 iperf3 -s -1 -B 100.127.254.1 >"$work/iperf-s.log" 2>&1 &
+    pids+=($!)
+    sleep 0.5
+    ip netns exec "${tag}c1" timeout 20 iperf3 -c 100.127.254.1 -t 2 >"$work/iperf-c.log" 2>&1 ||
+        { cat "$work/iperf-c.log"; fail "iperf3 through the tunnel"; }
+    grep -E "sender|receiver" "$work/iperf-c.log" || true
+    python3 - "$work/wire.json" <<'PY' || fail "control exchange on the wire"
+import json, sys
+w = json.load(open(sys.argv[1]))
+up, down = w["to_server"], w["to_client"]
+def hexes(frames, key): return [f["hex"] for f in frames if f["key"] == key]
+detail = "0300" + "1500" + b'{"messageProtocol":0}'.hex()
+config = "0400" + "1c00" + b'{"tunnelIp":"100.127.254.2"}'.hex()
+errors = []
+if not up or up[0]["hex"] != "0700010001": errors.append("first client frame is not ClientConnect 07 00 01 00 01")
+if detail not in hexes(up, 3): errors.append("ChannelDetail bytes")
+if "05000000" not in hexes(up, 5): errors.append("NoOp bytes")
+if "01000000" not in hexes(up, 1): errors.append("Pong bytes")
+if "02000000" not in hexes(down, 2): errors.append("ReqChannelDetail bytes")
+if config not in hexes(down, 4): errors.append("UpdateChannelConfig bytes")
+if "00000000" not in hexes(down, 0): errors.append("Ping bytes")
+for f in up + down:
+    if f["key"] > 7: errors.append("undefined key %d" % f["key"])
+    if f["key"] in (0, 1, 2, 5) and len(f["hex"]) != 8: errors.append("payload on key %d" % f["key"])
+print("client->server:", [f["hex"][:16] for f in up if f["key"] != 6][:8])
+print("server->client:", [f["hex"][:16] for f in down if f["key"] != 6][:8])
+if errors:
+    print("\n".join(errors)); sys.exit(1)
+PY
+    ;;
+multi)
+    make_ns "$srv"
+    for k in 1 2 3; do
+        make_ns "${tag}c$k"
+        link "$srv" "${tag}c$k" "$k"
+    done
+    start "$srv" server -m server -t tcp -n 3
+    wait_listen "$srv" 15000 15001 15002
+    for k in 1 2 3; do
+        start "${tag}c$k" "client$k" -m client -t tcp -a "10.201.$k.1" -p $((15000 + k - 1))
+    done
+    for k in 1 2 3; do
+        own="100.127.254.$((4 * (k - 1) + 2))"
+        peer="100.127.254.$((4 * (k - 1) + 1))"
+        wait_ping "${tag}c$k" "$peer" 15
+        ip -n "${tag}c$k" -4 addr show | grep -q "inet $own/30" || fail "client $k lacks $own/30"
+        ping_ok "$srv" "$own"
+    done
+    ;;
+restart)
+    make_ns "$srv"
+    make_ns "${tag}c1"
+    link "$srv" "${tag}c1" 1
+    start "$srv" server -m server -t tcp
+    wait_listen "$srv" 15000
+    start "${tag}c1" client -m client -t tcp -a 10.201.1.1
+    wait_ping "${tag}c1" 100.127.254.1 15
+    first_server=$pid_server
+    kill -KILL "$pid_client"
+    wait "$pid_client" 2>/dev/null || true
+    start "${tag}c1" client -m client -t tcp -a 10.201.1.1
+    wait_ping "${tag}c1" 100.127.254.1 15
+    alive "$first_server" || fail "the server did not survive the client's restart"
+    kill -TERM "$pid_server"
+    wait "$pid_server" 2>/dev/null || true
+    start "$srv" server -m server -t tcp
+    wait_ping "${tag}c1" 100.127.254.1 20
+    alive "$pid_client" || fail "the client did not survive the server's restart"
+    ping_ok "$srv" 100.127.254.2
+    ;;
+hostile)
+    make_ns "$srv"
+    make_ns "${tag}c1"
+    make_ns "${tag}c2"
+    link "$srv" "${tag}c1" 1
+    link "$srv" "${tag}c2" 2
+    start "$srv" server -m server -t tcp -n 2
+    wait_listen "$srv" 15000 15001
+    # Each hostile peer in turn on the first port; the server must stay up.
+    for kind in garbage oversize openclose; do
+        ip netns exec "${tag}c1" python3 - "$kind" <<'PY' || fail "hostile peer $kind could not connect"
+import socket, sys, time
+kind = sys.argv[1]
+payload = {"garbage": b"\xde\xad\xbe\xef" * 16, "oversize": b"\x06\x00\xfb\xff" + b"x" * 100, "openclose": b""}[kind]
+for attempt in range(50):
+    try:
+        s = socket.create_connection(("10.201.1.1", 15000), timeout=2)
+        break
+    except OSError:
+        time.sleep(0.1)
+else:
+    sys.exit(1)
+if payload:
+    s.sendall(payload)
+    time.sleep(0.3)
+s.close()
+PY
+        sleep 0.3
+        alive "$pid_server" || fail "server died after hostile peer $kind"
+    done
+    # A partial frame, then silence, held open on the first port.
+    ip netns exec "${tag}c1" python3 -c '
+import socket, time
+for attempt in range(50):
+    try:
+        s = socket.create_connection(("10.201.1.1", 15000), timeout=2); break
+    except OSError: time.sleep(0.1)
+s.sendall(b"\x03\x00\x15\x00{\"mess")
+time.sleep(60)' &
+    pids+=($!)
+    holder=$!
+    sleep 0.5
+    # The other tunnel of the same server works meanwhile.
+    start "${tag}c2" client2 -m client -t tcp -a 10.201.2.1 -p 15001
+    wait_ping "${tag}c2" 100.127.254.5 15
+    ping_ok "$srv" 100.127.254.6
+    alive "$pid_server" || fail "server died with a partial frame pending"
+    # The silent peer goes; a real client gets the first tunnel.
+    kill -KILL "$holder"
+    start "${tag}c1" client1 -m client -t tcp -a 10.201.1.1
+    wait_ping "${tag}c1" 100.127.254.1 15
+    ping_ok "$srv" 100.127.254.2
+    ;;
+*)
+    fail "unknown scenario $scenario"
+    ;;
+esac
+failed=0
+echo "PASS: $scenario"
