@@ -1,0 +1,257 @@
+#include "tunnel_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_channel.h"
+#include "fake_tun.h"
+#include "quillor_app.h"
+
+using enum ZOKResult;
+using enum MessageKey;
+
+namespace {
+
+class TestApp : public QuillorApp {
+public:
+    using QuillorApp::QuillorApp;
+    bool init() override { return true; }
+    void run() override {}
+    bool readWrite() override { return true; }
+    void stop() override {}
+    bool addChannel(const std::string&, const QuillorSettings&) override { return false; }
+};
+
+QuillorSettings settingsFor(AppMode mode)
+{
+    QuillorSettings s;
+    s.protocol = ChannelProtocol::TCP;
+    s.mode = mode;
+    return s;
+}
+
+std::vector<uint8_t> frame(MessageKey key, const std::string& payload)
+{
+    std::vector<uint8_t> f(4 + payload.size());
+    f[0] = uint8_t(key);
+    f[2] = uint8_t(payload.size());
+    f[3] = uint8_t(payload.size() >> 8);
+    std::copy(payload.begin(), payload.end(), f.begin() + 4);
+    return f;
+}
+
+bool contains(const std::vector<FakeWire::Frame>& frames, const FakeWire::Frame& f)
+{
+    return std::find(frames.begin(), frames.end(), f) != frames.end();
+}
+
+// A server and a client manager joined by a fake wire, each with a fake adapter.
+struct TunnelPair : ::testing::Test {
+    std::shared_ptr<FakeWire> wire = std::make_shared<FakeWire>();
+    TestApp serverApp{settingsFor(AppMode::SERVER)};
+    TestApp clientApp{settingsFor(AppMode::CLIENT)};
+    FakeChannel* serverChannel = nullptr;
+    FakeChannel* clientChannel = nullptr;
+    FakeTun* serverTun = nullptr;
+    FakeTun* clientTun = nullptr;
+    std::unique_ptr<TunnelManager> server, client;
+
+    void SetUp() override
+    {
+        serverApp.tunnelAddress = serverApp.settings.baseTunnelIp;
+        server = make(AppMode::SERVER, serverApp, serverChannel, serverTun);
+        client = make(AppMode::CLIENT, clientApp, clientChannel, clientTun);
+        ASSERT_TRUE(server->init());
+        ASSERT_TRUE(client->init());
+    }
+
+    std::unique_ptr<TunnelManager> make(AppMode mode, TestApp& app, FakeChannel*& channel, FakeTun*& tun)
+    {
+        auto c = std::make_unique<FakeChannel>(settingsFor(mode), wire);
+        auto t = std::make_unique<FakeTun>();
+        channel = c.get();
+        tun = t.get();
+        return std::make_unique<TunnelManager>(mode == AppMode::SERVER ? "srv" : "cli", settingsFor(mode), &app,
+                                               std::move(c), std::move(t));
+    }
+
+    static void pass(TunnelManager& m)
+    {
+        m.tick();
+        if (m.isChannelReady()) m.readFromChannel();
+        m.handleQueue();
+        if (m.isTunnelReady()) m.readFromTunnel();
+    }
+
+    bool runUntil(const std::function<bool()>& done, int passes = 40)
+    {
+        for (int i = 0; i < passes && !done(); ++i) {
+            pass(*server);
+            pass(*client);
+        }
+        return done();
+    }
+
+    bool bothRunning()
+    {
+        return server->getState() == TunnelState::TUNNEL_RUNNING && client->getState() == TunnelState::TUNNEL_RUNNING;
+    }
+};
+
+}  // namespace
+
+TEST_F(TunnelPair, AgreesTheTunnelAndCarriesPackets)
+{
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+
+    // The address plan of the first tunnel from the default base.
+    EXPECT_EQ(serverTun->getOwnAddress(), "100.127.254.1");
+    EXPECT_EQ(serverTun->getP2pAddress(), "100.127.254.2");
+    EXPECT_EQ(serverTun->getId(), 0);
+    EXPECT_EQ(serverApp.tunnelAddress.toString(), "100.127.254.4");
+    EXPECT_EQ(clientTun->getOwnAddress(), "100.127.254.2");
+    EXPECT_EQ(clientTun->getP2pAddress(), "100.127.254.1");
+    EXPECT_EQ(clientTun->getId(), 1);
+
+    // The control frames, byte for byte.
+    EXPECT_TRUE(contains(wire->sentByClient, {0x07, 0x00, 0x01, 0x00, 0x01}));
+    EXPECT_TRUE(contains(wire->sentByClient, frame(ChannelDetail, "{\"messageProtocol\":0}")));
+    EXPECT_EQ(frame(ChannelDetail, "{\"messageProtocol\":0}").size(), 4u + 21u);
+    EXPECT_TRUE(contains(wire->sentByClient, {0x05, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(contains(wire->sentByServer, {0x02, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(contains(wire->sentByServer, frame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}")));
+    EXPECT_EQ(frame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}").size(), 4u + 28u);
+    // "ClientConnect" restarted the server's session, not its connection.
+    EXPECT_EQ(serverChannel->stops, 0);
+
+    // A minimal IPv4 header each way.
+    std::vector<uint8_t> packet(20, 0);
+    packet[0] = 0x45;
+    clientTun->routed.push_back(packet);
+    packet[19] = 7;
+    serverTun->routed.push_back(packet);
+    ASSERT_TRUE(runUntil([&] { return !serverTun->written.empty() && !clientTun->written.empty(); }));
+    EXPECT_EQ(serverTun->written[0][19], 0);
+    EXPECT_EQ(clientTun->written[0][19], 7);
+
+    // A zero-length read from the adapter is nothing received, not an error.
+    clientTun->emptyReads = 3;
+    runUntil([&] { return clientTun->emptyReads == 0; });
+    EXPECT_EQ(client->getState(), TunnelState::TUNNEL_RUNNING);
+}
+
+TEST_F(TunnelPair, ClientRestartIsAFreshSessionOnTheServer)
+{
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    // The client resets (as after 7 s without a Ping) and says so again.
+    client->setState(TunnelState::ERROR);
+    pass(*client);
+    EXPECT_NE(client->getState(), TunnelState::TUNNEL_RUNNING);
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    EXPECT_EQ(std::count(wire->sentByClient.begin(), wire->sentByClient.end(), FakeWire::Frame{7, 0, 1, 0, 1}), 2);
+    EXPECT_EQ(serverApp.tunnelAddress.toString(), "100.127.254.4");  // same tunnel, same network
+    EXPECT_EQ(serverTun->getId(), 0);
+}
+
+TEST_F(TunnelPair, BadControlPayloadsAreRefusedWithoutACrash)
+{
+    struct Case {
+        const char* what;
+        bool toServer;
+        MessageKey key;
+        std::string payload;
+        bool resets;        // the tunnel is reset
+        bool answered;      // the server answered with its configuration
+    };
+    const Case cases[] = {
+        {"details not JSON", true, ChannelDetail, "{messageProtocol", true, false},
+        {"protocol of wrong type", true, ChannelDetail, "{\"messageProtocol\":\"0\"}", true, false},
+        {"protocol mismatch", true, ChannelDetail, "{\"messageProtocol\":1}", false, false},
+        {"boolean protocol counts as 1", true, ChannelDetail, "{\"messageProtocol\":true}", false, false},
+        {"floating protocol is truncated", true, ChannelDetail, "{\"messageProtocol\":0.5}", false, true},
+        {"configuration not JSON", false, UpdateChannelConfig, "[1,", true, false},
+        {"address of wrong type", false, UpdateChannelConfig, "{\"tunnelIp\":5}", true, false},
+        {"address outside the plan", false, UpdateChannelConfig, "{\"tunnelIp\":\"8.8.8.8\"}", false, false},
+        {"broadcast of its network", false, UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.7\"}", false, false},
+        {"network address", false, UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.4\"}", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TunnelManager& m = c.toServer ? *server : *client;
+        // Bring the manager up on its own: its first steps connect the channel.
+        m.setState(TunnelState::RESET);
+        m.tick();
+        ASSERT_EQ(m.getState(), TunnelState::CHANNEL_UP);
+        wire->toServer.clear();
+        wire->toClient.clear();
+        size_t sentBefore = c.toServer ? wire->sentByServer.size() : wire->sentByClient.size();
+        (c.toServer ? wire->toServer : wire->toClient).push_back(frame(c.key, c.payload));
+        ASSERT_TRUE(m.readFromChannel());
+        m.handleQueue();
+        EXPECT_EQ(m.getState() == TunnelState::ERROR, c.resets);
+        auto& sent = c.toServer ? wire->sentByServer : wire->sentByClient;
+        bool configSent = false;
+        for (size_t i = sentBefore; i < sent.size(); ++i) configSent |= sent[i][0] == uint8_t(UpdateChannelConfig);
+        EXPECT_EQ(configSent, c.answered);
+        if (!c.toServer && !c.resets) {
+            EXPECT_FALSE(clientTun->isOpen());  // no address was taken
+            EXPECT_EQ(clientApp.tunnelAddress.toString(), "100.127.254.0");
+        }
+    }
+}
+
+TEST_F(TunnelPair, AcceptedAddressFromALaterNetwork)
+{
+    client->tick();
+    ASSERT_EQ(client->getState(), TunnelState::CHANNEL_UP);
+    wire->toClient.push_back(frame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.6\"}"));
+    ASSERT_TRUE(client->readFromChannel());
+    client->handleQueue();
+    EXPECT_EQ(client->getState(), TunnelState::TUNNEL_RUNNING);
+    EXPECT_EQ(clientTun->getOwnAddress(), "100.127.254.6");
+    EXPECT_EQ(clientTun->getP2pAddress(), "100.127.254.5");
+}
+
+TEST_F(TunnelPair, MessageThatCannotBeSentDoesNotHoldTheStep)
+{
+    client->tick();
+    ASSERT_EQ(client->getState(), TunnelState::CHANNEL_UP);
+    clientChannel->sendResult = TryAgain;
+    wire->toClient.push_back(frame(ReqChannelDetail, ""));
+    ASSERT_TRUE(client->readFromChannel());
+    EXPECT_TRUE(client->handleQueue());  // returns although the details cannot leave
+    EXPECT_EQ(client->getState(), TunnelState::CHANNEL_UP);
+    clientChannel->sendResult = Ok;
+    client->handleQueue();
+    EXPECT_TRUE(contains(wire->sentByClient, frame(ChannelDetail, "{\"messageProtocol\":0}")));
+}
+
+TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds)
+{
+    // Base .248: .249/.250, then .253/.254 (the last /30), then no network is left.
+    struct Row {
+        const char* own;
+        const char* peer;
+        int id;
+    };
+    const Row rows[] = {{"100.127.254.249", "100.127.254.250", 0}, {"100.127.254.253", "100.127.254.254", 1}};
+    TestApp app(settingsFor(AppMode::SERVER));
+    app.tunnelAddress = IPv4Address("100.127.254.248");
+    auto wire = std::make_shared<FakeWire>();
+    std::vector<std::unique_ptr<TunnelManager>> managers;
+    for (const Row& r : rows) {
+        auto tun = std::make_unique<FakeTun>();
+        FakeTun* t = tun.get();
+        managers.push_back(std::make_unique<TunnelManager>(
+            "srv", settingsFor(AppMode::SERVER), &app,
+            std::make_unique<FakeChannel>(settingsFor(AppMode::SERVER), wire), std::move(tun)));
+        ASSERT_TRUE(managers.back()->init());
+        EXPECT_EQ(t->getOwnAddress(), r.own);
+        EXPECT_EQ(t->getP2pAddress(), r.peer);
+        EXPECT_EQ(t->getId(), r.id);
+    }
+    TunnelManager third("srv", settingsFor(AppMode::SERVER), &app,
+                        std::make_unique<FakeChannel>(settingsFor(AppMode::SERVER), wire), std::make_unique<FakeTun>());
+    EXPECT_FALSE(third.init());
+}
