@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 
 namespace {
 
@@ -79,10 +78,9 @@ TEST(HXR5FrameArithmetic, SizesAndCountsByGroup)
         {38, 18, 21, 256, 15}, {38, 19, 2, 256, 15}, {38, 19, 15, 256, 15}, {38, 19, 21, 256, 15},
     };
     for (const auto& c : cases) {
-        const std::string at = "D" + std::to_string(c.row) + " geometry " + std::to_string(c.geometry) +
-                               " format " + std::to_string(c.format);
-        EXPECT_EQ(HXR5DeviceFrameBufferSize(Row(c.row), G(c.geometry), F(c.format)), c.sizeMiB * MiB) << at;
-        EXPECT_EQ(HXR5DeviceCountVideoFramesForFormat(Row(c.row), G(c.geometry), F(c.format)), c.frames) << at;
+        SCOPED_TRACE(testing::Message() << "D" << c.row << " geometry " << c.geometry << " format " << c.format);
+        EXPECT_EQ(HXR5DeviceFrameBufferSize(Row(c.row), G(c.geometry), F(c.format)), c.sizeMiB * MiB);
+        EXPECT_EQ(HXR5DeviceCountVideoFramesForFormat(Row(c.row), G(c.geometry), F(c.format)), c.frames);
     }
 }
 
