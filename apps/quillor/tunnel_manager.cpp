@@ -150,8 +150,8 @@ void TunnelManager::waitForWork(uint32_t timeoutMs)
     for (TunnelManager* m : registry()) {
         if (!m->channel || m->state == TunnelState::STALE_CARD) continue;
         bool active = isActive(m->state);
-        // A whole frame already in memory: there is work now.
-        if (active && m->channel->hasPendingReceive()) return;
+        // A whole frame in memory, or messages queued that can go: work now.
+        if (active && (m->channel->hasPendingReceive() || (m->sendQueue.size() > 0 && !m->queueStalled))) return;
         items.push_back({m->channel->getWaitDescriptor(), true, active && m->channel->hasPendingSend()});
         if (m->state == TunnelState::TUNNEL_RUNNING && m->tun && m->tun->isOpen())
             items.push_back({m->tun->getDescriptor(), true, false});
@@ -337,6 +337,7 @@ bool TunnelManager::handleQueue()
     const char* n = name.c_str();
     // Each entry is offered once per step at most: a message that cannot go
     // now waits for the next step, so the heartbeat checks keep running.
+    queueStalled = false;
     while (sendQueue.size() > 0 && isActive(state)) {
         MessagePtr message = sendQueue.front();
         if (!message) {
@@ -372,6 +373,7 @@ bool TunnelManager::handleQueue()
                 Logger::log(LogLevel::Error, "[%s] Channel send failed: %s", n, ZOKResultToString(r).c_str());
                 state = TunnelState::ERROR;
             }
+            queueStalled = true;
             return true;
         }
         Logger::log(LogLevel::Trace, "[%s] Handled Message %s", n, messageKeyToString(message->getKey()).c_str());

@@ -82,6 +82,7 @@ private:
     std::string name;
     bool clientConnectSent = false;
     bool restartRequested = false;  // set by "ClientConnect", acted on after its pop
+    bool queueStalled = false;      // the last queue pass stopped at a message that could not go
     uint32_t sleepMs = 0;           // pacing wait chosen by the last step
     TunnelState state = TunnelState::RESET;
     std::unique_ptr<ChannelIF> channel;
