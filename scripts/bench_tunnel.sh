@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Benchmark (not a test): two network namespaces joined by a veth pair, and
+# side by side in one run: the bare veth (the limit), quillor over TCP, and
+# OpenVPN in static-key TCP mode without cipher or auth. For each: iperf3 TCP
+# throughput through the tunnel (one stream), ping round trip on the idle
+# tunnel (average and 99th percentile), CPU seconds of both endpoints during
+# the transfer and during an idle spell, and peak memory. Prints one table.
+#   sudo ./scripts/bench_tunnel.sh [seconds per transfer, default 5]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[[ $(id -u) -eq 0 ]] || { echo "bench_tunnel.sh: run as root" >&2; exit 1; }
+secs=${1:-5}
+idle=5
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target quillor zoktun >/dev/null
+quillor=$(readlink -f "$build/bin/quillor")
+command -v openvpn >/dev/null || { echo "bench_tunnel.sh: openvpn missing (scripts/setup.sh installs it)" >&2; exit 1; }
+
+tag="qb$$"
+A="${tag}a" B="${tag}b"
+work=$(mktemp -d /tmp/quillor-bench.XXXXXX)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+    sleep 0.5
+    for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+    ip netns del "$A" 2>/dev/null || true
+    ip netns del "$B" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+ip netns add "$A"
+ip netns add "$B"
+ip link add "v${tag}a" netns "$A" type veth peer name "v${tag}b" netns "$B"
+ip -n "$A" addr add 10.202.0.1/24 dev "v${tag}a"
+ip -n "$B" addr add 10.202.0.2/24 dev "v${tag}b"
+for ns in "$A" "$B"; do ip -n "$ns" link set lo up; done
+ip -n "$A" link set "v${tag}a" up
+ip -n "$B" link set "v${tag}b" up
+
+tck=$(getconf CLK_TCK)
+cpu() { [[ -n ${1:-} ]] && awk -v t="$tck" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat" || echo 0; }
+hwm() { [[ -n ${1:-} ]] && awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status" || echo -; }
+sub() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+
+wait_ping() {  # wait_ping <ns> <address>
+    for _ in $(seq 1 100); do
+        ip netns exec "$1" ping -c 1 -W 1 "$2" >/dev/null 2>&1 && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+rows=()
+# measure <name> <server address in A> <pid in A> <pid in B>
+measure() {
+    local name=$1 addr=$2 pa=${3:-} pb=${4:-}
+    wait_ping "$B" "$addr" || { rows+=("$name|no connection|||||||"); return; }
+    sleep 1
+    local pingout
+    pingout=$(ip netns exec "$B" ping -c 100 -i 0.05 -q "$addr" 2>/dev/null; ip netns exec "$B" ping -c 100 -i 0.05 "$addr" 2>/dev/null | sed -n 's/.*time=\([0-9.]*\).*/\1/p' | sort -n | awk '{ v[NR] = $1; s += $1 } END { i = int(NR * 0.99); if (i < 1) i = 1; printf "RTT %.3f %.3f\n", s / NR, v[i] }')
+    local rtt_avg rtt_p99
+    read -r _ rtt_avg rtt_p99 <<<"$(grep '^RTT' <<<"$pingout")"
+    # idle CPU
+    local a0 b0 a1 b1
+    a0=$(cpu "$pa"); b0=$(cpu "$pb")
+    sleep "$idle"
+    a1=$(cpu "$pa"); b1=$(cpu "$pb")
+    local idle_a idle_b
+    idle_a=$(sub "$a0" "$a1"); idle_b=$(sub "$b0" "$b1")
+    # transfer
+    ip netns exec "$A" timeout $((secs + 15)) iperf3 -s -1 -B "$addr" >/dev/null 2>&1 &
+    local ip3=$!
+    sleep 0.5
+    a0=$(cpu "$pa"); b0=$(cpu "$pb")
+    local gbit
+    gbit=$(ip netns exec "$B" timeout $((secs + 10)) iperf3 -c "$addr" -t "$secs" -J 2>/dev/null |
+        python3 -c 'import json,sys; d=json.load(sys.stdin); print("%.2f" % (d["end"]["sum_received"]["bits_per_second"] / 1e9))' 2>/dev/null || echo fail)
+    a1=$(cpu "$pa"); b1=$(cpu "$pb")
+    wait "$ip3" 2>/dev/null || true
+    rows+=("$name|$gbit|$rtt_avg|$rtt_p99|$(sub "$a0" "$a1")|$(sub "$b0" "$b1")|$idle_a|$idle_b|$(hwm "$pa")/$(hwm "$pb")")
+}
+
+start() {  # start <ns> <name> <command...>; PID in last_pid
+    local ns=$1 name=$2
+    shift 2
+    mkdir -p "$work/$name"
+    (cd "$work/$name" && TMPDIR="$work/$name" exec ip netns exec "$ns" "$@" >"$work/$name/log" 2>&1) &
+    last_pid=$!
+    pids+=("$last_pid")
+}
+
+stop_all() {
+    for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+    sleep 1
+}
+
+measure "bare veth" 10.202.0.1
+
+start "$A" qs "$quillor" -m server -t tcp
+qa=$last_pid
+start "$B" qc "$quillor" -m client -t tcp -a 10.202.0.1
+qb=$last_pid
+measure "quillor" 100.127.254.1 "$qa" "$qb"
+stop_all
+
+openvpn --genkey secret "$work/static.key" >/dev/null 2>&1
+common=(--dev tun --secret "$work/static.key" --cipher none --auth none --disable-dco
+    --sndbuf 0 --rcvbuf 0 --tcp-nodelay --verb 1)
+start "$A" ovs openvpn "${common[@]}" --proto tcp-server --lport 1194 --ifconfig 10.9.0.1 10.9.0.2
+oa=$last_pid
+start "$B" ovc openvpn "${common[@]}" --proto tcp-client --remote 10.202.0.1 1194 --ifconfig 10.9.0.2 10.9.0.1
+ob=$last_pid
+measure "openvpn (static key, tcp, none)" 10.9.0.1 "$oa" "$ob"
+stop_all
+
+echo
+printf "%-32s %10s %9s %9s %10s %10s %10s %10s %12s\n" tunnel "Gbit/s" "rtt ms" "p99 ms" \
+    "cpu-s srv" "cpu-s cli" "idle srv" "idle cli" "peak MB s/c"
+for r in "${rows[@]}"; do
+    IFS='|' read -r n g ra rp cs cc is ic m <<<"$r"
+    printf "%-32s %10s %9s %9s %10s %10s %10s %10s %12s\n" "$n" "$g" "$ra" "$rp" "$cs" "$cc" "$is" "$ic" "$m"
+done
+echo "(cpu-s: CPU seconds during the ${secs} s transfer; idle: CPU seconds over ${idle} s idle)"

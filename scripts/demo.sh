@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# quillor's main job in one command: sets the machine up, builds, starts a TCP
+# tunnel server and client in two network namespaces joined by a veth pair,
+# pings through the tunnel, shows the tunnel statistics and cleans up.
+#   sudo ./scripts/demo.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[[ $(id -u) -eq 0 ]] || { echo "demo.sh: run as root (sudo ./scripts/demo.sh)" >&2; exit 1; }
+
+bash scripts/setup.sh
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target quillor zoktun >/dev/null
+quillor=$(readlink -f "$build/bin/quillor")
+
+tag="qd$$"
+srv="${tag}s" cli="${tag}c"
+work=$(mktemp -d /tmp/quillor-demo.XXXXXX)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+    sleep 0.5
+    for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+    ip netns del "$srv" 2>/dev/null || true
+    ip netns del "$cli" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+ip netns add "$srv"
+ip netns add "$cli"
+ip link add "v${tag}s" netns "$srv" type veth peer name "v${tag}c" netns "$cli"
+ip -n "$srv" addr add 10.201.1.1/24 dev "v${tag}s"
+ip -n "$cli" addr add 10.201.1.2/24 dev "v${tag}c"
+for ns in "$srv" "$cli"; do ip -n "$ns" link set lo up; done
+ip -n "$srv" link set "v${tag}s" up
+ip -n "$cli" link set "v${tag}c" up
+
+run() {  # run <ns> <name> <args...>
+    local ns=$1 name=$2
+    shift 2
+    mkdir -p "$work/$name"
+    (cd "$work/$name" && TMPDIR="$work/$name" exec ip netns exec "$ns" "$quillor" "$@" >"$work/$name/log" 2>&1) &
+    pids+=($!)
+}
+echo "== server: quillor -m server -t tcp --stats    (namespace $srv, 10.201.1.1)"
+run "$srv" server -m server -t tcp --stats
+echo "== client: quillor -m client -t tcp -a 10.201.1.1 --stats    (namespace $cli)"
+run "$cli" client -m client -t tcp -a 10.201.1.1 --stats
+
+for _ in $(seq 1 75); do
+    ip netns exec "$cli" ping -c 1 -W 1 100.127.254.1 >/dev/null 2>&1 && break
+    sleep 0.2
+done
+echo "== tunnel adapters"
+ip -n "$srv" -4 -brief addr show | grep 100.127 || true
+ip -n "$cli" -4 -brief addr show | grep 100.127 || true
+echo "== ping through the tunnel, client -> server 100.127.254.1"
+ip netns exec "$cli" ping -c 5 -i 0.2 100.127.254.1
+echo "== ping through the tunnel, server -> client 100.127.254.2"
+ip netns exec "$srv" ping -c 5 -i 0.2 100.127.254.2
+sleep 1.2
+echo "== tunnel statistics (last lines of each endpoint)"
+for name in server client; do
+    echo "-- $name"
+    grep -a "\[tun\]" "$work/$name/log" | tail -n 2 | sed 's/\x1b\[[0-9;]*m//g'
+done
+echo "== done; cleaning up"
