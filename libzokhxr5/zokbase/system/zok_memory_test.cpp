@@ -1,7 +1,10 @@
 #include "zok_memory.h"
 
+#include "zok_report_catcher.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -30,9 +33,24 @@ TEST(ZOKMemoryAligned, GivesAlignedWritableMemory)
 
 TEST(ZOKMemoryAligned, RefusesSizeZeroAndBadAlignment)
 {
+    ZOKReportCatcher reports;
+    ASSERT_TRUE(reports.Ready());
     EXPECT_EQ(ZOKMemory::AllocateAligned(0, 4096), nullptr);
     EXPECT_EQ(ZOKMemory::AllocateAligned(64, 48), nullptr);  // not a power of two
     ZOKMemory::FreeAligned(nullptr);                          // reports, frees nothing
+
+    const char* expected[] = {
+        "ZOKMemory::AllocateAligned\tsize is 0",
+        "ZOKMemory::AllocateAligned\tallocation failed size=64 alignment=48",
+        "ZOKMemory::FreeAligned\tmemory address is NULL",
+    };
+    const std::vector<ZOKReportCatcher::Report> seen = reports.Reports();
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].text, expected[i]);
+        EXPECT_EQ(seen[i].unit, 0u);
+        EXPECT_EQ(seen[i].severity, 3u);
+    }
 }
 
 TEST(ZOKMemoryShared, RefusesBadArguments)
@@ -43,17 +61,30 @@ TEST(ZOKMemoryShared, RefusesBadArguments)
     uint64_t wraps = ~0ULL;
     const std::string name = UniqueName("bad");
     const std::string path = "a/b" + name;
+    const std::string tooLarge = "ZOKMemory::AllocateShared  CreateFileMapping failed (err=" + std::to_string(EFBIG) + ")";
+    const std::string notAName = "ZOKMemory::AllocateShared  CreateFileMapping failed (err=" + std::to_string(EINVAL) + ")";
     struct Case {
         uint64_t* size;
         const char* name;
+        std::string report;
     };
     const Case cases[] = {
-        {nullptr, name.c_str()}, {&zero, name.c_str()}, {&size, nullptr}, {&size, ""},
-        {&huge, name.c_str()}, {&wraps, name.c_str()}, {&size, path.c_str()},
+        {nullptr, name.c_str(), "ZOKMemory::AllocateShared  size is NULL"},
+        {&zero, name.c_str(), "ZOKMemory::AllocateShared  size is 0"},
+        {&size, nullptr, "ZOKMemory::AllocateShared  share name is NULL"},
+        {&size, "", "ZOKMemory::AllocateShared  share name is empty"},
+        {&huge, name.c_str(), tooLarge},  // the rounded size would not fit the 32-bit mapping size
+        {&wraps, name.c_str(), tooLarge},  // rounding up would wrap to a tiny block
+        {&size, path.c_str(), notAName},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ZOKMemory::AllocateShared(c.size, c.name), nullptr)
-            << (c.name ? c.name : "(null)") << " size " << (c.size ? *c.size : 0);
+        ZOKReportCatcher reports;
+        ASSERT_TRUE(reports.Ready());
+        EXPECT_EQ(ZOKMemory::AllocateShared(c.size, c.name), nullptr) << c.report;
+        const std::vector<ZOKReportCatcher::Report> seen = reports.Reports();
+        ASSERT_EQ(seen.size(), 1u) << c.report;
+        EXPECT_EQ(seen[0].text, c.report);
+        EXPECT_EQ(seen[0].severity, 3u);
     }
     EXPECT_EQ(zero, 0u);
     EXPECT_EQ(huge, 1ULL << 32);
@@ -130,9 +161,12 @@ TEST(ZOKMemoryShared, FreeOfAnUnknownAddressChangesNothing)
     auto* p = static_cast<unsigned char*>(ZOKMemory::AllocateShared(&size, name.c_str()));
     ASSERT_NE(p, nullptr);
     int local = 0;
+    ZOKReportCatcher reports;
+    ASSERT_TRUE(reports.Ready());
     EXPECT_FALSE(ZOKMemory::FreeShared(&local));
     EXPECT_FALSE(ZOKMemory::FreeShared(p + 1));
     EXPECT_FALSE(ZOKMemory::FreeShared(nullptr));
+    EXPECT_EQ(reports.Count("ZOKMemory::FreeShared  memory not found"), 3);
     p[0] = 7;  // still mapped
     EXPECT_TRUE(ZOKMemory::FreeShared(p));
 }

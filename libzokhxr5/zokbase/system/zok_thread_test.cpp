@@ -1,9 +1,12 @@
 #include "zok_thread.h"
 
+#include "zok_report_catcher.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -15,6 +18,14 @@ long MillisecondsSince(Clock::time_point start)
 {
     return static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// A report text naming the thread object, as "%p" prints it.
+std::string WithAddress(const char* format, const void* thread, int value = 0)
+{
+    char text[256];
+    snprintf(text, sizeof text, format, thread, value);
+    return text;
 }
 
 // Waits (bounded) until the thread object reports that its thread has ended.
@@ -107,6 +118,8 @@ TEST(ZOKThread, StartWhileRunningMakesNoSecondThreadAndRestartIsFresh)
 
 TEST(ZOKThread, StopTimesOutOnABodyThatIgnoresTheFlag)
 {
+    ZOKReportCatcher reports;
+    ASSERT_TRUE(reports.Ready());
     CountingThread thread;
     thread.stubborn = true;
     ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
@@ -114,6 +127,11 @@ TEST(ZOKThread, StopTimesOutOnABodyThatIgnoresTheFlag)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(thread.Stop(50), ZOK_STATUS_TIMEOUT);
+    const std::vector<ZOKReportCatcher::Report> seen = reports.Reports();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "ZOKThread::Stop  timeout waiting to stop");
+    EXPECT_EQ(seen[0].unit, 0u);
+    EXPECT_EQ(seen[0].severity, 4u);
     const long waited = MillisecondsSince(start);
     EXPECT_GE(waited, 50);
     EXPECT_LT(waited, 1000);
@@ -128,12 +146,18 @@ TEST(ZOKThread, StopTimesOutOnABodyThatIgnoresTheFlag)
 
 TEST(ZOKThread, DefaultBodyEndsWithinTheStopTimeout)
 {
+    ZOKReportCatcher reports;
+    ASSERT_TRUE(reports.Ready());
     ZOKThread thread;  // neither derived nor attached: warns and sleeps a second per pass
     ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(thread.Stop(5000), ZOK_STATUS_SUCCESS);
     EXPECT_LT(MillisecondsSince(start), 1500);
+    const std::vector<ZOKReportCatcher::Report> seen = reports.Reports();
+    ASSERT_EQ(seen.size(), 1u);  // one pass
+    EXPECT_EQ(seen[0].text, "ZOKThread::ThreadLoop\t looping doing nothing");
+    EXPECT_EQ(seen[0].severity, 4u);
 }
 
 TEST(ZOKThread, FailedInitEndsTheBodyAtOnce)
@@ -153,6 +177,8 @@ TEST(ZOKThread, ExitCodeIsOneAfterANormalEndAndZeroAfterAnException)
         uint32_t exitCode;
     };
     for (const Case& c : {Case{false, 1}, Case{true, 0}}) {
+        ZOKReportCatcher reports;
+        ASSERT_TRUE(reports.Ready());
         ZOKThread thread;
         std::atomic<int> calls{0};
         void* seenContext = nullptr;
@@ -176,6 +202,13 @@ TEST(ZOKThread, ExitCodeIsOneAfterANormalEndAndZeroAfterAnException)
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(seenThread, &thread);
         EXPECT_EQ(seenContext, &context);
+        const std::vector<ZOKReportCatcher::Report> seen = reports.Reports();
+        ASSERT_EQ(seen.size(), c.throws ? 1u : 0u);
+        if (c.throws) {
+            EXPECT_EQ(seen[0].text, WithAddress("ZOKThread(%p)::ThreadProcStatic exception in thread function", &thread));
+            EXPECT_EQ(seen[0].unit, 0u);
+            EXPECT_EQ(seen[0].severity, 3u);
+        }
     }
     EXPECT_EQ(ZOKThread::ThreadProcStatic(nullptr), 0u);
 }
@@ -206,20 +239,29 @@ TEST(ZOKThread, StopWithoutWaitLetsTheThreadRunOut)
 
 TEST(ZOKThread, PriorityIsStoredCheckedAndApplied)
 {
+    ZOKReportCatcher reports;
+    ASSERT_TRUE(reports.Ready());
     int32_t priority = 0;
     CountingThread thread;
+    const std::string bad7 = WithAddress("ZOKThread(%p)::SetPriority:\t bad thread priority %d", &thread, 7);
     EXPECT_EQ(thread.GetPriority(nullptr), ZOK_STATUS_INITIALIZE);
     EXPECT_EQ(thread.GetPriority(&priority), ZOK_STATUS_SUCCESS);
     EXPECT_EQ(priority, ZOK_ThreadPriority_Normal);
 
     // Stored while idle without a check; Start reports it and still starts.
     EXPECT_EQ(thread.SetPriority(7), ZOK_STATUS_SUCCESS);
+    EXPECT_EQ(reports.Count(bad7), 0);
     ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
     EXPECT_TRUE(thread.Active());
+    EXPECT_EQ(reports.Count(bad7), 1);
 
     for (int32_t bad : {0, 6, 7, -1})
         EXPECT_EQ(thread.SetPriority(bad), ZOK_STATUS_RANGE) << bad;
     EXPECT_EQ(thread.SetPriority(7), ZOK_STATUS_RANGE);
+    EXPECT_EQ(reports.Count(bad7), 3);  // at Start, in the loop and once more
+    EXPECT_EQ(reports.Count(WithAddress("ZOKThread(%p)::SetPriority:\t bad thread priority %d", &thread, -1)), 1);
+    for (const ZOKReportCatcher::Report& r : reports.Reports())
+        EXPECT_EQ(r.severity, 3u) << r.text;
     EXPECT_EQ(thread.GetPriority(&priority), ZOK_STATUS_SUCCESS);
     EXPECT_EQ(priority, 7);
     EXPECT_EQ(thread.SetPriority(ZOK_ThreadPriority_Lowest), ZOK_STATUS_SUCCESS);  // weakening is always allowed
