@@ -6,13 +6,21 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 int IoWaiter::wait(const Item* items, size_t count, uint32_t timeoutMs)
 {
-    constexpr size_t kMaxItems = 16;
-    pollfd fds[kMaxItems];
+    // A few descriptors per tunnel: on the stack for the usual counts.
+    constexpr size_t kOnStack = 32;
+    pollfd local[kOnStack];
+    std::vector<pollfd> many;
+    pollfd* fds = local;
+    if (count > kOnStack) {
+        many.resize(count);
+        fds = many.data();
+    }
     nfds_t n = 0;
-    for (size_t i = 0; i < count && n < kMaxItems; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         if (items[i].descriptor < 0 || (!items[i].read && !items[i].write)) continue;
         short events = static_cast<short>((items[i].read ? POLLIN : 0) | (items[i].write ? POLLOUT : 0));
         fds[n++] = pollfd{items[i].descriptor, events, 0};

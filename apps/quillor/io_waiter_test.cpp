@@ -1,0 +1,50 @@
+#include "io_waiter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "tcp_socket.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point t0)
+{
+    return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+}
+
+}  // namespace
+
+TEST(IoWaiter, WaitsAtMostItsTimeAndEndsOnData)
+{
+    TcpSocket listener, client, server;
+    ASSERT_TRUE(listener.open() && listener.bind(0x7F000001, 0) && listener.listen(1));
+    uint32_t a;
+    uint16_t port;
+    ASSERT_TRUE(listener.localAddress(a, port));
+    ASSERT_TRUE(client.open() && client.connect(0x7F000001, port, 1000));
+    ASSERT_EQ(listener.accept(server), TcpSocket::Io::Ok);
+
+    // Many idle descriptors and one that is ignored: the full time passes.
+    std::vector<IoWaiter::Item> items(40, IoWaiter::Item{listener.descriptor(), true, false});
+    items.push_back({-1, true, false});
+    auto t0 = Clock::now();
+    EXPECT_EQ(IoWaiter::wait(items.data(), items.size(), 30), 0);
+    EXPECT_GE(msSince(t0), 25);
+
+    // Data on the last of them ends the wait at once.
+    items.back() = {server.descriptor(), true, false};
+    size_t n;
+    ASSERT_EQ(client.send("x", 1, n), TcpSocket::Io::Ok);
+    t0 = Clock::now();
+    EXPECT_GT(IoWaiter::wait(items.data(), items.size(), 1000), 0);
+    EXPECT_LT(msSince(t0), 500);
+
+    // Without any descriptor it is a plain sleep.
+    t0 = Clock::now();
+    EXPECT_EQ(IoWaiter::wait(nullptr, 0, 20), 0);
+    EXPECT_GE(msSince(t0), 15);
+}
