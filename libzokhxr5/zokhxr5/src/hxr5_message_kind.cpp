@@ -86,5 +86,30 @@ ZOKStatus HXR5MessageKind::Validate(const void* bytes, size_t byteCount, std::st
         return Fail(error, ZOK_STATUS_BAD_PARAM,
                     name + " bad trailer tag 0x" + HXR5Hex(trailer.fTrailerTag, 8) + " at " +
                         std::to_string(kind->fTrailerOffset));
+    // Records embedded in this one carry headers and trailers of their own.
+    struct Embedded {
+        uint32_t outer, offset, inner;
+    };
+    static constexpr Embedded kEmbedded[] = {
+        {HXR5_TYPE_AC_TRANSFER, offsetof(HXR5AutoCirculateTransferMessage, fTransferStatus),
+         HXR5_TYPE_AC_TRANSFER_STATUS},
+        {HXR5_TYPE_AC_TRANSFER_STATUS, offsetof(HXR5AutoCirculateTransferStatus, fFrameStamp),
+         HXR5_TYPE_AC_FRAME_STAMP},
+    };
+    for (const Embedded& e : kEmbedded) {
+        if (e.outer != kind->fType)
+            continue;
+        const uint8_t* inner = static_cast<const uint8_t*>(bytes) + e.offset;
+        std::string innerError;
+        const ZOKStatus status = Validate(inner, kind->fSize - e.offset, innerError);
+        uint32_t innerType;
+        std::memcpy(&innerType, inner + offsetof(HXR5MessageHeader, fType), sizeof(innerType));
+        if (status < 0 || innerType != e.inner) {
+            error = "HXR5MessageKind::Validate: " + name + " at " + std::to_string(e.offset) + ": " +
+                    (status < 0 ? innerError.substr(innerError.find(": ") + 2)
+                                : "embedded kind 0x" + HXR5Hex(innerType, 8));
+            return status < 0 ? status : ZOK_STATUS_BAD_PARAM;
+        }
+    }
     return ZOK_STATUS_SUCCESS;
 }

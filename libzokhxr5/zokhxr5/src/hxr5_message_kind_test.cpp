@@ -103,4 +103,15 @@ TEST(HXR5MessageKind, MalformedMessagesAreRefusedWithAReason) {
     }
     std::string error;
     EXPECT_EQ(HXR5MessageKind::Validate(nullptr, 224, error), ZOK_STATUS_NULL);
+
+    // The records embedded in 'xfer' are checked too.
+    std::vector<uint8_t> xfer = BytesOf(HXR5AutoCirculateTransferMessage());
+    xfer[208 + 192 + 4] = 0;  // trailer tag of the frame stamp
+    EXPECT_EQ(HXR5MessageKind::Validate(xfer.data(), xfer.size(), error), ZOK_STATUS_BAD_PARAM);
+    EXPECT_NE(error.find("'xfer' at 152: 'xfst' at 56: 'stmp' bad trailer tag"), std::string::npos) << error;
+    xfer = BytesOf(HXR5AutoCirculateTransferMessage());
+    const uint32_t mail = HXR5FourCC('m', 'a', 'i', 'l');
+    std::memcpy(xfer.data() + 152 + 4, &mail, 4);
+    EXPECT_NE(HXR5MessageKind::Validate(xfer.data(), xfer.size(), error), ZOK_STATUS_SUCCESS);
+    EXPECT_NE(error.find("'xfer' at 152: "), std::string::npos) << error;
 }
