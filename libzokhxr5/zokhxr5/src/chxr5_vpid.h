@@ -67,6 +67,8 @@ public:
     virtual CHXR5VPID& SetLuminance(uint32_t luminance);
     virtual CHXR5VPID& SetRGBRange(bool full);
     virtual CHXR5VPID& Clear() { return SetVPID(0); }
+    // Clear under its other name: takes no value and sets the identifier to 0.
+    CHXR5VPID& SetVPIDValue() { return Clear(); }
 
 private:
     CHXR5VPID& SetBits(uint32_t first, uint32_t width, uint32_t value);

@@ -153,11 +153,16 @@ bool HXR5Buffer::Fill(uint32_t value) {
 }
 
 HXR5Buffer& HXR5Buffer::Segment(HXR5Buffer& output, uint32_t offset, uint32_t byteCount) const {
+    const bool inRange = fAddress && offset < fByteCount && FitsWithin(offset, byteCount, fByteCount);
+    uint8_t* start = static_cast<uint8_t*>(fAddress) + (inRange ? offset : 0);
+    // A segment of an owning buffer into itself would refer to the memory
+    // that releasing the output frees: it stays empty instead.
+    const bool intoOwnMemory = &output == this && OwnsMemory();
     output.Release();
     output.fAddress = nullptr;
     output.fByteCount = 0;
-    if (fAddress && offset < fByteCount && FitsWithin(offset, byteCount, fByteCount))
-        output.StoreReference(static_cast<uint8_t*>(fAddress) + offset, byteCount);
+    if (inRange && !intoOwnMemory)
+        output.StoreReference(start, byteCount);
     return output;
 }
 

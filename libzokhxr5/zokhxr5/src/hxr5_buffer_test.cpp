@@ -119,6 +119,13 @@ TEST(HXR5Buffer, RangeChecksRefuseBeforeTouchingMemory) {
         EXPECT_FALSE(segment.IsProvided()) << offset << " " << count;
     }
 
+    HXR5Buffer owning(16);
+    owning.Segment(owning, 4, 8);
+    EXPECT_FALSE(owning.IsProvided());
+    HXR5Buffer view(source.GetHostPointer(), 16);
+    view.Segment(view, 4, 8);
+    EXPECT_EQ(view.GetHostPointer(), source.GetHostAddress(4));
+
     EXPECT_EQ(source.GetHostAddress(16), nullptr);
     EXPECT_EQ(source.GetHostAddress(0, true), static_cast<uint8_t*>(source.GetHostPointer()) + 16);
 }

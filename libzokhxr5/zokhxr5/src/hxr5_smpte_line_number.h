@@ -12,6 +12,8 @@ struct HXR5SmpteLineNumber {
     // The last active line of field 0 (the even rows) or 1; 0 above field 1 or
     // where the standard sets no limit.
     uint32_t GetLastActiveLine(uint32_t field = 0) const;
+    // The same answer under the name other code knows it by: the last active line.
+    uint32_t GetFirstActiveLine(uint32_t field = 0) const { return GetLastActiveLine(field); }
 
     uint32_t fFirstActiveLine[2];  // SMPTE line of the first active line of fields 1 and 2
     bool fFirstFieldTop;           // false only for 525 lines
