@@ -9,20 +9,7 @@
 #include "hxr5_message_header.h"
 #include "hxr5_message_trailer.h"
 #include "hxr5_rp188.h"
-
-// 8 bytes holding 4, then a buffer; on destruction it stores 4 again, then
-// releases the buffer.
-struct HXR5TransferAuxRecord {
-    HXR5TransferAuxRecord() : fValue(4) {}
-    ~HXR5TransferAuxRecord() { fValue = 4; }
-    HXR5TransferAuxRecord(const HXR5TransferAuxRecord&) = delete;
-    HXR5TransferAuxRecord& operator=(const HXR5TransferAuxRecord&) = delete;
-
-    uint64_t fValue;
-    HXR5Buffer fBuffer;
-};
-static_assert(offsetof(HXR5TransferAuxRecord, fBuffer) == 8);
-static_assert(sizeof(HXR5TransferAuxRecord) == 32);
+#include "hxr5_transfer_aux_record.h"
 
 struct HXR5AutoCirculateTransferMessage {
     static constexpr uint32_t kSize = 600;

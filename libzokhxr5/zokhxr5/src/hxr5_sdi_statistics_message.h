@@ -6,27 +6,7 @@
 #include "hxr5_buffer.h"
 #include "hxr5_message_header.h"
 #include "hxr5_message_trailer.h"
-
-struct HXR5SDIInputStatistics {
-    uint16_t fCRCTallyA;          // CRC errors of link A
-    uint16_t fCRCTallyB;          // CRC errors of link B
-    uint32_t fUnlockTally;
-    uint64_t fFrameRefClockCount;
-    uint64_t fGlobalClockCount;   // free-running clock
-    uint8_t fTRSError;            // 1 when a TRS error was detected
-    uint8_t fLocked;              // 1 when the receiver is locked
-    uint8_t fVPIDValidA;
-    uint8_t fVPIDValidB;
-    uint8_t fPad28[4];
-};
-
-static_assert(offsetof(HXR5SDIInputStatistics, fCRCTallyB) == 2);
-static_assert(offsetof(HXR5SDIInputStatistics, fUnlockTally) == 4);
-static_assert(offsetof(HXR5SDIInputStatistics, fFrameRefClockCount) == 8);
-static_assert(offsetof(HXR5SDIInputStatistics, fGlobalClockCount) == 16);
-static_assert(offsetof(HXR5SDIInputStatistics, fTRSError) == 24);
-static_assert(offsetof(HXR5SDIInputStatistics, fVPIDValidB) == 27);
-static_assert(sizeof(HXR5SDIInputStatistics) == 32);
+#include "hxr5_sdi_input_statistics.h"
 
 struct HXR5SDIStatisticsMessage {
     static constexpr uint32_t kSize = 64;
