@@ -17,4 +17,8 @@ public:
     // Number of items ready, 0 when the time ran out. Without any valid
     // descriptor it simply sleeps timeoutMs.
     static int wait(const Item* items, size_t count, uint32_t timeoutMs);
+
+    // A descriptor that ends every wait while it is readable (the service's
+    // stop event), -1 for none. Any thread may set it.
+    static void setWakeDescriptor(int descriptor);
 };

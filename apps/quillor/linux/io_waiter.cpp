@@ -3,23 +3,37 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
 #include <vector>
 
+namespace {
+std::atomic<int> gWakeDescriptor{-1};
+}
+
+void IoWaiter::setWakeDescriptor(int descriptor)
+{
+    gWakeDescriptor.store(descriptor);
+}
+
 int IoWaiter::wait(const Item* items, size_t count, uint32_t timeoutMs)
 {
-    // A few descriptors per tunnel: on the stack for the usual counts.
+    // A few descriptors per tunnel: on the stack for the usual counts; one
+    // more for the wake descriptor.
     constexpr size_t kOnStack = 32;
-    pollfd local[kOnStack];
+    pollfd local[kOnStack + 1];
     std::vector<pollfd> many;
     pollfd* fds = local;
     if (count > kOnStack) {
-        many.resize(count);
+        many.resize(count + 1);
         fds = many.data();
     }
     nfds_t n = 0;
+    const int wake = gWakeDescriptor.load();
+    if (wake >= 0)
+        fds[n++] = pollfd{wake, POLLIN, 0};
     for (size_t i = 0; i < count; ++i) {
         if (items[i].descriptor < 0 || (!items[i].read && !items[i].write)) continue;
         short events = static_cast<short>((items[i].read ? POLLIN : 0) | (items[i].write ? POLLOUT : 0));

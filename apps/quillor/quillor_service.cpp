@@ -1,0 +1,230 @@
+#include "quillor_service.h"
+
+#include <string>
+
+#include "io_waiter.h"
+#include "logger.h"
+#include "quillor_app.h"
+#include "stop_event.h"
+#include "zok_file.h"
+
+namespace {
+
+// Controls the handler only logs, with their texts.
+struct LoggedControl {
+    uint32_t control;
+    const char* text;
+};
+const LoggedControl kLoggedControls[] = {
+    {ServiceControl::kPause, "SERVICE_CONTROL_PAUSE"},
+    {ServiceControl::kContinue, "SERVICE_CONTROL_CONTINUE"},
+    {ServiceControl::kDeviceEvent, "SERVICE_CONTROL_DEVICEEVENT"},
+    {ServiceControl::kHardwareProfileChange, "SERVICE_CONTROL_DEVICEEVENT"},
+    {ServiceControl::kPowerEvent, "SERVICE_CONTROL_POWEREVENT"},
+};
+
+}  // namespace
+
+QuillorService::QuillorService(QuillorApp* app, ServiceManagerIF& manager) : app(app), manager(manager)
+{
+    if (app != nullptr)
+        app->AppIsRunning = [this] { return isRunning(); };
+    Logger::log(LogLevel::Debug, "QuillorService ctor: running=%c", serviceRunning ? 'Y' : 'N');
+}
+
+QuillorService::~QuillorService()
+{
+    IoWaiter::setWakeDescriptor(-1);
+    if (app != nullptr)
+        app->AppIsRunning = nullptr;
+}
+
+bool QuillorService::install()
+{
+    Logger::log(LogLevel::Info, "Attempting to install the \"%s\" service...", kServiceName);
+    std::string error;
+    bool ok = manager.openManager(ManagerAccess::CreateService, error);
+    if (ok) {
+        ServiceConfig config;
+        config.name = kServiceName;
+        config.displayName = kServiceName;
+        if (ZOKFile::GetExecutablePath(config.binaryPath) != ZOK_STATUS_SUCCESS) {
+            error = "cannot find the path of this program";
+            ok = false;
+        } else {
+            ok = manager.createService(config, error);
+        }
+        manager.closeManager();
+    }
+    if (!ok) {
+        Logger::log(LogLevel::Error, "Something went wrong installing \"%s\" service!", kServiceName);
+        Logger::log(LogLevel::Error, "QuillorService::install: %s", error.c_str());
+        return false;
+    }
+    Logger::log(LogLevel::Info, "Successfully installed the \"%s\" service.", kServiceName);
+    return true;
+}
+
+bool QuillorService::uninstall()
+{
+    Logger::log(LogLevel::Info, "Attempting to uninstall the \"%s\" service...", kServiceName);
+    std::string error;
+    const auto fail = [&error] {
+        Logger::log(LogLevel::Error, "Something went wrong uninstalling the \"%s\" service!", kServiceName);
+        if (!error.empty())
+            Logger::log(LogLevel::Error, "QuillorService::uninstall: %s", error.c_str());
+        return false;
+    };
+    if (!manager.openManager(ManagerAccess::Connect, error))
+        return fail();
+    bool ok = true;
+    ServiceState state = ServiceState::Stopped;
+    if (!manager.openService(kServiceName, error)) {
+        Logger::log(LogLevel::Error, "The service \"%s\" was not found for uninstallation!", kServiceName);
+        ok = false;
+    } else if (!manager.queryServiceState(kServiceName, state, error)) {
+        ok = false;
+    } else if (state != ServiceState::Stopped) {
+        // Deleting a running service would leave it running without a record.
+        Logger::log(LogLevel::Error, "The service \"%s\" is %s: stop it first, then uninstall it.", kServiceName,
+                    serviceStateName(state));
+        error.clear();
+        ok = false;
+    } else if (!manager.deleteService(kServiceName, error)) {
+        ok = false;
+    }
+    manager.closeManager();
+    if (!ok)
+        return fail();
+    Logger::log(LogLevel::Info,
+                "Successfully marked the \"%s\" service for deletion. A reboot may be required for complete "
+                "removal from the Windows Services management console.",
+                kServiceName);
+    return true;
+}
+
+bool QuillorService::start()
+{
+    Logger::log(LogLevel::Debug, "QuillorService::start");
+    serviceRunning = true;
+    auto event = std::make_unique<StopEvent>();
+    if (!event->valid()) {
+        Logger::log(LogLevel::Error, "QuillorService::start: cannot create the stop event");
+        serviceRunning = false;
+        return false;
+    }
+    IoWaiter::setWakeDescriptor(event->descriptor());
+    {
+        std::lock_guard<std::mutex> guard(eventLock);
+        stopEvent = std::move(event);
+    }
+    std::string error;
+    const bool dispatched = manager.runDispatcher(kServiceName, [this] { ServiceMain(); }, error);
+    if (!dispatched)
+        Logger::log(LogLevel::Warn, "QuillorService::start: %s", error.c_str());
+    // Without a dispatch ServiceMain never ran to drop the event.
+    IoWaiter::setWakeDescriptor(-1);
+    std::lock_guard<std::mutex> guard(eventLock);
+    stopEvent.reset();
+    return dispatched;
+}
+
+template <typename Change>
+void QuillorService::reportStatus(Change change)
+{
+    std::lock_guard<std::mutex> guard(statusLock);
+    change(status);
+    if (!statusHandle)
+        return;
+    std::string error;
+    if (!manager.setServiceStatus(status, error))
+        Logger::log(LogLevel::Warn, "QuillorService: status report failed: %s", error.c_str());
+}
+
+void QuillorService::ServiceMain()
+{
+    Logger::log(LogLevel::Debug, "Entering QuillorService::ServiceMain");
+    {
+        std::lock_guard<std::mutex> guard(statusLock);
+        status = ServiceStatus{};
+        status.serviceType = kServiceType;
+        status.currentState = ServiceState::Stopped;
+    }
+    std::string error;
+    const bool registered = manager.registerControlHandler(
+        kServiceName,
+        [this](uint32_t control, uint32_t eventType, const void* eventData) {
+            return HandlerEx(control, eventType, eventData);
+        },
+        error);
+    if (!registered) {
+        Logger::log(LogLevel::Debug, "QuillorService Status Handle is NULL!");
+        Logger::log(LogLevel::Error, "QuillorService::ServiceMain: %s", error.c_str());
+    } else {
+        {
+            std::lock_guard<std::mutex> guard(statusLock);
+            statusHandle = true;
+        }
+        if (!manager.registerDeviceNotification(kDeviceInterfaceClass, error))
+            Logger::log(LogLevel::Warn, "QuillorService: no device notifications: %s", error.c_str());
+        reportStatus([](ServiceStatus& s) { s.currentState = ServiceState::StartPending; });
+        reportStatus([](ServiceStatus& s) {
+            s.controlsAccepted |= kRunningControls;
+            s.currentState = ServiceState::Running;
+        });
+
+        Logger::log(LogLevel::Info, "Starting \"%s\" as Windows Service", kServiceName);
+        if (app != nullptr)
+            app->run();
+        Logger::log(LogLevel::Info, "Stopping \"%s\" as Windows Service", kServiceName);
+        IoWaiter::setWakeDescriptor(-1);
+        {
+            std::lock_guard<std::mutex> guard(eventLock);
+            stopEvent.reset();
+        }
+
+        reportStatus([](ServiceStatus& s) { s.currentState = ServiceState::StopPending; });
+        reportStatus([](ServiceStatus& s) {
+            s.controlsAccepted &= ~kRunningControls;
+            s.currentState = ServiceState::Stopped;
+        });
+        std::lock_guard<std::mutex> guard(statusLock);
+        statusHandle = false;
+    }
+    Logger::log(LogLevel::Info, "Exiting QuillorService::ServiceMain");
+}
+
+uint32_t QuillorService::HandlerEx(uint32_t control, uint32_t, const void*)
+{
+    if (control == ServiceControl::kStop || control == ServiceControl::kShutdown) {
+        reportStatus([](ServiceStatus& s) { s.currentState = ServiceState::StopPending; });
+        std::lock_guard<std::mutex> guard(eventLock);
+        if (stopEvent)
+            stopEvent->set();
+        return 0;
+    }
+    for (const LoggedControl& logged : kLoggedControls)
+        if (logged.control == control)
+            Logger::log(LogLevel::Debug, "%s", logged.text);
+    reportStatus([](ServiceStatus&) {});
+    return 0;
+}
+
+bool QuillorService::isRunning()
+{
+    // The event is dropped only on this thread (the run loop's), so it stays
+    // valid for the look; the handler sets it under eventLock.
+    StopEvent* event = stopEvent.get();
+    if (event != nullptr && event->wait(0)) {
+        Logger::log(LogLevel::Debug, "QuillorService STOP event received. The \"%s\" will now stop...", kServiceName);
+        serviceRunning = false;
+        return false;
+    }
+    return serviceRunning;
+}
+
+ServiceStatus QuillorService::currentStatus() const
+{
+    std::lock_guard<std::mutex> guard(statusLock);
+    return status;
+}

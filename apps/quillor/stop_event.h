@@ -1,0 +1,26 @@
+// StopEvent: an auto-reset event that one thread sets and another waits for.
+// While set, its descriptor is readable, so a pacing wait that watches it
+// (IoWaiter's wake descriptor) ends as soon as it is set; only wait()
+// resets it. set() may be called from any thread. Linux code in linux/.
+#pragma once
+
+#include <cstdint>
+
+class StopEvent {
+public:
+    StopEvent();
+    ~StopEvent();
+    StopEvent(const StopEvent&) = delete;
+    StopEvent& operator=(const StopEvent&) = delete;
+
+    // False when the system could not make the event.
+    bool valid() const { return fd >= 0; }
+    void set();
+    // True when the event was set (it is then reset), false after timeoutMs
+    // (0: just look).
+    bool wait(uint32_t timeoutMs);
+    int descriptor() const { return fd; }
+
+private:
+    int fd = -1;
+};

@@ -1,0 +1,256 @@
+#include "systemd_service_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+namespace {
+
+// A fresh folder, removed with its contents at the end of the test.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zoksvc-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            dir = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    const std::string& path() const { return dir; }
+
+private:
+    std::string dir;
+};
+
+// Sets or unsets an environment variable for the test's lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name(name)
+    {
+        if (const char* old = std::getenv(name))
+            saved = old;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (saved)
+            ::setenv(name, saved->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> saved;
+};
+
+ServiceConfig testConfig(const std::string& program)
+{
+    ServiceConfig config;
+    config.name = "ZOK Tunnel Service";
+    config.displayName = "ZOK Tunnel Service";
+    config.binaryPath = program;
+    return config;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(SystemdServiceManagerTest, RecordLifecycleInAUnitFolder)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    SystemdServiceManager manager(folder.path());
+    std::string error;
+    ASSERT_TRUE(manager.openManager(ManagerAccess::CreateService, error)) << error;
+    EXPECT_FALSE(manager.openService("ZOK Tunnel Service", error));
+
+    ASSERT_TRUE(manager.createService(testConfig("/bin/true"), error)) << error;
+    const std::string unit = folder.path() + "/zok-tunnel-service.service";
+    EXPECT_EQ(manager.unitPath("ZOK Tunnel Service", error), unit);
+    struct stat st;
+    ASSERT_EQ(::stat(unit.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_NE(readFile(unit).find("\nExecStart=\"/bin/true\"\n"), std::string::npos);
+
+    // A second record of the same name is refused and the first one stays.
+    EXPECT_FALSE(manager.createService(testConfig("/bin/false"), error));
+    EXPECT_NE(error.find("exists already"), std::string::npos) << error;
+    EXPECT_NE(readFile(unit).find("/bin/true"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+
+    ServiceState state = ServiceState::Running;
+    EXPECT_TRUE(manager.openService("ZOK Tunnel Service", error));
+    EXPECT_TRUE(manager.queryServiceState("ZOK Tunnel Service", state, error)) << error;
+    EXPECT_EQ(state, ServiceState::Stopped);
+    EXPECT_TRUE(manager.deleteService("ZOK Tunnel Service", error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(unit));
+    EXPECT_FALSE(manager.deleteService("ZOK Tunnel Service", error));
+}
+
+TEST(SystemdServiceManagerTest, WrittenUnitPassesSystemdVerify)
+{
+    const char* analyze = ::access("/usr/bin/systemd-analyze", X_OK) == 0 ? "/usr/bin/systemd-analyze" : nullptr;
+    if (analyze == nullptr)
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    TempFolder folder;
+    // A program path that needs every kind of quoting.
+    const std::string programDir = folder.path() + "/bin dir %n $X";
+    std::filesystem::create_directory(programDir);
+    const std::string program = programDir + "/quillor";
+    std::filesystem::copy_file("/bin/true", program);
+    ::chmod(program.c_str(), 0755);
+    const std::string units = folder.path() + "/units";
+    std::filesystem::create_directory(units);
+
+    SystemdServiceManager manager(units);
+    std::string error;
+    ASSERT_TRUE(manager.openManager(ManagerAccess::CreateService, error)) << error;
+    ASSERT_TRUE(manager.createService(testConfig(program), error)) << error;
+    const std::string command = std::string(analyze) + " verify '" + units + "/zok-tunnel-service.service' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    const int rc = ::pclose(pipe);
+    EXPECT_EQ(rc, 0) << output;
+    EXPECT_EQ(output.find("not executable"), std::string::npos) << output;
+}
+
+TEST(SystemdServiceManagerTest, OpenRefusesAMissingOrReadOnlyFolder)
+{
+    TempFolder folder;
+    std::string error;
+    SystemdServiceManager missing(folder.path() + "/none");
+    EXPECT_FALSE(missing.openManager(ManagerAccess::Connect, error));
+    EXPECT_NE(error.find("/none"), std::string::npos);
+    if (::geteuid() != 0) {
+        ::chmod(folder.path().c_str(), 0555);
+        SystemdServiceManager readOnly(folder.path());
+        EXPECT_TRUE(readOnly.openManager(ManagerAccess::Connect, error));
+        EXPECT_FALSE(readOnly.openManager(ManagerAccess::CreateService, error));
+        ::chmod(folder.path().c_str(), 0755);
+    }
+}
+
+TEST(SystemdServiceManagerTest, RecognisesAStartBySystemd)
+{
+    const std::string self = std::to_string(::getpid());
+    struct Case {
+        const char* notify;
+        const char* invocation;
+        const char* execPid;
+        bool started;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, false},
+        {"/run/systemd/notify", nullptr, nullptr, true},
+        {nullptr, "0123456789abcdef", nullptr, true},
+        {nullptr, "0123456789abcdef", "1", false},  // inherited from another service
+        {nullptr, "0123456789abcdef", self.c_str(), true},
+        {"", "", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv notify("NOTIFY_SOCKET", c.notify);
+        ScopedEnv invocation("INVOCATION_ID", c.invocation);
+        ScopedEnv execPid("SYSTEMD_EXEC_PID", c.execPid);
+        EXPECT_EQ(SystemdServiceManager::startedByServiceManager(), c.started)
+            << (c.notify ? c.notify : "-") << " " << (c.invocation ? c.invocation : "-");
+    }
+}
+
+TEST(SystemdServiceManagerTest, DispatcherReturnsAtOnceWithoutSystemd)
+{
+    ScopedEnv notify("NOTIFY_SOCKET", nullptr);
+    ScopedEnv invocation("INVOCATION_ID", nullptr);
+    SystemdServiceManager manager("");
+    bool ran = false;
+    std::string error;
+    EXPECT_FALSE(manager.runDispatcher("ZOK Tunnel Service", [&ran] { ran = true; }, error));
+    EXPECT_FALSE(ran);
+    EXPECT_NE(error.find("systemctl start zok-tunnel-service.service"), std::string::npos) << error;
+}
+
+// The dispatcher turns SIGTERM into a stop control on its own thread while
+// the service's main function runs on another, and status reports reach the
+// notify socket.
+TEST(SystemdServiceManagerTest, SigtermBecomesStopControl)
+{
+    TempFolder folder;
+    const std::string socketPath = folder.path() + "/notify";
+    const int sock = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    ScopedEnv notify("NOTIFY_SOCKET", socketPath.c_str());
+    ScopedEnv invocation("INVOCATION_ID", nullptr);
+    ScopedEnv execPid("SYSTEMD_EXEC_PID", nullptr);
+    SystemdServiceManager manager("");
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> handlerOnMainThread{false};
+    std::thread::id mainThread;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = manager.runDispatcher(
+        "ZOK Tunnel Service",
+        [&] {
+            mainThread = std::this_thread::get_id();
+            std::string e;
+            manager.registerControlHandler("ZOK Tunnel Service",
+                                           [&](uint32_t control, uint32_t, const void*) {
+                                               handlerOnMainThread = std::this_thread::get_id() == mainThread;
+                                               if (control == ServiceControl::kStop)
+                                                   stopped = true;
+                                               return 0u;
+                                           },
+                                           e);
+            ServiceStatus status;
+            status.currentState = ServiceState::Running;
+            EXPECT_TRUE(manager.setServiceStatus(status, e)) << e;
+            ::kill(::getpid(), SIGTERM);
+            while (!stopped && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        error);
+    EXPECT_TRUE(ok) << error;
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(handlerOnMainThread);
+
+    pollfd p{sock, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 1000), 1);
+    char buffer[256] = {};
+    const ssize_t n = ::recv(sock, buffer, sizeof buffer - 1, 0);
+    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "READY=1\nSTATUS=Running");
+    ::close(sock);
+}

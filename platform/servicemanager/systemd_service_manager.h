@@ -1,0 +1,57 @@
+// SystemdServiceManager: the service-manager layer on systemd. A service
+// record is a unit file in the unit folder (root's system folder by
+// default); the process counts as started by the service manager when it
+// has the environment systemd gives a service (NOTIFY_SOCKET or
+// INVOCATION_ID, and SYSTEMD_EXEC_PID, when set, naming this process).
+// Status reports go to systemd's notify socket; SIGTERM and SIGINT arrive as
+// ServiceControl::kStop, SIGHUP as kParamChange. One dispatcher per process
+// at a time. Linux code in linux/.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "service_manager_if.h"
+
+class SystemdServiceManager : public ServiceManagerIF {
+public:
+    static constexpr const char* kSystemUnitFolder = "/etc/systemd/system";
+
+    // `unitFolder` empty: the system folder.
+    explicit SystemdServiceManager(const std::string& unitFolder);
+    ~SystemdServiceManager() override;
+    SystemdServiceManager(const SystemdServiceManager&) = delete;
+    SystemdServiceManager& operator=(const SystemdServiceManager&) = delete;
+
+    bool openManager(ManagerAccess access, std::string& error) override;
+    void closeManager() override;
+    bool createService(const ServiceConfig& config, std::string& error) override;
+    bool openService(const std::string& name, std::string& error) override;
+    bool queryServiceState(const std::string& name, ServiceState& state, std::string& error) override;
+    bool deleteService(const std::string& name, std::string& error) override;
+    bool runDispatcher(const std::string& name, ServiceMainFn serviceMain, std::string& error) override;
+    bool registerControlHandler(const std::string& name, HandlerFn handler, std::string& error) override;
+    bool setServiceStatus(const ServiceStatus& status, std::string& error) override;
+    // The card driver offers no device events to this layer yet: the
+    // registration is accepted and no kDeviceEvent is ever delivered.
+    bool registerDeviceNotification(const std::string& interfaceClass, std::string& error) override;
+
+    // Whether this process's environment says systemd started it.
+    static bool startedByServiceManager();
+    // The unit file a service name is kept in; empty (with `error`) when
+    // no unit name can be made from it.
+    std::string unitPath(const std::string& name, std::string& error) const;
+
+private:
+    // Whether the unit folder is the one the running systemd reads; only
+    // then is systemd asked about states and told to reload.
+    bool systemdReadsFolder() const;
+
+    std::string unitFolder;
+    bool managerOpen = false;
+    std::mutex handlerLock;     // the handler is set on the service thread, called on the dispatcher's
+    HandlerFn handler;
+    std::mutex notifyLock;      // status reports come from both threads
+    int notifySocket = -1;      // datagram socket to systemd, -1 without one
+    std::string notifyAddress;  // NOTIFY_SOCKET as given
+};
