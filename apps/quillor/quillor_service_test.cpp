@@ -1,0 +1,360 @@
+#include "quillor_service.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "io_waiter.h"
+#include "logger.h"
+#include "quillor_app.h"
+#include "service_database.h"
+#include "systemd_service_manager.h"
+#include "test_temp_dir.h"
+#include "zok_file.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// An application whose loop runs like the client's and the server's: ask the
+// hook, do a pass, and wait for work (up to idleWaitMs) when there was none.
+class LoopApp : public QuillorApp {
+public:
+    // Initialised, as start-up leaves an application before it starts the service.
+    explicit LoopApp(uint32_t idleWaitMs) : QuillorApp(QuillorSettings()), idleWaitMs(idleWaitMs) { init(); }
+    bool init() override { return running = true; }
+    void run() override
+    {
+        runCalls++;
+        while (running) {
+            if (!AppIsRunning)
+                return;
+            running = AppIsRunning();
+            if (running)
+                readWrite();
+        }
+    }
+    bool readWrite() override
+    {
+        passes++;
+        if (idleWaitMs)
+            IoWaiter::wait(nullptr, 0, idleWaitMs);
+        return true;
+    }
+    void stop() override { running = false; }
+    bool addChannel(const std::string&, const QuillorSettings&) override { return false; }
+
+    const uint32_t idleWaitMs;
+    std::atomic<int> runCalls{0};
+    std::atomic<long> passes{0};
+};
+
+// Captures the console log; restores the logger afterwards.
+class QuillorServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedLevel = Logger::getLevel();
+        savedFilter = Logger::getRepeatFilter();
+        Logger::init(Logger::kConsole);
+        Logger::setLevel(LogLevel::Fatal);
+        Logger::setRepeatFilter(false);
+        saved = std::cout.rdbuf(captured.rdbuf());
+        ASSERT_FALSE(temp.path().empty());
+    }
+    void TearDown() override
+    {
+        std::cout.rdbuf(saved);
+        Logger::setLevel(savedLevel);
+        Logger::setRepeatFilter(savedFilter);
+    }
+    std::string takeLog()
+    {
+        std::cout.flush();
+        std::string text = captured.str();
+        captured.str("");
+        return text;
+    }
+    // Each of `lines` appears in `log`, in this order.
+    static void expectInOrder(const std::string& log, std::initializer_list<const char*> lines)
+    {
+        size_t at = 0;
+        for (const char* line : lines) {
+            const size_t found = log.find(line, at);
+            ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\nlog:\n" << log;
+            at = found + 1;
+        }
+    }
+
+    TestTempDir temp;
+    std::ostringstream captured;
+    std::streambuf* saved = nullptr;
+    LogLevel savedLevel = LogLevel::Info;
+    bool savedFilter = false;
+};
+
+const char* const kInstalled = "Successfully installed the \"ZOK Tunnel Service\" service.";
+const char* const kInstallFailed = "Something went wrong installing \"ZOK Tunnel Service\" service!";
+const char* const kUninstalled =
+    "Successfully marked the \"ZOK Tunnel Service\" service for deletion. A reboot may be required for complete "
+    "removal from the Windows Services management console.";
+const char* const kUninstallFailed = "Something went wrong uninstalling the \"ZOK Tunnel Service\" service!";
+const char* const kNotFound = "The service \"ZOK Tunnel Service\" was not found for uninstallation!";
+
+// A sequence that should fail, the reported results and the lines they log.
+struct Step {
+    const char* action;
+    bool result;
+    std::initializer_list<const char*> lines;
+    const char* absent;  // a line that must not appear, or nullptr
+};
+const Step kLifecycle[] = {
+    {"install", true, {"Attempting to install the \"ZOK Tunnel Service\" service...", kInstalled}, kInstallFailed},
+    {"install", false, {"Attempting to install the \"ZOK Tunnel Service\" service...", kInstallFailed}, kInstalled},
+    {"uninstall", true, {"Attempting to uninstall the \"ZOK Tunnel Service\" service...", kUninstalled}, kNotFound},
+    {"uninstall",
+     false,
+     {"Attempting to uninstall the \"ZOK Tunnel Service\" service...", kNotFound, kUninstallFailed},
+     kUninstalled},
+};
+
+}  // namespace
+
+TEST_F(QuillorServiceTest, InstallAndUninstallAgainstBothManagers)
+{
+    ServiceDatabase database(temp.path());
+    std::filesystem::create_directory(temp.file("units"));
+    SystemdServiceManager systemd(temp.file("units"));
+    for (ServiceManagerIF* manager : {static_cast<ServiceManagerIF*>(&database), static_cast<ServiceManagerIF*>(&systemd)}) {
+        LoopApp app(0);
+        QuillorService service(&app, *manager);
+        for (const Step& step : kLifecycle) {
+            const bool result = std::string(step.action) == "install" ? service.install() : service.uninstall();
+            const std::string log = takeLog();
+            EXPECT_EQ(result, step.result) << step.action << "\n" << log;
+            expectInOrder(log, step.lines);
+            EXPECT_EQ(log.find(step.absent), std::string::npos) << log;
+            if (std::string(step.action) == "install" && step.result) {
+                std::string program;
+                ASSERT_EQ(ZOKFile::GetExecutablePath(program), ZOK_STATUS_SUCCESS);
+                if (manager == &database) {
+                    ServiceConfig config;
+                    ServiceState state;
+                    ASSERT_TRUE(database.readRecord(QuillorService::kServiceName, config, state));
+                    EXPECT_EQ(config.displayName, "ZOK Tunnel Service");
+                    EXPECT_EQ(config.binaryPath, program);
+                    EXPECT_EQ(config.serviceType, 0x10u);
+                    EXPECT_EQ(config.startType, ServiceStartType::Disabled);
+                    EXPECT_EQ(config.errorControl, 0u);
+                } else {
+                    std::ifstream unit(temp.file("units/zok-tunnel-service.service"));
+                    const std::string text(std::istreambuf_iterator<char>(unit), {});
+                    EXPECT_NE(text.find("ExecStart=\"" + program + "\"\n"), std::string::npos) << text;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(QuillorServiceTest, FailuresWithoutAccessAndOnARunningService)
+{
+    ServiceDatabase database(temp.path());
+    LoopApp app(0);
+    QuillorService service(&app, database);
+    database.setAccessDenied(true);
+    EXPECT_FALSE(service.install());
+    EXPECT_FALSE(service.uninstall());
+    expectInOrder(takeLog(), {kInstallFailed, "access denied", kUninstallFailed, "access denied"});
+
+    database.setAccessDenied(false);
+    ASSERT_TRUE(service.install());
+    for (ServiceState state : {ServiceState::Running, ServiceState::StopPending}) {
+        ASSERT_TRUE(database.setServiceState(QuillorService::kServiceName, state));
+        takeLog();
+        EXPECT_FALSE(service.uninstall());
+        const std::string log = takeLog();
+        expectInOrder(log, {"stop it first", kUninstallFailed});
+        EXPECT_EQ(log.find(kUninstalled), std::string::npos);
+        std::string error;
+        ASSERT_TRUE(database.openManager(ManagerAccess::Connect, error));
+        EXPECT_TRUE(database.openService(QuillorService::kServiceName, error)) << "record was deleted";
+    }
+}
+
+TEST_F(QuillorServiceTest, NotStartedByTheManagerReturnsAtOnce)
+{
+    ServiceDatabase database(temp.path());
+    LoopApp app(0);
+    QuillorService service(&app, database);
+    EXPECT_FALSE(app.AppIsRunning());  // not started yet
+    EXPECT_FALSE(service.start());
+    EXPECT_EQ(app.runCalls, 0);
+    EXPECT_TRUE(database.statusReports().empty());
+}
+
+// Stop and shutdown end the run loop promptly even while it waits for work;
+// the reports follow the service's state sequence.
+TEST_F(QuillorServiceTest, StopControlsEndTheServiceInOrder)
+{
+    for (uint32_t control : {ServiceControl::kStop, ServiceControl::kShutdown}) {
+        ServiceDatabase database(temp.path());
+        database.setStartedByManager(true);
+        LoopApp app(1000);  // a stop that did not end the idle wait would take a second
+        QuillorService service(&app, database);
+        std::atomic<Clock::time_point> injected{Clock::time_point()};
+        std::thread controller([&] {
+            ASSERT_TRUE(database.waitForState(ServiceState::Running, 5000));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // inside an idle wait
+            injected = Clock::now();
+            database.injectControl(control);
+        });
+        EXPECT_TRUE(service.start());
+        const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - injected.load()).count();
+        controller.join();
+        EXPECT_LT(stopMs, 250) << "control " << control;
+        EXPECT_EQ(app.runCalls, 1);
+
+        const std::vector<ServiceStatus> reports = database.statusReports();
+        const ServiceState expected[] = {ServiceState::StartPending, ServiceState::Running, ServiceState::StopPending,
+                                         ServiceState::StopPending, ServiceState::Stopped};
+        ASSERT_EQ(reports.size(), std::size(expected));
+        for (size_t i = 0; i < reports.size(); ++i) {
+            EXPECT_EQ(reports[i].currentState, expected[i]) << i;
+            EXPECT_EQ(reports[i].serviceType, 0x30u);
+        }
+        EXPECT_EQ(reports[0].controlsAccepted, 0u);
+        EXPECT_EQ(reports[1].controlsAccepted, 0x47u);
+        EXPECT_EQ(reports[4].controlsAccepted, 0u);
+        EXPECT_TRUE(database.controlsOnDispatcherThread());
+        const std::vector<std::string> calls = database.calls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(),
+                            "registerDeviceNotification {844B39E5-C98E-45A1-84DE-3BAF3F4F9F14}"),
+                  calls.end());
+        expectInOrder(takeLog(), {"Starting \"ZOK Tunnel Service\" as Windows Service",
+                                  "Stopping \"ZOK Tunnel Service\" as Windows Service",
+                                  "Exiting QuillorService::ServiceMain"});
+        EXPECT_FALSE(app.AppIsRunning());
+    }
+}
+
+TEST_F(QuillorServiceTest, OtherControlsLeaveTheServiceRunning)
+{
+    ServiceDatabase database(temp.path());
+    database.setStartedByManager(true);
+    LoopApp app(5);
+    QuillorService service(&app, database);
+    const uint32_t others[] = {ServiceControl::kPause,       ServiceControl::kContinue,
+                               ServiceControl::kDeviceEvent, ServiceControl::kHardwareProfileChange,
+                               ServiceControl::kPowerEvent,  ServiceControl::kInterrogate};
+    std::atomic<long> passesBeforeStop{0};
+    std::thread controller([&] {
+        ASSERT_TRUE(database.waitForState(ServiceState::Running, 5000));
+        for (uint32_t control : others)
+            database.injectControl(control);
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+        while (database.handlerResults().size() < std::size(others) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const long before = app.passes;
+        while (app.passes < before + 3 && Clock::now() < deadline)  // the loop goes on
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        passesBeforeStop = app.passes.load();
+        database.injectControl(ServiceControl::kStop);
+    });
+    EXPECT_TRUE(service.start());
+    controller.join();
+    EXPECT_GT(passesBeforeStop, 0);
+    const std::vector<ServiceStatus> reports = database.statusReports();
+    ASSERT_EQ(reports.size(), 2 + std::size(others) + 3);
+    for (size_t i = 1; i <= std::size(others) + 1; ++i) {
+        EXPECT_EQ(reports[i].currentState, ServiceState::Running) << i;
+        EXPECT_EQ(reports[i].controlsAccepted, 0x47u) << i;
+    }
+    const std::vector<uint32_t> results = database.handlerResults();
+    EXPECT_EQ(results, std::vector<uint32_t>(std::size(others) + 1, 0u));
+}
+
+// A loop with work is not held back by the stop check.
+TEST_F(QuillorServiceTest, BusyLoopIsNotThrottled)
+{
+    ServiceDatabase database(temp.path());
+    database.setStartedByManager(true);
+    LoopApp app(0);
+    QuillorService service(&app, database);
+    std::thread controller([&] {
+        ASSERT_TRUE(database.waitForState(ServiceState::Running, 5000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        database.injectControl(ServiceControl::kStop);
+    });
+    EXPECT_TRUE(service.start());
+    controller.join();
+    // A 50 ms wait per pass would allow about 4 passes in 200 ms.
+    EXPECT_GT(app.passes, 1000);
+}
+
+// The systemd form end to end in this process: a notify socket of the test's
+// own, the environment systemd gives a service, and SIGTERM to stop.
+TEST_F(QuillorServiceTest, UnderSystemdReportsAndStopsOnSigterm)
+{
+    const std::string socketPath = temp.file("notify");
+    const int sock = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::setenv("NOTIFY_SOCKET", socketPath.c_str(), 1);
+    ::setenv("INVOCATION_ID", "00112233445566778899aabbccddeeff", 1);
+    ::unsetenv("SYSTEMD_EXEC_PID");
+
+    SystemdServiceManager manager(temp.path());
+    LoopApp app(1000);
+    QuillorService service(&app, manager);
+    std::vector<std::string> messages;
+    Clock::time_point killed, stopped;
+    std::thread listener([&] {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < deadline) {
+            pollfd p{sock, POLLIN, 0};
+            if (::poll(&p, 1, 100) != 1)
+                continue;
+            char buffer[256];
+            const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                continue;
+            messages.emplace_back(buffer, static_cast<size_t>(n));
+            if (messages.back().rfind("READY=1", 0) == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                killed = Clock::now();
+                ::kill(::getpid(), SIGTERM);
+            }
+            if (messages.back() == "STATUS=Stopped") {
+                stopped = Clock::now();
+                return;
+            }
+        }
+    });
+    const bool ok = service.start();
+    listener.join();
+    ::unsetenv("NOTIFY_SOCKET");
+    ::unsetenv("INVOCATION_ID");
+    ::close(sock);
+    EXPECT_TRUE(ok);
+    const std::vector<std::string> expected = {"STATUS=Start pending", "READY=1\nSTATUS=Running",
+                                               "STOPPING=1\nSTATUS=Stop pending", "STOPPING=1\nSTATUS=Stop pending",
+                                               "STATUS=Stopped"};
+    EXPECT_EQ(messages, expected);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - killed).count(), 250);
+}
