@@ -2,7 +2,8 @@
 # Benchmark (not a test): two network namespaces joined by a veth pair, and
 # side by side in one run: the bare veth (the limit), quillor over TCP, and
 # OpenVPN in static-key TCP mode without cipher or auth. For each: iperf3 TCP
-# throughput through the tunnel (one stream), ping round trip on the idle
+# throughput through the tunnel (one stream; quillor also in service mode,
+# started with the environment systemd gives a service), ping round trip on the idle
 # tunnel (average and 99th percentile), CPU seconds of both endpoints during
 # the transfer and during an idle spell, and peak memory. Prints one table.
 #   sudo ./scripts/bench_tunnel.sh [seconds per transfer, default 5]
@@ -104,6 +105,15 @@ qa=$last_pid
 start "$B" qc "$quillor" -m client -t tcp -a 10.202.0.1
 qb=$last_pid
 measure "quillor" 100.127.254.1 "$qa" "$qb"
+stop_all
+
+# The same tunnel with both ends in service mode, as systemd runs them.
+svc=(env INVOCATION_ID="bench$$" "$quillor" -s run)
+start "$A" qss "${svc[@]}" -m server -t tcp
+qa=$last_pid
+start "$B" qsc "${svc[@]}" -m client -t tcp -a 10.202.0.1
+qb=$last_pid
+measure "quillor (service mode)" 100.127.254.1 "$qa" "$qb"
 stop_all
 
 openvpn --genkey secret "$work/static.key" >/dev/null 2>&1

@@ -213,11 +213,13 @@ uint32_t QuillorService::HandlerEx(uint32_t control, uint32_t, const void*)
 bool QuillorService::isRunning()
 {
     // The event is dropped only on this thread (the run loop's), so it stays
-    // valid for the look; the handler sets it under eventLock.
+    // valid for the look; the handler sets it under eventLock. Once seen it
+    // stays set, so the rest of the loop's last pass does not wait again.
     StopEvent* event = stopEvent.get();
-    if (event != nullptr && event->wait(0)) {
-        Logger::log(LogLevel::Debug, "QuillorService STOP event received. The \"%s\" will now stop...", kServiceName);
-        serviceRunning = false;
+    if (event != nullptr && event->wait(0, false)) {
+        if (serviceRunning.exchange(false))
+            Logger::log(LogLevel::Debug, "QuillorService STOP event received. The \"%s\" will now stop...",
+                        kServiceName);
         return false;
     }
     return serviceRunning;

@@ -29,8 +29,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An application whose loop runs like the client's and the server's: ask the
-// hook, do a pass, and wait for work (up to idleWaitMs) when there was none.
+// An application whose loop runs like the server's: ask the hook, do a pass
+// (also the last one, after the hook said stop), and wait for work (up to
+// idleWaitMs) when there was none.
 class LoopApp : public QuillorApp {
 public:
     // Initialised, as start-up leaves an application before it starts the service.
@@ -43,8 +44,7 @@ public:
             if (!AppIsRunning)
                 return;
             running = AppIsRunning();
-            if (running)
-                readWrite();
+            readWrite();
         }
     }
     bool readWrite() override

@@ -144,6 +144,14 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         runAsService = value.get<bool>();
         Logger::log(LogLevel::Info, "QuillorSettings::loadConfigFile: %s=%c", "runAsService", runAsService ? 'Y' : 'N');
     }
+    if (document.contains("serviceUnitFolder")) {
+        const nlohmann::json& value = document["serviceUnitFolder"];
+        if (!value.is_string())
+            return wrongType("serviceUnitFolder", "a string");
+        serviceUnitFolder = value.get<std::string>();
+        Logger::log(LogLevel::Info, "QuillorSettings::loadConfigFile: %s=%s", "serviceUnitFolder",
+                    serviceUnitFolder.c_str());
+    }
     if (document.contains("tcpBasePort")) {
         const nlohmann::json& value = document["tcpBasePort"];
         if (value.is_boolean()) {

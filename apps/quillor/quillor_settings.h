@@ -57,6 +57,7 @@ public:
     int32_t channelPort;            // TCP port of one channel
     bool runAsService;
     bool showStats;                 // statistics line once a second
+    std::string serviceUnitFolder;  // where service records are kept; empty: the system's folder
     IPv4Address baseTunnelIp;       // first tunnel network
     IPv4Address serverAddress;      // server a client connects to
     IPv4Address subnetMask;         // mask of every tunnel network

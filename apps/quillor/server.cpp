@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "io_waiter.h"
 #include "logger.h"
 
 Server::Server(const QuillorSettings& settings) : QuillorApp(settings) {}
@@ -70,7 +71,7 @@ void Server::run()
 bool Server::readWrite()
 {
     if (managers.empty()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kNoManagerWaitMs));
+        IoWaiter::wait(nullptr, 0, kNoManagerWaitMs);  // ends early on the service's stop event
         return true;
     }
     std::vector<TunnelManager*> ready;

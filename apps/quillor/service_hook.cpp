@@ -1,12 +1,25 @@
-// No service manager is supported by this build yet.
+// Service mode: QuillorService on the platform's service manager, which keeps
+// its records in the folder the settings name (the system's by default).
 #include "service_hook.h"
 
-#include "logger.h"
+#include "quillor_app.h"
+#include "quillor_service.h"
+#include "service_manager_if.h"
 
-bool runServiceAction(QuillorApp&, ServiceAction)
+bool runServiceAction(QuillorApp& app, ServiceAction action)
 {
-    Logger::log(LogLevel::Error,
-                "Service mode is not available in this build of quillor: start it without --service "
-                "(or with --service off) and without \"runAsService\" in its config file");
+    std::unique_ptr<ServiceManagerIF> manager = createSystemServiceManager(app.settings.serviceUnitFolder);
+    QuillorService service(&app, *manager);
+    switch (action) {
+    case ServiceAction::Install:
+        return service.install();
+    case ServiceAction::Uninstall:
+        return service.uninstall();
+    case ServiceAction::Start:
+        // A start by hand, outside the service manager, returns at once with
+        // a warning; like a stopped service it ends the program normally.
+        service.start();
+        return true;
+    }
     return false;
 }

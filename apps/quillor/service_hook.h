@@ -10,6 +10,6 @@ enum class ServiceAction {
     Start,      // run the initialised application as the service until it stops
 };
 
-// Carries out one action for `app`; false, after an error line, when this
-// build cannot run as a service at all (start-up then exits with 1).
+// Carries out one action for `app`; false, after an error line, when the
+// action failed (start-up then exits with 1).
 bool runServiceAction(QuillorApp& app, ServiceAction action);

@@ -16,9 +16,10 @@ public:
     // False when the system could not make the event.
     bool valid() const { return fd >= 0; }
     void set();
-    // True when the event was set (it is then reset), false after timeoutMs
-    // (0: just look).
-    bool wait(uint32_t timeoutMs);
+    // True when the event was set, false after timeoutMs (0: just look).
+    // With `reset` the event is then reset, as a waiter of an auto-reset
+    // event takes it; without, it stays set for every later wait.
+    bool wait(uint32_t timeoutMs, bool reset = true);
     int descriptor() const { return fd; }
 
 private:

@@ -17,7 +17,8 @@
 class TestDaemonProcess {
 public:
     TestDaemonProcess(const std::string& executable, const std::vector<std::string>& args,
-                      const std::string& workDir, const std::string& tmpDir)
+                      const std::string& workDir, const std::string& tmpDir,
+                      const std::vector<std::string>& extraEnv = {})
     {
         std::vector<std::string> argvText = {executable};
         argvText.insert(argvText.end(), args.begin(), args.end());
@@ -26,6 +27,7 @@ public:
             argv.push_back(a.data());
         argv.push_back(nullptr);
         std::vector<std::string> envText = {"TMPDIR=" + tmpDir, "PATH=/usr/bin:/bin", "LANG=C"};
+        envText.insert(envText.end(), extraEnv.begin(), extraEnv.end());
         std::vector<char*> envp;
         for (std::string& e : envText)
             envp.push_back(e.data());

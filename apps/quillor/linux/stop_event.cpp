@@ -22,7 +22,7 @@ void StopEvent::set()
         (void)!::write(fd, &one, sizeof one);
 }
 
-bool StopEvent::wait(uint32_t timeoutMs)
+bool StopEvent::wait(uint32_t timeoutMs, bool reset)
 {
     if (fd < 0)
         return false;
@@ -33,6 +33,8 @@ bool StopEvent::wait(uint32_t timeoutMs)
     } while (rc < 0 && errno == EINTR);
     if (rc <= 0)
         return false;
+    if (!reset)
+        return true;
     uint64_t count = 0;
     return ::read(fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
 }

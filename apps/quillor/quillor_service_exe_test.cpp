@@ -1,0 +1,147 @@
+// The built executable in service mode: installing into a unit folder of the
+// test's own, and a run that looks to it like a start by systemd.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_daemon_process.h"
+#include "test_temp_dir.h"
+
+#ifdef QUILLOR_EXE
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const std::string kExe = QUILLOR_EXE;
+
+class QuillorServiceExeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(work.path().empty());
+        ASSERT_FALSE(tmp.path().empty());
+        std::filesystem::create_directory(tmp.file("units"));
+        work.write("quillor-config.json",
+                   "{\"runAsService\": true, \"serviceUnitFolder\": \"" + tmp.file("units") + "\"}");
+    }
+    std::unique_ptr<TestDaemonProcess> start(const std::vector<std::string>& args,
+                                             const std::vector<std::string>& env = {})
+    {
+        auto p = std::make_unique<TestDaemonProcess>(kExe, args, work.path(), tmp.path(), env);
+        EXPECT_TRUE(p->started());
+        return p;
+    }
+    std::string unitFile() const { return tmp.file("units/zok-tunnel-service.service"); }
+
+    TestTempDir work;
+    TestTempDir tmp;
+};
+
+}  // namespace
+
+TEST_F(QuillorServiceExeTest, InstallAndUninstallWithTheirMessagesAndExitCodes)
+{
+    struct Case {
+        const char* action;
+        int code;
+        std::vector<std::string> lines;
+        bool unitAfter;
+    };
+    const Case cases[] = {
+        {"install", 0, {"Installing quillor Windows service", "Successfully installed the \"ZOK Tunnel Service\" service."}, true},
+        {"install", 1, {"Something went wrong installing \"ZOK Tunnel Service\" service!", "exists already"}, true},
+        {"uninstall", 0, {"Uninstalling quillor Windows service", "Successfully marked the \"ZOK Tunnel Service\" service for deletion."}, false},
+        {"uninstall", 1, {"The service \"ZOK Tunnel Service\" was not found for uninstallation!",
+                          "Something went wrong uninstalling the \"ZOK Tunnel Service\" service!"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        auto p = start({"-t", "tcp", "-n", "0", "-s", c.action});
+        EXPECT_EQ(p->wait(), c.code) << p->output();
+        for (const std::string& line : c.lines)
+            EXPECT_NE(p->output().find(line), std::string::npos) << line << " in:\n" << p->output();
+        EXPECT_EQ(std::filesystem::exists(unitFile()), c.unitAfter);
+        if (std::string(c.action) == "install" && c.code == 0) {
+            std::ifstream in(unitFile());
+            const std::string text(std::istreambuf_iterator<char>(in), {});
+            const std::string exe = std::filesystem::canonical(kExe).string();
+            EXPECT_NE(text.find("\nExecStart=\"" + exe + "\"\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("\nDescription=ZOK Tunnel Service\n"), std::string::npos) << text;
+            if (::access("/usr/bin/systemd-analyze", X_OK) == 0) {
+                const std::string command = "/usr/bin/systemd-analyze verify '" + unitFile() + "' >/dev/null 2>&1";
+                EXPECT_EQ(std::system(command.c_str()), 0) << text;
+            }
+        }
+    }
+}
+
+TEST_F(QuillorServiceExeTest, StartedByHandEndsAtOnce)
+{
+    auto p = start({"-t", "tcp", "-n", "0"});
+    EXPECT_EQ(p->wait(), 0);
+    EXPECT_NE(p->output().find("Starting quillor Windows service"), std::string::npos) << p->output();
+    EXPECT_NE(p->output().find("not started by systemd"), std::string::npos) << p->output();
+    EXPECT_EQ(p->output().find("as Windows Service"), std::string::npos) << p->output();
+}
+
+// A server under "systemd": a notify socket of the test's own, the
+// environment systemd gives a service, SIGTERM to stop.
+TEST_F(QuillorServiceExeTest, UnderSystemdReportsStatesAndStopsOnSigterm)
+{
+    const std::string socketPath = tmp.file("notify");
+    const int sock = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    auto p = start({"-t", "tcp", "-n", "0"},
+                   {"NOTIFY_SOCKET=" + socketPath, "INVOCATION_ID=00112233445566778899aabbccddeeff"});
+    std::vector<std::string> messages;
+    Clock::time_point killed{}, stopped{};
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline && stopped == Clock::time_point{}) {
+        pollfd fd{sock, POLLIN, 0};
+        if (::poll(&fd, 1, 100) != 1)
+            continue;
+        char buffer[256];
+        const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            continue;
+        messages.emplace_back(buffer, static_cast<size_t>(n));
+        if (messages.back().rfind("READY=1", 0) == 0) {
+            // Inside the server's idle wait of 100 ms per pass.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            killed = Clock::now();
+            p->signal(SIGTERM);
+        }
+        if (messages.back() == "STATUS=Stopped")
+            stopped = Clock::now();
+    }
+    ::close(sock);
+    EXPECT_EQ(p->wait(), 0);
+    const std::vector<std::string> expected = {"STATUS=Start pending", "READY=1\nSTATUS=Running",
+                                               "STOPPING=1\nSTATUS=Stop pending", "STOPPING=1\nSTATUS=Stop pending",
+                                               "STATUS=Stopped"};
+    EXPECT_EQ(messages, expected) << p->output();
+    ASSERT_NE(stopped, Clock::time_point{});
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - killed).count(), 80) << p->output();
+    for (const char* line : {"Starting \"ZOK Tunnel Service\" as Windows Service",
+                             "Stopping \"ZOK Tunnel Service\" as Windows Service", "Exiting QuillorService::ServiceMain",
+                             "goodbye! -_~"})
+        EXPECT_NE(p->output().find(line), std::string::npos) << line << " in:\n" << p->output();
+}
+
+#endif
