@@ -108,7 +108,7 @@ measure "quillor" 100.127.254.1 "$qa" "$qb"
 stop_all
 
 # The same tunnel with both ends in service mode, as systemd runs them.
-svc=(env INVOCATION_ID="bench$$" "$quillor" -s run)
+svc=(env -u SYSTEMD_EXEC_PID INVOCATION_ID="bench$$" "$quillor" -s run)
 start "$A" qss "${svc[@]}" -m server -t tcp
 qa=$last_pid
 start "$B" qsc "${svc[@]}" -m client -t tcp -a 10.202.0.1
