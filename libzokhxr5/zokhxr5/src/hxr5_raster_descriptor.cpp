@@ -252,13 +252,12 @@ uint64_t HXR5RasterDescriptor::PlaneOffset(uint16_t plane) const {
 }
 
 const void* HXR5RasterDescriptor::GetRowAddress(const void* buffer, uint32_t row, uint16_t plane) const {
-    if (!buffer)
-        return nullptr;
     return GetWriteableRowAddress(const_cast<void*>(buffer), row, plane);
 }
 
 void* HXR5RasterDescriptor::GetWriteableRowAddress(void* buffer, uint32_t row, uint16_t plane) const {
-    if (row >= fLines || plane >= fNumPlanes || plane >= 4)
+    // A null buffer has no rows: an offset from it would be a wild pointer.
+    if (!buffer || row >= fLines || plane >= fNumPlanes || plane >= 4)
         return nullptr;
     return static_cast<uint8_t*>(buffer) + PlaneOffset(plane) + uint64_t(row) * fBytesPerLine[plane];
 }

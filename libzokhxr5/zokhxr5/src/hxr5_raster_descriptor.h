@@ -22,9 +22,9 @@ public:
     bool IsValid() const;
     bool IsPlanar() const;
 
-    // The first byte of a row of a plane; null for a row or plane outside the
-    // raster (and, for the read form, a null buffer). Chroma rows of 4:2:0
-    // planes are passed as chroma rows.
+    // The first byte of a row of a plane; null for a null buffer or a row or
+    // plane outside the raster. Chroma rows of 4:2:0 planes are passed as
+    // chroma rows.
     const void* GetRowAddress(const void* buffer, uint32_t row, uint16_t plane = 0) const;
     void* GetWriteableRowAddress(void* buffer, uint32_t row, uint16_t plane = 0) const;
 

@@ -105,6 +105,7 @@ TEST(HXR5RasterDescriptor, RowAddressBounds) {
     const HXR5RasterDescriptor d(HXR5_STANDARD_1080, HXR5_FBF_10BIT_YCBCR);
     uint8_t row[8];
     EXPECT_EQ(d.GetRowAddress(nullptr, 0), nullptr);
+    EXPECT_EQ(d.GetWriteableRowAddress(nullptr, 1079), nullptr);
     EXPECT_EQ(d.GetRowAddress(row, 1080), nullptr);
     EXPECT_EQ(d.GetRowAddress(row, 0, 1), nullptr);
     EXPECT_EQ(d.GetRowAddress(row, 0), row);
