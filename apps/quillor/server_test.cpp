@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client.h"
+#include "steady_clock.h"
 #include "tcp_socket.h"
 
 namespace {
@@ -66,6 +67,30 @@ TEST(Server, StartsWithoutChannelsOrWithAnInvalidProtocol)
     Server idle(invalid);
     EXPECT_TRUE(idle.init());
     EXPECT_FALSE(idle.running);  // run returns at once
+}
+
+TEST(Server, SilentClientDoesNotSpinTheRunLoop)
+{
+    // A client that connects and sends nothing: the server's first request
+    // waits in its queue until the client speaks, and the run loop must keep
+    // pacing meanwhile instead of passing without a wait.
+    int port = freePorts(1);
+    ASSERT_NE(port, 0);
+    Server server(tcpServer(1, port));
+    server.tunnelAddress = server.settings.baseTunnelIp;
+    ASSERT_TRUE(server.init());
+    TcpSocket silent;
+    ASSERT_TRUE(silent.open());
+    ASSERT_TRUE(silent.connect(0x7F000001, uint16_t(port), 1000));
+
+    const int64_t end = SteadyClock::nowNs() + 400 * 1000000LL;
+    int passes = 0;
+    while (SteadyClock::nowNs() < end) {
+        ASSERT_TRUE(server.readWrite());
+        ++passes;
+    }
+    ASSERT_EQ(server.getManagers()[0]->getState(), TunnelState::CHANNEL_UP);
+    EXPECT_LT(passes, 40);  // 50 ms pacing: about 8 passes
 }
 
 TEST(Server, FactoryRefusesTheMailboxTransport)

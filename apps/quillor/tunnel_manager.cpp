@@ -151,7 +151,12 @@ void TunnelManager::waitForWork(uint32_t timeoutMs)
         if (!m->channel || m->state == TunnelState::STALE_CARD) continue;
         bool active = isActive(m->state);
         // A whole frame in memory, or messages queued that can go: work now.
-        if (active && (m->channel->hasPendingReceive() || (m->sendQueue.size() > 0 && !m->queueStalled))) return;
+        // Only a client's run loop works through the queue on every pass; a
+        // server's works through it only once the channel or the adapter is
+        // ready, which is what this wait watches for.
+        const bool queueCanGo =
+            m->settings.mode == AppMode::CLIENT && m->sendQueue.size() > 0 && !m->queueStalled;
+        if (active && (m->channel->hasPendingReceive() || queueCanGo)) return;
         items.push_back({m->channel->getWaitDescriptor(), true, active && m->channel->hasPendingSend()});
         if (m->state == TunnelState::TUNNEL_RUNNING && m->tun && m->tun->isOpen())
             items.push_back({m->tun->getDescriptor(), true, false});
