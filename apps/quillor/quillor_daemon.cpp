@@ -241,8 +241,10 @@ int QuillorDaemon::main(int argc, char** argv)
             error = settings.validate();
         if (!error.empty()) {
             Logger::log(LogLevel::Error, "%s", error.c_str());
-            // The console shows why the start failed whatever the log backend.
-            if (backend != Logger::kConsole)
+            // The console shows why the start failed whatever the log backend
+            // or level (threshold info alone, or off, drops error lines).
+            const LogLevel level = Logger::getLevel();
+            if (backend != Logger::kConsole || level < LogLevel::Error || level == LogLevel::Off)
                 std::cerr << "quillor: " << error << std::endl;
             return shutdownDaemon(1);
         }

@@ -1,6 +1,7 @@
 // The built executable, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -142,6 +143,9 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly)
         {nullptr, {"tcp", "client", "10.0.0.256", "15000"}, "a number is above 255"},
         // With the log in the system log the reason still reaches the console.
         {nullptr, {"-b", "windebug", "-p", "0"}, "quillor: Base port 0 is outside 1..65535"},
+        // So it does when the chosen level drops error lines.
+        {nullptr, {"-l", "info", "-p", "0"}, "quillor: Base port 0 is outside 1..65535"},
+        {"[1,", {"-l", "off"}, "quillor: Config file quillor-config.json is not valid JSON"},
         // A client that cannot start is a failure too.
         {nullptr, {"udp", "client", "10.0.0.1"}, "Cannot initialize Application"},
     };
@@ -156,7 +160,9 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly)
         if (c.config != nullptr) {
             EXPECT_NE(p->output().find("Config file quillor-config.json"), std::string::npos) << p->output();
         }
-        const bool consoleLog = c.args.empty() || c.args[0] != "-b";
+        // The lock file's info lines show unless the log goes elsewhere or is off.
+        auto given = [&](const char* arg) { return std::find(c.args.begin(), c.args.end(), arg) != c.args.end(); };
+        const bool consoleLog = !given("-b") && !given("off");
         EXPECT_EQ(p->output().find("Lockfile deleted") != std::string::npos, consoleLog) << p->output();
         EXPECT_NE(p->output().find("goodbye! -_~\n"), std::string::npos);
         EXPECT_FALSE(lockExists());
