@@ -11,7 +11,11 @@ class FakeTun : public TunIF {
 public:
     bool open() override { return true; }
     bool isOpen() override { return session; }
-    bool openSession() override { return session = sessionOpens; }
+    bool openSession() override
+    {
+        ++sessionAttempts;
+        return session = sessionOpens;
+    }
     bool closeSession() override
     {
         session = false;
@@ -40,6 +44,7 @@ public:
     bool session = false;
     bool sessionOpens = true;
     int emptyReads = 0;
+    int sessionAttempts = 0;
     std::deque<std::vector<uint8_t>> routed;
     std::vector<std::vector<uint8_t>> written;
 };

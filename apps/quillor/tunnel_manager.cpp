@@ -10,6 +10,7 @@
 #include "io_waiter.h"
 #include "logger.h"
 #include "quillor_app.h"
+#include "steady_clock.h"
 #include "tcp_channel.h"
 #include "windows_tun.h"
 
@@ -551,8 +552,14 @@ ZOKResult TunnelManager::handleMessage_NoOp(const MessagePtr& message)
     if (!message || !tun) return Null;
     Logger::log(LogLevel::Debug, "[%s] handleMessage_NoOp", n);
     if (tun->isOpen()) return Ok;
+    // The refused "NoOp" comes straight back from the client: it waits at the
+    // head of the queue until the next attempt is due, so an adapter that
+    // cannot open is not retried (and logged) as fast as the link turns round.
+    const int64_t now = SteadyClock::nowNs();
+    if (now < sessionRetryNs) return TryAgain;
     if (!tun->openSession()) {
         Logger::log(LogLevel::Error, "[%s] handleMessage_NoOp: Error starting tunnel!", n);
+        sessionRetryNs = now + static_cast<int64_t>(kSessionRetryMs) * 1000000;
         return NotConfigured;
     }
     Logger::log(LogLevel::Info, "[%s] handleMessage_NoOp: Tunnel started!", n);

@@ -55,6 +55,9 @@ public:
     static constexpr double kIdleRate = 1500.0;
     static constexpr uint32_t kIdleWaitMs = 50;
     static constexpr uint32_t kErrorWaitMs = 100;
+    // After a server's adapter session failed to open, the next attempt
+    // waits this long (milliseconds).
+    static constexpr uint32_t kSessionRetryMs = 1000;
 
     // Waits at most timeoutMs until any manager of this process has work: a
     // frame or a closed peer on its channel, a client to accept, a packet in
@@ -84,6 +87,7 @@ private:
     bool restartRequested = false;  // set by "ClientConnect", acted on after its pop
     bool queueStalled = false;      // the last queue pass stopped at a message that could not go
     uint32_t sleepMs = 0;           // pacing wait chosen by the last step
+    int64_t sessionRetryNs = 0;     // steady clock; no session open is tried before it
     TunnelState state = TunnelState::RESET;
     std::unique_ptr<ChannelIF> channel;
     std::unique_ptr<TunIF> tun;

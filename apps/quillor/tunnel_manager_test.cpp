@@ -7,6 +7,7 @@
 #include "fake_channel.h"
 #include "fake_tun.h"
 #include "quillor_app.h"
+#include "steady_clock.h"
 
 using enum ZOKResult;
 using enum MessageKey;
@@ -225,6 +226,26 @@ TEST_F(TunnelPair, MessageThatCannotBeSentDoesNotHoldTheStep)
     clientChannel->sendResult = Ok;
     client->handleQueue();
     EXPECT_TRUE(contains(wire->sentByClient, frame(ChannelDetail, "{\"messageProtocol\":0}")));
+}
+
+TEST_F(TunnelPair, AdapterThatCannotOpenIsRetriedAtAMeasuredPace)
+{
+    // The server's refused "NoOp" goes back to the client, which returns it at
+    // once; the server tries its adapter again only after a pause.
+    serverTun->sessionOpens = false;
+    ASSERT_TRUE(runUntil([&] { return serverTun->sessionAttempts > 0; }));
+    const int64_t end = SteadyClock::nowNs() + 300 * 1000000LL;
+    while (SteadyClock::nowNs() < end) {
+        pass(*server);
+        pass(*client);
+    }
+    EXPECT_EQ(serverTun->sessionAttempts, 1);
+    EXPECT_EQ(server->getState(), TunnelState::CHANNEL_UP);
+
+    // Once the adapter can open, the held "NoOp" starts the tunnel.
+    serverTun->sessionOpens = true;
+    EXPECT_TRUE(runUntil([&] { return bothRunning(); }, 60));
+    EXPECT_EQ(serverTun->sessionAttempts, 2);
 }
 
 TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds)
