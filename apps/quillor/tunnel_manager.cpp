@@ -522,7 +522,7 @@ ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message)
 ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& message)
 {
     const char* n = name.c_str();
-    if (!message) return Null;
+    if (!message || !app) return Null;  // the address goes to the application
     std::string text = payloadText(message);
     Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Message JSON: %s", n, text.c_str());
     nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
