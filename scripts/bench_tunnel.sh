@@ -102,6 +102,7 @@ measure "bare veth" 10.202.0.1
 
 start "$A" qs "$quillor" -m server -t tcp
 qa=$last_pid
+sleep 0.5  # a client that finds no server listening gives up at once
 start "$B" qc "$quillor" -m client -t tcp -a 10.202.0.1
 qb=$last_pid
 measure "quillor" 100.127.254.1 "$qa" "$qb"
@@ -111,6 +112,7 @@ stop_all
 svc=(env -u SYSTEMD_EXEC_PID INVOCATION_ID="bench$$" "$quillor" -s run)
 start "$A" qss "${svc[@]}" -m server -t tcp
 qa=$last_pid
+sleep 0.5  # a client that finds no server listening gives up at once
 start "$B" qsc "${svc[@]}" -m client -t tcp -a 10.202.0.1
 qb=$last_pid
 measure "quillor (service mode)" 100.127.254.1 "$qa" "$qb"

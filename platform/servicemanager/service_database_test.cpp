@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -53,7 +55,12 @@ TEST_F(ServiceDatabaseTest, DispatcherDeliversControlsUntilServiceMainEnds)
     std::string error;
     EXPECT_FALSE(db.runDispatcher("s", [] {}, error));  // not started by the manager
     db.setStartedByManager(true);
+    std::mutex seenLock;
     std::vector<uint32_t> seen;
+    const auto seenCount = [&] {
+        std::lock_guard<std::mutex> guard(seenLock);
+        return seen.size();
+    };
     db.injectControl(ServiceControl::kPause);  // queued until a handler exists
     ASSERT_TRUE(db.runDispatcher(
         "s",
@@ -61,6 +68,7 @@ TEST_F(ServiceDatabaseTest, DispatcherDeliversControlsUntilServiceMainEnds)
             std::string e;
             db.registerControlHandler("s",
                                       [&](uint32_t control, uint32_t, const void*) {
+                                          std::lock_guard<std::mutex> guard(seenLock);
                                           seen.push_back(control);
                                           return 0u;
                                       },
@@ -69,7 +77,7 @@ TEST_F(ServiceDatabaseTest, DispatcherDeliversControlsUntilServiceMainEnds)
             running.currentState = ServiceState::Running;
             db.setServiceStatus(running, e);
             db.injectControl(ServiceControl::kStop);
-            while (seen.size() < 2)
+            while (seenCount() < 2)
                 std::this_thread::yield();
         },
         error));
