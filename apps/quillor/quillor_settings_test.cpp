@@ -167,3 +167,27 @@ TEST(QuillorSettingsTest, ValidatePorts)
         EXPECT_EQ(s.validate().empty(), c.valid) << c.port << " + " << c.connections << ": " << s.validate();
     }
 }
+
+TEST(QuillorSettingsTest, ServiceUnitFolderFromConfigFile)
+{
+    struct Case {
+        const char* json;
+        bool loaded;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {R"({})", true, ""},  // the system's folder
+        {R"({"serviceUnitFolder": "/opt/units"})", true, "/opt/units"},
+        {R"({"serviceUnitFolder": 5})", false, ""},
+    };
+    TestTempDir dir;
+    for (const Case& c : cases) {
+        QuillorSettings s;
+        std::string error;
+        EXPECT_EQ(s.loadConfigFile(dir.write("quillor-config.json", c.json), error), c.loaded) << c.json;
+        EXPECT_EQ(s.serviceUnitFolder, c.folder) << c.json;
+        if (!c.loaded) {
+            EXPECT_NE(error.find("\"serviceUnitFolder\" must be a string"), std::string::npos) << error;
+        }
+    }
+}
