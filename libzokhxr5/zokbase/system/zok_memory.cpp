@@ -111,6 +111,10 @@ void* ZOKMemory::AllocateShared(uint64_t* size, const char* name, bool global)
     case ZOKSystemMemory::SharedResult::CreateFailed:
         MEMORY_ERROR("ZOKMemory::AllocateShared  CreateFileMapping failed (err=%d)", error);
         return nullptr;
+    case ZOKSystemMemory::SharedResult::Unsafe:
+        MEMORY_ERROR("ZOKMemory::AllocateShared  %s belongs to another user or is open to others (err=%d)",
+                     fullName.c_str(), error);
+        return nullptr;
     case ZOKSystemMemory::SharedResult::MapFailed:
         MEMORY_ERROR("ZOKMemory::AllocateShared  MapViewOfFile failed");
         return nullptr;

@@ -20,7 +20,9 @@ public:
         intptr_t handle = -1;  // system handle that keeps the block alive
     };
 
-    enum class SharedResult { Ok, AccessFailed, CreateFailed, MapFailed };
+    // Unsafe: the name is taken by a block that others than the share group
+    // (global) or the owner (any other) may open; it is left alone.
+    enum class SharedResult { Ok, AccessFailed, CreateFailed, MapFailed, Unsafe };
 
     // Maps `size` bytes (a multiple of 4096, below 4 GiB) of the block called
     // fullName, creating it when no process has it. A global block may be opened

@@ -85,6 +85,20 @@ bool Resize(int fd, uint64_t size)
     }
 }
 
+// Whether a block that another process made may be used: a block without the
+// global prefix must be this user's own and closed to everybody else, a global
+// one closed to users outside its owner and group. Anyone may create a name in
+// the shared-memory folder first, so a name alone proves nothing.
+bool SafeToShare(int fd, bool global)
+{
+    struct stat st = {};
+    if (fstat(fd, &st) != 0)
+        return false;
+    if (global)
+        return (st.st_mode & 0007) == 0;
+    return st.st_uid == geteuid() && (st.st_mode & 0077) == 0;
+}
+
 // Gives up the descriptor; unlinks the name when no other process holds the block.
 void Release(const std::string& posixName, int fd)
 {
@@ -135,6 +149,11 @@ ZOKSystemMemory::SharedResult ZOKSystemMemory::MapShared(const std::string& full
         if (fd < 0) {
             *error = errno;
             return SharedResult::CreateFailed;
+        }
+        if (!created && !SafeToShare(fd, global)) {
+            *error = EACCES;
+            close(fd);
+            return SharedResult::Unsafe;
         }
         if (created && !ApplyAccess(fd, global)) {
             *error = errno;

@@ -43,4 +43,23 @@ TEST(ZOKSharedMemoryRoot, GlobalBlockTakesTheShareGroup)
     shm_unlink(posix.c_str());
 }
 
+TEST(ZOKSharedMemoryRoot, OwnerOnlyBlockOfAnotherUserIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a block of another user";
+    const std::string name = "zok-shmroot-foreign-" + std::to_string(getpid());
+    const std::string posix = "/" + name;
+    const int fd = shm_open(posix.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    const bool prepared = fchown(fd, 65534, 65534) == 0 && ftruncate(fd, 4096) == 0;
+    close(fd);
+    EXPECT_TRUE(prepared);
+    uint64_t size = 4096;
+    void* p = ZOKMemory::AllocateShared(&size, name.c_str(), false);
+    EXPECT_EQ(p, nullptr);
+    if (p)
+        ZOKMemory::FreeShared(p);
+    shm_unlink(posix.c_str());
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Named blocks across processes, their access modes and who removes the name.
 #include "zok_memory.h"
+#include "zok_report_catcher.h"
 #include "zok_system_memory.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,48 @@ TEST(ZOKSharedMemoryAccess, GlobalBlocksAreGroupAccessOthersOwnerOnly)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(ZOKMemory::FreeShared(g));
     EXPECT_TRUE(ZOKMemory::FreeShared(l));
+}
+
+// Anyone may create a name in the shared-memory folder before us: a block that
+// others may open is refused and left as it is, never used.
+TEST(ZOKSharedMemoryAccess, NameTakenByABlockOpenToOthersIsRefused)
+{
+    struct Case {
+        bool global;
+        mode_t mode;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {false, 0600, true}, {false, 0640, false}, {false, 0606, false},
+        {true, 0660, true},  {true, 0600, true},   {true, 0664, false}, {true, 0666, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = UniqueName("taken");
+        const std::string fullName = (c.global ? "Global\\" : "") + name;
+        NameCleanup cleanup{fullName};
+        const int fd = shm_open(("/" + fullName).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(fchmod(fd, c.mode), 0);
+        ASSERT_EQ(ftruncate(fd, 4096), 0);
+        close(fd);
+
+        ZOKReportCatcher reports;
+        ASSERT_TRUE(reports.Ready());
+        uint64_t size = 4096;
+        void* p = ZOKMemory::AllocateShared(&size, name.c_str(), c.global);
+        const std::string where = fullName + " mode " + std::to_string(c.mode);
+        EXPECT_EQ(p != nullptr, c.accepted) << where;
+        if (p) {
+            EXPECT_TRUE(ZOKMemory::FreeShared(p));
+            continue;
+        }
+        const std::string report = "ZOKMemory::AllocateShared  " + fullName +
+                                   " belongs to another user or is open to others (err=" + std::to_string(EACCES) + ")";
+        EXPECT_EQ(reports.Count(report), 1) << where;
+        struct stat st = {};
+        ASSERT_TRUE(NameExists(fullName, &st)) << where;
+        EXPECT_EQ(st.st_mode & 0777, c.mode) << where;  // left alone
+    }
 }
 
 TEST(ZOKSharedMemoryAccess, ShareGroupMustExist)
