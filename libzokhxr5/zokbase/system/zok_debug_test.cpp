@@ -425,14 +425,19 @@ TEST_F(ZOKDebugTest, CloseWaitsForReportsInFlight)
     ASSERT_EQ(ZOKDebug::Open(false), ZOK_STATUS_SUCCESS);
     Reader r(Name());
     r.Hold();
+    // The writers stay below one turn of the ring: two writers that share a
+    // slot a turn apart would race on it by design, which is not what is tested.
+    constexpr uint64_t kReports = 3000;
+    std::atomic_ref<uint64_t> sequence(*reinterpret_cast<uint64_t*>(r.base + kSequence));
     std::atomic<bool> stop{false};
     std::vector<std::thread> writers;
     for (int t = 0; t < 3; ++t)
         writers.emplace_back([&] {
-            while (!stop.load())
+            while (!stop.load() && sequence.load() < kReports)
                 ZOKDebug::Report(ZOK_DebugUnit_Critical, ZOK_DebugSeverity_Info, "f.cpp", 1, "busy");
         });
-    for (int i = 0; i < 200; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; i < 200 || (sequence.load() < kReports && std::chrono::steady_clock::now() < deadline); ++i) {
         ZOKDebug::Close(false);
         ZOKDebug::Open(false);
     }

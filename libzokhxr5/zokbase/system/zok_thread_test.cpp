@@ -150,10 +150,12 @@ TEST(ZOKThread, DefaultBodyEndsWithinTheStopTimeout)
     ASSERT_TRUE(reports.Ready());
     ZOKThread thread;  // neither derived nor attached: warns and sleeps a second per pass
     ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The first pass has begun once its warning is in (a busy machine may start it late).
+    for (int i = 0; i < 5000 && reports.Reports().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(thread.Stop(5000), ZOK_STATUS_SUCCESS);
-    EXPECT_LT(MillisecondsSince(start), 1500);
+    EXPECT_LT(MillisecondsSince(start), 2500);  // the pass's second of sleep, not the time-out
     const std::vector<ZOKReportCatcher::Report> seen = reports.Reports();
     ASSERT_EQ(seen.size(), 1u);  // one pass
     EXPECT_EQ(seen[0].text, "ZOKThread::ThreadLoop\t looping doing nothing");
