@@ -50,9 +50,9 @@ public:
     }
     bool ThreadLoop() override
     {
-        ++passes;
         seenId = GetThreadId();
         isCurrent = IsCurrentThread();
+        ++passes;  // last: a caller that sees a pass sees what it recorded
         while (stubborn)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
