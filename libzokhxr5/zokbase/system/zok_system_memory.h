@@ -18,6 +18,7 @@ public:
         void* address = nullptr;
         uint64_t size = 0;     // bytes mapped, a multiple of the page size
         intptr_t handle = -1;  // system handle that keeps the block alive
+        int64_t process = 0;   // the process that mapped it; a forked child shares its handle
     };
 
     // Unsafe: the name is taken by a block that others than the share group
@@ -30,7 +31,8 @@ public:
     // owner (0600). On failure *error holds the system's error number.
     static SharedResult MapShared(const std::string& fullName, uint64_t size, bool global,
                                   SharedView* view, int* error);
-    // Unmaps the view; the block's name is removed when no other process keeps a view.
+    // Unmaps the view; the block's name is removed when no other process keeps a
+    // view. A child that inherited the view by fork only lets go of it.
     static void UnmapShared(const std::string& fullName, const SharedView& view);
 
     // The group whose members may open global blocks; null or empty selects the

@@ -9,6 +9,8 @@
 //  - On map, a process that gets the write lock after its read lock is the only
 //    user: the object is new, or was left behind by a process that died, and is
 //    cut to zero and regrown, so it starts zero-filled as a new block does.
+//  - A child made by fork inherits its parent's descriptor, and with it the
+//    parent's lock: it would always win the write lock. It only closes its copy.
 //  - A process that opened a name just before the last user unlinked it finds,
 //    once it has its read lock, that the name no longer leads to its object, and
 //    starts over.
@@ -193,6 +195,7 @@ ZOKSystemMemory::SharedResult ZOKSystemMemory::MapShared(const std::string& full
         view->address = address;
         view->size = size;
         view->handle = fd;
+        view->process = getpid();
         return SharedResult::Ok;
     }
     *error = EAGAIN;
@@ -202,6 +205,10 @@ ZOKSystemMemory::SharedResult ZOKSystemMemory::MapShared(const std::string& full
 void ZOKSystemMemory::UnmapShared(const std::string& fullName, const SharedView& view)
 {
     munmap(view.address, static_cast<size_t>(view.size));
+    if (view.process != getpid()) {
+        close(static_cast<int>(view.handle));  // the parent's lock stays with the parent
+        return;
+    }
     Release(PosixName(fullName), static_cast<int>(view.handle));
 }
 

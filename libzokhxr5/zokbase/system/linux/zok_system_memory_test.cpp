@@ -149,6 +149,36 @@ TEST(ZOKSharedMemoryProcesses, BlockLeftByADeadProcessStartsZeroFilled)
     EXPECT_FALSE(NameExists(name));
 }
 
+TEST(ZOKSharedMemoryProcesses, ForkedChildThatLetsGoLeavesTheParentsBlock)
+{
+    const std::string name = UniqueName("fork");
+    NameCleanup cleanup{name};
+    uint64_t size = kBlockSize;
+    auto* p = static_cast<unsigned char*>(ZOKMemory::AllocateShared(&size, name.c_str()));
+    ASSERT_NE(p, nullptr);
+    p[0] = 0x42;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(p[0] == 0x42 && ZOKMemory::FreeShared(p) ? 0 : 1);
+    ASSERT_EQ(WaitForChild(child), 0);
+    // The parent still holds the block: its name stays, and a new user gets
+    // the parent's contents without waiting.
+    EXPECT_TRUE(NameExists(name));
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        alarm(10);  // bounded, should the name be locked against readers
+        ZOKMemory::FreeShared(p);
+        uint64_t otherSize = kBlockSize;
+        auto* q = static_cast<unsigned char*>(ZOKMemory::AllocateShared(&otherSize, name.c_str()));
+        _exit(q && q[0] == 0x42 ? 0 : 1);
+    }
+    EXPECT_EQ(WaitForChild(other), 0);
+    EXPECT_TRUE(ZOKMemory::FreeShared(p));
+    EXPECT_FALSE(NameExists(name));
+}
+
 TEST(ZOKSharedMemoryAccess, GlobalBlocksAreGroupAccessOthersOwnerOnly)
 {
     const std::string name = UniqueName("mode");
