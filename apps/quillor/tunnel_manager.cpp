@@ -37,6 +37,25 @@ std::string payloadText(const MessagePtr& m)
     return std::string(reinterpret_cast<const char*>(m->getPayload()), m->getPayloadLength());
 }
 
+// Peer text as a log line may show it: control bytes (line ends, terminal
+// escapes) as \xNN, so a peer can neither forge lines nor drive the console.
+std::string loggable(const std::string& text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app)
@@ -485,7 +504,7 @@ ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message)
     if (settings.mode == AppMode::CLIENT) return NotImplemented;
     std::string text = payloadText(message);
     Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Incoming Message JSON=", n);
-    Logger::log(LogLevel::Info, "[%s] %s", n, text.c_str());
+    Logger::log(LogLevel::Info, "[%s] %s", n, loggable(text).c_str());
     nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
     if (value.is_discarded()) return protocolError("channel details are not JSON");
     if (!value.is_object() || !value.contains("messageProtocol")) {
@@ -524,7 +543,7 @@ ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& mes
     const char* n = name.c_str();
     if (!message || !app) return Null;  // the address goes to the application
     std::string text = payloadText(message);
-    Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Message JSON: %s", n, text.c_str());
+    Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Message JSON: %s", n, loggable(text).c_str());
     nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
     if (value.is_discarded()) return protocolError("channel configuration is not JSON");
     if (!value.is_object() || !value.contains("tunnelIp")) return NotFound;
@@ -534,12 +553,12 @@ ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& mes
     IPv4Address address = IPv4Address::fromString(ip);
     if (!isClientAddressAcceptable(address)) {
         Logger::log(LogLevel::Error, "[%s] handleMessage_UpdateChannelConfig: Refused tunnel IP %s (outside %s/%s)", n,
-                    ip.c_str(), app->settings.baseTunnelIp.toString().c_str(),
+                    loggable(ip).c_str(), app->settings.baseTunnelIp.toString().c_str(),
                     app->settings.subnetMask.toString().c_str());
         return Ok;
     }
     app->tunnelAddress = address;
-    Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Tunnel IP: %s", n, ip.c_str());
+    Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Tunnel IP: %s", n, loggable(ip).c_str());
     if (!pushMessage(NoOp, {})) return Null;
     if (!configureTun()) return NotConfigured;
     if (!tun->isOpen() && tun->openSession()) state = TunnelState::TUNNEL_RUNNING;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "fake_channel.h"
 #include "fake_tun.h"
+#include "logger.h"
 #include "quillor_app.h"
 #include "steady_clock.h"
 
@@ -246,6 +249,42 @@ TEST_F(TunnelPair, AdapterThatCannotOpenIsRetriedAtAMeasuredPace)
     serverTun->sessionOpens = true;
     EXPECT_TRUE(runUntil([&] { return bothRunning(); }, 60));
     EXPECT_EQ(serverTun->sessionAttempts, 2);
+}
+
+TEST_F(TunnelPair, PeerTextReachesTheLogWithoutControlBytes)
+{
+    // Raw control bytes in a payload, and escaped ones that the JSON reader
+    // turns into control bytes inside an otherwise accepted address.
+    const std::string payloads[] = {
+        "{\"messageProtocol\":0}\x1b[2J\nFORGED line",
+        "{\"tunnelIp\":\"100.127.254.2\\u001b[31m\\nFORGED line\"}",
+    };
+    std::ostringstream captured;
+    std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
+    const LogLevel level = Logger::getLevel();
+    Logger::setLevel(LogLevel::Fatal);
+    for (TunnelManager* m : {server.get(), client.get()}) {
+        m->setState(TunnelState::RESET);
+        m->tick();
+    }
+    wire->toServer.clear();
+    wire->toClient.clear();
+    wire->toServer.push_back(frame(ChannelDetail, payloads[0]));
+    wire->toClient.push_back(frame(UpdateChannelConfig, payloads[1]));
+    server->readFromChannel();
+    server->handleQueue();
+    client->readFromChannel();
+    client->handleQueue();
+    Logger::setLevel(level);
+    std::cout.rdbuf(saved);
+
+    const std::string out = captured.str();
+    // (The console's own level tags are the only escapes.)
+    EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[31m\n"), std::string::npos);
+    EXPECT_EQ(out.find("\nFORGED"), std::string::npos);
+    EXPECT_NE(out.find("\\x1B[2J\\x0AFORGED line"), std::string::npos) << out;  // raw payload
+    EXPECT_NE(out.find("Tunnel IP: 100.127.254.2\\x1B[31m\\x0AFORGED line"), std::string::npos) << out;
 }
 
 TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds)
