@@ -235,10 +235,17 @@ int QuillorDaemon::main(int argc, char** argv)
         settings.loadConfigFile(configPath, error);
         if (error.empty())
             applyPositionalArgs(settings, argc, argv, error);
+        // The named layer stops at a client mode without a usable server
+        // address; the options after it (the protocol among them) are then
+        // not applied, so the start cannot go on as asked.
+        bool noServerAddress = false;
         if (error.empty())
-            applyOptions(settings, parser, error);
-        if (error.empty())
-            error = settings.validate();
+            noServerAddress = !applyOptions(settings, parser, error) && error.empty();
+        if (error.empty()) {
+            Logger::log(LogLevel::Info, "%s", describeSettings(settings).c_str());
+            error = noServerAddress ? "Client mode needs the address of the quillor server (-a, --address)"
+                                    : settings.validate();
+        }
         if (!error.empty()) {
             Logger::log(LogLevel::Error, "%s", error.c_str());
             // The console shows why the start failed whatever the log backend
@@ -248,7 +255,6 @@ int QuillorDaemon::main(int argc, char** argv)
                 std::cerr << "quillor: " << error << std::endl;
             return shutdownDaemon(1);
         }
-        Logger::log(LogLevel::Info, "%s", describeSettings(settings).c_str());
 
         std::unique_ptr<QuillorApp> app = createApplication(settings);
         if (!app) {

@@ -146,6 +146,9 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly)
         // So it does when the chosen level drops error lines.
         {nullptr, {"-l", "info", "-p", "0"}, "quillor: Base port 0 is outside 1..65535"},
         {"[1,", {"-l", "off"}, "quillor: Config file quillor-config.json is not valid JSON"},
+        // Client mode without a server address stops the named options.
+        {nullptr, {"-m", "client", "-t", "tcp"}, "Client mode needs the address of the quillor server"},
+        {nullptr, {"-m", "client", "-a", "0.0.0.0", "-t", "tcp"}, "Client mode needs the address"},
         // A client that cannot start is a failure too.
         {nullptr, {"udp", "client", "10.0.0.1"}, "Cannot initialize Application"},
     };
