@@ -231,6 +231,7 @@ bool WindowsTun::openAdapter() {
         closeAdapter();
         return false;
     }
+    adapterAddress = ownAddress;
     Logger::log(LogLevel::Info, "WindowsTun::openAdapter: Opened Wintun adapter with address %s",
                 getOwnAddress().c_str());
     return true;
@@ -240,6 +241,12 @@ bool WindowsTun::openSession() {
     if (isOpen()) {
         Logger::log(LogLevel::Warn, "Tunnel is already running!");
         return true;
+    }
+    // The adapter keeps its address from session to session; when the tunnel
+    // has been given another own address since (a new configuration from the
+    // server), the adapter is made anew with it.
+    if (adapter != nullptr && session == nullptr && !(adapterAddress == ownAddress)) {
+        closeAdapter();
     }
     if (adapter == nullptr && !openAdapter()) {
         return false;

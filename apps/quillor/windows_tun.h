@@ -57,6 +57,8 @@ private:
     void* library = nullptr;
     WintunAdapterHandle adapter = nullptr;
     WintunSessionHandle session = nullptr;
+    // The own address the adapter was created with.
+    IPv4Address adapterAddress;
 };
 
 using AdapterGuid = std::array<uint8_t, 16>;

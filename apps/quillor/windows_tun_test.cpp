@@ -311,6 +311,22 @@ TEST_F(WindowsTunTest, SessionLifecycle) {
     EXPECT_EQ(state().openAdapters, 0);
 }
 
+TEST_F(WindowsTunTest, NewOwnAddressGetsAFreshAdapter) {
+    std::unique_ptr<WindowsTun> tun = runningTun();
+    tun->closeSession();
+    tun->setOwnAddress(IPv4Address("100.127.254.6"));
+    ASSERT_TRUE(tun->openSession());
+    ASSERT_EQ(ipHelper.rows.size(), 2u);
+    EXPECT_EQ(ipHelper.rows.back().address, IPv4Address("100.127.254.6"));
+    EXPECT_EQ(state().openAdapters, 1);
+    EXPECT_TRUE(contains(log(), "WindowsTun::closeAdapter: Closed Wintun adapter"));
+
+    // The same address again: the adapter stays.
+    tun->closeSession();
+    ASSERT_TRUE(tun->openSession());
+    EXPECT_EQ(ipHelper.rows.size(), 2u);
+}
+
 TEST_F(WindowsTunTest, AdapterCreationFailure) {
     fail(ZOKTUN_FAKE_CREATE_ADAPTER, EPERM);
     WindowsTun tun(true, fakePath, ipHelper);
