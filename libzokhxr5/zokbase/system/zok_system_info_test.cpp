@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,22 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Whether text has the shape: '9' stands for a decimal digit, 'x' for a
+// lower-case hexadecimal digit, every other character for itself.
+bool HasShape(const std::string& text, const std::string& shape)
+{
+    if (text.size() != shape.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool digit = c >= '0' && c <= '9';
+        const bool ok = shape[i] == '9' ? digit : shape[i] == 'x' ? digit || (c >= 'a' && c <= 'f') : c == shape[i];
+        if (!ok)
+            return false;
+    }
+    return true;
+}
 
 // A private tree of system files, removed again by the destructor.
 class FakeHost {
@@ -167,8 +182,7 @@ TEST(ZOKSystemInfo, AgreesWithThisHost)
     ASSERT_FALSE(totalKb.empty());
     EXPECT_EQ(Value(info, ZOK_SystemInfo_MemoryTotal), std::to_string(std::stoull(totalKb) / 1024) + " MB");
     EXPECT_EQ(Value(info, ZOK_SystemInfo_OSBuild), Command("uname -r"));
-    EXPECT_TRUE(std::regex_match(Value(info, ZOK_SystemInfo_SystemBootTime),
-                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+    EXPECT_TRUE(HasShape(Value(info, ZOK_SystemInfo_SystemBootTime), "9999-99-99 99:99:99"));
 
     // Every scanned key but the label table's own has a value; all are listed.
     ZOKLabelValuePairs pairs;
@@ -271,13 +285,11 @@ TEST(ZOKRegistry, MissingAndOversizedValues)
 
 TEST(HXR5GetSDKVersionString, ShortAndDetailedForms)
 {
-    EXPECT_TRUE(std::regex_match(HXR5GetSDKVersionString(false),
-                                 std::regex(R"(v18\.0\.0\.1053 \(([0-9a-f]{9}|unknown)\))")))
-        << HXR5GetSDKVersionString(false);
-    EXPECT_TRUE(std::regex_match(
-        HXR5GetSDKVersionString(true),
-        std::regex(R"(HXR5 SDK version 18\.0\.0\.1053 built \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ from ([0-9a-f]{40}|unknown))")))
-        << HXR5GetSDKVersionString(true);
+    const std::string brief = HXR5GetSDKVersionString(false);
+    EXPECT_TRUE(HasShape(brief, "v18.0.0.1053 (xxxxxxxxx)") || brief == "v18.0.0.1053 (unknown)") << brief;
+    const std::string detailed = HXR5GetSDKVersionString(true);
+    const std::string lead = "HXR5 SDK version 18.0.0.1053 built 9999-99-99T99:99:99Z from ";
+    EXPECT_TRUE(HasShape(detailed, lead + std::string(40, 'x')) || HasShape(detailed, lead + "unknown")) << detailed;
 }
 
 } // namespace
