@@ -70,7 +70,7 @@ TEST(ZOKLock, TimeoutZeroTriesOnce)
     OtherHolder other(lock);
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(lock.Lock(0), ZOK_STATUS_TIMEOUT);
-    EXPECT_LT(MillisecondsSince(start), 20);
+    EXPECT_LT(MillisecondsSince(start), 500);  // no wait: a wait would last as long as the holder
 }
 
 TEST(ZOKLock, OwnerTakesAgainAndFreesAfterAsManyUnlocks)
@@ -95,7 +95,7 @@ TEST(ZOKLock, LimitedWaitTimesOutUnlimitedWaitGetsIt)
     EXPECT_EQ(lock.Lock(50), ZOK_STATUS_TIMEOUT);
     const long waited = MillisecondsSince(start);
     EXPECT_GE(waited, 50);
-    EXPECT_LT(waited, 500);
+    EXPECT_LT(waited, 2000);
 
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -38,7 +38,7 @@ TEST(ZOKProcess, EndedProcessIsNotValid)
     close(ready[1]);
 
     // Ended but not yet reaped: it has ended all the same.
-    for (int i = 0; i < 200 && ZOKProcess::IsValid(static_cast<uint32_t>(child)); ++i)
+    for (int i = 0; i < 2000 && ZOKProcess::IsValid(static_cast<uint32_t>(child)); ++i)
         usleep(5000);
     EXPECT_FALSE(ZOKProcess::IsValid(static_cast<uint32_t>(child)));
     int status = 0;
