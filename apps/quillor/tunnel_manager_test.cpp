@@ -145,6 +145,21 @@ TEST_F(TunnelPair, AgreesTheTunnelAndCarriesPackets)
     EXPECT_EQ(client->getState(), TunnelState::TUNNEL_RUNNING);
 }
 
+TEST_F(TunnelPair, IdleTunnelPacesItsSteps)
+{
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    // Nothing to carry: each step waits out its pacing bound (50 ms).
+    const int64_t end = SteadyClock::nowNs() + 300 * 1000000LL;
+    int passes = 0;
+    while (SteadyClock::nowNs() < end) {
+        pass(*server);
+        pass(*client);
+        ++passes;
+    }
+    EXPECT_TRUE(bothRunning());
+    EXPECT_LT(passes, 20);
+}
+
 TEST_F(TunnelPair, ClientRestartIsAFreshSessionOnTheServer)
 {
     ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
