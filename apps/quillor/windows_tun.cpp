@@ -12,6 +12,7 @@
 #include "tun_system.h"
 #include "zok_file.h"
 #include "zok_file_system.h"
+#include "zok_string.h"
 
 namespace {
 
@@ -62,26 +63,6 @@ constexpr size_t kIpv6Header = 40;
 // 100-ns intervals between 1601-01-01 and 1970-01-01.
 constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
 
-std::string toUtf8(const std::wstring& text) {
-    std::string out;
-    for (wchar_t wc : text) {
-        auto c = static_cast<uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        int extra = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
-        static constexpr uint8_t kLead[] = {0, 0xC0, 0xE0, 0xF0};
-        out += static_cast<char>(kLead[extra] | (c >> (6 * extra)));
-        for (int shift = 6 * (extra - 1); shift >= 0; shift -= 6) {
-            out += static_cast<char>(0x80 | ((c >> shift) & 0x3F));
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -403,6 +384,6 @@ void WindowsTun::wintunLogger(WintunLoggerLevel level, uint64_t timestamp, const
     if (!line.empty()) {
         // As UTF-8 bytes: a wide write would fix the stream's orientation and
         // silence the daemon's narrow writes to it.
-        std::fputs(toUtf8(line).c_str(), stderr);
+        std::fputs(ZOKString::FromWString(line).c_str(), stderr);
     }
 }

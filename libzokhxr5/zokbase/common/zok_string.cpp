@@ -276,6 +276,34 @@ bool ZOKString::ToWString(const std::string& utf8, std::wstring& wide)
     return true;
 }
 
+std::string ZOKString::FromWString(const std::wstring& wide)
+{
+    std::string out;
+    const size_t n = wide.size();
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = static_cast<uint32_t>(wide[i]);
+        if (sizeof(wchar_t) == 2 && c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
+            const uint32_t low = static_cast<uint32_t>(wide[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const int extra = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+        static const uint8_t kLead[4] = {0, 0xC0, 0xE0, 0xF0};
+        out += static_cast<char>(kLead[extra] | (c >> (6 * extra)));
+        for (int shift = 6 * (extra - 1); shift >= 0; shift -= 6)
+            out += static_cast<char>(0x80 | ((c >> shift) & 0x3F));
+    }
+    return out;
+}
+
 std::string& ZOKString::Strip(std::string& str, const std::string& set)
 {
     const std::array<bool, 256> inSet = MakeByteSet(set);

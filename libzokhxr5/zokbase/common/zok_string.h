@@ -61,6 +61,11 @@ public:
     // Where wchar_t has 16 bits, code points above U+FFFF become surrogate pairs.
     static bool ToWString(const std::string& utf8, std::wstring& wide);
 
+    // Encodes wide characters as UTF-8; a surrogate pair where wchar_t has 16
+    // bits makes one code point, and anything that is no code point (a lone
+    // surrogate, a value above U+10FFFF) becomes U+FFFD.
+    static std::string FromWString(const std::wstring& wide);
+
     // Removes from both ends every byte that occurs in set.
     static std::string& Strip(std::string& str, const std::string& set);
 

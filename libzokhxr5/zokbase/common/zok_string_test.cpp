@@ -147,6 +147,17 @@ TEST(ZOKString, ToWStringDecodesAndRejectsMalformedText)
     }
 }
 
+TEST(ZOKString, FromWStringEncodesAndRoundTrips)
+{
+    const std::string text = "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";  // a, e acute, euro, emoji
+    std::wstring wide;
+    ASSERT_TRUE(ZOKString::ToWString(text, wide));
+    EXPECT_EQ(ZOKString::FromWString(wide), text);
+    EXPECT_EQ(ZOKString::FromWString(L""), "");
+    // A lone surrogate is no code point.
+    EXPECT_EQ(ZOKString::FromWString(std::wstring{L'x', wchar_t(0xD800), L'y'}), "x\xef\xbf\xbdy");
+}
+
 TEST(ZOKString, NumberTextAndSmallPredicates)
 {
     EXPECT_EQ(ZOKString::ToString(int32_t(-42)), "-42");
