@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +15,7 @@
 #include <thread>
 
 #include "io_waiter.h"
+#include "linux/notify_socket_listener.h"
 #include "logger.h"
 #include "quillor_app.h"
 #include "service_database.h"
@@ -308,14 +306,9 @@ TEST_F(QuillorServiceTest, BusyLoopIsNotThrottled)
 // own, the environment systemd gives a service, and SIGTERM to stop.
 TEST_F(QuillorServiceTest, UnderSystemdReportsAndStopsOnSigterm)
 {
-    const std::string socketPath = temp.file("notify");
-    const int sock = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::setenv("NOTIFY_SOCKET", socketPath.c_str(), 1);
+    NotifySocketListener notify(temp.file("notify"));
+    ASSERT_TRUE(notify.isBound());
+    ::setenv("NOTIFY_SOCKET", notify.path().c_str(), 1);
     ::setenv("INVOCATION_ID", "00112233445566778899aabbccddeeff", 1);
     ::unsetenv("SYSTEMD_EXEC_PID");
 
@@ -327,14 +320,10 @@ TEST_F(QuillorServiceTest, UnderSystemdReportsAndStopsOnSigterm)
     std::thread listener([&] {
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
         while (Clock::now() < deadline) {
-            pollfd p{sock, POLLIN, 0};
-            if (::poll(&p, 1, 100) != 1)
+            const std::optional<std::string> message = notify.receive(100);
+            if (!message)
                 continue;
-            char buffer[256];
-            const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                continue;
-            messages.emplace_back(buffer, static_cast<size_t>(n));
+            messages.push_back(*message);
             if (messages.back().rfind("READY=1", 0) == 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 killed = Clock::now();
@@ -350,7 +339,6 @@ TEST_F(QuillorServiceTest, UnderSystemdReportsAndStopsOnSigterm)
     listener.join();
     ::unsetenv("NOTIFY_SOCKET");
     ::unsetenv("INVOCATION_ID");
-    ::close(sock);
     EXPECT_TRUE(ok);
     const std::vector<std::string> expected = {"STATUS=Start pending", "READY=1\nSTATUS=Running",
                                                "STOPPING=1\nSTATUS=Stop pending", "STOPPING=1\nSTATUS=Stop pending",

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +12,8 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+
+#include "notify_socket_listener.h"
 
 namespace {
 
@@ -205,15 +204,10 @@ TEST(SystemdServiceManagerTest, DispatcherReturnsAtOnceWithoutSystemd)
 TEST(SystemdServiceManagerTest, SigtermBecomesStopControl)
 {
     TempFolder folder;
-    const std::string socketPath = folder.path() + "/notify";
-    const int sock = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    NotifySocketListener listener(folder.path() + "/notify");
+    ASSERT_TRUE(listener.isBound());
 
-    ScopedEnv notify("NOTIFY_SOCKET", socketPath.c_str());
+    ScopedEnv notify("NOTIFY_SOCKET", listener.path().c_str());
     ScopedEnv invocation("INVOCATION_ID", nullptr);
     ScopedEnv execPid("SYSTEMD_EXEC_PID", nullptr);
     SystemdServiceManager manager("");
@@ -247,10 +241,5 @@ TEST(SystemdServiceManagerTest, SigtermBecomesStopControl)
     EXPECT_TRUE(stopped);
     EXPECT_FALSE(handlerOnMainThread);
 
-    pollfd p{sock, POLLIN, 0};
-    ASSERT_EQ(::poll(&p, 1, 1000), 1);
-    char buffer[256] = {};
-    const ssize_t n = ::recv(sock, buffer, sizeof buffer - 1, 0);
-    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "READY=1\nSTATUS=Running");
-    ::close(sock);
+    EXPECT_EQ(listener.receive(1000), std::optional<std::string>("READY=1\nSTATUS=Running"));
 }
