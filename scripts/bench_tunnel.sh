@@ -21,25 +21,16 @@ command -v openvpn >/dev/null || { echo "bench_tunnel.sh: openvpn missing (scrip
 tag="qb$$"
 A="${tag}a" B="${tag}b"
 work=$(mktemp -d /tmp/quillor-bench.XXXXXX)
-pids=()
+source scripts/lib/netns.sh
 cleanup() {
-    for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
-    sleep 0.5
-    for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-    ip netns del "$A" 2>/dev/null || true
-    ip netns del "$B" 2>/dev/null || true
+    netns_cleanup
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-ip netns add "$A"
-ip netns add "$B"
-ip link add "v${tag}a" netns "$A" type veth peer name "v${tag}b" netns "$B"
-ip -n "$A" addr add 10.202.0.1/24 dev "v${tag}a"
-ip -n "$B" addr add 10.202.0.2/24 dev "v${tag}b"
-for ns in "$A" "$B"; do ip -n "$ns" link set lo up; done
-ip -n "$A" link set "v${tag}a" up
-ip -n "$B" link set "v${tag}b" up
+make_ns "$A"
+make_ns "$B"
+veth_link "$A" "$B" "v${tag}a" "v${tag}b" 10.202.0.1/24 10.202.0.2/24
 
 tck=$(getconf CLK_TCK)
 cpu() { [[ -n ${1:-} ]] && awk -v t="$tck" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat" || echo 0; }
@@ -87,10 +78,8 @@ measure() {
 start() {  # start <ns> <name> <command...>; PID in last_pid
     local ns=$1 name=$2
     shift 2
-    mkdir -p "$work/$name"
-    (cd "$work/$name" && TMPDIR="$work/$name" exec ip netns exec "$ns" "$@" >"$work/$name/log" 2>&1) &
-    last_pid=$!
-    pids+=("$last_pid")
+    netns_spawn "$ns" "$work/$name" "$@"
+    last_pid=$spawned_pid
 }
 
 stop_all() {

@@ -16,32 +16,21 @@ quillor=$(readlink -f "$build/bin/quillor")
 tag="qd$$"
 srv="${tag}s" cli="${tag}c"
 work=$(mktemp -d /tmp/quillor-demo.XXXXXX)
-pids=()
+source scripts/lib/netns.sh
 cleanup() {
-    for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
-    sleep 0.5
-    for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-    ip netns del "$srv" 2>/dev/null || true
-    ip netns del "$cli" 2>/dev/null || true
+    netns_cleanup
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-ip netns add "$srv"
-ip netns add "$cli"
-ip link add "v${tag}s" netns "$srv" type veth peer name "v${tag}c" netns "$cli"
-ip -n "$srv" addr add 10.201.1.1/24 dev "v${tag}s"
-ip -n "$cli" addr add 10.201.1.2/24 dev "v${tag}c"
-for ns in "$srv" "$cli"; do ip -n "$ns" link set lo up; done
-ip -n "$srv" link set "v${tag}s" up
-ip -n "$cli" link set "v${tag}c" up
+make_ns "$srv"
+make_ns "$cli"
+veth_link "$srv" "$cli" "v${tag}s" "v${tag}c" 10.201.1.1/24 10.201.1.2/24
 
 run() {  # run <ns> <name> <args...>
     local ns=$1 name=$2
     shift 2
-    mkdir -p "$work/$name"
-    (cd "$work/$name" && TMPDIR="$work/$name" exec ip netns exec "$ns" "$quillor" "$@" >"$work/$name/log" 2>&1) &
-    pids+=($!)
+    netns_spawn "$ns" "$work/$name" "$quillor" "$@"
 }
 echo "== server: quillor -m server -t tcp --stats    (namespace $srv, 10.201.1.1)"
 run "$srv" server -m server -t tcp --stats

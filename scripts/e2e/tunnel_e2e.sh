@@ -11,15 +11,11 @@ quillor=$(readlink -f "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 tag="q$$"
 work=$(mktemp -d "/tmp/quillor-e2e-$scenario.XXXXXX")
-pids=()
-namespaces=()
 failed=1
+source "$here/../lib/netns.sh"
 
 cleanup() {
-    for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
-    sleep 0.3
-    for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-    for ns in "${namespaces[@]}"; do ip netns del "$ns" 2>/dev/null || true; done
+    netns_cleanup
     if [[ $failed -ne 0 ]]; then
         for f in "$work"/*/log; do
             [[ -f $f ]] || continue
@@ -36,20 +32,9 @@ fail() {
     exit 1
 }
 
-make_ns() {
-    ip netns add "$1"
-    namespaces+=("$1")
-    ip -n "$1" link set lo up
-}
-
 # link <server ns> <client ns> <index>: 10.201.<index>.1 (server) - .2 (client)
 link() {
-    local a="v${tag}s$3" b="v${tag}c$3"
-    ip link add "$a" netns "$1" type veth peer name "$b" netns "$2"
-    ip -n "$1" addr add "10.201.$3.1/24" dev "$a"
-    ip -n "$2" addr add "10.201.$3.2/24" dev "$b"
-    ip -n "$1" link set "$a" up
-    ip -n "$2" link set "$b" up
+    veth_link "$1" "$2" "v${tag}s$3" "v${tag}c$3" "10.201.$3.1/24" "10.201.$3.2/24"
 }
 
 # start <ns> <name> <quillor args...>: runs quillor in its own folder (lock
@@ -57,10 +42,8 @@ link() {
 start() {
     local ns=$1 name=$2
     shift 2
-    mkdir -p "$work/$name"
-    (cd "$work/$name" && TMPDIR="$work/$name" exec ip netns exec "$ns" "$quillor" "$@" >>"$work/$name/log" 2>&1) &
-    pids+=($!)
-    printf -v "pid_$name" '%s' "$!"
+    netns_spawn "$ns" "$work/$name" "$quillor" "$@"
+    printf -v "pid_$name" '%s' "$spawned_pid"
 }
 
 alive() { kill -0 "$1" 2>/dev/null; }
