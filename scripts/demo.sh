@@ -2,10 +2,13 @@
 # quillor's main job in one command: sets the machine up, builds, starts a TCP
 # tunnel server and client in two network namespaces joined by a veth pair,
 # pings through the tunnel, shows the tunnel statistics and cleans up.
-#   sudo ./scripts/demo.sh
+#   ./scripts/demo.sh        (as root; otherwise it asks sudo)
 set -euo pipefail
+if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || { echo "demo.sh: needs root (namespaces and TUN adapters)" >&2; exit 1; }
+    exec sudo "$(readlink -f "$0")" "$@"
+fi
 cd "$(dirname "$0")/.."
-[[ $(id -u) -eq 0 ]] || { echo "demo.sh: run as root (sudo ./scripts/demo.sh)" >&2; exit 1; }
 
 bash scripts/setup.sh
 build=${BUILD_DIR:-build}
