@@ -34,6 +34,8 @@ std::string errnoText(const std::string& what, int error)
 // number into it.
 int gSignalPipe = -1;
 constexpr unsigned char kServiceMainDone = 0;
+// Written when the service registers its handler (no signal has this number).
+constexpr unsigned char kHandlerRegistered = 0xFF;
 const int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onSignal(int signal)
@@ -356,6 +358,9 @@ bool SystemdServiceManager::runDispatcher(const std::string& name, ServiceMainFn
         (void)!::write(fd, &done, 1);
     });
 
+    // systemd may stop a service that is still starting: a control that
+    // arrives before the handler is registered waits for it.
+    std::vector<uint32_t> waiting;
     bool finished = false;
     while (!finished) {
         pollfd p{fds[0], POLLIN, 0};
@@ -365,18 +370,21 @@ bool SystemdServiceManager::runDispatcher(const std::string& name, ServiceMainFn
         ssize_t n;
         while ((n = ::read(fds[0], bytes, sizeof bytes)) > 0) {
             for (ssize_t i = 0; i < n; ++i) {
-                if (bytes[i] == kServiceMainDone) {
+                if (bytes[i] == kServiceMainDone)
                     finished = true;
-                    continue;
-                }
-                HandlerFn current;
-                {
-                    std::lock_guard<std::mutex> guard(handlerLock);
-                    current = handler;
-                }
-                if (current)
-                    current(controlForSignal(bytes[i]), 0, nullptr);
+                else if (bytes[i] != kHandlerRegistered)
+                    waiting.push_back(controlForSignal(bytes[i]));
             }
+        }
+        HandlerFn current;
+        {
+            std::lock_guard<std::mutex> guard(handlerLock);
+            current = handler;
+        }
+        if (current) {
+            for (uint32_t control : waiting)
+                current(control, 0, nullptr);
+            waiting.clear();
         }
     }
     worker.join();
@@ -403,8 +411,13 @@ bool SystemdServiceManager::registerControlHandler(const std::string&, HandlerFn
         error = "no control handler given";
         return false;
     }
-    std::lock_guard<std::mutex> guard(handlerLock);
-    handler = std::move(newHandler);
+    {
+        std::lock_guard<std::mutex> guard(handlerLock);
+        handler = std::move(newHandler);
+    }
+    // Wakes the dispatcher for the controls that came before the handler.
+    if (gSignalPipe >= 0)
+        (void)!::write(gSignalPipe, &kHandlerRegistered, 1);
     return true;
 }
 

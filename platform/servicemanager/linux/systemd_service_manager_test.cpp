@@ -243,3 +243,35 @@ TEST(SystemdServiceManagerTest, SigtermBecomesStopControl)
 
     EXPECT_EQ(listener.receive(1000), std::optional<std::string>("READY=1\nSTATUS=Running"));
 }
+
+// systemd may send SIGTERM while the service is still starting: the stop
+// waits for the handler instead of being lost.
+TEST(SystemdServiceManagerTest, SigtermBeforeTheHandlerIsKept)
+{
+    ScopedEnv notify("NOTIFY_SOCKET", nullptr);
+    ScopedEnv invocation("INVOCATION_ID", "0123456789abcdef");
+    ScopedEnv execPid("SYSTEMD_EXEC_PID", nullptr);
+    SystemdServiceManager manager("");
+    std::atomic<bool> stopped{false};
+    std::string error;
+    const bool ok = manager.runDispatcher(
+        "ZOK Tunnel Service",
+        [&] {
+            ::kill(::getpid(), SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the dispatcher sees it first
+            std::string e;
+            manager.registerControlHandler("ZOK Tunnel Service",
+                                           [&](uint32_t control, uint32_t, const void*) {
+                                               if (control == ServiceControl::kStop)
+                                                   stopped = true;
+                                               return 0u;
+                                           },
+                                           e);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!stopped && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        error);
+    EXPECT_TRUE(ok) << error;
+    EXPECT_TRUE(stopped) << "the stop sent before the handler was registered was lost";
+}
