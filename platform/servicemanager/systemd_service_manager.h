@@ -38,6 +38,9 @@ public:
 
     // Whether this process's environment says systemd started it.
     static bool startedByServiceManager();
+    // Whether `folder` is one the system's systemd loads units from (only
+    // there is a unit's state systemd's, and a running one is kept).
+    static bool isSystemUnitFolder(const std::string& folder);
     // The unit file a service name is kept in; empty (with `error`) when
     // no unit name can be made from it.
     std::string unitPath(const std::string& name, std::string& error) const;

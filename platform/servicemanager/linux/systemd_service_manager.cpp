@@ -169,10 +169,28 @@ std::string SystemdServiceManager::unitPath(const std::string& name, std::string
     return unitFolder + "/" + unit;
 }
 
+bool SystemdServiceManager::isSystemUnitFolder(const std::string& folder)
+{
+    // The folders the system manager loads units from; compared as files, so
+    // that "/lib/..." on a merged /usr and a trailing '/' match too.
+    static const char* const kFolders[] = {"/etc/systemd/system", "/run/systemd/system",
+                                           "/usr/local/lib/systemd/system", "/usr/lib/systemd/system",
+                                           "/lib/systemd/system"};
+    struct stat target;
+    if (::stat(folder.c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
+        return false;
+    for (const char* candidate : kFolders) {
+        struct stat st;
+        if (::stat(candidate, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
+}
+
 bool SystemdServiceManager::systemdReadsFolder() const
 {
     struct stat st;
-    return unitFolder == kSystemUnitFolder && ::stat("/run/systemd/system", &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat("/run/systemd/system", &st) == 0 && S_ISDIR(st.st_mode) && isSystemUnitFolder(unitFolder);
 }
 
 bool SystemdServiceManager::openManager(ManagerAccess access, std::string& error)

@@ -160,6 +160,27 @@ TEST(SystemdServiceManagerTest, OpenRefusesAMissingOrReadOnlyFolder)
     }
 }
 
+// Only in systemd's own folders does a unit's state come from systemd (and
+// a running service is kept on uninstall); a folder of a test's own never.
+TEST(SystemdServiceManagerTest, KnowsTheFoldersSystemdLoads)
+{
+    TempFolder folder;
+    struct Case {
+        std::string folder;
+        bool systemd;
+    };
+    const Case cases[] = {
+        {"/etc/systemd/system", true},  {"/etc/systemd/system/", true}, {"/usr/lib/systemd/system", true},
+        {"/lib/systemd/system", true},  {folder.path(), false},         {folder.path() + "/none", false},
+        {"/etc/systemd", false},
+    };
+    for (const Case& c : cases) {
+        if (c.systemd && !std::filesystem::is_directory(c.folder))
+            continue;  // this system has no such folder
+        EXPECT_EQ(SystemdServiceManager::isSystemUnitFolder(c.folder), c.systemd) << c.folder;
+    }
+}
+
 TEST(SystemdServiceManagerTest, RecognisesAStartBySystemd)
 {
     const std::string self = std::to_string(::getpid());
