@@ -19,6 +19,7 @@ public:
     static int wait(const Item* items, size_t count, uint32_t timeoutMs);
 
     // A descriptor that ends every wait while it is readable (the service's
-    // stop event), -1 for none. Any thread may set it.
+    // stop event), -1 for none; a look with timeoutMs 0 ignores it. Any
+    // thread may set it.
     static void setWakeDescriptor(int descriptor);
 };

@@ -31,7 +31,10 @@ int IoWaiter::wait(const Item* items, size_t count, uint32_t timeoutMs)
         fds = many.data();
     }
     nfds_t n = 0;
-    const int wake = gWakeDescriptor.load();
+    // A look (no time) only asks about the caller's descriptors: there is no
+    // wait for the wake descriptor to end, and a set stop event must not make
+    // an idle descriptor look ready.
+    const int wake = timeoutMs > 0 ? gWakeDescriptor.load() : -1;
     if (wake >= 0)
         fds[n++] = pollfd{wake, POLLIN, 0};
     for (size_t i = 0; i < count; ++i) {
