@@ -214,7 +214,7 @@ TEST_F(QuillorServiceTest, StopControlsEndTheServiceInOrder)
         QuillorService service(&app, database);
         std::atomic<Clock::time_point> injected{Clock::time_point()};
         std::thread controller([&] {
-            ASSERT_TRUE(database.waitForState(ServiceState::Running, 5000));
+            EXPECT_TRUE(database.waitForState(ServiceState::Running, 5000));  // on failure still stop, so the test ends
             std::this_thread::sleep_for(std::chrono::milliseconds(20));  // inside an idle wait
             injected = Clock::now();
             database.injectControl(control);
@@ -259,7 +259,7 @@ TEST_F(QuillorServiceTest, OtherControlsLeaveTheServiceRunning)
                                ServiceControl::kPowerEvent,  ServiceControl::kInterrogate};
     std::atomic<long> passesBeforeStop{0};
     std::thread controller([&] {
-        ASSERT_TRUE(database.waitForState(ServiceState::Running, 5000));
+        EXPECT_TRUE(database.waitForState(ServiceState::Running, 5000));  // on failure still stop, so the test ends
         for (uint32_t control : others)
             database.injectControl(control);
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
@@ -292,7 +292,7 @@ TEST_F(QuillorServiceTest, BusyLoopIsNotThrottled)
     LoopApp app(0);
     QuillorService service(&app, database);
     std::thread controller([&] {
-        ASSERT_TRUE(database.waitForState(ServiceState::Running, 5000));
+        EXPECT_TRUE(database.waitForState(ServiceState::Running, 5000));  // on failure still stop, so the test ends
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         database.injectControl(ServiceControl::kStop);
     });
@@ -334,6 +334,7 @@ TEST_F(QuillorServiceTest, UnderSystemdReportsAndStopsOnSigterm)
                 return;
             }
         }
+        service.HandlerEx(ServiceControl::kStop, 0, nullptr);  // no report in time: end the test anyway
     });
     const bool ok = service.start();
     listener.join();
