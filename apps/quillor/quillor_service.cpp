@@ -1,5 +1,6 @@
 #include "quillor_service.h"
 
+#include <exception>
 #include <string>
 
 #include "io_waiter.h"
@@ -174,8 +175,19 @@ void QuillorService::ServiceMain()
         });
 
         Logger::log(LogLevel::Info, "Starting \"%s\" as Windows Service", kServiceName);
-        if (app != nullptr)
-            app->run();
+        // An error out of the run loop still ends the service in order, with
+        // the reason in the log and a failure code in its last status.
+        uint32_t exitCode = 0;
+        try {
+            if (app != nullptr)
+                app->run();
+        } catch (const std::exception& e) {
+            Logger::log(LogLevel::Fatal, "quillor stopped on an unexpected error: %s", e.what());
+            exitCode = kServiceSpecificError;
+        } catch (...) {
+            Logger::log(LogLevel::Fatal, "quillor stopped on an unexpected error");
+            exitCode = kServiceSpecificError;
+        }
         Logger::log(LogLevel::Info, "Stopping \"%s\" as Windows Service", kServiceName);
         IoWaiter::setWakeDescriptor(-1);
         {
@@ -184,9 +196,13 @@ void QuillorService::ServiceMain()
         }
 
         reportStatus([](ServiceStatus& s) { s.currentState = ServiceState::StopPending; });
-        reportStatus([](ServiceStatus& s) {
+        reportStatus([exitCode](ServiceStatus& s) {
             s.controlsAccepted &= ~kRunningControls;
             s.currentState = ServiceState::Stopped;
+            if (exitCode != 0) {
+                s.win32ExitCode = exitCode;
+                s.serviceSpecificExitCode = 1;
+            }
         });
         std::lock_guard<std::mutex> guard(statusLock);
         statusHandle = false;

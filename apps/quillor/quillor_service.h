@@ -24,6 +24,9 @@ public:
     static constexpr uint32_t kServiceType = 0x30;
     // Controls accepted while running: stop, pause-continue, shutdown, power event.
     static constexpr uint32_t kRunningControls = 0x47;
+    // Win32 exit code of a service that stopped on an error of its own
+    // (ERROR_SERVICE_SPECIFIC_ERROR: serviceSpecificExitCode holds our own code).
+    static constexpr uint32_t kServiceSpecificError = 1066;
 
     // Sets the application's AppIsRunning hook to isRunning.
     QuillorService(QuillorApp* app, ServiceManagerIF& manager);
@@ -47,6 +50,8 @@ public:
     // event is set.
     bool isRunning();
 
+    // The last status record; a stopped service with a non-zero
+    // win32ExitCode ended on an error.
     ServiceStatus currentStatus() const;
 
 private:

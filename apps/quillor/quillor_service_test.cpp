@@ -12,6 +12,7 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "io_waiter.h"
@@ -346,4 +347,26 @@ TEST_F(QuillorServiceTest, UnderSystemdReportsAndStopsOnSigterm)
                                                "STATUS=Stopped"};
     EXPECT_EQ(messages, expected);
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - killed).count(), 250);
+}
+
+// An error out of the run loop ends the service in order: the reason is
+// logged and the last report is "stopped" with a failure code.
+TEST_F(QuillorServiceTest, RunLoopErrorStopsTheServiceWithAFailureCode)
+{
+    struct ThrowingApp : LoopApp {
+        ThrowingApp() : LoopApp(0) {}
+        void run() override { throw std::runtime_error("adapter vanished"); }
+    };
+    ServiceDatabase database(temp.path());
+    database.setStartedByManager(true);
+    ThrowingApp app;
+    QuillorService service(&app, database);
+    EXPECT_TRUE(service.start());
+    const std::vector<ServiceStatus> reports = database.statusReports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().currentState, ServiceState::Stopped);
+    EXPECT_NE(reports.back().win32ExitCode, 0u);
+    EXPECT_NE(service.currentStatus().win32ExitCode, 0u);
+    expectInOrder(takeLog(), {"quillor stopped on an unexpected error: adapter vanished",
+                              "Stopping \"ZOK Tunnel Service\" as Windows Service", "Exiting QuillorService::ServiceMain"});
 }

@@ -17,9 +17,10 @@ bool runServiceAction(QuillorApp& app, ServiceAction action)
         return service.uninstall();
     case ServiceAction::Start:
         // A start by hand, outside the service manager, returns at once with
-        // a warning; like a stopped service it ends the program normally.
+        // a warning; like a stopped service it ends the program normally,
+        // unless the run loop ended on an error.
         service.start();
-        return true;
+        return service.currentStatus().win32ExitCode == 0;
     }
     return false;
 }
