@@ -1,5 +1,6 @@
 // Raising a thread above normal needs root (or CAP_SYS_NICE).
 #include "zok_thread.h"
+#include "zok_thread_nice_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-int NiceAt(int32_t priority)
-{
-    std::atomic<int> nice{100};
-    ZOKThread thread;
-    thread.SetPriority(priority);
-    thread.Attach([&](ZOKThread*, void*) { nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); }, nullptr);
-    EXPECT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
-    EXPECT_EQ(thread.Stop(), ZOK_STATUS_SUCCESS);
-    return nice;
-}
 
 TEST(ZOKThreadNiceRoot, FivePrioritiesInTheirOrderOfStrength)
 {

@@ -1,5 +1,6 @@
 // Thread priorities become per-thread nice values.
 #include "zok_thread.h"
+#include "zok_thread_nice_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -8,18 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The nice value the thread body sees for itself at the given priority.
-int NiceAt(int32_t priority)
-{
-    std::atomic<int> nice{100};
-    ZOKThread thread;
-    thread.SetPriority(priority);
-    thread.Attach([&](ZOKThread*, void*) { nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); }, nullptr);
-    EXPECT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
-    EXPECT_EQ(thread.Stop(), ZOK_STATUS_SUCCESS);
-    return nice;
-}
 
 TEST(ZOKThreadNice, LowestIsWeakerThanNormal)
 {
