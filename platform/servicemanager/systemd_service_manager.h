@@ -49,6 +49,9 @@ private:
     // Whether the unit folder is the one the running systemd reads; only
     // then is systemd asked about states and told to reload.
     bool systemdReadsFolder() const;
+    // Removes the links named `unit` in the unit folder's *.wants and
+    // *.requires folders.
+    void removeEnableLinks(const std::string& unit) const;
 
     std::string unitFolder;
     bool managerOpen = false;

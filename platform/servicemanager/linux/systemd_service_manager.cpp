@@ -2,6 +2,7 @@
 // signals systemd stops a service with, and systemctl for states.
 #include "systemd_service_manager.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -324,10 +325,32 @@ bool SystemdServiceManager::deleteService(const std::string& name, std::string& 
         error = errnoText("cannot delete " + path, errno);
         return false;
     }
+    // What "systemctl enable" left behind would dangle now: the links named
+    // after the unit in the folder's *.wants and *.requires folders.
+    removeEnableLinks(path.substr(unitFolder.size() + 1));
     std::string output, ignored;
     if (systemdReadsFolder())
         runSystemctl({"daemon-reload"}, output, ignored);
     return true;
+}
+
+void SystemdServiceManager::removeEnableLinks(const std::string& unit) const
+{
+    DIR* folder = ::opendir(unitFolder.c_str());
+    if (folder == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string child = entry->d_name;
+        const bool dependencies = (child.size() > 6 && child.compare(child.size() - 6, 6, ".wants") == 0) ||
+                                  (child.size() > 9 && child.compare(child.size() - 9, 9, ".requires") == 0);
+        if (!dependencies)
+            continue;
+        const std::string link = unitFolder + "/" + child + "/" + unit;
+        struct stat st;
+        if (::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            ::unlink(link.c_str());
+    }
+    ::closedir(folder);
 }
 
 bool SystemdServiceManager::runDispatcher(const std::string& name, ServiceMainFn serviceMain, std::string& error)

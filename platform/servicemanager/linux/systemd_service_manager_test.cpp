@@ -113,6 +113,33 @@ TEST(SystemdServiceManagerTest, RecordLifecycleInAUnitFolder)
     EXPECT_FALSE(manager.deleteService("ZOK Tunnel Service", error));
 }
 
+// Deleting a unit that "systemctl enable" had linked leaves no dangling
+// link behind, and links of other units stay.
+TEST(SystemdServiceManagerTest, DeleteRemovesTheUnitsEnableLinks)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    SystemdServiceManager manager(folder.path());
+    std::string error;
+    ASSERT_TRUE(manager.openManager(ManagerAccess::CreateService, error)) << error;
+    ASSERT_TRUE(manager.createService(testConfig("/bin/true"), error)) << error;
+    const std::filesystem::path root = folder.path();
+    const std::filesystem::path unit = root / "zok-tunnel-service.service";
+    for (const char* target : {"multi-user.target.wants", "network-online.target.requires"}) {
+        std::filesystem::create_directory(root / target);
+        std::filesystem::create_symlink(unit, root / target / "zok-tunnel-service.service");
+    }
+    std::filesystem::create_symlink("/lib/systemd/system/other.service",
+                                    root / "multi-user.target.wants" / "other.service");
+
+    EXPECT_TRUE(manager.deleteService("ZOK Tunnel Service", error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(
+        root / "multi-user.target.wants" / "zok-tunnel-service.service")));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(
+        root / "network-online.target.requires" / "zok-tunnel-service.service")));
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "multi-user.target.wants" / "other.service"));
+}
+
 TEST(SystemdServiceManagerTest, WrittenUnitPassesSystemdVerify)
 {
     const char* analyze = ::access("/usr/bin/systemd-analyze", X_OK) == 0 ? "/usr/bin/systemd-analyze" : nullptr;
