@@ -6,8 +6,7 @@
 #include "quillor_app.h"
 #include "server.h"
 
-std::unique_ptr<QuillorApp> createApplication(const QuillorSettings& settings)
-{
+std::unique_ptr<QuillorApp> createApplication(const QuillorSettings& settings) {
     if (settings.protocol == ChannelProtocol::MAILBOX) {
         Logger::log(LogLevel::Error,
                     "This build of quillor has no mailbox (hxr5) transport; use the TCP protocol (-t tcp)");

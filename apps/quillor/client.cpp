@@ -6,8 +6,7 @@ Client::Client(const QuillorSettings& settings) : QuillorApp(settings) {}
 
 Client::~Client() = default;
 
-bool Client::addChannel(const std::string& name, const QuillorSettings& channelSettings)
-{
+bool Client::addChannel(const std::string& name, const QuillorSettings& channelSettings) {
     stop();
     manager = std::make_unique<TunnelManager>(name, channelSettings, this);
     if (!manager->init()) {
@@ -19,16 +18,15 @@ bool Client::addChannel(const std::string& name, const QuillorSettings& channelS
     return true;
 }
 
-bool Client::init()
-{
-    if (!manager) return false;
+bool Client::init() {
+    if (!manager)
+        return false;
     Logger::log(LogLevel::Info, "Client::init: Client is running");
     running = true;
     return true;
 }
 
-void Client::run()
-{
+void Client::run() {
     Logger::log(LogLevel::Info, "Client::refresh: IsRunning? %c", running ? 'Y' : 'N');
     while (running) {
         if (!AppIsRunning) {
@@ -36,7 +34,8 @@ void Client::run()
             return;
         }
         running = AppIsRunning();
-        if (!running) break;
+        if (!running)
+            break;
         if (!readWrite()) {
             running = false;
             break;
@@ -44,21 +43,22 @@ void Client::run()
     }
 }
 
-bool Client::readWrite()
-{
+bool Client::readWrite() {
     if (!manager) {
         Logger::log(LogLevel::Error, "Client::readWrite: TunnelManager object is NULL!");
         return false;
     }
     manager->tick();
     bool ready = manager->isChannelReady();
-    if (ready) manager->readFromChannel();
+    if (ready)
+        manager->readFromChannel();
     manager->handleQueue();
     if (manager->isTunnelReady()) {
         manager->readFromTunnel();
         return true;
     }
-    if (ready) return true;
+    if (ready)
+        return true;
     TunnelManager::waitForWork(kIdleWaitMs);
     return true;
 }

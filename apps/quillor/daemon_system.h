@@ -10,9 +10,9 @@
 class DaemonSystem {
 public:
     struct LocalTime {
-        int year = 0;      // e.g. 2026
-        int month = 0;     // 1 to 12
-        int day = 0;       // 1 to 31
+        int year = 0;   // e.g. 2026
+        int month = 0;  // 1 to 12
+        int day = 0;    // 1 to 31
         int hour = 0;
         int minute = 0;
         int second = 0;

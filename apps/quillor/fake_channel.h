@@ -20,13 +20,11 @@ class FakeChannel : public ChannelIF {
 public:
     FakeChannel(const QuillorSettings& s, std::shared_ptr<FakeWire> wire) : ChannelIF(s), wire(std::move(wire)) {}
 
-    bool connect() override
-    {
+    bool connect() override {
         connected() = true;
         return true;
     }
-    bool stop() override
-    {
+    bool stop() override {
         ++stops;
         connected() = false;
         return true;
@@ -36,19 +34,21 @@ public:
     bool isRecvReady() override { return isConnected() && !inbox().empty(); }
     bool isSendReady() override { return true; }
     bool hasPendingReceive() const override { return !const_cast<FakeChannel*>(this)->inbox().empty(); }
-    ZOKResult receive(MessagePtr& out, bool) override
-    {
-        if (!isConnected()) return ZOKResult::NotConfigured;
-        if (inbox().empty()) return ZOKResult::TryAgain;
+    ZOKResult receive(MessagePtr& out, bool) override {
+        if (!isConnected())
+            return ZOKResult::NotConfigured;
+        if (inbox().empty())
+            return ZOKResult::TryAgain;
         FakeWire::Frame f = inbox().front();
         inbox().pop_front();
         uint16_t key = uint16_t(f[0] | f[1] << 8);
         return Message::create(key, f.size() - 4, f.data() + 4, out);
     }
-    ZOKResult sendMessage(const MessagePtr& m) override
-    {
-        if (!isConnected()) return ZOKResult::NotConfigured;
-        if (sendResult != ZOKResult::Ok) return sendResult;
+    ZOKResult sendMessage(const MessagePtr& m) override {
+        if (!isConnected())
+            return ZOKResult::NotConfigured;
+        if (sendResult != ZOKResult::Ok)
+            return sendResult;
         FakeWire::Frame f(m->getBuffer(), m->getBuffer() + m->getSize());
         (isServer() ? wire->sentByServer : wire->sentByClient).push_back(f);
         (isServer() ? wire->toClient : wire->toServer).push_back(f);

@@ -11,30 +11,28 @@ class FakeTun : public TunIF {
 public:
     bool open() override { return true; }
     bool isOpen() override { return session; }
-    bool openSession() override
-    {
+    bool openSession() override {
         ++sessionAttempts;
         return session = sessionOpens;
     }
-    bool closeSession() override
-    {
+    bool closeSession() override {
         session = false;
         return true;
     }
-    ZOKResult recvMsg(MessagePtr& out) override
-    {
-        if (!session) return ZOKResult::Null;
+    ZOKResult recvMsg(MessagePtr& out) override {
+        if (!session)
+            return ZOKResult::Null;
         if (emptyReads > 0) {
             --emptyReads;
             return ZOKResult::Ok;  // a zero-length packet: nothing to carry
         }
-        if (routed.empty()) return ZOKResult::Null;
+        if (routed.empty())
+            return ZOKResult::Null;
         out = makeMessage(MessageKey::IP, routed.front().size(), routed.front().data());
         routed.pop_front();
         return ZOKResult::Ok;
     }
-    ZOKResult sendMsg(const MessagePtr& m) override
-    {
+    ZOKResult sendMsg(const MessagePtr& m) override {
         written.emplace_back(m->getPayload(), m->getPayload() + m->getPayloadLength());
         return ZOKResult::Ok;
     }

@@ -4,13 +4,9 @@
 
 IntervalTimer::IntervalTimer(uint32_t periodMs) : periodMs(periodMs), elapsedAfterEnd(periodMs) {}
 
-void IntervalTimer::start()
-{
-    start(SteadyClock::nowNs());
-}
+void IntervalTimer::start() { start(SteadyClock::nowNs()); }
 
-void IntervalTimer::start(int64_t nowNs)
-{
+void IntervalTimer::start(int64_t nowNs) {
     if (running || periodMs == 0)
         return;
     startNs = nowNs;
@@ -19,25 +15,19 @@ void IntervalTimer::start(int64_t nowNs)
     running = true;
 }
 
-void IntervalTimer::restart()
-{
-    restart(SteadyClock::nowNs());
-}
+void IntervalTimer::restart() { restart(SteadyClock::nowNs()); }
 
-void IntervalTimer::restart(int64_t nowNs)
-{
+void IntervalTimer::restart(int64_t nowNs) {
     running = false;
     start(nowNs);
 }
 
-void IntervalTimer::restart(uint32_t newPeriodMs, int64_t nowNs)
-{
+void IntervalTimer::restart(uint32_t newPeriodMs, int64_t nowNs) {
     periodMs = newPeriodMs;
     restart(nowNs);
 }
 
-uint32_t IntervalTimer::elapsedMs(int64_t nowNs) const
-{
+uint32_t IntervalTimer::elapsedMs(int64_t nowNs) const {
     if (!running)
         return 0;
     if (nowNs >= endNs)
@@ -45,12 +35,6 @@ uint32_t IntervalTimer::elapsedMs(int64_t nowNs) const
     return static_cast<uint32_t>((nowNs - startNs) / 1000000);
 }
 
-bool IntervalTimer::expired() const
-{
-    return expired(SteadyClock::nowNs());
-}
+bool IntervalTimer::expired() const { return expired(SteadyClock::nowNs()); }
 
-bool IntervalTimer::expired(int64_t nowNs) const
-{
-    return elapsedMs(nowNs) >= periodMs;
-}
+bool IntervalTimer::expired(int64_t nowNs) const { return elapsedMs(nowNs) >= periodMs; }

@@ -31,6 +31,6 @@ private:
     bool running = false;
     uint32_t periodMs;
     int64_t startNs = 0;
-    int64_t endNs = 0;  // startNs + periodMs
+    int64_t endNs = 0;         // startNs + periodMs
     uint32_t elapsedAfterEnd;  // milliseconds reported once the end has passed
 };

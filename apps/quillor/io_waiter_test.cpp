@@ -13,15 +13,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long msSince(Clock::time_point t0)
-{
+long msSince(Clock::time_point t0) {
     return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
 }
 
 }  // namespace
 
-TEST(IoWaiter, WaitsAtMostItsTimeAndEndsOnData)
-{
+TEST(IoWaiter, WaitsAtMostItsTimeAndEndsOnData) {
     TcpSocket listener, client, server;
     ASSERT_TRUE(listener.open() && listener.bind(0x7F000001, 0) && listener.listen(1));
     uint32_t a;
@@ -53,8 +51,7 @@ TEST(IoWaiter, WaitsAtMostItsTimeAndEndsOnData)
 
 // The wake descriptor (the service's stop event) ends a wait at once, but a
 // look without time reports only the caller's own descriptors.
-TEST(IoWaiter, WakeDescriptorEndsWaitsButNotLooks)
-{
+TEST(IoWaiter, WakeDescriptorEndsWaitsButNotLooks) {
     int wake[2], idle[2];
     ASSERT_EQ(::pipe(wake), 0);
     ASSERT_EQ(::pipe(idle), 0);

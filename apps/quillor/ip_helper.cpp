@@ -1,5 +1,3 @@
 #include "ip_helper.h"
 
-void IpHelper::initializeUnicastIpAddressEntry(UnicastIpAddressRow& row) {
-    row = UnicastIpAddressRow{};
-}
+void IpHelper::initializeUnicastIpAddressEntry(UnicastIpAddressRow& row) { row = UnicastIpAddressRow{}; }

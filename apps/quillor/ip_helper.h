@@ -8,8 +8,13 @@
 #include "ipv4_address.h"
 
 struct UnicastIpAddressRow {
-    enum DadState : uint32_t { IpDadStateInvalid = 0, IpDadStateTentative, IpDadStateDuplicate,
-                               IpDadStateDeprecated, IpDadStatePreferred };
+    enum DadState : uint32_t {
+        IpDadStateInvalid = 0,
+        IpDadStateTentative,
+        IpDadStateDuplicate,
+        IpDadStateDeprecated,
+        IpDadStatePreferred
+    };
     static constexpr uint16_t kFamilyUnspecified = 0;
     static constexpr uint16_t kFamilyInet = 2;
 

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(IPv4AddressTest, ParsesDottedDecimal)
-{
+TEST(IPv4AddressTest, ParsesDottedDecimal) {
     struct Case {
         const char* text;
         IPv4Address::ParseResult result;
@@ -32,8 +31,7 @@ TEST(IPv4AddressTest, ParsesDottedDecimal)
     EXPECT_FALSE(IPv4Address("0.0.0.1").isZero());
 }
 
-TEST(IPv4AddressTest, WordForms)
-{
+TEST(IPv4AddressTest, WordForms) {
     const IPv4Address a("100.127.254.1");
     EXPECT_EQ(a.toHostOrder(), 0x647FFE01u);
     // In memory a socket address word holds the first octet first.
@@ -41,8 +39,7 @@ TEST(IPv4AddressTest, WordForms)
     EXPECT_EQ(a.toNetworkWord(), 0x01FE7F64u);
 }
 
-TEST(IPv4AddressTest, LastOctetArithmetic)
-{
+TEST(IPv4AddressTest, LastOctetArithmetic) {
     IPv4Address a("100.127.254.252");
     EXPECT_FALSE(a.incrementLastOctet(4));
     EXPECT_EQ(a.toString(), "100.127.254.252");

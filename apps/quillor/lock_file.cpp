@@ -7,12 +7,9 @@
 #include "logger.h"
 
 LockFile::LockFile(const std::string& name)
-    : name(name), filePath(tempDirectory() + DaemonSystem::pathSeparator() + name)
-{
-}
+    : name(name), filePath(tempDirectory() + DaemonSystem::pathSeparator() + name) {}
 
-std::string LockFile::tempDirectory()
-{
+std::string LockFile::tempDirectory() {
     std::string error;
     std::string directory = DaemonSystem::lockDirectory(error);
     if (!directory.empty())
@@ -24,8 +21,7 @@ std::string LockFile::tempDirectory()
     return directory;
 }
 
-bool LockFile::exists() const
-{
+bool LockFile::exists() const {
     const std::string& file = filePath;
     if (!LockFileHandle::exists(file))
         return false;
@@ -33,8 +29,7 @@ bool LockFile::exists() const
     return true;
 }
 
-int64_t LockFile::readPid() const
-{
+int64_t LockFile::readPid() const {
     const std::string& file = filePath;
     std::string content;
     std::string error;
@@ -58,8 +53,7 @@ int64_t LockFile::readPid() const
     return static_cast<int64_t>(pid);
 }
 
-bool LockFile::acquire(uint32_t pid)
-{
+bool LockFile::acquire(uint32_t pid) {
     const std::string& file = filePath;
     const bool existed = exists();
     std::string error;
@@ -71,8 +65,7 @@ bool LockFile::acquire(uint32_t pid)
     case LockFileHandle::OpenResult::Failed:
         Logger::log(LogLevel::Error, "Failed to open lockfile for writing: %s (%s)", file.c_str(), error.c_str());
         return false;
-    case LockFileHandle::OpenResult::Locked:
-        break;
+    case LockFileHandle::OpenResult::Locked: break;
     }
     if (existed) {
         readPid();
@@ -87,8 +80,7 @@ bool LockFile::acquire(uint32_t pid)
     return true;
 }
 
-bool LockFile::remove()
-{
+bool LockFile::remove() {
     if (!handle.isOpen())
         return true;
     const std::string& file = filePath;
@@ -101,7 +93,4 @@ bool LockFile::remove()
     return true;
 }
 
-bool checkSingleInstance(LockFile& lockFile)
-{
-    return lockFile.acquire(DaemonSystem::currentPid());
-}
+bool checkSingleInstance(LockFile& lockFile) { return lockFile.acquire(DaemonSystem::currentPid()); }

@@ -14,24 +14,21 @@ namespace {
 // Each test gets its own lock folder through TMPDIR and captures stdout.
 class LockFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(dir.path().empty());
         const char* old = std::getenv("TMPDIR");
         savedTmpdir = old ? std::optional<std::string>(old) : std::nullopt;
         ::setenv("TMPDIR", dir.path().c_str(), 1);
         saved = std::cout.rdbuf(out.rdbuf());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::cout.rdbuf(saved);
         if (savedTmpdir)
             ::setenv("TMPDIR", savedTmpdir->c_str(), 1);
         else
             ::unsetenv("TMPDIR");
     }
-    std::string output()
-    {
+    std::string output() {
         std::string text = out.str();
         out.str("");
         return text;
@@ -45,8 +42,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LockFileTest, FreshStartWritesOwnPid)
-{
+TEST_F(LockFileTest, FreshStartWritesOwnPid) {
     LockFile lock("quillor.lockfile");
     EXPECT_EQ(lock.path(), dir.file("quillor.lockfile"));
     ASSERT_TRUE(lock.acquire(4242));
@@ -58,8 +54,7 @@ TEST_F(LockFileTest, FreshStartWritesOwnPid)
     EXPECT_TRUE(lock.remove());  // already gone: nothing to do
 }
 
-TEST_F(LockFileTest, StaleFilesDoNotBlock)
-{
+TEST_F(LockFileTest, StaleFilesDoNotBlock) {
     // A dead id, a live unrelated process (pid 1), our own id, and no number.
     for (const char* content : {"999999999", "1", "   77", "not a pid", ""}) {
         SCOPED_TRACE(content);
@@ -72,8 +67,7 @@ TEST_F(LockFileTest, StaleFilesDoNotBlock)
     }
 }
 
-TEST_F(LockFileTest, HeldLockRefusesASecondInstance)
-{
+TEST_F(LockFileTest, HeldLockRefusesASecondInstance) {
     LockFile first;
     ASSERT_TRUE(first.acquire(1111));
     output();
@@ -90,8 +84,7 @@ TEST_F(LockFileTest, HeldLockRefusesASecondInstance)
     EXPECT_TRUE(third.acquire(3333));
 }
 
-TEST_F(LockFileTest, PlantedLinkIsNeverFollowed)
-{
+TEST_F(LockFileTest, PlantedLinkIsNeverFollowed) {
     const std::string victim = dir.write("victim", "keep me");
     std::filesystem::create_symlink(victim, dir.file("quillor.lockfile"));
     LockFile lock;
@@ -110,8 +103,7 @@ TEST_F(LockFileTest, PlantedLinkIsNeverFollowed)
     EXPECT_FALSE(onDirectory.acquire(5555));
 }
 
-TEST_F(LockFileTest, UnwritableFolderFails)
-{
+TEST_F(LockFileTest, UnwritableFolderFails) {
     ::setenv("TMPDIR", dir.file("does-not-exist").c_str(), 1);
     LockFile lock;
     EXPECT_FALSE(lock.acquire(1));

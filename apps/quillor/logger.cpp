@@ -30,8 +30,7 @@ const std::array<LevelInfo, 8> kLevels = {{
     {"\x1b[90m[TRACE]\x1b[0m", "[TRACE]", ZOK_DebugSeverity_Info},
 }};
 
-const LevelInfo* levelInfo(LogLevel level)
-{
+const LevelInfo* levelInfo(LogLevel level) {
     const int32_t index = static_cast<int32_t>(level);
     if (index < 0 || index >= static_cast<int32_t>(kLevels.size()))
         return nullptr;
@@ -51,8 +50,7 @@ struct RepeatState {
     bool summaryWritten = false;
 };
 
-RepeatState& repeatState()
-{
+RepeatState& repeatState() {
     static RepeatState state;
     return state;
 }
@@ -62,8 +60,7 @@ constexpr int32_t kSumTolerance = 765;
 
 }  // namespace
 
-void Logger::log(LogLevel level, const char* format, ...)
-{
+void Logger::log(LogLevel level, const char* format, ...) {
     const int32_t threshold = gThreshold.load();
     const int32_t value = static_cast<int32_t>(level);
     if (threshold == static_cast<int32_t>(LogLevel::Off))
@@ -90,8 +87,7 @@ void Logger::log(LogLevel level, const char* format, ...)
         write(level, output);
 }
 
-void Logger::write(LogLevel level, const std::string& text)
-{
+void Logger::write(LogLevel level, const std::string& text) {
     const LevelInfo* info = levelInfo(level);
     const int32_t severity = info == nullptr ? ZOK_DebugSeverity_Alert : info->debugSeverity;
     switch (gBackend.load()) {
@@ -102,19 +98,13 @@ void Logger::write(LogLevel level, const std::string& text)
         std::cout << text << '\n' << std::flush;
         break;
     }
-    case kDebugLog:
-        ZOKDebug::Report(ZOK_DebugUnit_ServiceGeneric, severity, __FILE__, __LINE__, text);
-        break;
-    case kSystemLog:
-        DaemonSystem::systemLog(severity, text);
-        break;
-    default:
-        break;
+    case kDebugLog: ZOKDebug::Report(ZOK_DebugUnit_ServiceGeneric, severity, __FILE__, __LINE__, text); break;
+    case kSystemLog: DaemonSystem::systemLog(severity, text); break;
+    default: break;
     }
 }
 
-bool Logger::isRepeat(std::string& output, const char* format)
-{
+bool Logger::isRepeat(std::string& output, const char* format) {
     if (!gRepeatFilter.load() || format == nullptr)
         return false;
     int32_t sum = 0;
@@ -135,59 +125,42 @@ bool Logger::isRepeat(std::string& output, const char* format)
     if (state.count < kRepeatLimit)
         return false;
     if (!state.summaryWritten) {
-        output = formatTimestamp() + " [QUILLOR] Last log entry repeated for " + std::to_string(state.count) +
-                 " lines";
+        output = formatTimestamp() + " [QUILLOR] Last log entry repeated for " + std::to_string(state.count) + " lines";
         state.summaryWritten = true;
     }
     return true;
 }
 
-bool Logger::init(int32_t backend)
-{
+bool Logger::init(int32_t backend) {
     gBackend.exchange(backend);
     if (backend == kDebugLog)
         return ZOK_SUCCESS(ZOKDebug::Open(false));
     return true;
 }
 
-bool Logger::close()
-{
+bool Logger::close() {
     if (gBackend.load() == kDebugLog)
         return ZOK_SUCCESS(ZOKDebug::Close(false));
     return true;
 }
 
-void Logger::setLevel(LogLevel threshold)
-{
-    gThreshold.exchange(static_cast<int32_t>(threshold));
-}
+void Logger::setLevel(LogLevel threshold) { gThreshold.exchange(static_cast<int32_t>(threshold)); }
 
-LogLevel Logger::getLevel()
-{
-    return static_cast<LogLevel>(gThreshold.load());
-}
+LogLevel Logger::getLevel() { return static_cast<LogLevel>(gThreshold.load()); }
 
-void Logger::setRepeatFilter(bool on)
-{
-    gRepeatFilter.exchange(on);
-}
+void Logger::setRepeatFilter(bool on) { gRepeatFilter.exchange(on); }
 
-bool Logger::getRepeatFilter()
-{
-    return gRepeatFilter.load();
-}
+bool Logger::getRepeatFilter() { return gRepeatFilter.load(); }
 
-std::string Logger::formatTimestamp()
-{
+std::string Logger::formatTimestamp() {
     const DaemonSystem::LocalTime t = DaemonSystem::localNow();
     char text[48];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d.%06u", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second, static_cast<unsigned>(t.microsecond));
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d.%06u", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second, static_cast<unsigned>(t.microsecond));
     return text;
 }
 
-std::string Logger::formatMessage(const char* format, va_list args)
-{
+std::string Logger::formatMessage(const char* format, va_list args) {
     if (format == nullptr)
         return "";
     va_list measure;

@@ -17,7 +17,7 @@ enum class LogLevel : int32_t {
     Pass = 5,
     Fail = 6,
     Trace = 7,
-    Off = 8,    // as a threshold: nothing is written
+    Off = 8,  // as a threshold: nothing is written
 };
 
 class Logger {

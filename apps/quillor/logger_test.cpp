@@ -13,21 +13,18 @@ namespace {
 // Captures the console backend and restores the logger's settings.
 class LoggerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         savedLevel = Logger::getLevel();
         savedFilter = Logger::getRepeatFilter();
         Logger::init(Logger::kConsole);
         saved = std::cout.rdbuf(captured.rdbuf());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::cout.rdbuf(saved);
         Logger::setLevel(savedLevel);
         Logger::setRepeatFilter(savedFilter);
     }
-    std::vector<std::string> lines()
-    {
+    std::vector<std::string> lines() {
         std::vector<std::string> out;
         std::istringstream in(captured.str());
         for (std::string line; std::getline(in, line);)
@@ -46,8 +43,7 @@ const char* kLevelNames[] = {"info", "warn", "error", "fatal", "debug", "pass", 
 
 }  // namespace
 
-TEST_F(LoggerTest, ThresholdSelectsLevels)
-{
+TEST_F(LoggerTest, ThresholdSelectsLevels) {
     Logger::setRepeatFilter(false);
     struct Case {
         LogLevel threshold;
@@ -70,8 +66,7 @@ TEST_F(LoggerTest, ThresholdSelectsLevels)
     }
 }
 
-TEST_F(LoggerTest, LineHasTimestampColouredTagAndMessage)
-{
+TEST_F(LoggerTest, LineHasTimestampColouredTagAndMessage) {
     Logger::setLevel(LogLevel::Fatal);
     Logger::log(LogLevel::Warn, "value=%d", 42);
     Logger::log(LogLevel::Fatal, "%s", "boom");
@@ -83,8 +78,7 @@ TEST_F(LoggerTest, LineHasTimestampColouredTagAndMessage)
     EXPECT_TRUE(std::regex_match(Logger::formatTimestamp(), std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{6})")));
 }
 
-TEST_F(LoggerTest, RepeatFilterCollapsesARunOfOneFormat)
-{
+TEST_F(LoggerTest, RepeatFilterCollapsesARunOfOneFormat) {
     Logger::setLevel(LogLevel::Fatal);
     Logger::setRepeatFilter(true);
     for (int i = 0; i < 25; ++i)
@@ -102,8 +96,7 @@ TEST_F(LoggerTest, RepeatFilterCollapsesARunOfOneFormat)
     EXPECT_NE(got[22].find("another format"), std::string::npos);
 }
 
-TEST_F(LoggerTest, RepeatFilterIsConsistentAcrossThreads)
-{
+TEST_F(LoggerTest, RepeatFilterIsConsistentAcrossThreads) {
     Logger::setLevel(LogLevel::Fatal);
     Logger::setRepeatFilter(true);
     Logger::log(LogLevel::Info, "start");
@@ -124,8 +117,7 @@ TEST_F(LoggerTest, RepeatFilterIsConsistentAcrossThreads)
     EXPECT_EQ(summaries, 1);
 }
 
-TEST_F(LoggerTest, FormatMessage)
-{
+TEST_F(LoggerTest, FormatMessage) {
     auto format = [](const char* f, ...) {
         va_list args;
         va_start(args, f);

@@ -1,6 +1,3 @@
 #include "quillor_daemon.h"
 
-int main(int argc, char** argv)
-{
-    return QuillorDaemon::main(argc, argv);
-}
+int main(int argc, char** argv) { return QuillorDaemon::main(argc, argv); }

@@ -12,21 +12,16 @@ constexpr std::array<const char*, 8> kKeyTexts = {
     "Ping", "Pong", "ReqChannelDetail", "ChannelDetail", "UpdateChannelConfig", "NoOp", "IP", "ClientConnect",
 };
 
-void putLE16(uint8_t* at, uint16_t value)
-{
+void putLE16(uint8_t* at, uint16_t value) {
     at[0] = static_cast<uint8_t>(value & 0xFF);
     at[1] = static_cast<uint8_t>(value >> 8);
 }
 
-uint16_t getLE16(const uint8_t* at)
-{
-    return static_cast<uint16_t>(at[0] | (at[1] << 8));
-}
+uint16_t getLE16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
 
 }  // namespace
 
-ZOKResult Message::create(uint16_t key, size_t length, const void* data, MessagePtr& out)
-{
+ZOKResult Message::create(uint16_t key, size_t length, const void* data, MessagePtr& out) {
     out.reset();
     MessagePtr message(new (std::nothrow) Message());
     if (!message) {
@@ -42,8 +37,7 @@ ZOKResult Message::create(uint16_t key, size_t length, const void* data, Message
     return ZOKResult::Ok;
 }
 
-ZOKResult Message::allocateBuffer(uint16_t key, size_t length)
-{
+ZOKResult Message::allocateBuffer(uint16_t key, size_t length) {
     if (length > kMaxPayload) {
         Logger::log(LogLevel::Error, "Message::allocateBuffer: Invalid allocation length: %zu", length);
         return ZOKResult::InvalidSize;
@@ -61,40 +55,25 @@ ZOKResult Message::allocateBuffer(uint16_t key, size_t length)
     return ZOKResult::Ok;
 }
 
-Message::~Message()
-{
-    delete[] frame;
-}
+Message::~Message() { delete[] frame; }
 
-uint16_t Message::getPayloadLength() const
-{
+uint16_t Message::getPayloadLength() const {
     return frameSize == 0 ? 0 : static_cast<uint16_t>(frameSize - kHeaderSize);
 }
 
-uint16_t Message::getKey() const
-{
-    return getLE16(frame);
-}
+uint16_t Message::getKey() const { return getLE16(frame); }
 
-uint16_t Message::getLength() const
-{
-    return getLE16(frame + 2);
-}
+uint16_t Message::getLength() const { return getLE16(frame + 2); }
 
-MessagePtr makeMessage(uint16_t key, size_t length, const void* data)
-{
+MessagePtr makeMessage(uint16_t key, size_t length, const void* data) {
     MessagePtr message;
     Message::create(key, length, data, message);
     return message;
 }
 
-bool isValidMessageKey(uint16_t key)
-{
-    return key < kKeyTexts.size();
-}
+bool isValidMessageKey(uint16_t key) { return key < kKeyTexts.size(); }
 
-std::string messageKeyToString(uint16_t key)
-{
+std::string messageKeyToString(uint16_t key) {
     if (!isValidMessageKey(key)) {
         Logger::log(LogLevel::Warn, "Unexpected MessageKey: %u", static_cast<unsigned>(key));
         return "NONE";

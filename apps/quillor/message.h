@@ -64,8 +64,7 @@ private:
 
 // A new message as Message::create builds it; empty when refused.
 MessagePtr makeMessage(uint16_t key, size_t length, const void* data = nullptr);
-inline MessagePtr makeMessage(MessageKey key, size_t length, const void* data = nullptr)
-{
+inline MessagePtr makeMessage(MessageKey key, size_t length, const void* data = nullptr) {
     return makeMessage(static_cast<uint16_t>(key), length, data);
 }
 

@@ -2,8 +2,7 @@
 
 MessageQueue::MessageQueue(size_t capacity) : capacity(capacity) {}
 
-bool MessageQueue::push(const MessagePtr& message)
-{
+bool MessageQueue::push(const MessagePtr& message) {
     if (entries.size() >= capacity)
         return false;
     if (message && message->getLength() > maxMessageSize)
@@ -14,13 +13,9 @@ bool MessageQueue::push(const MessagePtr& message)
     return true;
 }
 
-MessagePtr MessageQueue::front() const
-{
-    return entries.empty() ? MessagePtr() : entries.front();
-}
+MessagePtr MessageQueue::front() const { return entries.empty() ? MessagePtr() : entries.front(); }
 
-MessagePtr MessageQueue::pop()
-{
+MessagePtr MessageQueue::pop() {
     if (entries.empty())
         return MessagePtr();
     MessagePtr first = std::move(entries.front());
@@ -28,7 +23,4 @@ MessagePtr MessageQueue::pop()
     return first;
 }
 
-void MessageQueue::clear()
-{
-    entries.clear();
-}
+void MessageQueue::clear() { entries.clear(); }

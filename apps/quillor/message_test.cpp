@@ -7,8 +7,7 @@
 
 #include "message_queue.h"
 
-TEST(MessageTest, FrameIsKeyLengthPayloadLittleEndian)
-{
+TEST(MessageTest, FrameIsKeyLengthPayloadLittleEndian) {
     const std::vector<uint8_t> payload = {0x45, 0x00, 0x00, 0x54, 0xAB};
     MessagePtr m = makeMessage(MessageKey::IP, payload.size(), payload.data());
     ASSERT_TRUE(m);
@@ -25,12 +24,11 @@ TEST(MessageTest, FrameIsKeyLengthPayloadLittleEndian)
     EXPECT_EQ(word, 6u | 5u << 16);
 }
 
-TEST(MessageTest, FrameRoundTripsByteExact)
-{
+TEST(MessageTest, FrameRoundTripsByteExact) {
     // A receiver rebuilds the message from the header words and payload of
     // the frame it read; the frame must come out identical.
-    for (const auto& [key, length] : std::vector<std::pair<uint16_t, size_t>>{
-             {0, 0}, {7, 1}, {3, 300}, {0xFFFF, 0x1234}, {6, 0xFFFA}}) {
+    for (const auto& [key, length] :
+         std::vector<std::pair<uint16_t, size_t>>{{0, 0}, {7, 1}, {3, 300}, {0xFFFF, 0x1234}, {6, 0xFFFA}}) {
         std::vector<uint8_t> payload(length);
         for (size_t i = 0; i < length; ++i)
             payload[i] = static_cast<uint8_t>(i * 131 + 7);
@@ -49,8 +47,7 @@ TEST(MessageTest, FrameRoundTripsByteExact)
     }
 }
 
-TEST(MessageTest, PayloadSizesAtTheLimits)
-{
+TEST(MessageTest, PayloadSizesAtTheLimits) {
     struct Case {
         size_t length;
         ZOKResult result;
@@ -81,11 +78,10 @@ TEST(MessageTest, PayloadSizesAtTheLimits)
     EXPECT_FALSE(makeMessage(MessageKey::IP, 0xFFFB));
 }
 
-TEST(MessageTest, KeyTexts)
-{
+TEST(MessageTest, KeyTexts) {
     const std::pair<uint16_t, const char*> cases[] = {
         {0, "Ping"}, {1, "Pong"}, {2, "ReqChannelDetail"}, {3, "ChannelDetail"}, {4, "UpdateChannelConfig"},
-        {5, "NoOp"}, {6, "IP"}, {7, "ClientConnect"}, {8, "NONE"}, {65535, "NONE"},
+        {5, "NoOp"}, {6, "IP"},   {7, "ClientConnect"},    {8, "NONE"},          {65535, "NONE"},
     };
     for (const auto& [key, text] : cases) {
         EXPECT_EQ(messageKeyToString(key), text) << key;
@@ -93,20 +89,32 @@ TEST(MessageTest, KeyTexts)
     }
 }
 
-TEST(MessageTest, ResultTexts)
-{
+TEST(MessageTest, ResultTexts) {
     const std::pair<int, const char*> cases[] = {
-        {0, "Ok"}, {1, "Error"}, {2, "Null"}, {3, "InvalidArgument"}, {4, "InvalidSize"}, {5, "OutOfBounds"},
-        {6, "OutOfMemory"}, {7, "NotConfigured"}, {8, "NotImplemented"}, {9, "NotFound"}, {10, "TryAgain"},
-        {11, "TimedOut"}, {12, "IoError"}, {13, "NetworkError"}, {14, "HardwareError"}, {15, "PermissionError"},
-        {16, "Undefined"}, {-1, "Undefined"},
+        {0, "Ok"},
+        {1, "Error"},
+        {2, "Null"},
+        {3, "InvalidArgument"},
+        {4, "InvalidSize"},
+        {5, "OutOfBounds"},
+        {6, "OutOfMemory"},
+        {7, "NotConfigured"},
+        {8, "NotImplemented"},
+        {9, "NotFound"},
+        {10, "TryAgain"},
+        {11, "TimedOut"},
+        {12, "IoError"},
+        {13, "NetworkError"},
+        {14, "HardwareError"},
+        {15, "PermissionError"},
+        {16, "Undefined"},
+        {-1, "Undefined"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(ZOKResultToString(static_cast<ZOKResult>(value)), text) << value;
 }
 
-TEST(MessageQueueTest, HoldsAtMostCapacityAndKeepsHighWaterMarks)
-{
+TEST(MessageQueueTest, HoldsAtMostCapacityAndKeepsHighWaterMarks) {
     MessageQueue queue(256);
     EXPECT_FALSE(queue.front());
     EXPECT_FALSE(queue.pop());

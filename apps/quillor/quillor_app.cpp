@@ -1,6 +1,3 @@
 #include "quillor_app.h"
 
-QuillorApp::QuillorApp(const QuillorSettings& settings)
-    : settings(settings), tunnelAddress("100.127.254.0")
-{
-}
+QuillorApp::QuillorApp(const QuillorSettings& settings) : settings(settings), tunnelAddress("100.127.254.0") {}

@@ -27,9 +27,9 @@ public:
     virtual bool addChannel(const std::string& name, const QuillorSettings& channelSettings) = 0;
 
     bool running = false;
-    QuillorSettings settings;     // the merged settings
-    IPv4Address tunnelAddress;    // next tunnel network (server) or own tunnel address (client)
-    int32_t tunnelCount = -1;     // id of the last tunnel configured; the first is 0
+    QuillorSettings settings;   // the merged settings
+    IPv4Address tunnelAddress;  // next tunnel network (server) or own tunnel address (client)
+    int32_t tunnelCount = -1;   // id of the last tunnel configured; the first is 0
     std::function<bool()> AppIsRunning;
 };
 

@@ -23,8 +23,7 @@ struct OptionRow {
     const char* help;
 };
 
-const std::vector<OptionRow>& optionTable()
-{
+const std::vector<OptionRow>& optionTable() {
     static const std::vector<OptionRow> rows = {
         {{"m", "mode"}, "server", "Mode of operation (server|client)."},
         {{"t", "protocol"}, "hxr5", "Communication protocol (tcp|hxr5)."},
@@ -46,29 +45,23 @@ const std::vector<OptionRow>& optionTable()
 }
 
 // The one lock of this process, held from start-up to shutdown.
-std::unique_ptr<LockFile>& lockFile()
-{
+std::unique_ptr<LockFile>& lockFile() {
     static std::unique_ptr<LockFile> lock;
     return lock;
 }
 
-char yesNo(bool value)
-{
-    return value ? 'Y' : 'N';
-}
+char yesNo(bool value) { return value ? 'Y' : 'N'; }
 
 }  // namespace
 
-void QuillorDaemon::addOptions(ZOKCommandLineParser& parser)
-{
+void QuillorDaemon::addOptions(ZOKCommandLineParser& parser) {
     for (const OptionRow& row : optionTable())
         parser.AddOption(ZOKCommandLineOption(row.names, row.help, row.defaultValue));
     parser.AddHelpOption(false);
     parser.AddUsageOption(false);
 }
 
-int32_t QuillorDaemon::parseLogBackend(const std::string& text)
-{
+int32_t QuillorDaemon::parseLogBackend(const std::string& text) {
     if (text == "1" || text == "zokdebug" || text == "zok" || text == "ZOK")
         return Logger::kDebugLog;
     if (text == "2" || text == "windebug")
@@ -76,12 +69,10 @@ int32_t QuillorDaemon::parseLogBackend(const std::string& text)
     return Logger::kConsole;
 }
 
-LogLevel QuillorDaemon::parseLogLevel(const std::string& text)
-{
+LogLevel QuillorDaemon::parseLogLevel(const std::string& text) {
     static const std::pair<const char*, LogLevel> kNames[] = {
-        {"info", LogLevel::Info}, {"warn", LogLevel::Warn}, {"error", LogLevel::Error},
-        {"fatal", LogLevel::Fatal}, {"debug", LogLevel::Debug}, {"pass", LogLevel::Pass},
-        {"fail", LogLevel::Fail}, {"trace", LogLevel::Trace},
+        {"info", LogLevel::Info},   {"warn", LogLevel::Warn}, {"error", LogLevel::Error}, {"fatal", LogLevel::Fatal},
+        {"debug", LogLevel::Debug}, {"pass", LogLevel::Pass}, {"fail", LogLevel::Fail},   {"trace", LogLevel::Trace},
     };
     for (const auto& [name, level] : kNames)
         if (text == name)
@@ -89,8 +80,7 @@ LogLevel QuillorDaemon::parseLogLevel(const std::string& text)
     return LogLevel::Off;
 }
 
-void QuillorDaemon::printVersion()
-{
+void QuillorDaemon::printVersion() {
     std::cout << "ZOK Tunnel Daemon v" << getVersionString() << "\n"
               << "Built on: " << getBuildTime() << "\n"
               << "Message Protocol: " << getMessageProtocol() << "\n"
@@ -98,8 +88,7 @@ void QuillorDaemon::printVersion()
               << std::flush;
 }
 
-std::string QuillorDaemon::describeSettings(const QuillorSettings& s)
-{
+std::string QuillorDaemon::describeSettings(const QuillorSettings& s) {
     return std::string("Settings: mode=") + (s.mode == AppMode::SERVER ? "server" : "client") +
            " protocol=" + protocolName(s.protocol) + " connections=" + std::to_string(s.connections) +
            " tcpBasePort=" + std::to_string(s.tcpBasePort) + " serverAddress=" + s.serverAddress.toString() +
@@ -108,8 +97,7 @@ std::string QuillorDaemon::describeSettings(const QuillorSettings& s)
            " showStats=" + yesNo(s.showStats);
 }
 
-bool QuillorDaemon::startDaemon(int32_t backend, bool& refused)
-{
+bool QuillorDaemon::startDaemon(int32_t backend, bool& refused) {
     refused = false;
     Logger::log(LogLevel::Info, "ZOK Tunnel Daemon: v%s", getVersionString());
     Logger::log(LogLevel::Info, "Build on: %s", getBuildTime());
@@ -132,8 +120,7 @@ bool QuillorDaemon::startDaemon(int32_t backend, bool& refused)
     return true;
 }
 
-int QuillorDaemon::shutdownDaemon(int exitCode)
-{
+int QuillorDaemon::shutdownDaemon(int exitCode) {
     Logger::close();
     if (winsockStarted) {
         DaemonSystem::stopNetworking();
@@ -147,8 +134,7 @@ int QuillorDaemon::shutdownDaemon(int exitCode)
     return exitCode;
 }
 
-void QuillorDaemon::installConsoleHandler(QuillorApp* app)
-{
+void QuillorDaemon::installConsoleHandler(QuillorApp* app) {
     if (app == nullptr)
         return;
     app->AppIsRunning = [] { return consoleRunning.load(); };
@@ -160,8 +146,7 @@ void QuillorDaemon::installConsoleHandler(QuillorApp* app)
 }
 
 int QuillorDaemon::runApplication(QuillorApp& app, const QuillorSettings& settings,
-                                  const ZOKCommandLineParser& parser)
-{
+                                  const ZOKCommandLineParser& parser) {
     if (!settings.runAsService) {
         installConsoleHandler(&app);
         if (!app.init()) {
@@ -174,8 +159,8 @@ int QuillorDaemon::runApplication(QuillorApp& app, const QuillorSettings& settin
 
     int error = 0;
     if (!DaemonSystem::setNormalPriority(error))
-        Logger::log(LogLevel::Warn,
-                    "Error setting quillor process priority to NORMAL_PRIORITY_CLASS! GetLastError=%d", error);
+        Logger::log(LogLevel::Warn, "Error setting quillor process priority to NORMAL_PRIORITY_CLASS! GetLastError=%d",
+                    error);
     const std::string action = parser.GetValue("service").AsString();
     if (action == "install") {
         Logger::log(LogLevel::Info, "Installing quillor Windows service");
@@ -191,8 +176,7 @@ int QuillorDaemon::runApplication(QuillorApp& app, const QuillorSettings& settin
     return runServiceAction(app, ServiceAction::Start) ? 0 : 1;
 }
 
-int QuillorDaemon::main(int argc, char** argv)
-{
+int QuillorDaemon::main(int argc, char** argv) {
     Logger::setLevel(LogLevel::Fatal);
     Logger::setRepeatFilter(true);
 

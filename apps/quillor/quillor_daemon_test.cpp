@@ -6,28 +6,25 @@
 
 #include "zok_command_line_parser.h"
 
-TEST(QuillorDaemonTest, LogBackendNames)
-{
+TEST(QuillorDaemonTest, LogBackendNames) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"1", 1}, {"zokdebug", 1}, {"zok", 1}, {"ZOK", 1}, {"2", 2}, {"windebug", 2},
-        {"console", 0}, {"Console", 0}, {"Zok", 0}, {"", 0}, {"3", 0},
+        {"1", 1},       {"zokdebug", 1}, {"zok", 1}, {"ZOK", 1}, {"2", 2}, {"windebug", 2},
+        {"console", 0}, {"Console", 0},  {"Zok", 0}, {"", 0},    {"3", 0},
     };
     for (const auto& [text, backend] : cases)
         EXPECT_EQ(QuillorDaemon::parseLogBackend(text), backend) << text;
 }
 
-TEST(QuillorDaemonTest, LogLevelNames)
-{
+TEST(QuillorDaemonTest, LogLevelNames) {
     const std::pair<const char*, int> cases[] = {
-        {"info", 0}, {"warn", 1}, {"error", 2}, {"fatal", 3}, {"debug", 4}, {"pass", 5},
-        {"fail", 6}, {"trace", 7}, {"console", 8}, {"Info", 8}, {"", 8},
+        {"info", 0}, {"warn", 1},  {"error", 2},   {"fatal", 3}, {"debug", 4}, {"pass", 5},
+        {"fail", 6}, {"trace", 7}, {"console", 8}, {"Info", 8},  {"", 8},
     };
     for (const auto& [text, level] : cases)
         EXPECT_EQ(static_cast<int>(QuillorDaemon::parseLogLevel(text)), level) << text;
 }
 
-TEST(QuillorDaemonTest, NamedOptions)
-{
+TEST(QuillorDaemonTest, NamedOptions) {
     struct Case {
         std::vector<const char*> args;
         bool serviceBefore;  // as a configuration file may have set it

@@ -24,13 +24,11 @@ constexpr const char* kConsoleReady = "quillor runs in console mode";
 // One run with its own working directory and lock folder.
 class QuillorExeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(work.path().empty());
         ASSERT_FALSE(tmp.path().empty());
     }
-    std::unique_ptr<TestDaemonProcess> start(const std::vector<std::string>& args, const std::string& exe = kExe)
-    {
+    std::unique_ptr<TestDaemonProcess> start(const std::vector<std::string>& args, const std::string& exe = kExe) {
         auto p = std::make_unique<TestDaemonProcess>(exe, args, work.path(), tmp.path());
         EXPECT_TRUE(p->started());
         return p;
@@ -43,8 +41,7 @@ protected:
 
 }  // namespace
 
-TEST_F(QuillorExeTest, HelpVersionAndBadOptionsExitAtOnce)
-{
+TEST_F(QuillorExeTest, HelpVersionAndBadOptionsExitAtOnce) {
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -76,8 +73,7 @@ TEST_F(QuillorExeTest, HelpVersionAndBadOptionsExitAtOnce)
     }
 }
 
-TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrder)
-{
+TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrder) {
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"-m, --mode", "Mode of operation (server|client)."},
         {"-t, --protocol", "Communication protocol (tcp|hxr5)."},
@@ -112,19 +108,18 @@ TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrder)
     }
 }
 
-TEST_F(QuillorExeTest, VersionPrintsFourLines)
-{
+TEST_F(QuillorExeTest, VersionPrintsFourLines) {
     auto p = start({"--version"});
     ASSERT_EQ(p->wait(), 0);
-    const std::regex version("ZOK Tunnel Daemon v1\\.0\\.0\\.0\n"
-                             "Built on: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\n"
-                             "Message Protocol: 0\n"
-                             "Git Commit: ([0-9a-f]{40}|unknown)\n");
+    const std::regex version(
+        "ZOK Tunnel Daemon v1\\.0\\.0\\.0\n"
+        "Built on: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\n"
+        "Message Protocol: 0\n"
+        "Git Commit: ([0-9a-f]{40}|unknown)\n");
     EXPECT_TRUE(std::regex_match(p->output(), version)) << p->output();
 }
 
-TEST_F(QuillorExeTest, BadSettingsFailCleanly)
-{
+TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
     struct Case {
         const char* config;  // written to the working directory when not null
         std::vector<std::string> args;
@@ -172,8 +167,7 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly)
     }
 }
 
-TEST_F(QuillorExeTest, SettingsLayers)
-{
+TEST_F(QuillorExeTest, SettingsLayers) {
     struct Case {
         const char* name;
         const char* workConfig;    // quillor-config.json in the working directory
@@ -183,33 +177,62 @@ TEST_F(QuillorExeTest, SettingsLayers)
     };
     const char* fileValues = R"({"tcpBasePort": 16000, "baseTunnelIp": "10.9.0.0", "subnetMask": "255.255.255.0"})";
     const Case cases[] = {
-        {"defaults", nullptr, nullptr, {},
+        {"defaults",
+         nullptr,
+         nullptr,
+         {},
          {"mode=server protocol=MAILBOX connections=1 tcpBasePort=15000 serverAddress=0.0.0.0 "
           "baseTunnelIp=100.127.254.0 subnetMask=255.255.255.252 mailboxTimeoutMs=250 runAsService=N showStats=N"}},
         {"file", fileValues, nullptr, {}, {"tcpBasePort=16000", "baseTunnelIp=10.9.0.0", "subnetMask=255.255.255.0"}},
         {"file beside the executable", nullptr, R"({"tcpBasePort": 16001})", {}, {"tcpBasePort=16001"}},
-        {"working directory first", R"({"tcpBasePort": 16002})", R"({"tcpBasePort": 16001})", {},
+        {"working directory first",
+         R"({"tcpBasePort": 16002})",
+         R"({"tcpBasePort": 16001})",
+         {},
          {"tcpBasePort=16002"}},
         {"named path", nullptr, nullptr, {"-c", "other.json"}, {"tcpBasePort=16003"}},
-        {"missing folder falls back beside the executable", nullptr, R"({"tcpBasePort": 16001})",
-         {"-c", "nowhere/quillor-config.json"}, {"tcpBasePort=16001"}},
-        {"positional client over file", fileValues, nullptr, {"HXR5", "client", "10.1.2.3", "17000"},
+        {"missing folder falls back beside the executable",
+         nullptr,
+         R"({"tcpBasePort": 16001})",
+         {"-c", "nowhere/quillor-config.json"},
+         {"tcpBasePort=16001"}},
+        {"positional client over file",
+         fileValues,
+         nullptr,
+         {"HXR5", "client", "10.1.2.3", "17000"},
          {"mode=client protocol=MAILBOX", "tcpBasePort=17000", "serverAddress=10.1.2.3", "baseTunnelIp=10.9.0.0"}},
-        {"positional client without port", fileValues, nullptr, {"mb", "client", "10.1.2.3"},
+        {"positional client without port",
+         fileValues,
+         nullptr,
+         {"mb", "client", "10.1.2.3"},
          {"mode=client", "tcpBasePort=16000", "serverAddress=10.1.2.3"}},
         {"positional server", nullptr, nullptr, {"tcp", "srv", "0"}, {"mode=server protocol=TCP connections=0"}},
-        {"named over file", fileValues, nullptr,
+        {"named over file",
+         fileValues,
+         nullptr,
          {"-p", "18000", "--tunnel-ip", "10.8.0.0", "--subnet-mask", "255.255.0.0", "--mailbox-timeout", "500",
           "--stats"},
          {"tcpBasePort=18000", "baseTunnelIp=10.8.0.0", "subnetMask=255.255.0.0", "mailboxTimeoutMs=500",
           "showStats=Y"}},
-        {"named client", nullptr, nullptr, {"-m", "client", "-a", "10.1.2.3", "-t", "hxr5"},
+        {"named client",
+         nullptr,
+         nullptr,
+         {"-m", "client", "-a", "10.1.2.3", "-t", "hxr5"},
          {"mode=client protocol=MAILBOX", "serverAddress=10.1.2.3"}},
-        {"named protocol other than hxr5 is TCP", nullptr, nullptr, {"-t", "mailbox", "-n", "0"},
+        {"named protocol other than hxr5 is TCP",
+         nullptr,
+         nullptr,
+         {"-t", "mailbox", "-n", "0"},
          {"protocol=TCP connections=0"}},
-        {"named mode is exact", nullptr, nullptr, {"-m", "Server", "-a", "10.1.2.4", "-t", "hxr5"},
+        {"named mode is exact",
+         nullptr,
+         nullptr,
+         {"-m", "Server", "-a", "10.1.2.4", "-t", "hxr5"},
          {"mode=client", "serverAddress=10.1.2.4"}},
-        {"client without address stops the named layer", nullptr, nullptr, {"-m", "client", "-t", "tcp", "--stats"},
+        {"client without address stops the named layer",
+         nullptr,
+         nullptr,
+         {"-m", "client", "-t", "tcp", "--stats"},
          {"mode=client protocol=MAILBOX", "serverAddress=0.0.0.0", "showStats=N"}},
         {"service off over file", R"({"runAsService": true})", nullptr, {"-s", "off"}, {"runAsService=N"}},
         {"service from file", R"({"runAsService": true})", nullptr, {}, {"runAsService=Y"}},
@@ -244,8 +267,7 @@ TEST_F(QuillorExeTest, SettingsLayers)
     }
 }
 
-TEST_F(QuillorExeTest, SecondInstanceIsRefusedAndSignalsEndTheFirst)
-{
+TEST_F(QuillorExeTest, SecondInstanceIsRefusedAndSignalsEndTheFirst) {
     struct Case {
         int sig;
         const char* staleContent;  // a lock file left behind, or none

@@ -26,22 +26,19 @@ const LoggedControl kLoggedControls[] = {
 
 }  // namespace
 
-QuillorService::QuillorService(QuillorApp* app, ServiceManagerIF& manager) : app(app), manager(manager)
-{
+QuillorService::QuillorService(QuillorApp* app, ServiceManagerIF& manager) : app(app), manager(manager) {
     if (app != nullptr)
         app->AppIsRunning = [this] { return isRunning(); };
     Logger::log(LogLevel::Debug, "QuillorService ctor: running=%c", serviceRunning ? 'Y' : 'N');
 }
 
-QuillorService::~QuillorService()
-{
+QuillorService::~QuillorService() {
     IoWaiter::setWakeDescriptor(-1);
     if (app != nullptr)
         app->AppIsRunning = nullptr;
 }
 
-bool QuillorService::install()
-{
+bool QuillorService::install() {
     Logger::log(LogLevel::Info, "Attempting to install the \"%s\" service...", kServiceName);
     std::string error;
     bool ok = manager.openManager(ManagerAccess::CreateService, error);
@@ -66,8 +63,7 @@ bool QuillorService::install()
     return true;
 }
 
-bool QuillorService::uninstall()
-{
+bool QuillorService::uninstall() {
     Logger::log(LogLevel::Info, "Attempting to uninstall the \"%s\" service...", kServiceName);
     std::string error;
     const auto fail = [&error] {
@@ -104,8 +100,7 @@ bool QuillorService::uninstall()
     return true;
 }
 
-bool QuillorService::start()
-{
+bool QuillorService::start() {
     Logger::log(LogLevel::Debug, "QuillorService::start");
     serviceRunning = true;
     auto event = std::make_unique<StopEvent>();
@@ -120,7 +115,8 @@ bool QuillorService::start()
         stopEvent = std::move(event);
     }
     std::string error;
-    const bool dispatched = manager.runDispatcher(kServiceName, [this] { ServiceMain(); }, error);
+    const bool dispatched = manager.runDispatcher(
+        kServiceName, [this] { ServiceMain(); }, error);
     if (!dispatched)
         Logger::log(LogLevel::Warn, "QuillorService::start: %s", error.c_str());
     // Without a dispatch ServiceMain never ran to drop the event.
@@ -131,8 +127,7 @@ bool QuillorService::start()
 }
 
 template <typename Change>
-void QuillorService::reportStatus(Change change)
-{
+void QuillorService::reportStatus(Change change) {
     std::lock_guard<std::mutex> guard(statusLock);
     change(status);
     if (!statusHandle)
@@ -142,8 +137,7 @@ void QuillorService::reportStatus(Change change)
         Logger::log(LogLevel::Warn, "QuillorService: status report failed: %s", error.c_str());
 }
 
-void QuillorService::ServiceMain()
-{
+void QuillorService::ServiceMain() {
     Logger::log(LogLevel::Debug, "Entering QuillorService::ServiceMain");
     {
         std::lock_guard<std::mutex> guard(statusLock);
@@ -210,8 +204,7 @@ void QuillorService::ServiceMain()
     Logger::log(LogLevel::Info, "Exiting QuillorService::ServiceMain");
 }
 
-uint32_t QuillorService::HandlerEx(uint32_t control, uint32_t, const void*)
-{
+uint32_t QuillorService::HandlerEx(uint32_t control, uint32_t, const void*) {
     if (control == ServiceControl::kStop || control == ServiceControl::kShutdown) {
         reportStatus([](ServiceStatus& s) { s.currentState = ServiceState::StopPending; });
         std::lock_guard<std::mutex> guard(eventLock);
@@ -226,8 +219,7 @@ uint32_t QuillorService::HandlerEx(uint32_t control, uint32_t, const void*)
     return 0;
 }
 
-bool QuillorService::isRunning()
-{
+bool QuillorService::isRunning() {
     // The event is dropped only on this thread (the run loop's), so it stays
     // valid for the look; the handler sets it under eventLock. Once seen it
     // stays set, so the rest of the loop's last pass does not wait again.
@@ -241,8 +233,7 @@ bool QuillorService::isRunning()
     return serviceRunning;
 }
 
-ServiceStatus QuillorService::currentStatus() const
-{
+ServiceStatus QuillorService::currentStatus() const {
     std::lock_guard<std::mutex> guard(statusLock);
     return status;
 }

@@ -64,7 +64,7 @@ private:
     mutable std::mutex statusLock;  // the record is written by the service and the dispatcher thread
     ServiceStatus status;
     bool statusHandle = false;
-    std::mutex eventLock;           // the handler sets the event while the service thread may drop it
+    std::mutex eventLock;  // the handler sets the event while the service thread may drop it
     std::unique_ptr<StopEvent> stopEvent;
     std::atomic<bool> serviceRunning{false};
 };

@@ -26,8 +26,7 @@ const std::string kExe = QUILLOR_EXE;
 
 class QuillorServiceExeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(work.path().empty());
         ASSERT_FALSE(tmp.path().empty());
         std::filesystem::create_directory(tmp.file("units"));
@@ -35,8 +34,7 @@ protected:
                    "{\"runAsService\": true, \"serviceUnitFolder\": \"" + tmp.file("units") + "\"}");
     }
     std::unique_ptr<TestDaemonProcess> start(const std::vector<std::string>& args,
-                                             const std::vector<std::string>& env = {})
-    {
+                                             const std::vector<std::string>& env = {}) {
         auto p = std::make_unique<TestDaemonProcess>(kExe, args, work.path(), tmp.path(), env);
         EXPECT_TRUE(p->started());
         return p;
@@ -49,8 +47,7 @@ protected:
 
 }  // namespace
 
-TEST_F(QuillorServiceExeTest, InstallAndUninstallWithTheirMessagesAndExitCodes)
-{
+TEST_F(QuillorServiceExeTest, InstallAndUninstallWithTheirMessagesAndExitCodes) {
     struct Case {
         const char* action;
         int code;
@@ -58,11 +55,21 @@ TEST_F(QuillorServiceExeTest, InstallAndUninstallWithTheirMessagesAndExitCodes)
         bool unitAfter;
     };
     const Case cases[] = {
-        {"install", 0, {"Installing quillor Windows service", "Successfully installed the \"ZOK Tunnel Service\" service."}, true},
+        {"install",
+         0,
+         {"Installing quillor Windows service", "Successfully installed the \"ZOK Tunnel Service\" service."},
+         true},
         {"install", 1, {"Something went wrong installing \"ZOK Tunnel Service\" service!", "exists already"}, true},
-        {"uninstall", 0, {"Uninstalling quillor Windows service", "Successfully marked the \"ZOK Tunnel Service\" service for deletion."}, false},
-        {"uninstall", 1, {"The service \"ZOK Tunnel Service\" was not found for uninstallation!",
-                          "Something went wrong uninstalling the \"ZOK Tunnel Service\" service!"}, false},
+        {"uninstall",
+         0,
+         {"Uninstalling quillor Windows service",
+          "Successfully marked the \"ZOK Tunnel Service\" service for deletion."},
+         false},
+        {"uninstall",
+         1,
+         {"The service \"ZOK Tunnel Service\" was not found for uninstallation!",
+          "Something went wrong uninstalling the \"ZOK Tunnel Service\" service!"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -85,8 +92,7 @@ TEST_F(QuillorServiceExeTest, InstallAndUninstallWithTheirMessagesAndExitCodes)
     }
 }
 
-TEST_F(QuillorServiceExeTest, StartedByHandEndsAtOnce)
-{
+TEST_F(QuillorServiceExeTest, StartedByHandEndsAtOnce) {
     auto p = start({"-t", "tcp", "-n", "0"});
     EXPECT_EQ(p->wait(), 0);
     EXPECT_NE(p->output().find("Starting quillor Windows service"), std::string::npos) << p->output();
@@ -96,8 +102,7 @@ TEST_F(QuillorServiceExeTest, StartedByHandEndsAtOnce)
 
 // A server under "systemd": a notify socket of the test's own, the
 // environment systemd gives a service, SIGTERM to stop.
-TEST_F(QuillorServiceExeTest, UnderSystemdReportsStatesAndStopsOnSigterm)
-{
+TEST_F(QuillorServiceExeTest, UnderSystemdReportsStatesAndStopsOnSigterm) {
     NotifySocketListener notify(tmp.file("notify"));
     ASSERT_TRUE(notify.isBound());
 
@@ -127,9 +132,9 @@ TEST_F(QuillorServiceExeTest, UnderSystemdReportsStatesAndStopsOnSigterm)
     EXPECT_EQ(messages, expected) << p->output();
     ASSERT_NE(stopped, Clock::time_point{});
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - killed).count(), 250) << p->output();
-    for (const char* line : {"Starting \"ZOK Tunnel Service\" as Windows Service",
-                             "Stopping \"ZOK Tunnel Service\" as Windows Service", "Exiting QuillorService::ServiceMain",
-                             "goodbye! -_~"})
+    for (const char* line :
+         {"Starting \"ZOK Tunnel Service\" as Windows Service", "Stopping \"ZOK Tunnel Service\" as Windows Service",
+          "Exiting QuillorService::ServiceMain", "goodbye! -_~"})
         EXPECT_NE(p->output().find(line), std::string::npos) << line << " in:\n" << p->output();
 }
 

@@ -36,8 +36,7 @@ public:
     // Initialised, as start-up leaves an application before it starts the service.
     explicit LoopApp(uint32_t idleWaitMs) : QuillorApp(QuillorSettings()), idleWaitMs(idleWaitMs) { init(); }
     bool init() override { return running = true; }
-    void run() override
-    {
+    void run() override {
         runCalls++;
         while (running) {
             if (!AppIsRunning)
@@ -46,8 +45,7 @@ public:
             readWrite();
         }
     }
-    bool readWrite() override
-    {
+    bool readWrite() override {
         passes++;
         if (idleWaitMs)
             IoWaiter::wait(nullptr, 0, idleWaitMs);
@@ -64,8 +62,7 @@ public:
 // Captures the console log; restores the logger afterwards.
 class QuillorServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         savedLevel = Logger::getLevel();
         savedFilter = Logger::getRepeatFilter();
         Logger::init(Logger::kConsole);
@@ -74,22 +71,19 @@ protected:
         saved = std::cout.rdbuf(captured.rdbuf());
         ASSERT_FALSE(temp.path().empty());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::cout.rdbuf(saved);
         Logger::setLevel(savedLevel);
         Logger::setRepeatFilter(savedFilter);
     }
-    std::string takeLog()
-    {
+    std::string takeLog() {
         std::cout.flush();
         std::string text = captured.str();
         captured.str("");
         return text;
     }
     // Each of `lines` appears in `log`, in this order.
-    static void expectInOrder(const std::string& log, std::initializer_list<const char*> lines)
-    {
+    static void expectInOrder(const std::string& log, std::initializer_list<const char*> lines) {
         size_t at = 0;
         for (const char* line : lines) {
             const size_t found = log.find(line, at);
@@ -132,12 +126,12 @@ const Step kLifecycle[] = {
 
 }  // namespace
 
-TEST_F(QuillorServiceTest, InstallAndUninstallAgainstBothManagers)
-{
+TEST_F(QuillorServiceTest, InstallAndUninstallAgainstBothManagers) {
     ServiceDatabase database(temp.path());
     std::filesystem::create_directory(temp.file("units"));
     SystemdServiceManager systemd(temp.file("units"));
-    for (ServiceManagerIF* manager : {static_cast<ServiceManagerIF*>(&database), static_cast<ServiceManagerIF*>(&systemd)}) {
+    for (ServiceManagerIF* manager :
+         {static_cast<ServiceManagerIF*>(&database), static_cast<ServiceManagerIF*>(&systemd)}) {
         LoopApp app(0);
         QuillorService service(&app, *manager);
         for (const Step& step : kLifecycle) {
@@ -168,8 +162,7 @@ TEST_F(QuillorServiceTest, InstallAndUninstallAgainstBothManagers)
     }
 }
 
-TEST_F(QuillorServiceTest, FailuresWithoutAccessAndOnARunningService)
-{
+TEST_F(QuillorServiceTest, FailuresWithoutAccessAndOnARunningService) {
     ServiceDatabase database(temp.path());
     LoopApp app(0);
     QuillorService service(&app, database);
@@ -193,8 +186,7 @@ TEST_F(QuillorServiceTest, FailuresWithoutAccessAndOnARunningService)
     }
 }
 
-TEST_F(QuillorServiceTest, NotStartedByTheManagerReturnsAtOnce)
-{
+TEST_F(QuillorServiceTest, NotStartedByTheManagerReturnsAtOnce) {
     ServiceDatabase database(temp.path());
     LoopApp app(0);
     QuillorService service(&app, database);
@@ -206,8 +198,7 @@ TEST_F(QuillorServiceTest, NotStartedByTheManagerReturnsAtOnce)
 
 // Stop and shutdown end the run loop promptly even while it waits for work;
 // the reports follow the service's state sequence.
-TEST_F(QuillorServiceTest, StopControlsEndTheServiceInOrder)
-{
+TEST_F(QuillorServiceTest, StopControlsEndTheServiceInOrder) {
     for (uint32_t control : {ServiceControl::kStop, ServiceControl::kShutdown}) {
         ServiceDatabase database(temp.path());
         database.setStartedByManager(true);
@@ -216,12 +207,13 @@ TEST_F(QuillorServiceTest, StopControlsEndTheServiceInOrder)
         std::atomic<Clock::time_point> injected{Clock::time_point()};
         std::thread controller([&] {
             EXPECT_TRUE(database.waitForState(ServiceState::Running, 5000));  // on failure still stop, so the test ends
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // inside an idle wait
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));       // inside an idle wait
             injected = Clock::now();
             database.injectControl(control);
         });
         EXPECT_TRUE(service.start());
-        const auto stopMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - injected.load()).count();
+        const auto stopMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - injected.load()).count();
         controller.join();
         EXPECT_LT(stopMs, 250) << "control " << control;
         EXPECT_EQ(app.runCalls, 1);
@@ -239,18 +231,17 @@ TEST_F(QuillorServiceTest, StopControlsEndTheServiceInOrder)
         EXPECT_EQ(reports[4].controlsAccepted, 0u);
         EXPECT_TRUE(database.controlsOnDispatcherThread());
         const std::vector<std::string> calls = database.calls();
-        EXPECT_NE(std::find(calls.begin(), calls.end(),
-                            "registerDeviceNotification {844B39E5-C98E-45A1-84DE-3BAF3F4F9F14}"),
-                  calls.end());
-        expectInOrder(takeLog(), {"Starting \"ZOK Tunnel Service\" as Windows Service",
-                                  "Stopping \"ZOK Tunnel Service\" as Windows Service",
-                                  "Exiting QuillorService::ServiceMain"});
+        EXPECT_NE(
+            std::find(calls.begin(), calls.end(), "registerDeviceNotification {844B39E5-C98E-45A1-84DE-3BAF3F4F9F14}"),
+            calls.end());
+        expectInOrder(takeLog(),
+                      {"Starting \"ZOK Tunnel Service\" as Windows Service",
+                       "Stopping \"ZOK Tunnel Service\" as Windows Service", "Exiting QuillorService::ServiceMain"});
         EXPECT_FALSE(app.AppIsRunning());
     }
 }
 
-TEST_F(QuillorServiceTest, OtherControlsLeaveTheServiceRunning)
-{
+TEST_F(QuillorServiceTest, OtherControlsLeaveTheServiceRunning) {
     ServiceDatabase database(temp.path());
     database.setStartedByManager(true);
     LoopApp app(5);
@@ -286,8 +277,7 @@ TEST_F(QuillorServiceTest, OtherControlsLeaveTheServiceRunning)
 }
 
 // A loop with work is not held back by the stop check.
-TEST_F(QuillorServiceTest, BusyLoopIsNotThrottled)
-{
+TEST_F(QuillorServiceTest, BusyLoopIsNotThrottled) {
     ServiceDatabase database(temp.path());
     database.setStartedByManager(true);
     LoopApp app(0);
@@ -305,8 +295,7 @@ TEST_F(QuillorServiceTest, BusyLoopIsNotThrottled)
 
 // The systemd form end to end in this process: a notify socket of the test's
 // own, the environment systemd gives a service, and SIGTERM to stop.
-TEST_F(QuillorServiceTest, UnderSystemdReportsAndStopsOnSigterm)
-{
+TEST_F(QuillorServiceTest, UnderSystemdReportsAndStopsOnSigterm) {
     NotifySocketListener notify(temp.file("notify"));
     ASSERT_TRUE(notify.isBound());
     ::setenv("NOTIFY_SOCKET", notify.path().c_str(), 1);
@@ -351,8 +340,7 @@ TEST_F(QuillorServiceTest, UnderSystemdReportsAndStopsOnSigterm)
 
 // An error out of the run loop ends the service in order: the reason is
 // logged and the last report is "stopped" with a failure code.
-TEST_F(QuillorServiceTest, RunLoopErrorStopsTheServiceWithAFailureCode)
-{
+TEST_F(QuillorServiceTest, RunLoopErrorStopsTheServiceWithAFailureCode) {
     struct ThrowingApp : LoopApp {
         ThrowingApp() : LoopApp(0) {}
         void run() override { throw std::runtime_error("adapter vanished"); }
@@ -367,6 +355,7 @@ TEST_F(QuillorServiceTest, RunLoopErrorStopsTheServiceWithAFailureCode)
     EXPECT_EQ(reports.back().currentState, ServiceState::Stopped);
     EXPECT_NE(reports.back().win32ExitCode, 0u);
     EXPECT_NE(service.currentStatus().win32ExitCode, 0u);
-    expectInOrder(takeLog(), {"quillor stopped on an unexpected error: adapter vanished",
-                              "Stopping \"ZOK Tunnel Service\" as Windows Service", "Exiting QuillorService::ServiceMain"});
+    expectInOrder(takeLog(),
+                  {"quillor stopped on an unexpected error: adapter vanished",
+                   "Stopping \"ZOK Tunnel Service\" as Windows Service", "Exiting QuillorService::ServiceMain"});
 }

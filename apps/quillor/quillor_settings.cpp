@@ -20,8 +20,7 @@ const std::string kSeparator(1, ZOKFileSystem::kPathSeparator);
 
 // Where the configuration file is: the path itself, else its file name
 // beside the executable; empty when neither exists.
-std::string findConfigFile(const std::string& path)
-{
+std::string findConfigFile(const std::string& path) {
     if (ZOKFile::PathExists(path))
         return path;
     std::string fileName;
@@ -40,8 +39,7 @@ std::string findConfigFile(const std::string& path)
 
 // An address value of the file or the command line. A text that is no
 // address gives 0.0.0.0, as it always has; a number above 255 is refused.
-bool readAddress(const std::string& text, const std::string& what, IPv4Address& out, std::string& error)
-{
+bool readAddress(const std::string& text, const std::string& what, IPv4Address& out, std::string& error) {
     IPv4Address parsed;
     if (IPv4Address::parse(text, parsed) == IPv4Address::ParseResult::OutOfRange) {
         error = what + ": \"" + text + "\" is no IPv4 address (a number is above 255)";
@@ -51,29 +49,21 @@ bool readAddress(const std::string& text, const std::string& what, IPv4Address& 
     return true;
 }
 
-std::string lowered(std::string text)
-{
+std::string lowered(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-bool isPort(int64_t port)
-{
-    return port >= 1 && port <= 65535;
-}
+bool isPort(int64_t port) { return port >= 1 && port <= 65535; }
 
 }  // namespace
 
-std::string protocolName(ChannelProtocol protocol)
-{
+std::string protocolName(ChannelProtocol protocol) {
     switch (protocol) {
-    case ChannelProtocol::TCP:
-        return "TCP";
-    case ChannelProtocol::MAILBOX:
-        return "MAILBOX";
-    default:
-        return "INVALID";
+    case ChannelProtocol::TCP: return "TCP";
+    case ChannelProtocol::MAILBOX: return "MAILBOX";
+    default: return "INVALID";
     }
 }
 
@@ -90,12 +80,9 @@ QuillorSettings::QuillorSettings()
       showStats(false),
       baseTunnelIp("100.127.254.0"),
       serverAddress(),
-      subnetMask("255.255.255.252")
-{
-}
+      subnetMask("255.255.255.252") {}
 
-bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& error)
-{
+bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& error) {
     error.clear();
     std::string path = requested;
     if (path.empty()) {
@@ -172,8 +159,7 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
     return true;
 }
 
-std::string QuillorSettings::validate() const
-{
+std::string QuillorSettings::validate() const {
     if (!isPort(tcpBasePort))
         return "Base port " + std::to_string(tcpBasePort) + " is outside 1..65535";
     if (mode == AppMode::SERVER && protocol == ChannelProtocol::TCP && connections > 0 &&
@@ -183,8 +169,7 @@ std::string QuillorSettings::validate() const
     return "";
 }
 
-bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const* argv, std::string& error)
-{
+bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const* argv, std::string& error) {
     error.clear();
     if (argc < 4 || argv == nullptr)
         return false;
@@ -217,14 +202,15 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
     return true;
 }
 
-int stringToInt(const std::string& text)
-{
+int stringToInt(const std::string& text) {
     try {
         return std::stoi(text);
     } catch (const std::invalid_argument&) {
-        std::cerr << "Invalid argument: " << "invalid stoi argument" << std::endl;
+        std::cerr << "Invalid argument: "
+                  << "invalid stoi argument" << std::endl;
     } catch (const std::out_of_range&) {
-        std::cerr << "Out of range: " << "stoi argument out of range" << std::endl;
+        std::cerr << "Out of range: "
+                  << "stoi argument out of range" << std::endl;
     }
     return 0;
 }
@@ -234,14 +220,13 @@ namespace {
 // A number option: base 0 (decimal, 0x hexadecimal, leading-zero octal); an
 // empty or unreadable text gives 0. A value past 32 bits is refused rather
 // than cut to its low bits.
-bool readNumber(const ZOKCommandLineParser& parser, const char* name, uint32_t& out, std::string& error)
-{
+bool readNumber(const ZOKCommandLineParser& parser, const char* name, uint32_t& out, std::string& error) {
     const std::string text = parser.GetValue(name).AsString();
     errno = 0;
     char* end = nullptr;
     const unsigned long long value = text.empty() ? 0 : std::strtoull(text.c_str(), &end, 0);
-    const bool negative = text.find_first_not_of(" \t") != std::string::npos &&
-                          text[text.find_first_not_of(" \t")] == '-';
+    const bool negative =
+        text.find_first_not_of(" \t") != std::string::npos && text[text.find_first_not_of(" \t")] == '-';
     if (errno == ERANGE || negative || value > std::numeric_limits<uint32_t>::max()) {
         error = std::string("--") + name + ": \"" + text + "\" is out of range";
         return false;
@@ -252,8 +237,7 @@ bool readNumber(const ZOKCommandLineParser& parser, const char* name, uint32_t& 
 
 }  // namespace
 
-bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser, std::string& error)
-{
+bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser, std::string& error) {
     error.clear();
     bool given = false;
     auto isSet = [&](const char* name) {

@@ -47,14 +47,14 @@ public:
     IPv4Address getBaseTunnelIp() const { return baseTunnelIp; }
 
     ChannelProtocol protocol;
-    std::string cardId;             // card id of a mailbox channel; empty elsewhere
+    std::string cardId;  // card id of a mailbox channel; empty elsewhere
     AppMode mode;
-    uint32_t connections;           // number of TCP server channels
-    uint32_t mailboxOffset;         // byte offset of the mailbox registers on the card
-    uint32_t mailboxTimeoutMs;      // mailbox FIFO send and receive timeout
-    uint32_t mailboxDelayUs;        // mailbox FIFO delay
-    int32_t tcpBasePort;            // first server port
-    int32_t channelPort;            // TCP port of one channel
+    uint32_t connections;       // number of TCP server channels
+    uint32_t mailboxOffset;     // byte offset of the mailbox registers on the card
+    uint32_t mailboxTimeoutMs;  // mailbox FIFO send and receive timeout
+    uint32_t mailboxDelayUs;    // mailbox FIFO delay
+    int32_t tcpBasePort;        // first server port
+    int32_t channelPort;        // TCP port of one channel
     bool runAsService;
     bool showStats;                 // statistics line once a second
     std::string serviceUnitFolder;  // where service records are kept; empty: the system's folder

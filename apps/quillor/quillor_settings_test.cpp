@@ -7,8 +7,7 @@
 
 #include "test_temp_dir.h"
 
-TEST(QuillorSettingsTest, Defaults)
-{
+TEST(QuillorSettingsTest, Defaults) {
     const QuillorSettings s;
     EXPECT_EQ(s.protocol, ChannelProtocol::MAILBOX);
     EXPECT_EQ(s.cardId, "");
@@ -29,8 +28,7 @@ TEST(QuillorSettingsTest, Defaults)
     EXPECT_EQ(protocolName(static_cast<ChannelProtocol>(7)), "INVALID");
 }
 
-TEST(QuillorSettingsTest, ConfigFileValues)
-{
+TEST(QuillorSettingsTest, ConfigFileValues) {
     struct Case {
         const char* json;
         bool loaded;
@@ -43,13 +41,13 @@ TEST(QuillorSettingsTest, ConfigFileValues)
     const Case cases[] = {
         {R"({"tcpBasePort": 16000.9})", true, false, 16000, "100.127.254.0", "255.255.255.252", false},
         {R"({"tcpBasePort": true})", true, false, 1, "100.127.254.0", "255.255.255.252", false},
-        {R"({"baseTunnelIp": "no address", "subnetMask": "255.255.0.0"})", true, false, 15000, "0.0.0.0",
-         "255.255.0.0", false},
+        {R"({"baseTunnelIp": "no address", "subnetMask": "255.255.0.0"})", true, false, 15000, "0.0.0.0", "255.255.0.0",
+         false},
         {R"({"runAsService": true, "other": [1, 2]})", true, false, 15000, "100.127.254.0", "255.255.255.252", true},
         {R"([1, 2, 3])", true, false, 15000, "100.127.254.0", "255.255.255.252", false},
         // Faults: a clear error, no exception, the keys before the bad one applied.
-        {R"({"baseTunnelIp": "10.0.0.0", "runAsService": "yes"})", false, true, 15000, "10.0.0.0",
-         "255.255.255.252", false},
+        {R"({"baseTunnelIp": "10.0.0.0", "runAsService": "yes"})", false, true, 15000, "10.0.0.0", "255.255.255.252",
+         false},
         {R"({"tcpBasePort": "15000"})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
         {R"({"baseTunnelIp": 5})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
         {R"({"baseTunnelIp": "10.300.0.0"})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
@@ -76,8 +74,7 @@ TEST(QuillorSettingsTest, ConfigFileValues)
     }
 }
 
-TEST(QuillorSettingsTest, MissingConfigFileKeepsDefaults)
-{
+TEST(QuillorSettingsTest, MissingConfigFileKeepsDefaults) {
     TestTempDir dir;
     QuillorSettings s;
     std::string error;
@@ -86,8 +83,7 @@ TEST(QuillorSettingsTest, MissingConfigFileKeepsDefaults)
     EXPECT_EQ(s.tcpBasePort, 15000);
 }
 
-TEST(QuillorSettingsTest, PositionalArguments)
-{
+TEST(QuillorSettingsTest, PositionalArguments) {
     struct Case {
         std::vector<const char*> args;
         bool applied;
@@ -101,17 +97,47 @@ TEST(QuillorSettingsTest, PositionalArguments)
     const Case cases[] = {
         {{"quillor", "TCP", "SRV", "3"}, true, ChannelProtocol::TCP, AppMode::SERVER, 3, "0.0.0.0", 15000, false},
         {{"quillor", "mb", "0", "2"}, true, ChannelProtocol::MAILBOX, AppMode::SERVER, 2, "0.0.0.0", 15000, false},
-        {{"quillor", "udp", "server", "3"}, false, ChannelProtocol::INVALID, AppMode::SERVER, 1, "0.0.0.0", 15000,
+        {{"quillor", "udp", "server", "3"},
+         false,
+         ChannelProtocol::INVALID,
+         AppMode::SERVER,
+         1,
+         "0.0.0.0",
+         15000,
          false},
-        {{"quillor", "tcp", "client", "10.0.0.2", "16000"}, true, ChannelProtocol::TCP, AppMode::CLIENT, 1,
-         "10.0.0.2", 16000, false},
+        {{"quillor", "tcp", "client", "10.0.0.2", "16000"},
+         true,
+         ChannelProtocol::TCP,
+         AppMode::CLIENT,
+         1,
+         "10.0.0.2",
+         16000,
+         false},
         // Without the port the base port stays; nothing past the arguments is read.
-        {{"quillor", "tcp", "client", "10.0.0.2"}, true, ChannelProtocol::TCP, AppMode::CLIENT, 1, "10.0.0.2", 15000,
+        {{"quillor", "tcp", "client", "10.0.0.2"},
+         true,
+         ChannelProtocol::TCP,
+         AppMode::CLIENT,
+         1,
+         "10.0.0.2",
+         15000,
          false},
-        {{"quillor", "tcp", "client", "10.0.0.256"}, false, ChannelProtocol::TCP, AppMode::CLIENT, 1, "0.0.0.0",
-         15000, true},
+        {{"quillor", "tcp", "client", "10.0.0.256"},
+         false,
+         ChannelProtocol::TCP,
+         AppMode::CLIENT,
+         1,
+         "0.0.0.0",
+         15000,
+         true},
         {{"quillor", "tcp", "server"}, false, ChannelProtocol::MAILBOX, AppMode::SERVER, 1, "0.0.0.0", 15000, false},
-        {{"quillor", "tcp", "server", "-3"}, false, ChannelProtocol::MAILBOX, AppMode::SERVER, 1, "0.0.0.0", 15000,
+        {{"quillor", "tcp", "server", "-3"},
+         false,
+         ChannelProtocol::MAILBOX,
+         AppMode::SERVER,
+         1,
+         "0.0.0.0",
+         15000,
          false},
     };
     for (const Case& c : cases) {
@@ -128,8 +154,7 @@ TEST(QuillorSettingsTest, PositionalArguments)
     }
 }
 
-TEST(QuillorSettingsTest, StringToInt)
-{
+TEST(QuillorSettingsTest, StringToInt) {
     const std::pair<const char*, int> cases[] = {
         {"42", 42}, {"  -7x", -7}, {"abc", 0}, {"", 0}, {"99999999999", 0},
     };
@@ -137,8 +162,7 @@ TEST(QuillorSettingsTest, StringToInt)
         EXPECT_EQ(stringToInt(text), value) << text;
 }
 
-TEST(QuillorSettingsTest, ValidatePorts)
-{
+TEST(QuillorSettingsTest, ValidatePorts) {
     struct Case {
         ChannelProtocol protocol;
         AppMode mode;
@@ -168,8 +192,7 @@ TEST(QuillorSettingsTest, ValidatePorts)
     }
 }
 
-TEST(QuillorSettingsTest, ServiceUnitFolderFromConfigFile)
-{
+TEST(QuillorSettingsTest, ServiceUnitFolderFromConfigFile) {
     struct Case {
         const char* json;
         bool loaded;

@@ -7,13 +7,9 @@
 
 RateMeter::RateMeter(double windowSeconds) : window(windowSeconds) {}
 
-void RateMeter::add(uint64_t bytes)
-{
-    add(bytes, SteadyClock::nowNs());
-}
+void RateMeter::add(uint64_t bytes) { add(bytes, SteadyClock::nowNs()); }
 
-void RateMeter::add(uint64_t bytes, int64_t nowNs)
-{
+void RateMeter::add(uint64_t bytes, int64_t nowNs) {
     entries.push_back({nowNs, bytes});
     sum += bytes;
     prune(nowNs);
@@ -23,8 +19,7 @@ void RateMeter::add(uint64_t bytes, int64_t nowNs)
         smallest = bytes;
 }
 
-void RateMeter::prune(int64_t nowNs)
-{
+void RateMeter::prune(int64_t nowNs) {
     const int64_t cutoff = nowNs - static_cast<int64_t>(window * 1e9);
     while (!entries.empty() && entries.front().timeNs < cutoff) {
         sum -= entries.front().bytes;
@@ -37,13 +32,9 @@ void RateMeter::prune(int64_t nowNs)
     }
 }
 
-double RateMeter::average()
-{
-    return average(SteadyClock::nowNs());
-}
+double RateMeter::average() { return average(SteadyClock::nowNs()); }
 
-double RateMeter::average(int64_t nowNs)
-{
+double RateMeter::average(int64_t nowNs) {
     prune(nowNs);
     if (entries.empty())
         return 0.0;
@@ -51,8 +42,7 @@ double RateMeter::average(int64_t nowNs)
     return span > 0.0 ? static_cast<double>(sum) / span : 0.0;
 }
 
-double RateMeter::peak(double seconds) const
-{
+double RateMeter::peak(double seconds) const {
     const double limit = seconds * 1e9;
     double best = 0.0;
     size_t first = 0;  // oldest entry of the sub-window
@@ -75,12 +65,6 @@ double RateMeter::peak(double seconds) const
     return best;
 }
 
-uint64_t RateMeter::max() const
-{
-    return entries.empty() ? 0 : largest;
-}
+uint64_t RateMeter::max() const { return entries.empty() ? 0 : largest; }
 
-uint64_t RateMeter::min() const
-{
-    return entries.empty() ? 0 : smallest;
-}
+uint64_t RateMeter::min() const { return entries.empty() ? 0 : smallest; }

@@ -8,27 +8,26 @@
 
 Server::Server(const QuillorSettings& settings) : QuillorApp(settings) {}
 
-Server::~Server()
-{
+Server::~Server() {
     for (auto& m : managers)
-        if (m) m->close();
+        if (m)
+            m->close();
     managers.clear();
 }
 
-bool Server::addChannel(const std::string& name, const QuillorSettings& channelSettings)
-{
+bool Server::addChannel(const std::string& name, const QuillorSettings& channelSettings) {
     Logger::log(LogLevel::Info, "Server::addChannel: Creating %s channel and tunnel...",
                 protocolName(channelSettings.protocol).c_str());
     auto manager = std::make_unique<TunnelManager>(name, channelSettings, this);
-    if (!manager->init()) return false;
+    if (!manager->init())
+        return false;
     managers.push_back(std::move(manager));
     Logger::log(LogLevel::Info, "Server::addChannel: Successfully created %s channel and tunnel",
                 protocolName(channelSettings.protocol).c_str());
     return true;
 }
 
-bool Server::init()
-{
+bool Server::init() {
     switch (settings.protocol) {
     case ChannelProtocol::TCP:
         Logger::log(LogLevel::Info, "Adding %d TCP Server channels", static_cast<int>(settings.connections));
@@ -51,16 +50,14 @@ bool Server::init()
         Logger::log(LogLevel::Error,
                     "Server::init: This build has no mailbox (hxr5) transport; use the TCP protocol (-t tcp)");
         return false;
-    default:
-        Logger::log(LogLevel::Info, "Server::init: OK");
-        return true;
+    default: Logger::log(LogLevel::Info, "Server::init: OK"); return true;
     }
 }
 
-void Server::run()
-{
+void Server::run() {
     while (running) {
-        if (AppIsRunning) running = AppIsRunning();
+        if (AppIsRunning)
+            running = AppIsRunning();
         if (!readWrite()) {
             running = false;
             return;
@@ -68,8 +65,7 @@ void Server::run()
     }
 }
 
-bool Server::readWrite()
-{
+bool Server::readWrite() {
     if (managers.empty()) {
         IoWaiter::wait(nullptr, 0, kNoManagerWaitMs);  // ends early on the service's stop event
         return true;
@@ -81,7 +77,8 @@ bool Server::readWrite()
             return false;
         }
         m->tick();
-        if (m->isChannelReady() || m->isTunnelReady()) ready.push_back(m.get());
+        if (m->isChannelReady() || m->isTunnelReady())
+            ready.push_back(m.get());
     }
     for (TunnelManager* m : ready) {
         m->readFromChannel();
@@ -90,7 +87,8 @@ bool Server::readWrite()
     }
     // Nothing was ready: wait for the next packet or frame, but briefly, so a
     // busy tunnel between packets does not spin the processor.
-    if (ready.empty()) TunnelManager::waitForWork(kIdleWaitMs);
+    if (ready.empty())
+        TunnelManager::waitForWork(kIdleWaitMs);
     return true;
 }
 

@@ -9,8 +9,7 @@
 namespace {
 
 // The first of `count` consecutive loopback ports that were free a moment ago.
-int freePorts(int count)
-{
+int freePorts(int count) {
     for (int attempt = 0; attempt < 20; ++attempt) {
         TcpSocket probe;
         uint32_t a = 0;
@@ -22,13 +21,13 @@ int freePorts(int count)
             TcpSocket s;
             free = s.open() && s.bind(0x7F000001, uint16_t(base + i));
         }
-        if (free) return base;
+        if (free)
+            return base;
     }
     return 0;
 }
 
-QuillorSettings tcpServer(uint32_t connections, int basePort)
-{
+QuillorSettings tcpServer(uint32_t connections, int basePort) {
     QuillorSettings s;
     s.protocol = ChannelProtocol::TCP;
     s.mode = AppMode::SERVER;
@@ -39,8 +38,7 @@ QuillorSettings tcpServer(uint32_t connections, int basePort)
 
 }  // namespace
 
-TEST(Server, OneNamedManagerPerPortWithItsOwnNetwork)
-{
+TEST(Server, OneNamedManagerPerPortWithItsOwnNetwork) {
     int base = freePorts(3);
     ASSERT_NE(base, 0);
     Server server(tcpServer(3, base));
@@ -54,8 +52,7 @@ TEST(Server, OneNamedManagerPerPortWithItsOwnNetwork)
     EXPECT_EQ(server.tunnelAddress.toString(), "100.127.254.12");
 }
 
-TEST(Server, StartsWithoutChannelsOrWithAnInvalidProtocol)
-{
+TEST(Server, StartsWithoutChannelsOrWithAnInvalidProtocol) {
     Server none(tcpServer(0, 15000));
     ASSERT_TRUE(none.init());
     EXPECT_TRUE(none.running);
@@ -69,8 +66,7 @@ TEST(Server, StartsWithoutChannelsOrWithAnInvalidProtocol)
     EXPECT_FALSE(idle.running);  // run returns at once
 }
 
-TEST(Server, SilentClientDoesNotSpinTheRunLoop)
-{
+TEST(Server, SilentClientDoesNotSpinTheRunLoop) {
     // A client that connects and sends nothing: the server's first request
     // waits in its queue until the client speaks, and the run loop must keep
     // pacing meanwhile instead of passing without a wait.
@@ -93,16 +89,14 @@ TEST(Server, SilentClientDoesNotSpinTheRunLoop)
     EXPECT_LT(passes, 40);  // 50 ms pacing: about 8 passes
 }
 
-TEST(Server, FactoryRefusesTheMailboxTransport)
-{
+TEST(Server, FactoryRefusesTheMailboxTransport) {
     QuillorSettings s;  // the default protocol is the mailbox
     EXPECT_EQ(createApplication(s), nullptr);
     s.mode = AppMode::CLIENT;
     EXPECT_EQ(createApplication(s), nullptr);
 }
 
-TEST(Client, WithoutAReachableServerThereIsNoManager)
-{
+TEST(Client, WithoutAReachableServerThereIsNoManager) {
     int port = freePorts(1);
     ASSERT_NE(port, 0);
     QuillorSettings s;

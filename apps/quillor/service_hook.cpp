@@ -6,15 +6,12 @@
 #include "quillor_service.h"
 #include "service_manager_if.h"
 
-bool runServiceAction(QuillorApp& app, ServiceAction action)
-{
+bool runServiceAction(QuillorApp& app, ServiceAction action) {
     std::unique_ptr<ServiceManagerIF> manager = createSystemServiceManager(app.settings.serviceUnitFolder);
     QuillorService service(&app, *manager);
     switch (action) {
-    case ServiceAction::Install:
-        return service.install();
-    case ServiceAction::Uninstall:
-        return service.uninstall();
+    case ServiceAction::Install: return service.install();
+    case ServiceAction::Uninstall: return service.uninstall();
     case ServiceAction::Start:
         // A start by hand, outside the service manager, returns at once with
         // a warning; like a stopped service it ends the program normally,

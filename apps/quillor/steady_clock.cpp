@@ -2,8 +2,7 @@
 
 #include "zok_time.h"
 
-int64_t SteadyClock::nowNs()
-{
+int64_t SteadyClock::nowNs() {
     constexpr int64_t kNsPerSecond = 1000000000;
     const int64_t counter = ZOKTime::GetSystemCounter();
     const int64_t frequency = ZOKTime::GetSystemFrequency();

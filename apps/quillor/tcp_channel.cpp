@@ -13,8 +13,7 @@ bool TcpChannel::readyReported = false;
 namespace {
 
 // An address from a host-order value (first octet in the top byte).
-IPv4Address fromHostOrder(uint32_t host)
-{
+IPv4Address fromHostOrder(uint32_t host) {
     uint32_t word = (host >> 24) | ((host >> 8) & 0xFF00) | ((host << 8) & 0xFF0000) | (host << 24);
     return IPv4Address::fromNetworkWord(word);
 }
@@ -27,33 +26,28 @@ bool validPort(int32_t port) { return port >= 0 && port <= 0xFFFF; }
 
 TcpChannel::TcpChannel(const QuillorSettings& settings) : ChannelIF(settings), rx(kReceiveBufferSize) {}
 
-TcpChannel::~TcpChannel()
-{
+TcpChannel::~TcpChannel() {
     _connfd.close();
     _sockfd.close();
 }
 
-void TcpChannel::reportError(const char* text) const
-{
+void TcpChannel::reportError(const char* text) const {
     int error = TcpSocket::lastError();
     std::fprintf(stderr, "%s: %s\n", text, TcpSocket::errorText(error).c_str());
 }
 
-void TcpChannel::noteAddresses()
-{
+void TcpChannel::noteAddresses() {
     serverText = serverIp.toString();
     clientText = clientIp.toString();
 }
 
-void TcpChannel::clearBuffers()
-{
+void TcpChannel::clearBuffers() {
     rxBegin = rxEnd = 0;
     pending.reset();
     pendingSent = 0;
 }
 
-bool TcpChannel::initServer()
-{
+bool TcpChannel::initServer() {
     serverIp = IPv4Address();
     if (!validPort(settings.channelPort)) {
         Logger::log(LogLevel::Error, "TcpChannel::initServer: invalid port %d", settings.channelPort);
@@ -84,8 +78,7 @@ bool TcpChannel::initServer()
     return true;
 }
 
-bool TcpChannel::initClient()
-{
+bool TcpChannel::initClient() {
     _connfd.close();
     clearBuffers();
     if (!validPort(settings.channelPort) || settings.channelPort == 0) {
@@ -106,13 +99,13 @@ bool TcpChannel::initClient()
     _connfd.setNoDelay(true);
     uint32_t address = 0;
     uint16_t port = 0;
-    if (_connfd.localAddress(address, port)) clientIp = fromHostOrder(address);
+    if (_connfd.localAddress(address, port))
+        clientIp = fromHostOrder(address);
     noteAddresses();
     return true;
 }
 
-bool TcpChannel::acceptChannel()
-{
+bool TcpChannel::acceptChannel() {
     TcpSocket accepted;
     TcpSocket::Io io = _sockfd.accept(accepted);
     if (io != TcpSocket::Io::Ok) {
@@ -128,21 +121,23 @@ bool TcpChannel::acceptChannel()
     _connfd.setNoDelay(true);
     uint32_t address = 0;
     uint16_t port = 0;
-    if (_connfd.peerAddress(address, port)) clientIp = fromHostOrder(address);
-    if (_connfd.localAddress(address, port)) serverIp = fromHostOrder(address);
+    if (_connfd.peerAddress(address, port))
+        clientIp = fromHostOrder(address);
+    if (_connfd.localAddress(address, port))
+        serverIp = fromHostOrder(address);
     noteAddresses();
     Logger::log(LogLevel::Info, "TcpChannel::acceptChannel: Client connected: %s", clientIp.toString().c_str());
     return true;
 }
 
-bool TcpChannel::connect()
-{
+bool TcpChannel::connect() {
     if (!isServer()) {
         // A client reconnects by opening a fresh connection to the server.
         return initClient();
     }
     if (!_sockfd.isValid()) {
-        if (initServer()) acceptChannel();
+        if (initServer())
+            acceptChannel();
     } else if (_connfd.isValid()) {
         Logger::log(LogLevel::Debug, "Kill channel...");
         stop();
@@ -158,8 +153,7 @@ bool TcpChannel::connect()
     return true;
 }
 
-bool TcpChannel::stop()
-{
+bool TcpChannel::stop() {
     if (!_connfd.isValid()) {
         Logger::log(LogLevel::Error, "TcpChannel::stop: Connection is already closed");
         return true;
@@ -177,40 +171,38 @@ bool TcpChannel::stop()
     return true;
 }
 
-uint16_t TcpChannel::getListenPort() const
-{
+uint16_t TcpChannel::getListenPort() const {
     uint32_t address = 0;
     uint16_t port = 0;
     return _sockfd.localAddress(address, port) ? port : 0;
 }
 
-int TcpChannel::getWaitDescriptor() const
-{
-    return _connfd.isValid() ? _connfd.descriptor() : _sockfd.descriptor();
-}
+int TcpChannel::getWaitDescriptor() const { return _connfd.isValid() ? _connfd.descriptor() : _sockfd.descriptor(); }
 
-bool TcpChannel::hasPendingReceive() const
-{
-    if (rxEnd - rxBegin < Message::kHeaderSize) return false;
+bool TcpChannel::hasPendingReceive() const {
+    if (rxEnd - rxBegin < Message::kHeaderSize)
+        return false;
     // An oversize header also counts: the receive reports it.
     size_t frame = Message::kHeaderSize + readLe16(&rx[rxBegin + 2]);
     return rxEnd - rxBegin >= frame || readLe16(&rx[rxBegin + 2]) > Message::kMaxPayload;
 }
 
-bool TcpChannel::isRecvReady()
-{
-    if (!_connfd.isValid()) return false;
-    if (hasPendingReceive()) return true;
+bool TcpChannel::isRecvReady() {
+    if (!_connfd.isValid())
+        return false;
+    if (hasPendingReceive())
+        return true;
     // Readable also when the peer has closed: the receive then reports it.
-    if (!_connfd.waitReadable(0)) return false;
+    if (!_connfd.waitReadable(0))
+        return false;
     Logger::log(LogLevel::Debug, "TcpChannel::isRecvReady: Channel has %d bytes available", _connfd.bytesAvailable());
     return true;
 }
 
-ZOKResult TcpChannel::takeFrame(MessagePtr& out)
-{
+ZOKResult TcpChannel::takeFrame(MessagePtr& out) {
     size_t have = rxEnd - rxBegin;
-    if (have < Message::kHeaderSize) return TryAgain;
+    if (have < Message::kHeaderSize)
+        return TryAgain;
     const uint8_t* p = &rx[rxBegin];
     uint16_t key = readLe16(p);
     uint16_t length = readLe16(p + 2);
@@ -220,18 +212,20 @@ ZOKResult TcpChannel::takeFrame(MessagePtr& out)
         return InvalidSize;
     }
     size_t frame = Message::kHeaderSize + length;
-    if (have < frame) return TryAgain;
+    if (have < frame)
+        return TryAgain;
     ZOKResult r = Message::create(key, length, p + Message::kHeaderSize, out);
-    if (r != Ok) return r;
+    if (r != Ok)
+        return r;
     rxBegin += frame;
-    if (rxBegin == rxEnd) rxBegin = rxEnd = 0;
+    if (rxBegin == rxEnd)
+        rxBegin = rxEnd = 0;
     Logger::log(LogLevel::Debug, "TcpChannel::receive: Message received (%zu bytes) | Server=%s Client=%s", frame,
                 serverText.c_str(), clientText.c_str());
     return Ok;
 }
 
-ZOKResult TcpChannel::receive(MessagePtr& out, bool blocking)
-{
+ZOKResult TcpChannel::receive(MessagePtr& out, bool blocking) {
     if (!_connfd.isValid()) {
         if (!invalidReported) {
             Logger::log(LogLevel::Debug, "TcpChannel::receive: connfd is invalid!");
@@ -248,7 +242,8 @@ ZOKResult TcpChannel::receive(MessagePtr& out, bool blocking)
 
     for (;;) {
         ZOKResult r = takeFrame(out);
-        if (r != TryAgain) return r;
+        if (r != TryAgain)
+            return r;
 
         // Make room behind the unread bytes, then read as much as fits.
         if (rxBegin > 0) {
@@ -263,12 +258,14 @@ ZOKResult TcpChannel::receive(MessagePtr& out, bool blocking)
             continue;
         }
         if (io == TcpSocket::Io::WouldBlock) {
-            if (blocking && _connfd.waitReadable(1000)) continue;
+            if (blocking && _connfd.waitReadable(1000))
+                continue;
             return TryAgain;
         }
         if (io == TcpSocket::Io::Closed) {
             if (rxEnd > 0) {
-                size_t expected = rxEnd >= Message::kHeaderSize ? Message::kHeaderSize + readLe16(&rx[2]) : Message::kHeaderSize;
+                size_t expected =
+                    rxEnd >= Message::kHeaderSize ? Message::kHeaderSize + readLe16(&rx[2]) : Message::kHeaderSize;
                 Logger::log(LogLevel::Error, "TcpChannel::receive: ERROR - Unexpected message size!");
                 Logger::log(LogLevel::Error, "TcpChannel::receive: Expected %zuB, got %zuB", expected, rxEnd);
                 rxEnd = 0;
@@ -282,13 +279,13 @@ ZOKResult TcpChannel::receive(MessagePtr& out, bool blocking)
     }
 }
 
-ZOKResult TcpChannel::flush()
-{
+ZOKResult TcpChannel::flush() {
     while (pending) {
         size_t left = pending->getSize() - pendingSent;
         size_t count = 0;
         TcpSocket::Io io = _connfd.send(pending->getBuffer() + pendingSent, left, count);
-        if (io == TcpSocket::Io::WouldBlock) return TryAgain;
+        if (io == TcpSocket::Io::WouldBlock)
+            return TryAgain;
         if (io != TcpSocket::Io::Ok) {
             int error = TcpSocket::lastError();
             Logger::log(LogLevel::Warn, "TcpChannel::sendMessage: WSAGetLastError: %d\n", error);
@@ -306,8 +303,7 @@ ZOKResult TcpChannel::flush()
     return Ok;
 }
 
-ZOKResult TcpChannel::sendMessage(const MessagePtr& message)
-{
+ZOKResult TcpChannel::sendMessage(const MessagePtr& message) {
     if (!_connfd.isValid()) {
         Logger::log(LogLevel::Error, "TcpChannel::sendMessage: connfd is invalid!");
         return NotConfigured;
@@ -318,7 +314,8 @@ ZOKResult TcpChannel::sendMessage(const MessagePtr& message)
     }
     // The rest of an earlier frame goes first, or the byte stream loses step.
     ZOKResult r = flush();
-    if (r != Ok) return r;
+    if (r != Ok)
+        return r;
     pending = message;
     pendingSent = 0;
     r = flush();

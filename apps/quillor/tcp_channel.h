@@ -62,8 +62,8 @@ private:
     size_t rxBegin = 0;
     size_t rxEnd = 0;
 
-    MessagePtr pending;     // frame sent only in part
-    size_t pendingSent = 0; // bytes of it already sent
+    MessagePtr pending;      // frame sent only in part
+    size_t pendingSent = 0;  // bytes of it already sent
 
     static bool invalidReported;
     static bool readyReported;

@@ -14,8 +14,7 @@ namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 
-QuillorSettings serverSettings(int port)
-{
+QuillorSettings serverSettings(int port) {
     QuillorSettings s;
     s.protocol = ChannelProtocol::TCP;
     s.mode = AppMode::SERVER;
@@ -23,16 +22,14 @@ QuillorSettings serverSettings(int port)
     return s;
 }
 
-QuillorSettings clientSettings(int port)
-{
+QuillorSettings clientSettings(int port) {
     QuillorSettings s = serverSettings(port);
     s.mode = AppMode::CLIENT;
     s.serverAddress = IPv4Address("127.0.0.1");
     return s;
 }
 
-std::vector<uint8_t> frame(MessageKey k, const std::string& payload)
-{
+std::vector<uint8_t> frame(MessageKey k, const std::string& payload) {
     auto key = static_cast<uint16_t>(k);
     std::vector<uint8_t> f(4 + payload.size());
     f[0] = uint8_t(key);
@@ -44,21 +41,21 @@ std::vector<uint8_t> frame(MessageKey k, const std::string& payload)
 }
 
 // A port that was free a moment ago, so a server can listen on it again.
-int freePort()
-{
+int freePort() {
     TcpSocket s;
     uint32_t a = 0;
     uint16_t port = 0;
-    if (s.open() && s.bind(kLoopback, 0)) s.localAddress(a, port);
+    if (s.open() && s.bind(kLoopback, 0))
+        s.localAddress(a, port);
     return port;
 }
 
 // Calls receive until it gives something other than TryAgain (bounded).
-ZOKResult receiveSoon(TcpChannel& c, MessagePtr& out)
-{
+ZOKResult receiveSoon(TcpChannel& c, MessagePtr& out) {
     for (int i = 0; i < 200; ++i) {
         ZOKResult r = c.receive(out, false);
-        if (r != TryAgain) return r;
+        if (r != TryAgain)
+            return r;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return TryAgain;
@@ -69,8 +66,7 @@ struct RawPeerFixture : ::testing::Test {
     TcpChannel server{serverSettings(0)};
     TcpSocket peer;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(server.initServer());
         ASSERT_NE(server.getListenPort(), 0);
         ASSERT_TRUE(peer.open());
@@ -82,8 +78,7 @@ struct RawPeerFixture : ::testing::Test {
         ASSERT_TRUE(server.isConnected());
     }
 
-    void write(const std::vector<uint8_t>& bytes)
-    {
+    void write(const std::vector<uint8_t>& bytes) {
         size_t n = 0;
         ASSERT_EQ(peer.send(bytes.data(), bytes.size(), n), TcpSocket::Io::Ok);
         ASSERT_EQ(n, bytes.size());
@@ -92,8 +87,7 @@ struct RawPeerFixture : ::testing::Test {
 
 }  // namespace
 
-TEST(TcpChannel, ServerWithoutClientStaysUnconnected)
-{
+TEST(TcpChannel, ServerWithoutClientStaysUnconnected) {
     TcpChannel server(serverSettings(0));
     EXPECT_TRUE(server.connect());  // listens, nobody to accept
     EXPECT_FALSE(server.isConnected());
@@ -104,8 +98,7 @@ TEST(TcpChannel, ServerWithoutClientStaysUnconnected)
     EXPECT_NE(server.getListenPort(), 0);
 }
 
-TEST(TcpChannel, SecondServerOnABusyPortDoesNotListen)
-{
+TEST(TcpChannel, SecondServerOnABusyPortDoesNotListen) {
     TcpChannel first(serverSettings(0));
     ASSERT_TRUE(first.initServer());
     TcpChannel second(serverSettings(first.getListenPort()));
@@ -115,13 +108,13 @@ TEST(TcpChannel, SecondServerOnABusyPortDoesNotListen)
     EXPECT_FALSE(second.isConnected());
 }
 
-TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect)
-{
+TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect) {
     TcpChannel server(serverSettings(freePort()));
     ASSERT_TRUE(server.initServer());
     TcpChannel client(clientSettings(server.getListenPort()));
     ASSERT_TRUE(client.initClient());
-    for (int i = 0; i < 200 && !server.isConnected(); ++i) server.connect();
+    for (int i = 0; i < 200 && !server.isConnected(); ++i)
+        server.connect();
     ASSERT_TRUE(server.isConnected());
 
     const char json[] = "{\"messageProtocol\":0}";
@@ -142,15 +135,15 @@ TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect)
     server.connect();  // listens again on the same port at once
     ASSERT_TRUE(client.connect());
     EXPECT_TRUE(client.isConnected());
-    for (int i = 0; i < 200 && !server.isConnected(); ++i) server.connect();
+    for (int i = 0; i < 200 && !server.isConnected(); ++i)
+        server.connect();
     EXPECT_TRUE(server.isConnected());
     ASSERT_EQ(server.sendMessage(makeMessage(Ping, 0)), Ok);
     ASSERT_EQ(receiveSoon(client, m), Ok);
     EXPECT_EQ(m->getKey(), uint16_t(Ping));
 }
 
-TEST(TcpChannel, ClientConnectToNoServerFailsPromptly)
-{
+TEST(TcpChannel, ClientConnectToNoServerFailsPromptly) {
     TcpSocket unused;
     ASSERT_TRUE(unused.open());
     ASSERT_TRUE(unused.bind(kLoopback, 0));
@@ -163,8 +156,7 @@ TEST(TcpChannel, ClientConnectToNoServerFailsPromptly)
     EXPECT_FALSE(client.isConnected());
 }
 
-TEST_F(RawPeerFixture, ReassemblesFramesFromAnyCut)
-{
+TEST_F(RawPeerFixture, ReassemblesFramesFromAnyCut) {
     std::vector<uint8_t> stream;
     for (auto f : {frame(Ping, ""), frame(ChannelDetail, "{\"messageProtocol\":0}"), frame(IP, std::string(1400, 'x'))})
         stream.insert(stream.end(), f.begin(), f.end());
@@ -192,8 +184,7 @@ TEST_F(RawPeerFixture, ReassemblesFramesFromAnyCut)
     EXPECT_FALSE(server.isRecvReady());
 }
 
-TEST_F(RawPeerFixture, HostileInputIsAnErrorNotAHang)
-{
+TEST_F(RawPeerFixture, HostileInputIsAnErrorNotAHang) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -207,10 +198,13 @@ TEST_F(RawPeerFixture, HostileInputIsAnErrorNotAHang)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!c.bytes.empty()) write(c.bytes);
-        if (c.closeAfter) peer.close();
+        if (!c.bytes.empty())
+            write(c.bytes);
+        if (c.closeAfter)
+            peer.close();
         // The failure is visible at once through the readiness test.
-        for (int i = 0; i < 200 && !server.isRecvReady(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 200 && !server.isRecvReady(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         EXPECT_TRUE(server.isRecvReady());
         MessagePtr m;
         EXPECT_EQ(receiveSoon(server, m), c.expected);
@@ -228,8 +222,7 @@ TEST_F(RawPeerFixture, HostileInputIsAnErrorNotAHang)
     }
 }
 
-TEST_F(RawPeerFixture, PartlySentFramesAreFinishedInOrder)
-{
+TEST_F(RawPeerFixture, PartlySentFramesAreFinishedInOrder) {
     // The peer does not read: the socket fills and a frame goes only in part.
     std::vector<MessagePtr> sent;
     std::vector<uint8_t> payload(0xFFFA);
@@ -238,7 +231,8 @@ TEST_F(RawPeerFixture, PartlySentFramesAreFinishedInOrder)
         std::memset(payload.data(), int(i & 0xFF), payload.size());
         MessagePtr m = makeMessage(IP, payload.size(), payload.data());
         r = server.sendMessage(m);
-        if (r == Ok) sent.push_back(m);
+        if (r == Ok)
+            sent.push_back(m);
     }
     ASSERT_EQ(r, TryAgain);
     EXPECT_TRUE(server.hasPendingSend());
@@ -262,8 +256,7 @@ TEST_F(RawPeerFixture, PartlySentFramesAreFinishedInOrder)
     }
 }
 
-TEST_F(RawPeerFixture, SendToAClosedPeerFailsWithoutSignal)
-{
+TEST_F(RawPeerFixture, SendToAClosedPeerFailsWithoutSignal) {
     peer.close();
     std::vector<uint8_t> payload(0xFFFA);
     ZOKResult r = Ok;

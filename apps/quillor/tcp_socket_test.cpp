@@ -15,8 +15,7 @@ struct Pair {
     TcpSocket listener, client, server;
     uint16_t port = 0;
 
-    void connect()
-    {
+    void connect() {
         ASSERT_TRUE(listener.open());
         ASSERT_TRUE(listener.setReuseAddress(true));
         ASSERT_TRUE(listener.bind(kLoopback, 0));
@@ -34,8 +33,7 @@ struct Pair {
 
 }  // namespace
 
-TEST(TcpSocket, AcceptWithoutClientWouldBlock)
-{
+TEST(TcpSocket, AcceptWithoutClientWouldBlock) {
     Pair p;
     ASSERT_TRUE(p.listener.open());
     ASSERT_TRUE(p.listener.bind(kLoopback, 0));
@@ -45,8 +43,7 @@ TEST(TcpSocket, AcceptWithoutClientWouldBlock)
     EXPECT_FALSE(p.server.isValid());
 }
 
-TEST(TcpSocket, CarriesBytesAndSeesTheClose)
-{
+TEST(TcpSocket, CarriesBytesAndSeesTheClose) {
     Pair p;
     p.connect();
     uint32_t a;
@@ -70,8 +67,7 @@ TEST(TcpSocket, CarriesBytesAndSeesTheClose)
     EXPECT_EQ(p.server.receive(buf, sizeof buf, n), TcpSocket::Io::Closed);
 }
 
-TEST(TcpSocket, SendToClosedPeerFailsWithoutSignal)
-{
+TEST(TcpSocket, SendToClosedPeerFailsWithoutSignal) {
     Pair p;
     p.connect();
     p.client.close();
@@ -86,8 +82,7 @@ TEST(TcpSocket, SendToClosedPeerFailsWithoutSignal)
     EXPECT_EQ(io, TcpSocket::Io::Closed);
 }
 
-TEST(TcpSocket, PortIsReusableAtOnceAfterClose)
-{
+TEST(TcpSocket, PortIsReusableAtOnceAfterClose) {
     Pair p;
     p.connect();
     uint16_t port = p.port;
@@ -100,8 +95,7 @@ TEST(TcpSocket, PortIsReusableAtOnceAfterClose)
     EXPECT_TRUE(again.bind(kLoopback, port));
 }
 
-TEST(TcpSocket, ConnectToClosedPortFailsWithinTimeout)
-{
+TEST(TcpSocket, ConnectToClosedPortFailsWithinTimeout) {
     TcpSocket probe;
     ASSERT_TRUE(probe.open());
     ASSERT_TRUE(probe.bind(kLoopback, 0));

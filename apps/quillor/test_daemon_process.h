@@ -16,10 +16,8 @@
 
 class TestDaemonProcess {
 public:
-    TestDaemonProcess(const std::string& executable, const std::vector<std::string>& args,
-                      const std::string& workDir, const std::string& tmpDir,
-                      const std::vector<std::string>& extraEnv = {})
-    {
+    TestDaemonProcess(const std::string& executable, const std::vector<std::string>& args, const std::string& workDir,
+                      const std::string& tmpDir, const std::vector<std::string>& extraEnv = {}) {
         std::vector<std::string> argvText = {executable};
         argvText.insert(argvText.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -48,8 +46,7 @@ public:
         readFd = fds[0];
     }
 
-    ~TestDaemonProcess()
-    {
+    ~TestDaemonProcess() {
         if (pid > 0 && !exited) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
@@ -64,8 +61,7 @@ public:
     int processId() const { return pid; }
 
     // Reads output until `text` has appeared; false on time-out or end of output.
-    bool waitFor(const std::string& text, int timeoutMs = 5000)
-    {
+    bool waitFor(const std::string& text, int timeoutMs = 5000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (collected.find(text) == std::string::npos) {
             if (!readSome(deadline))
@@ -74,16 +70,14 @@ public:
         return true;
     }
 
-    void signal(int sig)
-    {
+    void signal(int sig) {
         if (pid > 0 && !exited)
             ::kill(pid, sig);
     }
 
     // The exit code after reading all output; -1 when it ended on a signal,
     // -2 when it did not end in time (it is then killed).
-    int wait(int timeoutMs = 5000)
-    {
+    int wait(int timeoutMs = 5000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (readSome(deadline)) {
         }
@@ -110,11 +104,11 @@ public:
 
 private:
     // False at the end of output or the deadline.
-    bool readSome(std::chrono::steady_clock::time_point deadline)
-    {
+    bool readSome(std::chrono::steady_clock::time_point deadline) {
         if (readFd < 0)
             return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         struct pollfd p = {readFd, POLLIN, 0};

@@ -11,14 +11,12 @@
 
 class TestTempDir {
 public:
-    TestTempDir()
-    {
+    TestTempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "quillor-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr)
             dir = pattern;
     }
-    ~TestTempDir()
-    {
+    ~TestTempDir() {
         std::error_code ignored;
         if (!dir.empty())
             std::filesystem::remove_all(dir, ignored);
@@ -28,14 +26,12 @@ public:
 
     const std::string& path() const { return dir; }
     std::string file(const std::string& name) const { return dir + "/" + name; }
-    std::string write(const std::string& name, const std::string& content) const
-    {
+    std::string write(const std::string& name, const std::string& content) const {
         const std::string target = file(name);
         std::ofstream(target, std::ios::binary) << content;
         return target;
     }
-    std::string read(const std::string& name) const
-    {
+    std::string read(const std::string& name) const {
         std::ifstream in(file(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }

@@ -4,19 +4,18 @@
 #include <vector>
 
 #include "interval_timer.h"
+#include "rate_meter.h"
 #include "steady_clock.h"
+#include "stopwatch.h"
 #include "zok_clock.h"
 #include "zok_time.h"
-#include "rate_meter.h"
-#include "stopwatch.h"
 
 namespace {
 constexpr int64_t kMs = 1000000;
 constexpr int64_t kT0 = 1000 * kMs * 1000;  // an arbitrary clock reading
 }  // namespace
 
-TEST(RateMeterTest, SingleEntryAndEmptyMeter)
-{
+TEST(RateMeterTest, SingleEntryAndEmptyMeter) {
     RateMeter meter(5.0);
     EXPECT_EQ(meter.max(), 0u);
     EXPECT_EQ(meter.min(), 0u);
@@ -32,8 +31,7 @@ TEST(RateMeterTest, SingleEntryAndEmptyMeter)
     EXPECT_EQ(meter.min(), 0u);
 }
 
-TEST(RateMeterTest, SteadyTrafficAndTheWindowEdge)
-{
+TEST(RateMeterTest, SteadyTrafficAndTheWindowEdge) {
     RateMeter meter(5.0);
     // 1000 bytes every 100 ms for 2 s.
     for (int i = 0; i <= 20; ++i)
@@ -53,8 +51,7 @@ TEST(RateMeterTest, SteadyTrafficAndTheWindowEdge)
     EXPECT_NEAR(meter.average(kT0 + 5000 * kMs + 1), 20000.0 / (4.9 + 1e-9), 1e-3);
 }
 
-TEST(RateMeterTest, RunningSumMatchesAFreshWalk)
-{
+TEST(RateMeterTest, RunningSumMatchesAFreshWalk) {
     // Varying sizes and gaps: the running sum must equal a recount of the
     // frames still inside the window after every step.
     RateMeter meter(1.0);
@@ -80,8 +77,7 @@ TEST(RateMeterTest, RunningSumMatchesAFreshWalk)
     }
 }
 
-TEST(StopwatchTest, ReadsWhileRunningKeepsLastWhenStopped)
-{
+TEST(StopwatchTest, ReadsWhileRunningKeepsLastWhenStopped) {
     Stopwatch watch;
     EXPECT_EQ(watch.elapsedSeconds(kT0), 0.0);
     watch.start(kT0);
@@ -92,8 +88,7 @@ TEST(StopwatchTest, ReadsWhileRunningKeepsLastWhenStopped)
     EXPECT_DOUBLE_EQ(watch.elapsedSeconds(kT0 + 250 * kMs), 0.25);
 }
 
-TEST(IntervalTimerTest, ExpiresAfterItsPeriod)
-{
+TEST(IntervalTimerTest, ExpiresAfterItsPeriod) {
     IntervalTimer timer(2000);
     EXPECT_FALSE(timer.expired(kT0));  // stopped, period not 0
     timer.start(kT0);
@@ -141,8 +136,7 @@ private:
 
 }  // namespace
 
-TEST(SteadyClockTest, CounterToNanoseconds)
-{
+TEST(SteadyClockTest, CounterToNanoseconds) {
     struct Case {
         int64_t counter;
         int64_t frequency;

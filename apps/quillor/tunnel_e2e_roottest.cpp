@@ -12,35 +12,39 @@
 namespace {
 
 #ifdef QUILLOR_EXE
-std::string scriptPath()
-{
+std::string scriptPath() {
     std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
     return (here / ".." / ".." / "scripts" / "e2e" / "tunnel_e2e.sh").lexically_normal().string();
 }
 
-bool have(const char* command) { return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* command) {
+    return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // Why the scenarios cannot run here, or empty.
-std::string missing()
-{
-    if (::geteuid() != 0) return "needs root";
-    if (!std::filesystem::exists("/dev/net/tun")) return "needs /dev/net/tun";
+std::string missing() {
+    if (::geteuid() != 0)
+        return "needs root";
+    if (!std::filesystem::exists("/dev/net/tun"))
+        return "needs /dev/net/tun";
     for (const char* tool : {"ip", "python3", "iperf3", "ping", "timeout"})
-        if (!have(tool)) return std::string("needs ") + tool;
-    if (std::system("ip netns list >/dev/null 2>&1") != 0) return "needs network namespaces";
+        if (!have(tool))
+            return std::string("needs ") + tool;
+    if (std::system("ip netns list >/dev/null 2>&1") != 0)
+        return "needs network namespaces";
     return {};
 }
 #endif
 
 class TunnelEndToEnd : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(TunnelEndToEnd, Scenario)
-{
+TEST_P(TunnelEndToEnd, Scenario) {
 #ifndef QUILLOR_EXE
     GTEST_SKIP() << "the quillor executable is not part of this build";
 #else
     std::string why = missing();
-    if (!why.empty()) GTEST_SKIP() << "end-to-end tunnel test skipped: " << why;
+    if (!why.empty())
+        GTEST_SKIP() << "end-to-end tunnel test skipped: " << why;
     std::string command = "timeout -k 5 100 bash " + scriptPath() + " " + GetParam() + " " + QUILLOR_EXE + " 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));

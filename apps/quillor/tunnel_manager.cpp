@@ -21,8 +21,7 @@ namespace {
 
 // Every manager of the process, for the shared pacing wait. Touched only on
 // the run-loop thread.
-std::vector<TunnelManager*>& registry()
-{
+std::vector<TunnelManager*>& registry() {
     static std::vector<TunnelManager*> all;
     return all;
 }
@@ -32,15 +31,13 @@ constexpr int kMessageProtocol = 0;
 
 bool isActive(TunnelState s) { return s == TunnelState::CHANNEL_UP || s == TunnelState::TUNNEL_RUNNING; }
 
-std::string payloadText(const MessagePtr& m)
-{
+std::string payloadText(const MessagePtr& m) {
     return std::string(reinterpret_cast<const char*>(m->getPayload()), m->getPayloadLength());
 }
 
 // Peer text as a log line may show it: control bytes (line ends, terminal
 // escapes) as \xNN, so a peer can neither forge lines nor drive the console.
-std::string loggable(const std::string& text)
-{
+std::string loggable(const std::string& text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
@@ -61,42 +58,41 @@ std::string loggable(const std::string& text)
 TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app)
     : TunnelManager(name, settings, app,
                     settings.protocol == ChannelProtocol::TCP ? std::make_unique<TcpChannel>(settings) : nullptr,
-                    std::make_unique<WindowsTun>(settings.mode == AppMode::SERVER))
-{
-}
+                    std::make_unique<WindowsTun>(settings.mode == AppMode::SERVER)) {}
 
 TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app,
                              std::unique_ptr<ChannelIF> channel, std::unique_ptr<TunIF> tun)
-    : name(name), channel(std::move(channel)), tun(std::move(tun)), app(app), settings(settings)
-{
-    if (this->tun) this->tun->setSubnetMask(settings.subnetMask);
+    : name(name), channel(std::move(channel)), tun(std::move(tun)), app(app), settings(settings) {
+    if (this->tun)
+        this->tun->setSubnetMask(settings.subnetMask);
     registry().push_back(this);
 }
 
-TunnelManager::~TunnelManager()
-{
+TunnelManager::~TunnelManager() {
     Logger::log(LogLevel::Info, "[%s] ChanSendQ: MaxSize=%zu MaxMessageSize=%zu", name.c_str(), sendQueue.getMaxSize(),
                 sendQueue.getMaxMessageSize());
     auto& all = registry();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-bool TunnelManager::init()
-{
-    if (!channel || !tun) return false;
+bool TunnelManager::init() {
+    if (!channel || !tun)
+        return false;
     if (settings.mode == AppMode::SERVER) {
-        if (!configureTun() || !channel->initServer() || !tun->open()) return false;
+        if (!configureTun() || !channel->initServer() || !tun->open())
+            return false;
     } else {
-        if (!channel->initClient() || !tun->open()) return false;
+        if (!channel->initClient() || !tun->open())
+            return false;
     }
     Logger::log(LogLevel::Info, "[%s] TunnelManager initialized OK", name.c_str());
     return true;
 }
 
-void TunnelManager::close()
-{
+void TunnelManager::close() {
     if (channel) {
-        if (channel->isConnected()) channel->stop();
+        if (channel->isConnected())
+            channel->stop();
         channel.reset();
     }
     if (tun) {
@@ -105,8 +101,7 @@ void TunnelManager::close()
     }
 }
 
-bool TunnelManager::tick()
-{
+bool TunnelManager::tick() {
     const char* n = name.c_str();
     if (state == TunnelState::RESET) {
         pingTimer.stop();
@@ -122,8 +117,10 @@ bool TunnelManager::tick()
             state = TunnelState::ERROR;
         }
         Logger::log(LogLevel::Warn, "[%s] Stopping Tunnel...", n);
-        if (tun && tun->isOpen() && !tun->closeSession()) state = TunnelState::ERROR;
-        if (state != TunnelState::ERROR) state = TunnelState::CONNECT;
+        if (tun && tun->isOpen() && !tun->closeSession())
+            state = TunnelState::ERROR;
+        if (state != TunnelState::ERROR)
+            state = TunnelState::CONNECT;
     }
 
     connectChannel();
@@ -140,7 +137,8 @@ bool TunnelManager::tick()
 
     if (state == TunnelState::ERROR) {
         Logger::log(LogLevel::Error, "[%s] TunnelManager error state encountered!", n);
-        if (settings.mode == AppMode::CLIENT) clientConnectSent = false;
+        if (settings.mode == AppMode::CLIENT)
+            clientConnectSent = false;
         state = TunnelState::RESET;
         waitForWork(kErrorWaitMs);
     }
@@ -155,28 +153,30 @@ bool TunnelManager::tick()
         statsTimer.restart();
     }
 
-    uint32_t wantSleep = (tunWriteMeter.average() <= kIdleRate && tunReadMeter.average() <= kIdleRate) ? kIdleWaitMs : 0;
+    uint32_t wantSleep =
+        (tunWriteMeter.average() <= kIdleRate && tunReadMeter.average() <= kIdleRate) ? kIdleWaitMs : 0;
     if (wantSleep != sleepMs) {
         Logger::log(LogLevel::Debug, "[%s] Set sleep duration: %ums", n, wantSleep);
         sleepMs = wantSleep;
     }
-    if (sleepMs) waitForWork(sleepMs);
+    if (sleepMs)
+        waitForWork(sleepMs);
     return state == TunnelState::TUNNEL_RUNNING;
 }
 
-void TunnelManager::waitForWork(uint32_t timeoutMs)
-{
+void TunnelManager::waitForWork(uint32_t timeoutMs) {
     std::vector<IoWaiter::Item> items;
     for (TunnelManager* m : registry()) {
-        if (!m->channel || m->state == TunnelState::STALE_CARD) continue;
+        if (!m->channel || m->state == TunnelState::STALE_CARD)
+            continue;
         bool active = isActive(m->state);
         // A whole frame in memory, or messages queued that can go: work now.
         // Only a client's run loop works through the queue on every pass; a
         // server's works through it only once the channel or the adapter is
         // ready, which is what this wait watches for.
-        const bool queueCanGo =
-            m->settings.mode == AppMode::CLIENT && m->sendQueue.size() > 0 && !m->queueStalled;
-        if (active && (m->channel->hasPendingReceive() || queueCanGo)) return;
+        const bool queueCanGo = m->settings.mode == AppMode::CLIENT && m->sendQueue.size() > 0 && !m->queueStalled;
+        if (active && (m->channel->hasPendingReceive() || queueCanGo))
+            return;
         items.push_back({m->channel->getWaitDescriptor(), true, active && m->channel->hasPendingSend()});
         if (m->state == TunnelState::TUNNEL_RUNNING && m->tun && m->tun->isOpen())
             items.push_back({m->tun->getDescriptor(), true, false});
@@ -184,9 +184,9 @@ void TunnelManager::waitForWork(uint32_t timeoutMs)
     IoWaiter::wait(items.data(), items.size(), timeoutMs);
 }
 
-bool TunnelManager::connectChannel()
-{
-    if (state != TunnelState::CONNECT) return true;
+bool TunnelManager::connectChannel() {
+    if (state != TunnelState::CONNECT)
+        return true;
     const char* n = name.c_str();
     if (!channel) {
         state = TunnelState::ERROR;
@@ -198,14 +198,17 @@ bool TunnelManager::connectChannel()
             state = TunnelState::ERROR;
         } else {
             Logger::log(LogLevel::Info, "[%s] connectChannel: Server Channel connected OK", n);
-            if (!pushMessage(ReqChannelDetail, {})) state = TunnelState::ERROR;
+            if (!pushMessage(ReqChannelDetail, {}))
+                state = TunnelState::ERROR;
         }
     } else if (settings.mode == AppMode::CLIENT) {
-        if (!channel->connect()) state = TunnelState::ERROR;
+        if (!channel->connect())
+            state = TunnelState::ERROR;
     } else {
         state = TunnelState::ERROR;
     }
-    if (state != TunnelState::CONNECT) return false;
+    if (state != TunnelState::CONNECT)
+        return false;
     statsTimer.start();
     pingTimer.start();
     for (Stopwatch* w : {&pingSentWatch, &pingReceivedWatch, &pongSentWatch, &pongReceivedWatch, &channelUpWatch})
@@ -214,9 +217,9 @@ bool TunnelManager::connectChannel()
     return true;
 }
 
-void TunnelManager::heartbeat()
-{
-    if (!isActive(state)) return;
+void TunnelManager::heartbeat() {
+    if (!isActive(state))
+        return;
     const char* n = name.c_str();
     if (settings.mode == AppMode::SERVER) {
         if (!sendPing()) {
@@ -256,15 +259,18 @@ void TunnelManager::heartbeat()
     }
 }
 
-bool TunnelManager::sendPing()
-{
-    if (!channel) return false;
-    if (!pingTimer.isRunning() || !pingTimer.expired()) return true;
+bool TunnelManager::sendPing() {
+    if (!channel)
+        return false;
+    if (!pingTimer.isRunning() || !pingTimer.expired())
+        return true;
     MessagePtr ping = makeMessage(Ping, 0);
-    if (!ping) return false;
+    if (!ping)
+        return false;
     ZOKResult r = channel->sendMessage(ping);
     // A full socket is not a dead peer: the Ping goes at the next step.
-    if (r == TryAgain) return true;
+    if (r == TryAgain)
+        return true;
     if (r != Ok) {
         Logger::log(LogLevel::Warn, "[%s] Sending PING failed!", name.c_str());
         return false;
@@ -275,8 +281,7 @@ bool TunnelManager::sendPing()
     return true;
 }
 
-bool TunnelManager::isChannelReady()
-{
+bool TunnelManager::isChannelReady() {
     if (!channel) {
         Logger::log(LogLevel::Error, "[%s] Channel not connected!", name.c_str());
         return false;
@@ -285,18 +290,20 @@ bool TunnelManager::isChannelReady()
     return channel->isConnected() && channel->isRecvReady();
 }
 
-bool TunnelManager::readFromChannel()
-{
-    if (!isActive(state)) return false;
+bool TunnelManager::readFromChannel() {
+    if (!isActive(state))
+        return false;
     const char* n = name.c_str();
     if (!channel) {
         Logger::log(LogLevel::Error, "[%s] Channel not connected!", n);
         return false;
     }
-    if (!channel->isConnected()) return false;
+    if (!channel->isConnected())
+        return false;
     MessagePtr message;
     ZOKResult r = channel->receive(message, false);
-    if (r == TryAgain) return true;
+    if (r == TryAgain)
+        return true;
     if (r == TimedOut) {
         channel->onRecvTimeout();
         return true;
@@ -327,8 +334,7 @@ bool TunnelManager::readFromChannel()
     return true;
 }
 
-bool TunnelManager::readFromTunnel()
-{
+bool TunnelManager::readFromTunnel() {
     const char* n = name.c_str();
     if (state != TunnelState::TUNNEL_RUNNING) {
         Logger::log(LogLevel::Trace, "[%s] readFromTunnel: Tunnel %d not ready! State=%d", n, tun ? tun->getId() : -1,
@@ -349,16 +355,17 @@ bool TunnelManager::readFromTunnel()
         return true;
     }
     // Ok without a packet is an empty read: nothing received.
-    if (r == Ok || r == Null || r == NotImplemented || r == TryAgain) return true;
+    if (r == Ok || r == Null || r == NotImplemented || r == TryAgain)
+        return true;
     Logger::log(LogLevel::Error, "[%s] readFromTunnel: Error receiving tunnel %d Message: Result=%s (%d)", n,
                 tun->getId(), ZOKResultToString(r).c_str(), static_cast<int>(r));
     state = TunnelState::ERROR;
     return false;
 }
 
-bool TunnelManager::handleQueue()
-{
-    if (!isActive(state)) return false;
+bool TunnelManager::handleQueue() {
+    if (!isActive(state))
+        return false;
     const char* n = name.c_str();
     // Each entry is offered once per step at most: a message that cannot go
     // now waits for the next step, so the heartbeat checks keep running.
@@ -403,63 +410,59 @@ bool TunnelManager::handleQueue()
         }
         Logger::log(LogLevel::Trace, "[%s] Handled Message %s", n, messageKeyToString(message->getKey()).c_str());
         sendQueue.pop();
-        if (restartRequested) restartProtocol();
+        if (restartRequested)
+            restartProtocol();
     }
     return true;
 }
 
-void TunnelManager::restartProtocol()
-{
+void TunnelManager::restartProtocol() {
     // Same connection, fresh session: drop what the old one still had queued,
     // close the adapter session and ask for the client's details again.
     restartRequested = false;
     sendQueue.clear();
-    if (tun && tun->isOpen()) tun->closeSession();
+    if (tun && tun->isOpen())
+        tun->closeSession();
     state = TunnelState::CHANNEL_UP;
     channelUpWatch.start();
     pongReceivedWatch.start();
-    if (!pushMessage(ReqChannelDetail, {})) state = TunnelState::ERROR;
+    if (!pushMessage(ReqChannelDetail, {}))
+        state = TunnelState::ERROR;
 }
 
-bool TunnelManager::pushMessage(MessageKey key, const std::string& payload)
-{
+bool TunnelManager::pushMessage(MessageKey key, const std::string& payload) {
     MessagePtr m = makeMessage(key, payload.size(), payload.empty() ? nullptr : payload.data());
-    if (!m) return false;
+    if (!m)
+        return false;
     sendQueue.push(m);
     return true;
 }
 
-ZOKResult TunnelManager::protocolError(const char* what)
-{
+ZOKResult TunnelManager::protocolError(const char* what) {
     Logger::log(LogLevel::Error, "[%s] Protocol error: %s; resetting the tunnel", name.c_str(), what);
     state = TunnelState::ERROR;
     return Ok;  // consumed: the reset empties the queue
 }
 
-ZOKResult TunnelManager::handleServerMessage(const MessagePtr& message)
-{
+ZOKResult TunnelManager::handleServerMessage(const MessagePtr& message) {
     switch (static_cast<MessageKey>(message->getKey())) {
     case Pong:
         Logger::log(LogLevel::Info, "[%s] Got Client PONG (t+%f)", name.c_str(), pongReceivedWatch.elapsedSeconds());
         pongReceivedWatch.start();
         return Ok;
-    case ChannelDetail:
-        return handleMessage_ChannelDetail(message);
-    case NoOp:
-        return handleMessage_NoOp(message);
+    case ChannelDetail: return handleMessage_ChannelDetail(message);
+    case NoOp: return handleMessage_NoOp(message);
     case ClientConnect:
         if (message->getPayloadLength() >= 1 && message->getPayload()[0] == 1) {
             Logger::log(LogLevel::Warn, "[%s] Received Client restart message", name.c_str());
             restartRequested = true;
         }
         return Ok;
-    default:
-        return NotConfigured;
+    default: return NotConfigured;
     }
 }
 
-ZOKResult TunnelManager::handleClientMessage(const MessagePtr& message)
-{
+ZOKResult TunnelManager::handleClientMessage(const MessagePtr& message) {
     const char* n = name.c_str();
     uint16_t key = message->getKey();
     Logger::log(LogLevel::Trace, "[%s] Client::handleMessage: key=%s len=%d", n, messageKeyToString(key).c_str(),
@@ -471,23 +474,19 @@ ZOKResult TunnelManager::handleClientMessage(const MessagePtr& message)
         pongSentWatch.start();
         return pushMessage(Pong, {}) ? Ok : Null;
     }
-    case ReqChannelDetail:
-        return handleMessageReqChannelDetail(message);
-    case ChannelDetail:
-        Logger::log(LogLevel::Info, "[%s] Client got Channel Details!", n);
-        return NotImplemented;
-    case UpdateChannelConfig:
-        return handleMessage_UpdateChannelConfig(message);
+    case ReqChannelDetail: return handleMessageReqChannelDetail(message);
+    case ChannelDetail: Logger::log(LogLevel::Info, "[%s] Client got Channel Details!", n); return NotImplemented;
+    case UpdateChannelConfig: return handleMessage_UpdateChannelConfig(message);
     default:
         Logger::log(LogLevel::Trace, "[%s] Client::handleMessage: Unsupported Message key %d", n, key);
         return NotImplemented;
     }
 }
 
-ZOKResult TunnelManager::handleMessageReqChannelDetail(const MessagePtr&)
-{
+ZOKResult TunnelManager::handleMessageReqChannelDetail(const MessagePtr&) {
     const char* n = name.c_str();
-    Logger::log(LogLevel::Info, "[%s] TunnelManager::handleMessageReqChannelDetail: Sending Channel details to server...", n);
+    Logger::log(LogLevel::Info,
+                "[%s] TunnelManager::handleMessageReqChannelDetail: Sending Channel details to server...", n);
     if (tun && tun->isOpen()) {
         Logger::log(LogLevel::Info, "[%s] Stop existing tunnel", n);
         tun->closeSession();
@@ -496,17 +495,19 @@ ZOKResult TunnelManager::handleMessageReqChannelDetail(const MessagePtr&)
     return pushMessage(ChannelDetail, details.dump()) ? Ok : Null;
 }
 
-ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message)
-{
+ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message) {
     const char* n = name.c_str();
-    if (!tun) return Null;
+    if (!tun)
+        return Null;
     Logger::log(LogLevel::Debug, "[%s] handleMessage_ChannelDetail", n);
-    if (settings.mode == AppMode::CLIENT) return NotImplemented;
+    if (settings.mode == AppMode::CLIENT)
+        return NotImplemented;
     std::string text = payloadText(message);
     Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Incoming Message JSON=", n);
     Logger::log(LogLevel::Info, "[%s] %s", n, loggable(text).c_str());
     nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded()) return protocolError("channel details are not JSON");
+    if (value.is_discarded())
+        return protocolError("channel details are not JSON");
     if (!value.is_object() || !value.contains("messageProtocol")) {
         Logger::log(LogLevel::Error, "[%s] Client Message Protocol not found!", n);
         return NotConfigured;
@@ -533,22 +534,26 @@ ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message)
     std::string out = config.dump();
     Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Outgoing Message JSON=", n);
     Logger::log(LogLevel::Info, "[%s] %s", n, out.c_str());
-    if (!pushMessage(UpdateChannelConfig, out)) return Null;
+    if (!pushMessage(UpdateChannelConfig, out))
+        return Null;
     Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Client Message created", n);
     return Ok;
 }
 
-ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& message)
-{
+ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& message) {
     const char* n = name.c_str();
-    if (!message || !app) return Null;  // the address goes to the application
+    if (!message || !app)
+        return Null;  // the address goes to the application
     std::string text = payloadText(message);
     Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Message JSON: %s", n, loggable(text).c_str());
     nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded()) return protocolError("channel configuration is not JSON");
-    if (!value.is_object() || !value.contains("tunnelIp")) return NotFound;
+    if (value.is_discarded())
+        return protocolError("channel configuration is not JSON");
+    if (!value.is_object() || !value.contains("tunnelIp"))
+        return NotFound;
     const nlohmann::json& field = value["tunnelIp"];
-    if (!field.is_string()) return protocolError("\"tunnelIp\" is not a string");
+    if (!field.is_string())
+        return protocolError("\"tunnelIp\" is not a string");
     std::string ip = field.get<std::string>();
     IPv4Address address = IPv4Address::fromString(ip);
     if (!isClientAddressAcceptable(address)) {
@@ -559,23 +564,28 @@ ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& mes
     }
     app->tunnelAddress = address;
     Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Tunnel IP: %s", n, loggable(ip).c_str());
-    if (!pushMessage(NoOp, {})) return Null;
-    if (!configureTun()) return NotConfigured;
-    if (!tun->isOpen() && tun->openSession()) state = TunnelState::TUNNEL_RUNNING;
+    if (!pushMessage(NoOp, {}))
+        return Null;
+    if (!configureTun())
+        return NotConfigured;
+    if (!tun->isOpen() && tun->openSession())
+        state = TunnelState::TUNNEL_RUNNING;
     return Ok;
 }
 
-ZOKResult TunnelManager::handleMessage_NoOp(const MessagePtr& message)
-{
+ZOKResult TunnelManager::handleMessage_NoOp(const MessagePtr& message) {
     const char* n = name.c_str();
-    if (!message || !tun) return Null;
+    if (!message || !tun)
+        return Null;
     Logger::log(LogLevel::Debug, "[%s] handleMessage_NoOp", n);
-    if (tun->isOpen()) return Ok;
+    if (tun->isOpen())
+        return Ok;
     // The refused "NoOp" comes straight back from the client: it waits at the
     // head of the queue until the next attempt is due, so an adapter that
     // cannot open is not retried (and logged) as fast as the link turns round.
     const int64_t now = SteadyClock::nowNs();
-    if (now < sessionRetryNs) return TryAgain;
+    if (now < sessionRetryNs)
+        return TryAgain;
     if (!tun->openSession()) {
         Logger::log(LogLevel::Error, "[%s] handleMessage_NoOp: Error starting tunnel!", n);
         sessionRetryNs = now + static_cast<int64_t>(kSessionRetryMs) * 1000000;
@@ -587,24 +597,25 @@ ZOKResult TunnelManager::handleMessage_NoOp(const MessagePtr& message)
     return Ok;
 }
 
-bool TunnelManager::isClientAddressAcceptable(const IPv4Address& address) const
-{
+bool TunnelManager::isClientAddressAcceptable(const IPv4Address& address) const {
     // The server hands out /30 networks upwards from the configured base by
     // its last octet; the client takes a host address of one of them.
-    if (!app) return false;
+    if (!app)
+        return false;
     const IPv4Address& base = app->settings.baseTunnelIp;
     uint32_t mask = app->settings.subnetMask.toHostOrder();
     uint32_t a = address.toHostOrder();
     uint32_t b = base.toHostOrder();
-    if (address.isZero() || (a & 0xFFFFFF00u) != (b & 0xFFFFFF00u) || (a & 0xFFu) < (b & 0xFFu)) return false;
+    if (address.isZero() || (a & 0xFFFFFF00u) != (b & 0xFFFFFF00u) || (a & 0xFFu) < (b & 0xFFu))
+        return false;
     uint32_t host = a & ~mask;
     return host != 0 && host != (~mask & 0xFFFFFFFFu);
 }
 
-bool TunnelManager::configureTun()
-{
+bool TunnelManager::configureTun() {
     const char* n = name.c_str();
-    if (!channel || !tun || !app) return false;
+    if (!channel || !tun || !app)
+        return false;
     IPv4Address own, peer;
     if (settings.mode == AppMode::SERVER) {
         // The whole /30 (network, two hosts, broadcast) must fit in the last octet.
@@ -622,7 +633,8 @@ bool TunnelManager::configureTun()
         // The next network; at the end of the range the plan is marked used up
         // (last octet 255), so the next tunnel is refused.
         IPv4Address next = base;
-        if (!next.incrementLastOctet(4)) next.incrementLastOctet(255 - last);
+        if (!next.incrementLastOctet(4))
+            next.incrementLastOctet(255 - last);
         app->tunnelAddress = next;
         app->tunnelCount += 1;
         tun->setOwnAddress(own);
@@ -647,9 +659,9 @@ bool TunnelManager::configureTun()
     return true;
 }
 
-bool TunnelManager::isTunnelReady()
-{
-    if (!tun || !tun->isOpen() || !tun->isRecvReady()) return false;
+bool TunnelManager::isTunnelReady() {
+    if (!tun || !tun->isOpen() || !tun->isRecvReady())
+        return false;
     // An adapter that offers a wait descriptor is ready only while a packet waits.
     IoWaiter::Item item{tun->getDescriptor(), true, false};
     return item.descriptor < 0 || IoWaiter::wait(&item, 1, 0) > 0;

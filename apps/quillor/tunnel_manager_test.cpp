@@ -27,16 +27,14 @@ public:
     bool addChannel(const std::string&, const QuillorSettings&) override { return false; }
 };
 
-QuillorSettings settingsFor(AppMode mode)
-{
+QuillorSettings settingsFor(AppMode mode) {
     QuillorSettings s;
     s.protocol = ChannelProtocol::TCP;
     s.mode = mode;
     return s;
 }
 
-std::vector<uint8_t> frame(MessageKey key, const std::string& payload)
-{
+std::vector<uint8_t> frame(MessageKey key, const std::string& payload) {
     std::vector<uint8_t> f(4 + payload.size());
     f[0] = uint8_t(key);
     f[2] = uint8_t(payload.size());
@@ -45,8 +43,7 @@ std::vector<uint8_t> frame(MessageKey key, const std::string& payload)
     return f;
 }
 
-bool contains(const std::vector<FakeWire::Frame>& frames, const FakeWire::Frame& f)
-{
+bool contains(const std::vector<FakeWire::Frame>& frames, const FakeWire::Frame& f) {
     return std::find(frames.begin(), frames.end(), f) != frames.end();
 }
 
@@ -61,8 +58,7 @@ struct TunnelPair : ::testing::Test {
     FakeTun* clientTun = nullptr;
     std::unique_ptr<TunnelManager> server, client;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         serverApp.tunnelAddress = serverApp.settings.baseTunnelIp;
         server = make(AppMode::SERVER, serverApp, serverChannel, serverTun);
         client = make(AppMode::CLIENT, clientApp, clientChannel, clientTun);
@@ -70,8 +66,7 @@ struct TunnelPair : ::testing::Test {
         ASSERT_TRUE(client->init());
     }
 
-    std::unique_ptr<TunnelManager> make(AppMode mode, TestApp& app, FakeChannel*& channel, FakeTun*& tun)
-    {
+    std::unique_ptr<TunnelManager> make(AppMode mode, TestApp& app, FakeChannel*& channel, FakeTun*& tun) {
         auto c = std::make_unique<FakeChannel>(settingsFor(mode), wire);
         auto t = std::make_unique<FakeTun>();
         channel = c.get();
@@ -80,16 +75,16 @@ struct TunnelPair : ::testing::Test {
                                                std::move(c), std::move(t));
     }
 
-    static void pass(TunnelManager& m)
-    {
+    static void pass(TunnelManager& m) {
         m.tick();
-        if (m.isChannelReady()) m.readFromChannel();
+        if (m.isChannelReady())
+            m.readFromChannel();
         m.handleQueue();
-        if (m.isTunnelReady()) m.readFromTunnel();
+        if (m.isTunnelReady())
+            m.readFromTunnel();
     }
 
-    bool runUntil(const std::function<bool()>& done, int passes = 40)
-    {
+    bool runUntil(const std::function<bool()>& done, int passes = 40) {
         for (int i = 0; i < passes && !done(); ++i) {
             pass(*server);
             pass(*client);
@@ -97,16 +92,14 @@ struct TunnelPair : ::testing::Test {
         return done();
     }
 
-    bool bothRunning()
-    {
+    bool bothRunning() {
         return server->getState() == TunnelState::TUNNEL_RUNNING && client->getState() == TunnelState::TUNNEL_RUNNING;
     }
 };
 
 }  // namespace
 
-TEST_F(TunnelPair, AgreesTheTunnelAndCarriesPackets)
-{
+TEST_F(TunnelPair, AgreesTheTunnelAndCarriesPackets) {
     ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
 
     // The address plan of the first tunnel from the default base.
@@ -145,8 +138,7 @@ TEST_F(TunnelPair, AgreesTheTunnelAndCarriesPackets)
     EXPECT_EQ(client->getState(), TunnelState::TUNNEL_RUNNING);
 }
 
-TEST_F(TunnelPair, IdleTunnelPacesItsSteps)
-{
+TEST_F(TunnelPair, IdleTunnelPacesItsSteps) {
     ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
     // Nothing to carry: each step waits out its pacing bound (50 ms).
     const int64_t end = SteadyClock::nowNs() + 300 * 1000000LL;
@@ -160,8 +152,7 @@ TEST_F(TunnelPair, IdleTunnelPacesItsSteps)
     EXPECT_LT(passes, 20);
 }
 
-TEST_F(TunnelPair, ClientRestartIsAFreshSessionOnTheServer)
-{
+TEST_F(TunnelPair, ClientRestartIsAFreshSessionOnTheServer) {
     ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
     // The client resets (as after 7 s without a Ping) and says so again.
     client->setState(TunnelState::ERROR);
@@ -173,15 +164,14 @@ TEST_F(TunnelPair, ClientRestartIsAFreshSessionOnTheServer)
     EXPECT_EQ(serverTun->getId(), 0);
 }
 
-TEST_F(TunnelPair, BadControlPayloadsAreRefusedWithoutACrash)
-{
+TEST_F(TunnelPair, BadControlPayloadsAreRefusedWithoutACrash) {
     struct Case {
         const char* what;
         bool toServer;
         MessageKey key;
         std::string payload;
-        bool resets;        // the tunnel is reset
-        bool answered;      // the server answered with its configuration
+        bool resets;    // the tunnel is reset
+        bool answered;  // the server answered with its configuration
     };
     const Case cases[] = {
         {"details not JSON", true, ChannelDetail, "{messageProtocol", true, false},
@@ -211,7 +201,8 @@ TEST_F(TunnelPair, BadControlPayloadsAreRefusedWithoutACrash)
         EXPECT_EQ(m.getState() == TunnelState::ERROR, c.resets);
         auto& sent = c.toServer ? wire->sentByServer : wire->sentByClient;
         bool configSent = false;
-        for (size_t i = sentBefore; i < sent.size(); ++i) configSent |= sent[i][0] == uint8_t(UpdateChannelConfig);
+        for (size_t i = sentBefore; i < sent.size(); ++i)
+            configSent |= sent[i][0] == uint8_t(UpdateChannelConfig);
         EXPECT_EQ(configSent, c.answered);
         if (!c.toServer && !c.resets) {
             EXPECT_FALSE(clientTun->isOpen());  // no address was taken
@@ -220,8 +211,7 @@ TEST_F(TunnelPair, BadControlPayloadsAreRefusedWithoutACrash)
     }
 }
 
-TEST_F(TunnelPair, AcceptedAddressFromALaterNetwork)
-{
+TEST_F(TunnelPair, AcceptedAddressFromALaterNetwork) {
     client->tick();
     ASSERT_EQ(client->getState(), TunnelState::CHANNEL_UP);
     wire->toClient.push_back(frame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.6\"}"));
@@ -232,8 +222,7 @@ TEST_F(TunnelPair, AcceptedAddressFromALaterNetwork)
     EXPECT_EQ(clientTun->getP2pAddress(), "100.127.254.5");
 }
 
-TEST_F(TunnelPair, MessageThatCannotBeSentDoesNotHoldTheStep)
-{
+TEST_F(TunnelPair, MessageThatCannotBeSentDoesNotHoldTheStep) {
     client->tick();
     ASSERT_EQ(client->getState(), TunnelState::CHANNEL_UP);
     clientChannel->sendResult = TryAgain;
@@ -246,8 +235,7 @@ TEST_F(TunnelPair, MessageThatCannotBeSentDoesNotHoldTheStep)
     EXPECT_TRUE(contains(wire->sentByClient, frame(ChannelDetail, "{\"messageProtocol\":0}")));
 }
 
-TEST_F(TunnelPair, AdapterThatCannotOpenIsRetriedAtAMeasuredPace)
-{
+TEST_F(TunnelPair, AdapterThatCannotOpenIsRetriedAtAMeasuredPace) {
     // The server's refused "NoOp" goes back to the client, which returns it at
     // once; the server tries its adapter again only after a pause.
     serverTun->sessionOpens = false;
@@ -266,8 +254,7 @@ TEST_F(TunnelPair, AdapterThatCannotOpenIsRetriedAtAMeasuredPace)
     EXPECT_EQ(serverTun->sessionAttempts, 2);
 }
 
-TEST_F(TunnelPair, PeerTextReachesTheLogWithoutControlBytes)
-{
+TEST_F(TunnelPair, PeerTextReachesTheLogWithoutControlBytes) {
     // Raw control bytes in a payload, and escaped ones that the JSON reader
     // turns into control bytes inside an otherwise accepted address.
     const std::string payloads[] = {
@@ -302,8 +289,7 @@ TEST_F(TunnelPair, PeerTextReachesTheLogWithoutControlBytes)
     EXPECT_NE(out.find("Tunnel IP: 100.127.254.2\\x1B[31m\\x0AFORGED line"), std::string::npos) << out;
 }
 
-TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds)
-{
+TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds) {
     // Base .248: .249/.250, then .253/.254 (the last /30), then no network is left.
     struct Row {
         const char* own;

@@ -36,11 +36,20 @@ enum EntryPoint {
 };
 
 constexpr const char* kEntryPointNames[EntryPointCount] = {
-    "WintunCreateAdapter",      "WintunCloseAdapter",     "WintunOpenAdapter",
-    "WintunGetAdapterLUID",     "WintunGetRunningDriverVersion", "WintunDeleteDriver",
-    "WintunSetLogger",          "WintunStartSession",     "WintunEndSession",
-    "WintunGetReadWaitEvent",   "WintunReceivePacket",    "WintunReleaseReceivePacket",
-    "WintunAllocateSendPacket", "WintunSendPacket",
+    "WintunCreateAdapter",
+    "WintunCloseAdapter",
+    "WintunOpenAdapter",
+    "WintunGetAdapterLUID",
+    "WintunGetRunningDriverVersion",
+    "WintunDeleteDriver",
+    "WintunSetLogger",
+    "WintunStartSession",
+    "WintunEndSession",
+    "WintunGetReadWaitEvent",
+    "WintunReceivePacket",
+    "WintunReleaseReceivePacket",
+    "WintunAllocateSendPacket",
+    "WintunSendPacket",
 };
 
 // Shared by every WindowsTun of the process; written only with a complete
@@ -62,7 +71,6 @@ constexpr size_t kIpv6Header = 40;
 
 // 100-ns intervals between 1601-01-01 and 1970-01-01.
 constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
-
 
 }  // namespace
 
@@ -120,9 +128,7 @@ WindowsTun::WindowsTun(bool isServer, std::string libraryPath, IpHelper& ipHelpe
     maxPacketSize = 0xFFFF;
 }
 
-WindowsTun::~WindowsTun() {
-    closeAll();
-}
+WindowsTun::~WindowsTun() { closeAll(); }
 
 bool WindowsTun::open() {
     closeAll();
@@ -270,21 +276,15 @@ void WindowsTun::closeAll() {
     }
 }
 
-bool WindowsTun::isOpen() {
-    return adapter != nullptr && session != nullptr;
-}
+bool WindowsTun::isOpen() { return adapter != nullptr && session != nullptr; }
 
-bool WindowsTun::isRecvReady() {
-    return isOpen();
-}
+bool WindowsTun::isRecvReady() { return isOpen(); }
 
 int WindowsTun::getDescriptor() {
     return session != nullptr ? entry<WintunGetReadWaitEventFunc>(GetReadWaitEvent)(session) : -1;
 }
 
-bool WindowsTun::isSendReady() {
-    return isOpen();
-}
+bool WindowsTun::isSendReady() { return isOpen(); }
 
 ZOKResult WindowsTun::recvMsg(MessagePtr& out) {
     if (adapter == nullptr || session == nullptr) {
@@ -336,8 +336,9 @@ ZOKResult WindowsTun::sendMsg(const MessagePtr& message) {
     }
     const uint8_t* payload = message->getPayload();
     if (!isIPv4Packet(payload, length)) {
-        Logger::log(LogLevel::Trace, isIPv6Packet(payload, length) ? "WindowsTun::sendMsg: Ignoring IPv6 packet"
-                                                                    : "WindowsTun::sendMsg: Ignoring a Non-IPv4 packet:");
+        Logger::log(LogLevel::Trace, isIPv6Packet(payload, length)
+                                         ? "WindowsTun::sendMsg: Ignoring IPv6 packet"
+                                         : "WindowsTun::sendMsg: Ignoring a Non-IPv4 packet:");
         return ZOKResult::NotImplemented;
     }
     uint8_t* packet = entry<WintunAllocateSendPacketFunc>(AllocateSendPacket)(session, length);
@@ -368,14 +369,12 @@ std::wstring WindowsTun::formatWintunLogLine(int level, uint64_t timestamp, cons
     std::chrono::hh_mm_ss clock{std::chrono::floor<std::chrono::milliseconds>(time - day)};
     std::wstring text(message != nullptr ? message : L"");
     std::vector<wchar_t> line(text.size() + 64);
-    int written = std::swprintf(line.data(), line.size(), L"%04u-%02u-%02u %02u:%02u:%02u.%04u [%lc] %ls\n",
-                                static_cast<unsigned>(static_cast<int>(date.year())),
-                                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                                static_cast<unsigned>(clock.hours().count()),
-                                static_cast<unsigned>(clock.minutes().count()),
-                                static_cast<unsigned>(clock.seconds().count()),
-                                static_cast<unsigned>(clock.subseconds().count()),
-                                static_cast<wint_t>(kLetters[level]), text.c_str());
+    int written = std::swprintf(
+        line.data(), line.size(), L"%04u-%02u-%02u %02u:%02u:%02u.%04u [%lc] %ls\n",
+        static_cast<unsigned>(static_cast<int>(date.year())), static_cast<unsigned>(date.month()),
+        static_cast<unsigned>(date.day()), static_cast<unsigned>(clock.hours().count()),
+        static_cast<unsigned>(clock.minutes().count()), static_cast<unsigned>(clock.seconds().count()),
+        static_cast<unsigned>(clock.subseconds().count()), static_cast<wint_t>(kLetters[level]), text.c_str());
     return written < 0 ? std::wstring() : std::wstring(line.data(), static_cast<size_t>(written));
 }
 

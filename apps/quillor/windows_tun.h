@@ -21,8 +21,7 @@ public:
 
     // libraryPath: the library to load instead of the one beside the
     // executable (absolute). ipHelper: where the adapter's address goes.
-    explicit WindowsTun(bool isServer, std::string libraryPath = {},
-                        IpHelper& ipHelper = IpHelper::system());
+    explicit WindowsTun(bool isServer, std::string libraryPath = {}, IpHelper& ipHelper = IpHelper::system());
     ~WindowsTun() override;
 
     bool open() override;

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <vector>
 
+#include "fake/zoktun_fake.h"
 #include "logger.h"
 #include "tun_system.h"
 #include "zok_file.h"
 #include "zok_file_system.h"
-#include "fake/zoktun_fake.h"
 
 namespace {
 
@@ -131,9 +131,7 @@ protected:
     bool savedFilter = false;
 };
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
@@ -143,14 +141,11 @@ TEST(WindowsTunHelpers, PacketKinds) {
         bool ipv4;
         bool ipv6;
     } cases[] = {
-        {ipv4Packet(20), true, false},
-        {ipv4Packet(19), false, false},          // shorter than a header
-        {withFirstByte(20, 0x44), false, false},  // header below 5 words
-        {withFirstByte(23, 0x46), false, false},  // header longer than the packet
-        {withFirstByte(24, 0x46), true, false},
-        {withFirstByte(60, 0x4F), true, false},
-        {withFirstByte(40, 0x60), false, true},
-        {withFirstByte(39, 0x60), false, false},
+        {ipv4Packet(20), true, false},           {ipv4Packet(19), false, false},  // shorter than a header
+        {withFirstByte(20, 0x44), false, false},                                  // header below 5 words
+        {withFirstByte(23, 0x46), false, false},                                  // header longer than the packet
+        {withFirstByte(24, 0x46), true, false},  {withFirstByte(60, 0x4F), true, false},
+        {withFirstByte(40, 0x60), false, true},  {withFirstByte(39, 0x60), false, false},
         {withFirstByte(40, 0x55), false, false},
     };
     for (const auto& c : cases) {
@@ -186,8 +181,7 @@ TEST(WindowsTunHelpers, LibraryLogLine) {
     const uint64_t t = 134418423031234567ULL;  // 2026-12-15 21:05:03.1234567 UTC
     EXPECT_EQ(WindowsTun::formatWintunLogLine(0, t, L"created"), L"2026-12-15 21:05:03.0123 [+] created\n");
     EXPECT_EQ(WindowsTun::formatWintunLogLine(1, t, L"w"), L"2026-12-15 21:05:03.0123 [-] w\n");
-    EXPECT_EQ(WindowsTun::formatWintunLogLine(2, 125963423999999999ULL, L"e"),
-              L"2000-02-29 23:59:59.0999 [!] e\n");
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(2, 125963423999999999ULL, L"e"), L"2000-02-29 23:59:59.0999 [!] e\n");
     EXPECT_EQ(WindowsTun::formatWintunLogLine(0, 0, nullptr), L"1601-01-01 00:00:00.0000 [+] \n");
     EXPECT_EQ(WindowsTun::formatWintunLogLine(3, t, L"x"), L"");
     EXPECT_EQ(WindowsTun::formatWintunLogLine(-1, t, L"x"), L"");
@@ -202,8 +196,9 @@ TEST_F(WindowsTunTest, DefaultsAndNoLibraryBesideIt) {
     EXPECT_EQ(tun.getOwnAddress(), "0.0.0.0");
     EXPECT_EQ(tun.getDescriptor(), -1);
     EXPECT_FALSE(tun.open());
-    EXPECT_TRUE(contains(log(), "WindowsTun::openLibrary: libzoktun.so not found! Please ensure that "
-                                "libzoktun.so is placed in the quillor working dir."));
+    EXPECT_TRUE(contains(log(),
+                         "WindowsTun::openLibrary: libzoktun.so not found! Please ensure that "
+                         "libzoktun.so is placed in the quillor working dir."));
     // Without a library nothing further opens, and nothing crashes.
     EXPECT_FALSE(tun.openSession());
     EXPECT_FALSE(tun.isOpen());
@@ -437,5 +432,7 @@ TEST_F(WindowsTunTest, LibraryMessagesGoToStandardError) {
     testing::internal::CaptureStderr();
     fakeLog(2, 134418423031234567ULL, L"ring \u00fcberlauf");
     fakeLog(5, 134418423031234567ULL, L"unknown level");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "2026-12-15 21:05:03.0123 [!] ring \xC3\xBC" "berlauf\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "2026-12-15 21:05:03.0123 [!] ring \xC3\xBC"
+              "berlauf\n");
 }

@@ -9,8 +9,7 @@
 namespace {
 
 // A record file: one "key=value" line per field.
-std::string recordText(const ServiceConfig& config, ServiceState state)
-{
+std::string recordText(const ServiceConfig& config, ServiceState state) {
     std::ostringstream out;
     out << "name=" << config.name << "\n"
         << "displayName=" << config.displayName << "\n"
@@ -26,8 +25,7 @@ std::string recordText(const ServiceConfig& config, ServiceState state)
 
 ServiceDatabase::ServiceDatabase(const std::string& folder) : folder(folder) {}
 
-std::string ServiceDatabase::recordPath(const std::string& name) const
-{
+std::string ServiceDatabase::recordPath(const std::string& name) const {
     // Record names are the test's own; keep them inside the folder.
     std::string file;
     for (char c : name)
@@ -35,14 +33,9 @@ std::string ServiceDatabase::recordPath(const std::string& name) const
     return folder + "/" + file + ".record";
 }
 
-void ServiceDatabase::record(const std::string& call)
-{
-    callLog.push_back(call);
-}
+void ServiceDatabase::record(const std::string& call) { callLog.push_back(call); }
 
-bool ServiceDatabase::writeRecord(const ServiceConfig& config, ServiceState state, bool exclusive,
-                                  std::string& error)
-{
+bool ServiceDatabase::writeRecord(const ServiceConfig& config, ServiceState state, bool exclusive, std::string& error) {
     const std::string path = recordPath(config.name);
     std::error_code ec;
     if (exclusive && std::filesystem::exists(path, ec)) {
@@ -58,8 +51,7 @@ bool ServiceDatabase::writeRecord(const ServiceConfig& config, ServiceState stat
     return true;
 }
 
-bool ServiceDatabase::readRecord(const std::string& name, ServiceConfig& config, ServiceState& state) const
-{
+bool ServiceDatabase::readRecord(const std::string& name, ServiceConfig& config, ServiceState& state) const {
     std::ifstream in(recordPath(name), std::ios::binary);
     if (!in)
         return false;
@@ -71,19 +63,25 @@ bool ServiceDatabase::readRecord(const std::string& name, ServiceConfig& config,
             continue;
         const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
         const uint32_t number = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
-        if (key == "name") config.name = value;
-        else if (key == "displayName") config.displayName = value;
-        else if (key == "binaryPath") config.binaryPath = value;
-        else if (key == "serviceType") config.serviceType = number;
-        else if (key == "startType") config.startType = static_cast<ServiceStartType>(number);
-        else if (key == "errorControl") config.errorControl = number;
-        else if (key == "state") state = static_cast<ServiceState>(number);
+        if (key == "name")
+            config.name = value;
+        else if (key == "displayName")
+            config.displayName = value;
+        else if (key == "binaryPath")
+            config.binaryPath = value;
+        else if (key == "serviceType")
+            config.serviceType = number;
+        else if (key == "startType")
+            config.startType = static_cast<ServiceStartType>(number);
+        else if (key == "errorControl")
+            config.errorControl = number;
+        else if (key == "state")
+            state = static_cast<ServiceState>(number);
     }
     return true;
 }
 
-bool ServiceDatabase::openManager(ManagerAccess access, std::string& error)
-{
+bool ServiceDatabase::openManager(ManagerAccess access, std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
     record(access == ManagerAccess::CreateService ? "openManager create" : "openManager connect");
     if (denied) {
@@ -99,15 +97,13 @@ bool ServiceDatabase::openManager(ManagerAccess access, std::string& error)
     return true;
 }
 
-void ServiceDatabase::closeManager()
-{
+void ServiceDatabase::closeManager() {
     std::lock_guard<std::mutex> guard(lock);
     record("closeManager");
     managerOpen = false;
 }
 
-bool ServiceDatabase::createService(const ServiceConfig& config, std::string& error)
-{
+bool ServiceDatabase::createService(const ServiceConfig& config, std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
     record("createService " + config.name);
     if (!managerOpen) {
@@ -117,8 +113,7 @@ bool ServiceDatabase::createService(const ServiceConfig& config, std::string& er
     return writeRecord(config, ServiceState::Stopped, true, error);
 }
 
-bool ServiceDatabase::openService(const std::string& name, std::string& error)
-{
+bool ServiceDatabase::openService(const std::string& name, std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
     record("openService " + name);
     std::error_code ec;
@@ -129,8 +124,7 @@ bool ServiceDatabase::openService(const std::string& name, std::string& error)
     return true;
 }
 
-bool ServiceDatabase::queryServiceState(const std::string& name, ServiceState& state, std::string& error)
-{
+bool ServiceDatabase::queryServiceState(const std::string& name, ServiceState& state, std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
     record("queryServiceState " + name);
     ServiceConfig config;
@@ -141,8 +135,7 @@ bool ServiceDatabase::queryServiceState(const std::string& name, ServiceState& s
     return true;
 }
 
-bool ServiceDatabase::deleteService(const std::string& name, std::string& error)
-{
+bool ServiceDatabase::deleteService(const std::string& name, std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
     record("deleteService " + name);
     std::error_code ec;
@@ -153,8 +146,7 @@ bool ServiceDatabase::deleteService(const std::string& name, std::string& error)
     return true;
 }
 
-bool ServiceDatabase::runDispatcher(const std::string& name, ServiceMainFn serviceMain, std::string& error)
-{
+bool ServiceDatabase::runDispatcher(const std::string& name, ServiceMainFn serviceMain, std::string& error) {
     std::unique_lock<std::mutex> guard(lock);
     record("runDispatcher " + name);
     if (!started) {
@@ -198,8 +190,7 @@ bool ServiceDatabase::runDispatcher(const std::string& name, ServiceMainFn servi
     return true;
 }
 
-bool ServiceDatabase::registerControlHandler(const std::string& name, HandlerFn newHandler, std::string& error)
-{
+bool ServiceDatabase::registerControlHandler(const std::string& name, HandlerFn newHandler, std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
     record("registerControlHandler " + name);
     if (!newHandler) {
@@ -211,8 +202,7 @@ bool ServiceDatabase::registerControlHandler(const std::string& name, HandlerFn 
     return true;
 }
 
-bool ServiceDatabase::setServiceStatus(const ServiceStatus& status, std::string& error)
-{
+bool ServiceDatabase::setServiceStatus(const ServiceStatus& status, std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
     record(std::string("setServiceStatus ") + serviceStateName(status.currentState));
     if (!handler) {
@@ -228,27 +218,23 @@ bool ServiceDatabase::setServiceStatus(const ServiceStatus& status, std::string&
     return true;
 }
 
-bool ServiceDatabase::registerDeviceNotification(const std::string& interfaceClass, std::string&)
-{
+bool ServiceDatabase::registerDeviceNotification(const std::string& interfaceClass, std::string&) {
     std::lock_guard<std::mutex> guard(lock);
     record("registerDeviceNotification " + interfaceClass);
     return true;
 }
 
-void ServiceDatabase::setAccessDenied(bool value)
-{
+void ServiceDatabase::setAccessDenied(bool value) {
     std::lock_guard<std::mutex> guard(lock);
     denied = value;
 }
 
-void ServiceDatabase::setStartedByManager(bool value)
-{
+void ServiceDatabase::setStartedByManager(bool value) {
     std::lock_guard<std::mutex> guard(lock);
     started = value;
 }
 
-bool ServiceDatabase::setServiceState(const std::string& name, ServiceState state)
-{
+bool ServiceDatabase::setServiceState(const std::string& name, ServiceState state) {
     std::lock_guard<std::mutex> guard(lock);
     ServiceConfig config;
     ServiceState old;
@@ -256,15 +242,13 @@ bool ServiceDatabase::setServiceState(const std::string& name, ServiceState stat
     return readRecord(name, config, old) && writeRecord(config, state, false, error);
 }
 
-void ServiceDatabase::injectControl(uint32_t control, uint32_t eventType)
-{
+void ServiceDatabase::injectControl(uint32_t control, uint32_t eventType) {
     std::lock_guard<std::mutex> guard(lock);
     pending.push_back({control, eventType});
     changed.notify_all();
 }
 
-bool ServiceDatabase::waitForState(ServiceState state, uint32_t timeoutMs)
-{
+bool ServiceDatabase::waitForState(ServiceState state, uint32_t timeoutMs) {
     std::unique_lock<std::mutex> guard(lock);
     return changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this, state] {
         for (const ServiceStatus& s : reports)
@@ -274,26 +258,22 @@ bool ServiceDatabase::waitForState(ServiceState state, uint32_t timeoutMs)
     });
 }
 
-std::vector<std::string> ServiceDatabase::calls() const
-{
+std::vector<std::string> ServiceDatabase::calls() const {
     std::lock_guard<std::mutex> guard(lock);
     return callLog;
 }
 
-std::vector<ServiceStatus> ServiceDatabase::statusReports() const
-{
+std::vector<ServiceStatus> ServiceDatabase::statusReports() const {
     std::lock_guard<std::mutex> guard(lock);
     return reports;
 }
 
-std::vector<uint32_t> ServiceDatabase::handlerResults() const
-{
+std::vector<uint32_t> ServiceDatabase::handlerResults() const {
     std::lock_guard<std::mutex> guard(lock);
     return results;
 }
 
-bool ServiceDatabase::controlsOnDispatcherThread() const
-{
+bool ServiceDatabase::controlsOnDispatcherThread() const {
     std::lock_guard<std::mutex> guard(lock);
     return !wrongThread;
 }

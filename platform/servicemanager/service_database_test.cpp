@@ -12,14 +12,12 @@ namespace {
 
 class ServiceDatabaseTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "zoksvcdb-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
@@ -28,8 +26,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ServiceDatabaseTest, RecordsPersistAcrossInstances)
-{
+TEST_F(ServiceDatabaseTest, RecordsPersistAcrossInstances) {
     std::string error;
     {
         ServiceDatabase db(folder);
@@ -49,11 +46,11 @@ TEST_F(ServiceDatabaseTest, RecordsPersistAcrossInstances)
     EXPECT_TRUE(std::filesystem::exists(folder + "/a_b.record"));
 }
 
-TEST_F(ServiceDatabaseTest, DispatcherDeliversControlsUntilServiceMainEnds)
-{
+TEST_F(ServiceDatabaseTest, DispatcherDeliversControlsUntilServiceMainEnds) {
     ServiceDatabase db(folder);
     std::string error;
-    EXPECT_FALSE(db.runDispatcher("s", [] {}, error));  // not started by the manager
+    EXPECT_FALSE(db.runDispatcher(
+        "s", [] {}, error));  // not started by the manager
     db.setStartedByManager(true);
     std::mutex seenLock;
     std::vector<uint32_t> seen;
@@ -66,13 +63,14 @@ TEST_F(ServiceDatabaseTest, DispatcherDeliversControlsUntilServiceMainEnds)
         "s",
         [&] {
             std::string e;
-            db.registerControlHandler("s",
-                                      [&](uint32_t control, uint32_t, const void*) {
-                                          std::lock_guard<std::mutex> guard(seenLock);
-                                          seen.push_back(control);
-                                          return 0u;
-                                      },
-                                      e);
+            db.registerControlHandler(
+                "s",
+                [&](uint32_t control, uint32_t, const void*) {
+                    std::lock_guard<std::mutex> guard(seenLock);
+                    seen.push_back(control);
+                    return 0u;
+                },
+                e);
             ServiceStatus running;
             running.currentState = ServiceState::Running;
             db.setServiceStatus(running, e);

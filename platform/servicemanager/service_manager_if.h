@@ -55,7 +55,7 @@ struct ServiceStatus {
     uint32_t win32ExitCode = 0;
     uint32_t serviceSpecificExitCode = 0;
     uint32_t checkPoint = 0;
-    uint32_t waitHint = 0;          // milliseconds
+    uint32_t waitHint = 0;  // milliseconds
 };
 
 enum class ServiceStartType : uint32_t {
@@ -73,7 +73,7 @@ struct ServiceConfig {
     std::string binaryPath;       // absolute path of the program, started without arguments
     uint32_t serviceType = 0x10;  // a process of its own
     ServiceStartType startType = ServiceStartType::Disabled;
-    uint32_t errorControl = 0;    // failures to start are ignored
+    uint32_t errorControl = 0;  // failures to start are ignored
 };
 
 enum class ManagerAccess {

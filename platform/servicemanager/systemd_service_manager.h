@@ -55,7 +55,7 @@ private:
 
     std::string unitFolder;
     bool managerOpen = false;
-    std::mutex handlerLock;     // the handler is set on the service thread, called on the dispatcher's
+    std::mutex handlerLock;  // the handler is set on the service thread, called on the dispatcher's
     HandlerFn handler;
     std::mutex notifyLock;      // status reports come from both threads
     int notifySocket = -1;      // datagram socket to systemd, -1 without one

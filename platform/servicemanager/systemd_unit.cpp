@@ -2,8 +2,7 @@
 
 namespace {
 
-bool hasControlCharacter(const std::string& text)
-{
+bool hasControlCharacter(const std::string& text) {
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7F)
             return true;
@@ -11,8 +10,7 @@ bool hasControlCharacter(const std::string& text)
 }
 
 // Specifiers expand '%' in most unit settings.
-std::string escapeSpecifiers(const std::string& text)
-{
+std::string escapeSpecifiers(const std::string& text) {
     std::string out;
     for (char c : text) {
         if (c == '%')
@@ -24,8 +22,7 @@ std::string escapeSpecifiers(const std::string& text)
 
 }  // namespace
 
-bool SystemdUnit::unitName(const std::string& serviceName, std::string& unit, std::string& error)
-{
+bool SystemdUnit::unitName(const std::string& serviceName, std::string& unit, std::string& error) {
     std::string base;
     bool pendingDash = false;
     for (unsigned char c : serviceName) {
@@ -48,8 +45,7 @@ bool SystemdUnit::unitName(const std::string& serviceName, std::string& unit, st
     return true;
 }
 
-bool SystemdUnit::quoteExecPath(const std::string& path, std::string& quoted, std::string& error)
-{
+bool SystemdUnit::quoteExecPath(const std::string& path, std::string& quoted, std::string& error) {
     if (path.empty() || path[0] != '/') {
         error = "the program path \"" + path + "\" is not absolute";
         return false;
@@ -71,8 +67,7 @@ bool SystemdUnit::quoteExecPath(const std::string& path, std::string& quoted, st
     return true;
 }
 
-bool SystemdUnit::unitText(const ServiceConfig& config, std::string& text, std::string& error)
-{
+bool SystemdUnit::unitText(const ServiceConfig& config, std::string& text, std::string& error) {
     std::string exec;
     if (!quoteExecPath(config.binaryPath, exec, error))
         return false;
@@ -81,25 +76,29 @@ bool SystemdUnit::unitText(const ServiceConfig& config, std::string& text, std::
         return false;
     }
     const std::string description = escapeSpecifiers(config.displayName.empty() ? config.name : config.displayName);
-    text = "# Installed by the program below with \"--service install\"; remove it with \"--service uninstall\".\n"
-           "[Unit]\n"
-           "Description=" + description + "\n"
-           "After=network.target\n"
-           "\n"
-           "[Service]\n"
-           "Type=notify\n"
-           "NotifyAccess=main\n"
-           "ExecStart=" + exec + "\n"
-           "KillSignal=SIGTERM\n"
-           "TimeoutStopSec=30\n"
-           "\n"
-           "[Install]\n"
-           "WantedBy=multi-user.target\n";
+    text =
+        "# Installed by the program below with \"--service install\"; remove it with \"--service uninstall\".\n"
+        "[Unit]\n"
+        "Description=" +
+        description +
+        "\n"
+        "After=network.target\n"
+        "\n"
+        "[Service]\n"
+        "Type=notify\n"
+        "NotifyAccess=main\n"
+        "ExecStart=" +
+        exec +
+        "\n"
+        "KillSignal=SIGTERM\n"
+        "TimeoutStopSec=30\n"
+        "\n"
+        "[Install]\n"
+        "WantedBy=multi-user.target\n";
     return true;
 }
 
-std::string SystemdUnit::notifyMessage(const ServiceStatus& status)
-{
+std::string SystemdUnit::notifyMessage(const ServiceStatus& status) {
     std::string message;
     if (status.currentState == ServiceState::Running)
         message = "READY=1\n";

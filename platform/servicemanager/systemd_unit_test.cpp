@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(SystemdUnitTest, UnitNames)
-{
+TEST(SystemdUnitTest, UnitNames) {
     struct Case {
         const char* service;
         const char* unit;  // nullptr: refused
@@ -29,8 +28,7 @@ TEST(SystemdUnitTest, UnitNames)
     EXPECT_FALSE(SystemdUnit::unitName(std::string(300, 'a'), unit, error));
 }
 
-TEST(SystemdUnitTest, ExecPathQuoting)
-{
+TEST(SystemdUnitTest, ExecPathQuoting) {
     struct Case {
         const char* path;
         const char* quoted;  // nullptr: refused
@@ -53,8 +51,7 @@ TEST(SystemdUnitTest, ExecPathQuoting)
     }
 }
 
-TEST(SystemdUnitTest, UnitTextRunsTheProgramWithoutArguments)
-{
+TEST(SystemdUnitTest, UnitTextRunsTheProgramWithoutArguments) {
     ServiceConfig config;
     config.name = "ZOK Tunnel Service";
     config.displayName = "ZOK Tunnel Service";
@@ -69,8 +66,7 @@ TEST(SystemdUnitTest, UnitTextRunsTheProgramWithoutArguments)
     EXPECT_FALSE(SystemdUnit::unitText(config, text, error));
 }
 
-TEST(SystemdUnitTest, NotifyMessages)
-{
+TEST(SystemdUnitTest, NotifyMessages) {
     struct Case {
         ServiceState state;
         const char* message;

@@ -31,14 +31,12 @@ struct AddressRequest {
 
 // Appends one attribute at the end of the message; returns it (for nesting)
 // or null when it does not fit.
-rtattr* appendAttribute(nlmsghdr* header, size_t capacity, uint16_t type, const void* data,
-                        size_t length) {
+rtattr* appendAttribute(nlmsghdr* header, size_t capacity, uint16_t type, const void* data, size_t length) {
     size_t attributeLength = RTA_LENGTH(length);
     if (NLMSG_ALIGN(header->nlmsg_len) + RTA_ALIGN(attributeLength) > capacity) {
         return nullptr;
     }
-    auto* attribute = reinterpret_cast<rtattr*>(reinterpret_cast<char*>(header) +
-                                                NLMSG_ALIGN(header->nlmsg_len));
+    auto* attribute = reinterpret_cast<rtattr*>(reinterpret_cast<char*>(header) + NLMSG_ALIGN(header->nlmsg_len));
     attribute->rta_type = type;
     attribute->rta_len = static_cast<unsigned short>(attributeLength);
     if (length != 0) {
@@ -110,8 +108,7 @@ int RtNetlink::setAlias(int ifindex, const std::string& alias) {
     LinkRequest request;
     initLinkRequest(request, ifindex);
     if (alias.size() > kMaxAliasLength ||
-        appendAttribute(&request.header, sizeof(request), IFLA_IFALIAS, alias.c_str(), alias.size() + 1) ==
-            nullptr) {
+        appendAttribute(&request.header, sizeof(request), IFLA_IFALIAS, alias.c_str(), alias.size() + 1) == nullptr) {
         return EINVAL;
     }
     return this->request(&request, request.header.nlmsg_len);
@@ -124,8 +121,7 @@ int RtNetlink::disableIpv6AddressGeneration(int ifindex) {
     rtattr* inet6 = appendAttribute(&request.header, sizeof(request), AF_INET6, nullptr, 0);
     uint8_t mode = IN6_ADDR_GEN_MODE_NONE;
     if (spec == nullptr || inet6 == nullptr ||
-        appendAttribute(&request.header, sizeof(request), IFLA_INET6_ADDR_GEN_MODE, &mode, sizeof(mode)) ==
-            nullptr) {
+        appendAttribute(&request.header, sizeof(request), IFLA_INET6_ADDR_GEN_MODE, &mode, sizeof(mode)) == nullptr) {
         return EMSGSIZE;
     }
     endNest(&request.header, inet6);

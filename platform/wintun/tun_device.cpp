@@ -154,6 +154,4 @@ bool TunDevice::claimSession() {
     return inSession.compare_exchange_strong(expected, true);
 }
 
-void TunDevice::releaseSession() {
-    inSession.store(false);
-}
+void TunDevice::releaseSession() { inSession.store(false); }

@@ -13,9 +13,7 @@ constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
 
 }  // namespace
 
-void TunLog::setCallback(WintunLoggerCallback callback) {
-    loggerCallback.store(callback);
-}
+void TunLog::setCallback(WintunLoggerCallback callback) { loggerCallback.store(callback); }
 
 void TunLog::write(WintunLoggerLevel level, const std::wstring& message) {
     WintunLoggerCallback callback = loggerCallback.load();
@@ -32,8 +30,8 @@ void TunLog::writeError(const std::wstring& message, int error) {
 }
 
 uint64_t TunLog::fileTimeNow() {
-    auto sinceUnixEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    auto sinceUnixEpoch =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
     return kUnixEpochAsFileTime + static_cast<uint64_t>(sinceUnixEpoch.count() / 100);
 }
 

@@ -76,8 +76,8 @@ WintunAdapterHandle WintunCreateAdapter(const wchar_t* name, const wchar_t* tunn
         return failWith<WintunAdapter>(error);
     }
     registry.push_back(device);
-    TunLog::write(WINTUN_LOG_INFO, L"Created adapter \"" + adapterName + L"\" as interface " +
-                                       TunLog::widen(device->interfaceName()));
+    TunLog::write(WINTUN_LOG_INFO,
+                  L"Created adapter \"" + adapterName + L"\" as interface " + TunLog::widen(device->interfaceName()));
     return new WintunAdapter{std::move(device)};
 }
 
@@ -133,17 +133,15 @@ uint32_t WintunGetRunningDriverVersion(void) {
     return kDriverVersion;
 }
 
-void WintunSetLogger(WintunLoggerCallback callback) {
-    TunLog::setCallback(callback);
-}
+void WintunSetLogger(WintunLoggerCallback callback) { TunLog::setCallback(callback); }
 
 WintunSessionHandle WintunStartSession(WintunAdapterHandle adapter, uint32_t capacity) {
     if (adapter == nullptr || !TunSession::isValidCapacity(capacity)) {
         return failWith<WintunSession>(EINVAL);
     }
     if (!adapter->device->claimSession()) {
-        TunLog::write(WINTUN_LOG_ERR, L"Interface " + TunLog::widen(adapter->device->interfaceName()) +
-                                          L" already has a session");
+        TunLog::write(WINTUN_LOG_ERR,
+                      L"Interface " + TunLog::widen(adapter->device->interfaceName()) + L" already has a session");
         return failWith<WintunSession>(EBUSY);
     }
     auto session = std::make_unique<TunSession>(adapter->device, capacity);
@@ -156,9 +154,7 @@ WintunSessionHandle WintunStartSession(WintunAdapterHandle adapter, uint32_t cap
     return new WintunSession{std::move(session)};
 }
 
-void WintunEndSession(WintunSessionHandle session) {
-    delete session;
-}
+void WintunEndSession(WintunSessionHandle session) { delete session; }
 
 int WintunGetReadWaitEvent(WintunSessionHandle session) {
     if (session == nullptr) {

@@ -40,8 +40,7 @@ typedef enum WintunLoggerLevel {
 } WintunLoggerLevel;
 
 // timestamp: 100-ns units since 1601-01-01 UTC. Called on any thread.
-typedef void (*WintunLoggerCallback)(WintunLoggerLevel level, uint64_t timestamp,
-                                     const wchar_t* message);
+typedef void (*WintunLoggerCallback)(WintunLoggerLevel level, uint64_t timestamp, const wchar_t* message);
 
 // Smallest and largest session ring capacity (bytes, a power of two).
 #define WINTUN_MIN_RING_CAPACITY 0x20000u

@@ -49,7 +49,7 @@ TEST(ZokTunTest, RingCapacityIsAPowerOfTwoWithinLimits) {
         uint32_t capacity;
         bool valid;
     } cases[] = {
-        {0x20000, true}, {0x4000000, true}, {0x100000, true}, {0x1FFFF, false},
+        {0x20000, true},  {0x4000000, true},  {0x100000, true}, {0x1FFFF, false},
         {0x10000, false}, {0x8000000, false}, {0x30000, false}, {0, false},
     };
     for (const auto& c : cases) {

@@ -19,8 +19,7 @@ std::atomic<bool>* gConsoleRunning = nullptr;
 constexpr char kCtrlCText[] = "\nCtrl-C handled...\n";
 
 // Signal context: only an atomic store and write(2).
-void onConsoleSignal(int)
-{
+void onConsoleSignal(int) {
     const int saved = errno;
     if (gConsoleRunning != nullptr)
         gConsoleRunning->store(false);
@@ -29,16 +28,14 @@ void onConsoleSignal(int)
     errno = saved;
 }
 
-std::string withoutTrailingSlash(std::string path)
-{
+std::string withoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
 }
 
 // Root's lock folder: made by root, not a link, writable by root alone.
-bool ensureRootRuntimeDir(const char* dir, std::string& error)
-{
+bool ensureRootRuntimeDir(const char* dir, std::string& error) {
     if (::mkdir(dir, 0755) != 0 && errno != EEXIST) {
         error = std::string("cannot create ") + dir + ": " + std::strerror(errno);
         return false;
@@ -57,8 +54,7 @@ bool ensureRootRuntimeDir(const char* dir, std::string& error)
 
 }  // namespace
 
-DaemonSystem::LocalTime DaemonSystem::localNow()
-{
+DaemonSystem::LocalTime DaemonSystem::localNow() {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     struct tm local {};
@@ -74,8 +70,7 @@ DaemonSystem::LocalTime DaemonSystem::localNow()
     return t;
 }
 
-void DaemonSystem::systemLog(int32_t severity, const std::string& text)
-{
+void DaemonSystem::systemLog(int32_t severity, const std::string& text) {
     static const bool opened = [] {
         ::openlog("quillor", LOG_PID, LOG_DAEMON);
         return true;
@@ -84,13 +79,9 @@ void DaemonSystem::systemLog(int32_t severity, const std::string& text)
     ::syslog(LOG_DAEMON | (severity & 7), "%s", text.c_str());
 }
 
-uint32_t DaemonSystem::currentPid()
-{
-    return static_cast<uint32_t>(::getpid());
-}
+uint32_t DaemonSystem::currentPid() { return static_cast<uint32_t>(::getpid()); }
 
-bool DaemonSystem::setNormalPriority(int& error)
-{
+bool DaemonSystem::setNormalPriority(int& error) {
     if (::setpriority(PRIO_PROCESS, 0, 0) != 0) {
         error = errno;
         return false;
@@ -99,15 +90,11 @@ bool DaemonSystem::setNormalPriority(int& error)
     return true;
 }
 
-bool DaemonSystem::startNetworking()
-{
-    return true;
-}
+bool DaemonSystem::startNetworking() { return true; }
 
 void DaemonSystem::stopNetworking() {}
 
-bool DaemonSystem::installConsoleHandler(std::atomic<bool>* running)
-{
+bool DaemonSystem::installConsoleHandler(std::atomic<bool>* running) {
     gConsoleRunning = running;
     struct sigaction action {};
     action.sa_handler = onConsoleSignal;
@@ -118,8 +105,7 @@ bool DaemonSystem::installConsoleHandler(std::atomic<bool>* running)
     return ok;
 }
 
-std::string DaemonSystem::lockDirectory(std::string& error)
-{
+std::string DaemonSystem::lockDirectory(std::string& error) {
     const char* tmpdir = std::getenv("TMPDIR");
     if (tmpdir != nullptr && tmpdir[0] != '\0')
         return withoutTrailingSlash(tmpdir);
@@ -135,8 +121,7 @@ std::string DaemonSystem::lockDirectory(std::string& error)
     return "/tmp";
 }
 
-std::string DaemonSystem::currentDirectory()
-{
+std::string DaemonSystem::currentDirectory() {
     char buffer[4096] = {};
     if (::getcwd(buffer, sizeof buffer) == nullptr)
         return "";

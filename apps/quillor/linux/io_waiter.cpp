@@ -13,13 +13,9 @@ namespace {
 std::atomic<int> gWakeDescriptor{-1};
 }
 
-void IoWaiter::setWakeDescriptor(int descriptor)
-{
-    gWakeDescriptor.store(descriptor);
-}
+void IoWaiter::setWakeDescriptor(int descriptor) { gWakeDescriptor.store(descriptor); }
 
-int IoWaiter::wait(const Item* items, size_t count, uint32_t timeoutMs)
-{
+int IoWaiter::wait(const Item* items, size_t count, uint32_t timeoutMs) {
     // A few descriptors per tunnel: on the stack for the usual counts; one
     // more for the wake descriptor.
     constexpr size_t kOnStack = 32;
@@ -38,12 +34,14 @@ int IoWaiter::wait(const Item* items, size_t count, uint32_t timeoutMs)
     if (wake >= 0)
         fds[n++] = pollfd{wake, POLLIN, 0};
     for (size_t i = 0; i < count; ++i) {
-        if (items[i].descriptor < 0 || (!items[i].read && !items[i].write)) continue;
+        if (items[i].descriptor < 0 || (!items[i].read && !items[i].write))
+            continue;
         short events = static_cast<short>((items[i].read ? POLLIN : 0) | (items[i].write ? POLLOUT : 0));
         fds[n++] = pollfd{items[i].descriptor, events, 0};
     }
     if (n == 0) {
-        if (timeoutMs) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        if (timeoutMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
         return 0;
     }
     int rc;

@@ -11,13 +11,9 @@
 
 namespace {
 
-std::string reason(const std::string& what)
-{
-    return what + ": " + std::strerror(errno);
-}
+std::string reason(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-bool readAll(int fd, std::string& content, std::string& error)
-{
+bool readAll(int fd, std::string& content, std::string& error) {
     content.clear();
     char buffer[256];
     off_t offset = 0;
@@ -41,8 +37,7 @@ bool readAll(int fd, std::string& content, std::string& error)
 }
 
 // Opens a regular file without following a link at its last component.
-int openRegular(const std::string& path, int flags, std::string& error)
-{
+int openRegular(const std::string& path, int flags, std::string& error) {
     const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         error = errno == ELOOP ? "it is a symbolic link" : reason("open");
@@ -59,13 +54,9 @@ int openRegular(const std::string& path, int flags, std::string& error)
 
 }  // namespace
 
-LockFileHandle::~LockFileHandle()
-{
-    close();
-}
+LockFileHandle::~LockFileHandle() { close(); }
 
-LockFileHandle::OpenResult LockFileHandle::open(const std::string& path, std::string& error)
-{
+LockFileHandle::OpenResult LockFileHandle::open(const std::string& path, std::string& error) {
     close();
     // A holder deletes the file before it lets go, so a lock taken on a file
     // that has since left the path is worthless: try again on the new one.
@@ -100,8 +91,7 @@ LockFileHandle::OpenResult LockFileHandle::open(const std::string& path, std::st
     return OpenResult::Failed;
 }
 
-bool LockFileHandle::read(std::string& content, std::string& error) const
-{
+bool LockFileHandle::read(std::string& content, std::string& error) const {
     if (fd < 0) {
         error = "not open";
         return false;
@@ -109,8 +99,7 @@ bool LockFileHandle::read(std::string& content, std::string& error) const
     return readAll(fd, content, error);
 }
 
-bool LockFileHandle::replace(const std::string& text, std::string& error)
-{
+bool LockFileHandle::replace(const std::string& text, std::string& error) {
     if (fd < 0) {
         error = "not open";
         return false;
@@ -133,8 +122,7 @@ bool LockFileHandle::replace(const std::string& text, std::string& error)
     return true;
 }
 
-bool LockFileHandle::removeAndClose(const std::string& path, std::string& error)
-{
+bool LockFileHandle::removeAndClose(const std::string& path, std::string& error) {
     if (fd < 0) {
         error = "not open";
         return false;
@@ -154,22 +142,19 @@ bool LockFileHandle::removeAndClose(const std::string& path, std::string& error)
     return ok;
 }
 
-void LockFileHandle::close()
-{
+void LockFileHandle::close() {
     if (fd >= 0) {
         ::close(fd);
         fd = -1;
     }
 }
 
-bool LockFileHandle::exists(const std::string& path)
-{
+bool LockFileHandle::exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool LockFileHandle::readFile(const std::string& path, std::string& content, std::string& error)
-{
+bool LockFileHandle::readFile(const std::string& path, std::string& content, std::string& error) {
     const int fd = openRegular(path, O_RDONLY, error);
     if (fd < 0)
         return false;

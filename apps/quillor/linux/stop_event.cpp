@@ -9,21 +9,18 @@
 
 StopEvent::StopEvent() : fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-StopEvent::~StopEvent()
-{
+StopEvent::~StopEvent() {
     if (fd >= 0)
         ::close(fd);
 }
 
-void StopEvent::set()
-{
+void StopEvent::set() {
     const uint64_t one = 1;
     if (fd >= 0)
         (void)!::write(fd, &one, sizeof one);
 }
 
-bool StopEvent::wait(uint32_t timeoutMs, bool reset)
-{
+bool StopEvent::wait(uint32_t timeoutMs, bool reset) {
     if (fd < 0)
         return false;
     pollfd p{fd, POLLIN, 0};

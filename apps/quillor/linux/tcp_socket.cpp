@@ -16,8 +16,7 @@
 
 namespace {
 
-sockaddr_in makeAddress(uint32_t address, uint16_t port)
-{
+sockaddr_in makeAddress(uint32_t address, uint16_t port) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
@@ -25,8 +24,7 @@ sockaddr_in makeAddress(uint32_t address, uint16_t port)
     return sa;
 }
 
-bool setOption(int fd, int level, int name, bool on)
-{
+bool setOption(int fd, int level, int name, bool on) {
     int value = on ? 1 : 0;
     return ::setsockopt(fd, level, name, &value, sizeof value) == 0;
 }
@@ -37,8 +35,7 @@ TcpSocket::~TcpSocket() { close(); }
 
 TcpSocket::TcpSocket(TcpSocket&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
 
-TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept
-{
+TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
     if (this != &other) {
         close();
         fd = std::exchange(other.fd, -1);
@@ -46,24 +43,23 @@ TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept
     return *this;
 }
 
-bool TcpSocket::open()
-{
+bool TcpSocket::open() {
     close();
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     return fd >= 0;
 }
 
-bool TcpSocket::close()
-{
-    if (fd < 0) return true;
+bool TcpSocket::close() {
+    if (fd < 0)
+        return true;
     int rc = ::close(std::exchange(fd, -1));
     return rc == 0 || errno == EINTR;
 }
 
-bool TcpSocket::setNonBlocking(bool on)
-{
+bool TcpSocket::setNonBlocking(bool on) {
     int flags = ::fcntl(fd, F_GETFL, 0);
-    if (flags < 0) return false;
+    if (flags < 0)
+        return false;
     flags = on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
     return ::fcntl(fd, F_SETFL, flags) == 0;
 }
@@ -72,19 +68,18 @@ bool TcpSocket::setNoDelay(bool on) { return setOption(fd, IPPROTO_TCP, TCP_NODE
 
 bool TcpSocket::setReuseAddress(bool on) { return setOption(fd, SOL_SOCKET, SO_REUSEADDR, on); }
 
-bool TcpSocket::bind(uint32_t address, uint16_t port)
-{
+bool TcpSocket::bind(uint32_t address, uint16_t port) {
     sockaddr_in sa = makeAddress(address, port);
     return ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
 }
 
 bool TcpSocket::listen(int backlog) { return ::listen(fd, backlog) == 0; }
 
-TcpSocket::Io TcpSocket::accept(TcpSocket& out)
-{
+TcpSocket::Io TcpSocket::accept(TcpSocket& out) {
     int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (c < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) return Io::WouldBlock;
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
+            return Io::WouldBlock;
         return Io::Failed;
     }
     out.close();
@@ -92,10 +87,10 @@ TcpSocket::Io TcpSocket::accept(TcpSocket& out)
     return Io::Ok;
 }
 
-bool TcpSocket::connect(uint32_t address, uint16_t port, uint32_t timeoutMs)
-{
+bool TcpSocket::connect(uint32_t address, uint16_t port, uint32_t timeoutMs) {
     int flags = ::fcntl(fd, F_GETFL, 0);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return false;
     sockaddr_in sa = makeAddress(address, port);
     int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     int error = rc == 0 ? 0 : errno;
@@ -111,7 +106,8 @@ bool TcpSocket::connect(uint32_t address, uint16_t port, uint32_t timeoutMs)
             error = errno;
         } else {
             socklen_t len = sizeof error;
-            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+                error = errno;
         }
     }
     ::fcntl(fd, F_SETFL, flags);
@@ -119,23 +115,22 @@ bool TcpSocket::connect(uint32_t address, uint16_t port, uint32_t timeoutMs)
     return error == 0;
 }
 
-int TcpSocket::bytesAvailable() const
-{
+int TcpSocket::bytesAvailable() const {
     int count = 0;
-    if (::ioctl(fd, FIONREAD, &count) != 0) return -1;
+    if (::ioctl(fd, FIONREAD, &count) != 0)
+        return -1;
     return count;
 }
 
-bool TcpSocket::waitReadable(uint32_t timeoutMs) const
-{
-    if (fd < 0) return false;
+bool TcpSocket::waitReadable(uint32_t timeoutMs) const {
+    if (fd < 0)
+        return false;
     pollfd p{fd, POLLIN, 0};
     int n = ::poll(&p, 1, static_cast<int>(timeoutMs));
     return n > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
-TcpSocket::Io TcpSocket::receive(void* buffer, size_t size, size_t& count)
-{
+TcpSocket::Io TcpSocket::receive(void* buffer, size_t size, size_t& count) {
     count = 0;
     ssize_t n;
     do {
@@ -145,13 +140,14 @@ TcpSocket::Io TcpSocket::receive(void* buffer, size_t size, size_t& count)
         count = static_cast<size_t>(n);
         return Io::Ok;
     }
-    if (n == 0) return size == 0 ? Io::Ok : Io::Closed;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return Io::WouldBlock;
+    if (n == 0)
+        return size == 0 ? Io::Ok : Io::Closed;
+    if (errno == EAGAIN || errno == EWOULDBLOCK)
+        return Io::WouldBlock;
     return Io::Failed;
 }
 
-TcpSocket::Io TcpSocket::send(const void* buffer, size_t size, size_t& count)
-{
+TcpSocket::Io TcpSocket::send(const void* buffer, size_t size, size_t& count) {
     count = 0;
     ssize_t n;
     do {
@@ -161,18 +157,20 @@ TcpSocket::Io TcpSocket::send(const void* buffer, size_t size, size_t& count)
         count = static_cast<size_t>(n);
         return Io::Ok;
     }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return Io::WouldBlock;
-    if (errno == EPIPE || errno == ECONNRESET) return Io::Closed;
+    if (errno == EAGAIN || errno == EWOULDBLOCK)
+        return Io::WouldBlock;
+    if (errno == EPIPE || errno == ECONNRESET)
+        return Io::Closed;
     return Io::Failed;
 }
 
-static bool readName(int fd, bool peer, uint32_t& address, uint16_t& port)
-{
+static bool readName(int fd, bool peer, uint32_t& address, uint16_t& port) {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
     int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&sa), &len)
                   : ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    if (rc != 0 || sa.sin_family != AF_INET) return false;
+    if (rc != 0 || sa.sin_family != AF_INET)
+        return false;
     address = ntohl(sa.sin_addr.s_addr);
     port = ntohs(sa.sin_port);
     return true;

@@ -31,18 +31,10 @@ void* TunSystem::lookup(void* library, const char* name) {
     return symbol;
 }
 
-void TunSystem::freeLibrary(void* library) {
-    ::dlclose(library);
-}
+void TunSystem::freeLibrary(void* library) { ::dlclose(library); }
 
-uint32_t TunSystem::lastError() {
-    return static_cast<uint32_t>(errno);
-}
+uint32_t TunSystem::lastError() { return static_cast<uint32_t>(errno); }
 
-void TunSystem::setLastError(uint32_t error) {
-    errno = static_cast<int>(error);
-}
+void TunSystem::setLastError(uint32_t error) { errno = static_cast<int>(error); }
 
-bool TunSystem::isBufferOverflow(uint32_t error) {
-    return error == ENOBUFS;
-}
+bool TunSystem::isBufferOverflow(uint32_t error) { return error == ENOBUFS; }

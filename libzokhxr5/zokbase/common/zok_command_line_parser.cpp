@@ -9,14 +9,10 @@
 namespace {
 
 // "-x" for a one-character name, "--name" for a longer one.
-std::string Dashed(const std::string& name)
-{
-    return (name.size() == 1 ? "-" : "--") + name;
-}
+std::string Dashed(const std::string& name) { return (name.size() == 1 ? "-" : "--") + name; }
 
 // Columns taken by an option's names written as "-a, --bee".
-size_t NamesWidth(const ZOKCommandLineOption& option)
-{
+size_t NamesWidth(const ZOKCommandLineOption& option) {
     const std::vector<std::string>& names = option.GetNames();
     size_t width = 0;
     for (const std::string& name : names)
@@ -29,16 +25,14 @@ bool IsUsageOption(const ZOKCommandLineOption& option) { return option.HasName("
 
 }  // namespace
 
-ZOKCommandLineParser::ZOKCommandLineParser(int flags) : m_flags(flags)
-{
+ZOKCommandLineParser::ZOKCommandLineParser(int flags) : m_flags(flags) {
     if (!(m_flags & kNoHelpOption))
         AddHelpOption(false);
     if (!(m_flags & kNoUsageOption))
         AddUsageOption(false);
 }
 
-bool ZOKCommandLineParser::AddOption(const ZOKCommandLineOption& option)
-{
+bool ZOKCommandLineParser::AddOption(const ZOKCommandLineOption& option) {
     const std::vector<std::string>& names = option.GetNames();
     if (names.empty())
         return false;
@@ -49,8 +43,7 @@ bool ZOKCommandLineParser::AddOption(const ZOKCommandLineOption& option)
     return true;
 }
 
-bool ZOKCommandLineParser::AddHelpOption(bool withShortName)
-{
+bool ZOKCommandLineParser::AddHelpOption(bool withShortName) {
     std::vector<std::string> names = {"?"};
     if (withShortName)
         names.push_back("h");
@@ -58,32 +51,28 @@ bool ZOKCommandLineParser::AddHelpOption(bool withShortName)
     return AddOption(ZOKCommandLineOption(names, "Print the help text", ""));
 }
 
-bool ZOKCommandLineParser::AddUsageOption(bool withShortName)
-{
+bool ZOKCommandLineParser::AddUsageOption(bool withShortName) {
     std::vector<std::string> names = {"usage"};
     if (withShortName)
         names.push_back("u");
     return AddOption(ZOKCommandLineOption(names, "Print the usage text", ""));
 }
 
-bool ZOKCommandLineParser::AddSubParser(const std::string& command, ZOKCommandLineParser* parser)
-{
+bool ZOKCommandLineParser::AddSubParser(const std::string& command, ZOKCommandLineParser* parser) {
     if (m_subParsers.count(command) || parser == this || (parser && parser->Reaches(this)))
         return false;
     m_subParsers[command] = parser;
     return true;
 }
 
-bool ZOKCommandLineParser::Reaches(const ZOKCommandLineParser* target) const
-{
+bool ZOKCommandLineParser::Reaches(const ZOKCommandLineParser* target) const {
     for (const auto& entry : m_subParsers)
         if (entry.second && (entry.second == target || entry.second->Reaches(target)))
             return true;
     return false;
 }
 
-bool ZOKCommandLineParser::Parse(int argc, const char* const argv[])
-{
+bool ZOKCommandLineParser::Parse(int argc, const char* const argv[]) {
     if (argc <= 0 || argv == nullptr)
         return false;
     std::vector<std::string> args;
@@ -98,8 +87,7 @@ bool ZOKCommandLineParser::Parse(int argc, const char* const argv[])
     return ParseArgs(args);
 }
 
-bool ZOKCommandLineParser::ParseArgs(const std::vector<std::string>& args)
-{
+bool ZOKCommandLineParser::ParseArgs(const std::vector<std::string>& args) {
     const bool strict = (m_flags & kStrict) != 0;
 
     for (const auto& entry : m_subParsers) {
@@ -186,8 +174,7 @@ bool ZOKCommandLineParser::ParseArgs(const std::vector<std::string>& args)
     return true;
 }
 
-const ZOKCommandLineParser& ZOKCommandLineParser::Answering(bool& isNull) const
-{
+const ZOKCommandLineParser& ZOKCommandLineParser::Answering(bool& isNull) const {
     isNull = false;
     const ZOKCommandLineParser* parser = this;
     while (!parser->m_selectedCommand.empty()) {
@@ -201,8 +188,7 @@ const ZOKCommandLineParser& ZOKCommandLineParser::Answering(bool& isNull) const
     return *parser;
 }
 
-bool ZOKCommandLineParser::IsSet(const std::string& name) const
-{
+bool ZOKCommandLineParser::IsSet(const std::string& name) const {
     bool isNull;
     const ZOKCommandLineParser& parser = Answering(isNull);
     if (isNull)
@@ -211,8 +197,7 @@ bool ZOKCommandLineParser::IsSet(const std::string& name) const
     return option && option->IsSet();
 }
 
-ZOKVariant ZOKCommandLineParser::GetValue(const std::string& name, unsigned index) const
-{
+ZOKVariant ZOKCommandLineParser::GetValue(const std::string& name, unsigned index) const {
     bool isNull;
     const ZOKCommandLineParser& parser = Answering(isNull);
     const ZOKCommandLineOption* option = isNull ? nullptr : parser.FindOption(name);
@@ -222,47 +207,38 @@ ZOKVariant ZOKCommandLineParser::GetValue(const std::string& name, unsigned inde
     return ZOKVariant(index < values.size() ? values[index] : option->GetDefaultValue());
 }
 
-std::string ZOKCommandLineParser::GetName() const
-{
+std::string ZOKCommandLineParser::GetName() const {
     bool isNull;
     return Answering(isNull).m_name;
 }
 
-std::string ZOKCommandLineParser::GetHelpText() const
-{
+std::string ZOKCommandLineParser::GetHelpText() const {
     bool isNull;
     const ZOKCommandLineParser& parser = Answering(isNull);
     return parser.m_customHelpText.empty() ? parser.GenerateHelpText() : parser.m_customHelpText;
 }
 
-std::string ZOKCommandLineParser::GetUsageText() const
-{
+std::string ZOKCommandLineParser::GetUsageText() const {
     bool isNull;
     const ZOKCommandLineParser& parser = Answering(isNull);
     return parser.m_customUsageText.empty() ? parser.GenerateUsageText() : parser.m_customUsageText;
 }
 
-bool ZOKCommandLineParser::HasOption(const std::string& name) const
-{
-    return FindOption(name) != nullptr;
-}
+bool ZOKCommandLineParser::HasOption(const std::string& name) const { return FindOption(name) != nullptr; }
 
-size_t ZOKCommandLineParser::IndexOf(const std::string& name) const
-{
+size_t ZOKCommandLineParser::IndexOf(const std::string& name) const {
     for (size_t i = 0; i < m_options.size(); ++i)
         if (m_options[i].HasName(name))
             return i;
     return m_options.size();
 }
 
-const ZOKCommandLineOption* ZOKCommandLineParser::FindOption(const std::string& name) const
-{
+const ZOKCommandLineOption* ZOKCommandLineParser::FindOption(const std::string& name) const {
     const size_t i = IndexOf(name);
     return i < m_options.size() ? &m_options[i] : nullptr;
 }
 
-bool ZOKCommandLineParser::MarkSet(const std::string& name, bool isSet)
-{
+bool ZOKCommandLineParser::MarkSet(const std::string& name, bool isSet) {
     const size_t i = IndexOf(name);
     if (i == m_options.size())
         return false;
@@ -270,8 +246,7 @@ bool ZOKCommandLineParser::MarkSet(const std::string& name, bool isSet)
     return true;
 }
 
-bool ZOKCommandLineParser::AddOptionValue(const std::string& name, const std::string& value)
-{
+bool ZOKCommandLineParser::AddOptionValue(const std::string& name, const std::string& value) {
     const size_t i = IndexOf(name);
     if (i == m_options.size() || value.empty())
         return false;
@@ -279,8 +254,7 @@ bool ZOKCommandLineParser::AddOptionValue(const std::string& name, const std::st
     return true;
 }
 
-std::string ZOKCommandLineParser::UsageLead() const
-{
+std::string ZOKCommandLineParser::UsageLead() const {
     std::string path;
     ZOKFile::GetExecutablePath(path);
     std::string lead = "Usage: " + path;
@@ -289,8 +263,7 @@ std::string ZOKCommandLineParser::UsageLead() const
     return lead;
 }
 
-std::string ZOKCommandLineParser::GenerateHelpText() const
-{
+std::string ZOKCommandLineParser::GenerateHelpText() const {
     std::string text = UsageLead() + " [OPTION...]\n";
     size_t widest = 0;
     for (const ZOKCommandLineOption& option : m_options)
@@ -307,8 +280,7 @@ std::string ZOKCommandLineParser::GenerateHelpText() const
     return text;
 }
 
-std::string ZOKCommandLineParser::GenerateUsageText() const
-{
+std::string ZOKCommandLineParser::GenerateUsageText() const {
     std::string text = UsageLead();
     std::string shortNames;
     bool hasHelp = false;

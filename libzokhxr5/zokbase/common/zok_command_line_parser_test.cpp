@@ -12,23 +12,17 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStderr;
 using testing::internal::GetCapturedStdout;
 
-std::string ExecutablePath()
-{
+std::string ExecutablePath() {
     std::string path;
     ZOKFile::GetExecutablePath(path);
     return path;
 }
 
 // The options every parse case sees, besides the built-in help and usage.
-void AddCaseOptions(ZOKCommandLineParser& parser)
-{
+void AddCaseOptions(ZOKCommandLineParser& parser) {
     const ZOKCommandLineOption options[] = {
-        {{"p"}, "Port", "9"},
-        {{"pq"}, "Queue", ""},
-        {{"v", "verbose"}, "Chatty", ""},
-        {{"name"}, "Name", "nd"},
-        {{"a"}, "A", ""},
-        {{"b"}, "B", ""},
+        {{"p"}, "Port", "9"},     {{"pq"}, "Queue", ""}, {{"v", "verbose"}, "Chatty", ""},
+        {{"name"}, "Name", "nd"}, {{"a"}, "A", ""},      {{"b"}, "B", ""},
         {{"c"}, "C", ""},
     };
     for (const ZOKCommandLineOption& option : options)
@@ -38,8 +32,7 @@ void AddCaseOptions(ZOKCommandLineParser& parser)
 constexpr int kStrict = ZOKCommandLineParser::kStrict;
 constexpr int kCombined = ZOKCommandLineParser::kCombinedShortFlags;
 
-TEST(ZOKCommandLineParser, AcceptsAndRejectsArguments)
-{
+TEST(ZOKCommandLineParser, AcceptsAndRejectsArguments) {
     // set: option name -> its first value as text; every option not named is unset.
     struct Case {
         int flags;
@@ -100,8 +93,7 @@ TEST(ZOKCommandLineParser, AcceptsAndRejectsArguments)
     }
 }
 
-TEST(ZOKCommandLineParser, KeepsEveryValueAndFallsBackToTheDefault)
-{
+TEST(ZOKCommandLineParser, KeepsEveryValueAndFallsBackToTheDefault) {
     ZOKCommandLineParser parser(kStrict);
     AddCaseOptions(parser);
     ASSERT_TRUE(parser.ParseArgs({"prog", "--name=x", "--name", "y", "--name="}));
@@ -123,8 +115,7 @@ TEST(ZOKCommandLineParser, KeepsEveryValueAndFallsBackToTheDefault)
     EXPECT_NE(GetCapturedStderr(), "");
 }
 
-TEST(ZOKCommandLineParser, RefusesClashingAndNamelessOptions)
-{
+TEST(ZOKCommandLineParser, RefusesClashingAndNamelessOptions) {
     ZOKCommandLineParser parser(0);
     EXPECT_TRUE(parser.AddOption({{"x", "extra", "x"}, "Extra", ""}));
     EXPECT_FALSE(parser.AddOption({{"new", "extra"}, "Clash", "d"}));
@@ -141,13 +132,13 @@ TEST(ZOKCommandLineParser, RefusesClashingAndNamelessOptions)
     EXPECT_FALSE(option.AddName("b"));
 }
 
-TEST(ZOKCommandLineParser, BuiltInOptionsGiveTheTextsOfTheExamples)
-{
+TEST(ZOKCommandLineParser, BuiltInOptionsGiveTheTextsOfTheExamples) {
     const std::string path = ExecutablePath();
     ZOKCommandLineParser parser(0);
-    EXPECT_EQ(parser.GetHelpText(), "Usage: " + path + " [OPTION...]\n"
-                                    " -?, --help        Print the help text\n"
-                                    "--usage           Print the usage text\n");
+    EXPECT_EQ(parser.GetHelpText(), "Usage: " + path +
+                                        " [OPTION...]\n"
+                                        " -?, --help        Print the help text\n"
+                                        "--usage           Print the usage text\n");
     EXPECT_EQ(parser.GetUsageText(), "Usage: " + path + "\t[-?|--help]\n\t[--usage]\n\n");
 
     for (const char* arg : {"--help", "-?"}) {
@@ -172,30 +163,32 @@ TEST(ZOKCommandLineParser, BuiltInOptionsGiveTheTextsOfTheExamples)
     EXPECT_TRUE(manual.IsSet("usage"));
 }
 
-TEST(ZOKCommandLineParser, HelpAndUsageTextsAlignAndListEveryOption)
-{
+TEST(ZOKCommandLineParser, HelpAndUsageTextsAlignAndListEveryOption) {
     const std::string path = ExecutablePath();
     ZOKCommandLineParser parser(0);
     parser.AddOption({{"p", "port"}, "Port", "15000"});
     parser.AddOption({{"verbose"}, "Chatty", ""});
     parser.AddOption({{"x"}, "X", ""});
-    EXPECT_EQ(parser.GetHelpText(), "Usage: " + path + " [OPTION...]\n"
-                                    " -?, --help        Print the help text\n"
-                                    "--usage           Print the usage text\n"
-                                    " -p, --port        Port\n"
-                                    "--verbose         Chatty\n"
-                                    " -x                X\n");
-    EXPECT_EQ(parser.GetUsageText(), "Usage: " + path + " [-px?]\n"
-                                     "\t[-p|--port]\n\t[--verbose]\n\t[-x]\n\t[-?|--help]\n\t[--usage]\n\n");
+    EXPECT_EQ(parser.GetHelpText(), "Usage: " + path +
+                                        " [OPTION...]\n"
+                                        " -?, --help        Print the help text\n"
+                                        "--usage           Print the usage text\n"
+                                        " -p, --port        Port\n"
+                                        "--verbose         Chatty\n"
+                                        " -x                X\n");
+    EXPECT_EQ(parser.GetUsageText(), "Usage: " + path +
+                                         " [-px?]\n"
+                                         "\t[-p|--port]\n\t[--verbose]\n\t[-x]\n\t[-?|--help]\n\t[--usage]\n\n");
 
     ZOKCommandLineParser longOnly(ZOKCommandLineParser::kNoHelpOption);
     longOnly.AddOption({{"mode"}, "Mode", ""});
     longOnly.AddHelpOption(true);
     EXPECT_EQ(longOnly.GetUsageText(), "Usage: " + path + "\t[--mode]\n\t[-?|--help]\n\t[--usage]\n\n");
-    EXPECT_EQ(longOnly.GetHelpText(), "Usage: " + path + " [OPTION...]\n"
-                                      "--usage               Print the usage text\n"
-                                      "--mode                Mode\n"
-                                      " -?, -h, --help        Print the help text\n");
+    EXPECT_EQ(longOnly.GetHelpText(), "Usage: " + path +
+                                          " [OPTION...]\n"
+                                          "--usage               Print the usage text\n"
+                                          "--mode                Mode\n"
+                                          " -?, -h, --help        Print the help text\n");
 
     parser.SetCustomHelpText("custom help\n");
     parser.SetCustomUsageText("custom usage\n");
@@ -203,8 +196,7 @@ TEST(ZOKCommandLineParser, HelpAndUsageTextsAlignAndListEveryOption)
     EXPECT_EQ(parser.GetUsageText(), "custom usage\n");
 }
 
-TEST(ZOKCommandLineParser, FirstArgumentSelectsASubParser)
-{
+TEST(ZOKCommandLineParser, FirstArgumentSelectsASubParser) {
     const std::string path = ExecutablePath();
     ZOKCommandLineParser run(ZOKCommandLineParser::kNoHelpOption | ZOKCommandLineParser::kNoUsageOption | kStrict);
     run.SetName("run");

@@ -1,30 +1,21 @@
 #include "zok_file.h"
 
-ZOKFile::~ZOKFile()
-{
-    Close();
-}
+ZOKFile::~ZOKFile() { Close(); }
 
-void ZOKFile::Close()
-{
+void ZOKFile::Close() {
     if (m_handle == ZOKFileSystem::kInvalidHandle)
         return;
     ZOKFileSystem::CloseHandle(m_handle);
     m_handle = ZOKFileSystem::kInvalidHandle;
 }
 
-ZOKStatus ZOKFile::FileExists(const std::string& path)
-{
+ZOKStatus ZOKFile::FileExists(const std::string& path) {
     return ZOKFileSystem::AttributesReadable(path) ? ZOK_STATUS_SUCCESS : ZOK_STATUS_FAIL;
 }
 
-bool ZOKFile::PathExists(const std::string& path)
-{
-    return ZOKFileSystem::StatSucceeds(path);
-}
+bool ZOKFile::PathExists(const std::string& path) { return ZOKFileSystem::StatSucceeds(path); }
 
-ZOKStatus ZOKFile::GetDirectoryName(const std::string& path, std::string& directory)
-{
+ZOKStatus ZOKFile::GetDirectoryName(const std::string& path, std::string& directory) {
     const size_t pos = path.rfind(ZOKFileSystem::kPathSeparator);
     if (pos == std::string::npos) {
         directory.clear();
@@ -34,8 +25,7 @@ ZOKStatus ZOKFile::GetDirectoryName(const std::string& path, std::string& direct
     return ZOK_STATUS_SUCCESS;
 }
 
-ZOKStatus ZOKFile::GetFileName(const std::string& path, std::string& fileName)
-{
+ZOKStatus ZOKFile::GetFileName(const std::string& path, std::string& fileName) {
     const size_t pos = path.rfind(ZOKFileSystem::kPathSeparator);
     if (pos == std::string::npos) {
         fileName.clear();
@@ -45,14 +35,10 @@ ZOKStatus ZOKFile::GetFileName(const std::string& path, std::string& fileName)
     return ZOK_STATUS_SUCCESS;
 }
 
-ZOKStatus ZOKFile::GetExecutablePath(std::string& path)
-{
-    return ZOKFileSystem::ExecutablePath(path);
-}
+ZOKStatus ZOKFile::GetExecutablePath(std::string& path) { return ZOKFileSystem::ExecutablePath(path); }
 
 ZOKStatus ZOKFile::ReadDirectory(const std::string& directory, const std::string& pattern,
-                                 std::vector<std::string>& entries)
-{
+                                 std::vector<std::string>& entries) {
     entries.clear();
     if (directory.empty() || pattern.empty())
         return ZOK_STATUS_FAIL;

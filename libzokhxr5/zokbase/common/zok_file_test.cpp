@@ -14,8 +14,7 @@ namespace fs = std::filesystem;
 // A fresh directory under the system's temporary folder, removed afterwards.
 class ScratchDir {
 public:
-    ScratchDir()
-    {
+    ScratchDir() {
         std::random_device rd;
         for (;;) {
             m_path = fs::temp_directory_path() / ("zokfile-" + std::to_string(rd()) + std::to_string(rd()));
@@ -23,14 +22,12 @@ public:
                 break;
         }
     }
-    ~ScratchDir()
-    {
+    ~ScratchDir() {
         std::error_code ec;
         fs::remove_all(m_path, ec);
     }
     std::string Path() const { return m_path.string(); }
-    std::string Touch(const std::string& name) const
-    {
+    std::string Touch(const std::string& name) const {
         std::ofstream(m_path / name) << "x";
         return (m_path / name).string();
     }
@@ -39,8 +36,7 @@ private:
     fs::path m_path;
 };
 
-TEST(ZOKFile, SplitsAPathAtItsLastSeparator)
-{
+TEST(ZOKFile, SplitsAPathAtItsLastSeparator) {
     struct Case {
         const char* path;
         ZOKStatus status;
@@ -63,8 +59,7 @@ TEST(ZOKFile, SplitsAPathAtItsLastSeparator)
     }
 }
 
-TEST(ZOKFile, ExistenceTestsCountFilesAndDirectories)
-{
+TEST(ZOKFile, ExistenceTestsCountFilesAndDirectories) {
     ScratchDir dir;
     const std::string file = dir.Touch("a.vdev");
     const std::string dangling = dir.Path() + "/dangling";
@@ -82,8 +77,7 @@ TEST(ZOKFile, ExistenceTestsCountFilesAndDirectories)
     EXPECT_FALSE(ZOKFile::PathExists(dangling));
 }
 
-TEST(ZOKFile, ReadDirectoryListsMatchesWithoutMovingTheCurrentDirectory)
-{
+TEST(ZOKFile, ReadDirectoryListsMatchesWithoutMovingTheCurrentDirectory) {
     ScratchDir dir;
     dir.Touch("one.vdev");
     dir.Touch("two.vdev");
@@ -107,11 +101,7 @@ TEST(ZOKFile, ReadDirectoryListsMatchesWithoutMovingTheCurrentDirectory)
         std::string directory, pattern;
     };
     const Case failures[] = {
-        {d, "*.bit"},
-        {"", "*"},
-        {d, ""},
-        {d + "/missing", "*"},
-        {d + "/notes.txt", "*"},
+        {d, "*.bit"}, {"", "*"}, {d, ""}, {d + "/missing", "*"}, {d + "/notes.txt", "*"},
     };
     for (const Case& c : failures) {
         entries = {"stale"};
@@ -121,16 +111,14 @@ TEST(ZOKFile, ReadDirectoryListsMatchesWithoutMovingTheCurrentDirectory)
     }
 }
 
-TEST(ZOKFile, ExecutablePathNamesThisProgram)
-{
+TEST(ZOKFile, ExecutablePathNamesThisProgram) {
     std::string path;
     ASSERT_EQ(ZOKFile::GetExecutablePath(path), ZOK_STATUS_SUCCESS);
     EXPECT_EQ(path, fs::canonical("/proc/self/exe").string());
     EXPECT_TRUE(ZOKFile::PathExists(path));
 }
 
-TEST(ZOKFile, CloseOfAnUnopenedFileIsHarmless)
-{
+TEST(ZOKFile, CloseOfAnUnopenedFileIsHarmless) {
     ZOKFile file;
     EXPECT_FALSE(file.IsOpen());
     file.Close();

@@ -49,8 +49,7 @@ constexpr std::array<StatusText, 34> kStatusTexts{{
 
 }  // namespace
 
-std::string ZOKStatusToString(ZOKStatus status, bool compact)
-{
+std::string ZOKStatusToString(ZOKStatus status, bool compact) {
     for (const StatusText& t : kStatusTexts) {
         if (t.value == static_cast<int32_t>(status))
             return compact ? t.compact : t.name;

@@ -10,8 +10,7 @@ struct StatusCase {
     const char* name;
 };
 
-TEST(ZOKStatusToString, GivesShortTextAndEnumeratorName)
-{
+TEST(ZOKStatusToString, GivesShortTextAndEnumeratorName) {
     const StatusCase cases[] = {
         {1, "True", "ZOK_STATUS_TRUE"},
         {0, "Success", "ZOK_STATUS_SUCCESS"},
@@ -30,8 +29,7 @@ TEST(ZOKStatusToString, GivesShortTextAndEnumeratorName)
     }
 }
 
-TEST(ZOKStatusToString, ValuesThatAreNotCodesAreBad)
-{
+TEST(ZOKStatusToString, ValuesThatAreNotCodesAreBad) {
     for (int32_t v : {-22, -99, 2, -111, 1000, INT32_MIN}) {
         ZOKStatus s = static_cast<ZOKStatus>(v);
         EXPECT_EQ(ZOKStatusToString(s, true), "<bad ZOKStatus>") << v;

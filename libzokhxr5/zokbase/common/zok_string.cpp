@@ -9,22 +9,17 @@
 namespace {
 
 // 256-entry membership table of the bytes of a set.
-std::array<bool, 256> MakeByteSet(const std::string& set)
-{
+std::array<bool, 256> MakeByteSet(const std::string& set) {
     std::array<bool, 256> table{};
     for (char c : set)
         table[static_cast<unsigned char>(c)] = true;
     return table;
 }
 
-bool IsCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Value of c as a digit of any base up to 36, or 99 when c is no digit.
-int DigitValue(char c)
-{
+int DigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'z')
@@ -35,8 +30,7 @@ int DigitValue(char c)
 }
 
 // strtoul as the C library does it where unsigned long has 32 bits.
-uint32_t ParseUnsigned32(const std::string& str, size_t* endOffset, int base)
-{
+uint32_t ParseUnsigned32(const std::string& str, size_t* endOffset, int base) {
     if (endOffset)
         *endOffset = 0;
     if (base < 0 || base == 1 || base > 36)
@@ -50,8 +44,8 @@ uint32_t ParseUnsigned32(const std::string& str, size_t* endOffset, int base)
         negative = str[i] == '-';
         ++i;
     }
-    const bool hexPrefix = i + 2 < n && str[i] == '0' && (str[i + 1] == 'x' || str[i + 1] == 'X')
-                           && DigitValue(str[i + 2]) < 16;
+    const bool hexPrefix =
+        i + 2 < n && str[i] == '0' && (str[i + 1] == 'x' || str[i + 1] == 'X') && DigitValue(str[i + 2]) < 16;
     if (base == 0)
         base = hexPrefix ? 16 : (i < n && str[i] == '0') ? 8 : 10;
     if (base == 16 && hexPrefix)
@@ -78,16 +72,14 @@ uint32_t ParseUnsigned32(const std::string& str, size_t* endOffset, int base)
 }
 
 template <typename T>
-std::string IntegerText(T value)
-{
+std::string IntegerText(T value) {
     char buffer[24];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 
 template <typename T>
-std::string FixedText(T value)
-{
+std::string FixedText(T value) {
     // Enough for the widest double in fixed notation with six decimals.
     char buffer[512];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
@@ -98,25 +90,19 @@ std::string FixedText(T value)
 
 }  // namespace
 
-const std::string& ZOKString::WhiteSpace()
-{
+const std::string& ZOKString::WhiteSpace() {
     static const std::string whiteSpace(" \t\n\r");
     return whiteSpace;
 }
 
-const std::string& ZOKString::HexDigits()
-{
+const std::string& ZOKString::HexDigits() {
     static const std::string hexDigits("0123456789ABCDEFabcdef");
     return hexDigits;
 }
 
-bool ZOKString::IsHexDigit(char c)
-{
-    return c != '\0' && HexDigits().find(c) != std::string::npos;
-}
+bool ZOKString::IsHexDigit(char c) { return c != '\0' && HexDigits().find(c) != std::string::npos; }
 
-std::string ZOKString::Join(const std::vector<std::string>& parts, const std::string& separator)
-{
+std::string ZOKString::Join(const std::vector<std::string>& parts, const std::string& separator) {
     std::string joined;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i)
@@ -126,29 +112,25 @@ std::string ZOKString::Join(const std::vector<std::string>& parts, const std::st
     return joined;
 }
 
-std::string ZOKString::JoinSet(const std::set<std::string>& parts, const std::string& separator)
-{
+std::string ZOKString::JoinSet(const std::set<std::string>& parts, const std::string& separator) {
     return Join(std::vector<std::string>(parts.begin(), parts.end()), separator);
 }
 
-std::string& ZOKString::Lower(std::string& str)
-{
+std::string& ZOKString::Lower(std::string& str) {
     for (char& c : str)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return str;
 }
 
-std::string& ZOKString::Upper(std::string& str)
-{
+std::string& ZOKString::Upper(std::string& str) {
     for (char& c : str)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return str;
 }
 
-std::string& ZOKString::Replace(std::string& str, const std::string& search, const std::string& replacement)
-{
+std::string& ZOKString::Replace(std::string& str, const std::string& search, const std::string& replacement) {
     if (search.empty())
         return str;
     size_t pos = str.find(search);
@@ -159,8 +141,7 @@ std::string& ZOKString::Replace(std::string& str, const std::string& search, con
     return str;
 }
 
-char* ZOKString::SafeCopy(char* destination, const char* source, size_t count, size_t destinationSize)
-{
+char* ZOKString::SafeCopy(char* destination, const char* source, size_t count, size_t destinationSize) {
     if (destination == nullptr || destinationSize == 0)
         return destination;
     if (count >= destinationSize)
@@ -173,8 +154,7 @@ char* ZOKString::SafeCopy(char* destination, const char* source, size_t count, s
     return destination;
 }
 
-std::vector<std::string> ZOKString::Split(const std::string& str, const std::string& separator)
-{
+std::vector<std::string> ZOKString::Split(const std::string& str, const std::string& separator) {
     if (separator.empty())
         return {str};
     std::vector<std::string> pieces;
@@ -189,15 +169,13 @@ std::vector<std::string> ZOKString::Split(const std::string& str, const std::str
     return pieces;
 }
 
-std::vector<std::string> ZOKString::SplitChar(const std::string& str, char separator)
-{
+std::vector<std::string> ZOKString::SplitChar(const std::string& str, char separator) {
     std::vector<std::string> pieces;
     SplitChar(str, separator, pieces);
     return pieces;
 }
 
-void ZOKString::SplitChar(const std::string& str, char separator, std::vector<std::string>& pieces)
-{
+void ZOKString::SplitChar(const std::string& str, char separator, std::vector<std::string>& pieces) {
     pieces.clear();
     std::istringstream stream(str);
     std::string piece;
@@ -207,28 +185,21 @@ void ZOKString::SplitChar(const std::string& str, char separator, std::vector<st
         pieces.emplace_back();
 }
 
-bool ZOKString::StartsWith(const std::string& str, const std::string& prefix)
-{
+bool ZOKString::StartsWith(const std::string& str, const std::string& prefix) {
     return str.size() >= prefix.size() && str.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool ZOKString::FirstCharIs(const std::string& str, char c)
-{
-    return !str.empty() && str[0] == c;
-}
+bool ZOKString::FirstCharIs(const std::string& str, char c) { return !str.empty() && str[0] == c; }
 
-int32_t ZOKString::ToInt(const std::string& str, size_t* endOffset, int base)
-{
+int32_t ZOKString::ToInt(const std::string& str, size_t* endOffset, int base) {
     return static_cast<int32_t>(ParseUnsigned32(str, endOffset, base));
 }
 
-uint32_t ZOKString::ToUInt(const std::string& str, size_t* endOffset, int base)
-{
+uint32_t ZOKString::ToUInt(const std::string& str, size_t* endOffset, int base) {
     return ParseUnsigned32(str, endOffset, base);
 }
 
-bool ZOKString::ToWString(const std::string& utf8, std::wstring& wide)
-{
+bool ZOKString::ToWString(const std::string& utf8, std::wstring& wide) {
     wide.clear();
     std::wstring out;
     const size_t n = utf8.size();
@@ -276,8 +247,7 @@ bool ZOKString::ToWString(const std::string& utf8, std::wstring& wide)
     return true;
 }
 
-std::string ZOKString::FromWString(const std::wstring& wide)
-{
+std::string ZOKString::FromWString(const std::wstring& wide) {
     std::string out;
     const size_t n = wide.size();
     for (size_t i = 0; i < n; ++i) {
@@ -304,8 +274,7 @@ std::string ZOKString::FromWString(const std::wstring& wide)
     return out;
 }
 
-std::string& ZOKString::Strip(std::string& str, const std::string& set)
-{
+std::string& ZOKString::Strip(std::string& str, const std::string& set) {
     const std::array<bool, 256> inSet = MakeByteSet(set);
     size_t first = 0;
     while (first < str.size() && inSet[static_cast<unsigned char>(str[first])])

@@ -8,20 +8,16 @@ namespace {
 
 using Pieces = std::vector<std::string>;
 
-TEST(ZOKString, SplitKeepsEmptyPiecesAndSplitCharDropsTheEmptyString)
-{
+TEST(ZOKString, SplitKeepsEmptyPiecesAndSplitCharDropsTheEmptyString) {
     struct Case {
         const char* text;
         Pieces split;
         Pieces splitChar;
     };
     const Case cases[] = {
-        {"a,b", {"a", "b"}, {"a", "b"}},
-        {"a,b,", {"a", "b", ""}, {"a", "b", ""}},
-        {",a", {"", "a"}, {"", "a"}},
-        {"", {""}, {}},
-        {",", {"", ""}, {"", ""}},
-        {"a,,b", {"a", "", "b"}, {"a", "", "b"}},
+        {"a,b", {"a", "b"}, {"a", "b"}}, {"a,b,", {"a", "b", ""}, {"a", "b", ""}},
+        {",a", {"", "a"}, {"", "a"}},    {"", {""}, {}},
+        {",", {"", ""}, {"", ""}},       {"a,,b", {"a", "", "b"}, {"a", "", "b"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZOKString::Split(c.text, ","), c.split) << c.text;
@@ -34,17 +30,13 @@ TEST(ZOKString, SplitKeepsEmptyPiecesAndSplitCharDropsTheEmptyString)
     EXPECT_EQ(ZOKString::Split("abc", ""), (Pieces{"abc"}));
 }
 
-TEST(ZOKString, ReplaceNeverSearchesTheInsertedText)
-{
+TEST(ZOKString, ReplaceNeverSearchesTheInsertedText) {
     struct Case {
         const char *text, *search, *replacement, *expected;
     };
     const Case cases[] = {
-        {"aaaa", "aa", "a", "aa"},
-        {"aa", "a", "aa", "aaaa"},
-        {"abc", "", "x", "abc"},
-        {"a.b.c", ".", "\\.", "a\\.b\\.c"},
-        {"xyx", "x", "", "y"},
+        {"aaaa", "aa", "a", "aa"},          {"aa", "a", "aa", "aaaa"}, {"abc", "", "x", "abc"},
+        {"a.b.c", ".", "\\.", "a\\.b\\.c"}, {"xyx", "x", "", "y"},
     };
     for (const Case& c : cases) {
         std::string s = c.text;
@@ -53,17 +45,12 @@ TEST(ZOKString, ReplaceNeverSearchesTheInsertedText)
     }
 }
 
-TEST(ZOKString, StripRemovesSetBytesFromBothEnds)
-{
+TEST(ZOKString, StripRemovesSetBytesFromBothEnds) {
     struct Case {
         const char *text, *expected;
     };
     const Case cases[] = {
-        {" \t x \r\n", "x"},
-        {" \t\r\n ", ""},
-        {"", ""},
-        {"a b", "a b"},
-        {"\nkey = value\t", "key = value"},
+        {" \t x \r\n", "x"}, {" \t\r\n ", ""}, {"", ""}, {"a b", "a b"}, {"\nkey = value\t", "key = value"},
     };
     for (const Case& c : cases) {
         std::string s = c.text;
@@ -71,12 +58,13 @@ TEST(ZOKString, StripRemovesSetBytesFromBothEnds)
     }
     std::string s = "xxaxbxx";
     EXPECT_EQ(ZOKString::Strip(s, "x"), "axb");
-    std::string high = "\xff" "a\xff";
+    std::string high =
+        "\xff"
+        "a\xff";
     EXPECT_EQ(ZOKString::Strip(high, "\xff"), "a");
 }
 
-TEST(ZOKString, ToIntAndToUIntReadLikeA32BitStrtoul)
-{
+TEST(ZOKString, ToIntAndToUIntReadLikeA32BitStrtoul) {
     struct Case {
         const char* text;
         int base;
@@ -107,8 +95,7 @@ TEST(ZOKString, ToIntAndToUIntReadLikeA32BitStrtoul)
     }
 }
 
-TEST(ZOKString, SafeCopyAlwaysTerminatesWithinTheDestination)
-{
+TEST(ZOKString, SafeCopyAlwaysTerminatesWithinTheDestination) {
     char dst[8];
     std::memset(dst, 'z', sizeof dst);
     ZOKString::SafeCopy(dst, "abc", 4, 1);
@@ -129,8 +116,7 @@ TEST(ZOKString, SafeCopyAlwaysTerminatesWithinTheDestination)
     EXPECT_STREQ(dst, "");
 }
 
-TEST(ZOKString, ToWStringDecodesAndRejectsMalformedText)
-{
+TEST(ZOKString, ToWStringDecodesAndRejectsMalformedText) {
     std::wstring w = L"stale";
     ASSERT_TRUE(ZOKString::ToWString("a\xc3\xa9\xe2\x82\xac", w));
     EXPECT_EQ(w, (std::wstring{L'a', wchar_t(0xE9), wchar_t(0x20AC)}));
@@ -139,16 +125,15 @@ TEST(ZOKString, ToWStringDecodesAndRejectsMalformedText)
         EXPECT_EQ(w, (std::wstring{wchar_t(0x1F600)}));
     }
 
-    for (const char* bad : {"\x80", "\xc3", "\xc3\x28", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80",
-                            "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80", "ok\xff"}) {
+    for (const char* bad : {"\x80", "\xc3", "\xc3\x28", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                            "\xf8\x88\x80\x80\x80", "ok\xff"}) {
         w = L"stale";
         EXPECT_FALSE(ZOKString::ToWString(bad, w)) << bad;
         EXPECT_TRUE(w.empty());
     }
 }
 
-TEST(ZOKString, FromWStringEncodesAndRoundTrips)
-{
+TEST(ZOKString, FromWStringEncodesAndRoundTrips) {
     const std::string text = "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";  // a, e acute, euro, emoji
     std::wstring wide;
     ASSERT_TRUE(ZOKString::ToWString(text, wide));
@@ -158,8 +143,7 @@ TEST(ZOKString, FromWStringEncodesAndRoundTrips)
     EXPECT_EQ(ZOKString::FromWString(std::wstring{L'x', wchar_t(0xD800), L'y'}), "x\xef\xbf\xbdy");
 }
 
-TEST(ZOKString, NumberTextAndSmallPredicates)
-{
+TEST(ZOKString, NumberTextAndSmallPredicates) {
     EXPECT_EQ(ZOKString::ToString(int32_t(-42)), "-42");
     EXPECT_EQ(ZOKString::ToString(uint32_t(4294967295u)), "4294967295");
     EXPECT_EQ(ZOKString::ToString(INT64_MIN), "-9223372036854775808");

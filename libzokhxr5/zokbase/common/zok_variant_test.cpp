@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(ZOKVariant, ConvertsEveryTypeToTextAndToUInt32)
-{
+TEST(ZOKVariant, ConvertsEveryTypeToTextAndToUInt32) {
     struct Case {
         ZOKVariant value;
         uint32_t type;

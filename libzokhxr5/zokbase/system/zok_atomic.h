@@ -22,8 +22,7 @@ public:
 private:
     // fetch_add wraps; the new value is formed in unsigned arithmetic so that it wraps too.
     template <typename T>
-    static T Add(T* value, std::type_identity_t<T> delta)
-    {
+    static T Add(T* value, std::type_identity_t<T> delta) {
         using U = std::make_unsigned_t<T>;
         const T old = std::atomic_ref<T>(*value).fetch_add(delta);
         return static_cast<T>(static_cast<U>(old) + static_cast<U>(delta));

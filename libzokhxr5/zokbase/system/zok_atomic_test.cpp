@@ -8,16 +8,19 @@
 
 namespace {
 
-TEST(ZOKAtomic, ReturnsTheNewValue)
-{
+TEST(ZOKAtomic, ReturnsTheNewValue) {
     struct Case {
         int32_t start;
         bool increment;
         int32_t expected;
     };
     const Case cases[] = {
-        {1, false, 0}, {-1, true, 0}, {0, false, -1}, {41, true, 42},
-        {INT32_MAX, true, INT32_MIN}, {INT32_MIN, false, INT32_MAX},
+        {1, false, 0},
+        {-1, true, 0},
+        {0, false, -1},
+        {41, true, 42},
+        {INT32_MAX, true, INT32_MIN},
+        {INT32_MIN, false, INT32_MAX},
     };
     for (const Case& c : cases) {
         int32_t v = c.start;
@@ -31,8 +34,7 @@ TEST(ZOKAtomic, ReturnsTheNewValue)
     EXPECT_EQ(ZOKAtomic::Increment(&minusOne), 0);
 }
 
-TEST(ZOKAtomic, ExchangeReturnsThePreviousValue)
-{
+TEST(ZOKAtomic, ExchangeReturnsThePreviousValue) {
     int a = 0, b = 0;
     void* slot = &a;
     EXPECT_EQ(ZOKAtomic::Exchange(&slot, &b), &a);
@@ -42,8 +44,7 @@ TEST(ZOKAtomic, ExchangeReturnsThePreviousValue)
     EXPECT_EQ(seq, 9);
 }
 
-TEST(ZOKAtomic, IncrementsFromManyThreadsGiveDistinctValues)
-{
+TEST(ZOKAtomic, IncrementsFromManyThreadsGiveDistinctValues) {
     int64_t counter = 0;
     constexpr int kThreads = 4, kRounds = 10000;
     std::vector<std::vector<int64_t>> seen(kThreads);

@@ -37,15 +37,67 @@ const std::array<const char*, 8> kSeverityNames = {
 };
 
 const std::array<const char*, 61> kUnitNames = {
-    "Unknown", "Critical", "DriverGeneric", "ServiceGeneric", "UserGeneric", "VideoGeneric", "AudioGeneric",
-    "TimecodeGeneric", "AncGeneric", "RoutingGeneric", "StatsGeneric", "Enumeration", "Application",
-    "QuickTime", "ControlPanel", "Watcher", "Plugins", "CCLine21Decode", "CCLine21Encode", "CC608DataQueue",
-    "CC608MsgQueue", "CC608Decode", "CC608DecodeChannel", "CC608DecodeScreen", "CC608Encode", "CC708Decode",
-    "CC708Service", "CC708ServiceBlockQueue", "CC708Window", "CC708Encode", "CCFont", "SMPTEAnc", "ZOKAncData",
-    "ZOKAncList", "Testing", "PnP", "Persistence", "Quev", "DriverInterface", "AutoCirculate", "NMOS",
-    "App_DiskRead", "App_DiskWrite", "App_Decode", "App_Encode", "App_DMA", "App_Screen", "App_User1",
-    "App_User2", "Anc2110Xmit", "Anc2110Rcv", "DemoPlayout", "DemoCapture", "CSC", "LUT", "Cables", "RPCServer",
-    "RPCClient", "Firmware", "App_Alloc", "Stream",
+    "Unknown",
+    "Critical",
+    "DriverGeneric",
+    "ServiceGeneric",
+    "UserGeneric",
+    "VideoGeneric",
+    "AudioGeneric",
+    "TimecodeGeneric",
+    "AncGeneric",
+    "RoutingGeneric",
+    "StatsGeneric",
+    "Enumeration",
+    "Application",
+    "QuickTime",
+    "ControlPanel",
+    "Watcher",
+    "Plugins",
+    "CCLine21Decode",
+    "CCLine21Encode",
+    "CC608DataQueue",
+    "CC608MsgQueue",
+    "CC608Decode",
+    "CC608DecodeChannel",
+    "CC608DecodeScreen",
+    "CC608Encode",
+    "CC708Decode",
+    "CC708Service",
+    "CC708ServiceBlockQueue",
+    "CC708Window",
+    "CC708Encode",
+    "CCFont",
+    "SMPTEAnc",
+    "ZOKAncData",
+    "ZOKAncList",
+    "Testing",
+    "PnP",
+    "Persistence",
+    "Quev",
+    "DriverInterface",
+    "AutoCirculate",
+    "NMOS",
+    "App_DiskRead",
+    "App_DiskWrite",
+    "App_Decode",
+    "App_Encode",
+    "App_DMA",
+    "App_Screen",
+    "App_User1",
+    "App_User2",
+    "Anc2110Xmit",
+    "Anc2110Rcv",
+    "DemoPlayout",
+    "DemoCapture",
+    "CSC",
+    "LUT",
+    "Cables",
+    "RPCServer",
+    "RPCClient",
+    "Firmware",
+    "App_Alloc",
+    "Stream",
 };
 
 // Process-local state. The lock is built by a static initialiser and never
@@ -60,8 +112,7 @@ std::atomic<int32_t> gUsers{0};
 // Holds the block mapped for one report or query.
 class ShareUse {
 public:
-    ShareUse()
-    {
+    ShareUse() {
         gUsers.fetch_add(1);
         share = gShare.load();
     }
@@ -73,13 +124,11 @@ public:
 };
 
 template <typename T>
-T LoadShared(T& field)
-{
+T LoadShared(T& field) {
     return std::atomic_ref<T>(field).load(std::memory_order_acquire);
 }
 
-void Stamp(ZOKDebugShare* share)
-{
+void Stamp(ZOKDebugShare* share) {
     uint8_t* bytes = reinterpret_cast<uint8_t*>(share);
     // Everything but the version field, which marks the stamping in progress.
     std::memset(bytes, 0, offsetof(ZOKDebugShare, version));
@@ -97,8 +146,7 @@ void Stamp(ZOKDebugShare* share)
 
 // Stamps a block that was never stamped. Two processes may find it so at the
 // same moment: the one that swaps the version from 0 stamps, the other waits.
-uint32_t StampIfFresh(ZOKDebugShare* share)
-{
+uint32_t StampIfFresh(ZOKDebugShare* share) {
     std::atomic_ref<uint32_t> version(share->version);
     uint32_t expected = 0;
     if (version.compare_exchange_strong(expected, kStamping)) {
@@ -112,15 +160,13 @@ uint32_t StampIfFresh(ZOKDebugShare* share)
     return expected;
 }
 
-void Release(ZOKDebugShare* share)
-{
+void Release(ZOKDebugShare* share) {
     if (share)
         ZOKMemory::FreeShared(share);
 }
 
 // Statistic n when the block is attached, in range and enabled.
-ZOKStatus CheckStatistic(ZOKDebugShare* share, uint32_t statistic)
-{
+ZOKStatus CheckStatistic(ZOKDebugShare* share, uint32_t statistic) {
     if (share == nullptr)
         return ZOK_STATUS_INITIALIZE;
     const uint32_t count = LoadShared(share->statCount);
@@ -132,10 +178,9 @@ ZOKStatus CheckStatistic(ZOKDebugShare* share, uint32_t statistic)
     return ZOK_STATUS_SUCCESS;
 }
 
-} // namespace
+}  // namespace
 
-void ZOKDebugStat::AddValue(uint32_t value)
-{
+void ZOKDebugStat::AddValue(uint32_t value) {
     const uint32_t n = std::atomic_ref<uint32_t>(count).load();
     history[n % kHistorySize] = value;
     if (value < minimum)
@@ -146,14 +191,12 @@ void ZOKDebugStat::AddValue(uint32_t value)
     time = ZOKTime::GetSystemMicroseconds();
 }
 
-std::string ZOKDebug::GetShareName()
-{
+std::string ZOKDebug::GetShareName() {
     const char* name = std::getenv("ZOK_DEBUG_SHM_NAME");
     return (name && *name) ? name : kDefaultShareName;
 }
 
-ZOKStatus ZOKDebug::Open(bool takeReference)
-{
+ZOKStatus ZOKDebug::Open(bool takeReference) {
     ZOKLock* lock = gDebugLock;
     if (lock == nullptr || !lock->IsInitialized())
         return ZOK_STATUS_INITIALIZE;
@@ -181,8 +224,7 @@ ZOKStatus ZOKDebug::Open(bool takeReference)
     }
 }
 
-ZOKStatus ZOKDebug::Close(bool dropReference)
-{
+ZOKStatus ZOKDebug::Close(bool dropReference) {
     ZOKLock* lock = gDebugLock;
     if (lock == nullptr)
         return ZOK_STATUS_SUCCESS;
@@ -208,15 +250,13 @@ ZOKStatus ZOKDebug::Close(bool dropReference)
     return ZOK_STATUS_SUCCESS;
 }
 
-bool ZOKDebug::IsActive(uint32_t unit)
-{
+bool ZOKDebug::IsActive(uint32_t unit) {
     ShareUse use;
     return use.share && unit < ZOKDebugShare::kUnitCount && LoadShared(use.share->unitEnable[unit]) != 0;
 }
 
-bool ZOKDebug::ReserveMessage(ZOKDebugShare* share, int32_t unit, int32_t severity, const char* file,
-                              int32_t line, uint64_t& sequence, uint32_t& slot)
-{
+bool ZOKDebug::ReserveMessage(ZOKDebugShare* share, int32_t unit, int32_t severity, const char* file, int32_t line,
+                              uint64_t& sequence, uint32_t& slot) {
     if (share == nullptr || LoadShared(share->referenceCount) <= 0)
         return false;
     uint32_t u = static_cast<uint32_t>(unit);
@@ -239,8 +279,8 @@ bool ZOKDebug::ReserveMessage(ZOKDebugShare* share, int32_t unit, int32_t severi
     m.unit = u;
     m.unitEnable = enable;
     m.timeStamp = GetTimeStamp();
-    m.wallClock = std::chrono::duration_cast<std::chrono::seconds>(
-                      std::chrono::system_clock::now().time_since_epoch()).count();
+    m.wallClock =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     ZOKString::SafeCopy(m.fileName, file, std::strlen(file) + 1, sizeof m.fileName);
     m.line = line;
     m.severity = s;
@@ -252,16 +292,14 @@ bool ZOKDebug::ReserveMessage(ZOKDebugShare* share, int32_t unit, int32_t severi
 namespace {
 
 // Publishes a filled slot: its sequence last, then the completed count.
-void Publish(ZOKDebugShare* share, ZOKDebugMessage& m, uint64_t sequence)
-{
+void Publish(ZOKDebugShare* share, ZOKDebugMessage& m, uint64_t sequence) {
     ZOKAtomic::Exchange(reinterpret_cast<int64_t*>(&m.sequence), static_cast<int64_t>(sequence));
     ZOKAtomic::Increment(reinterpret_cast<int64_t*>(&share->completed));
 }
 
-} // namespace
+}  // namespace
 
-void ZOKDebug::Report(int32_t unit, int32_t severity, const char* file, int32_t line, const std::string& text)
-{
+void ZOKDebug::Report(int32_t unit, int32_t severity, const char* file, int32_t line, const std::string& text) {
     try {
         ShareUse use;
         uint64_t sequence = 0;
@@ -276,8 +314,7 @@ void ZOKDebug::Report(int32_t unit, int32_t severity, const char* file, int32_t 
     }
 }
 
-void ZOKDebug::ReportFormat(int32_t unit, int32_t severity, const char* file, int32_t line, const char* format, ...)
-{
+void ZOKDebug::ReportFormat(int32_t unit, int32_t severity, const char* file, int32_t line, const char* format, ...) {
     try {
         ShareUse use;
         uint64_t sequence = 0;
@@ -298,8 +335,7 @@ void ZOKDebug::ReportFormat(int32_t unit, int32_t severity, const char* file, in
     }
 }
 
-ZOKStatus ZOKDebug::StatTimerStart(uint32_t statistic)
-{
+ZOKStatus ZOKDebug::StatTimerStart(uint32_t statistic) {
     ShareUse use;
     const ZOKStatus status = CheckStatistic(use.share, statistic);
     if (status == ZOK_STATUS_SUCCESS)
@@ -307,8 +343,7 @@ ZOKStatus ZOKDebug::StatTimerStart(uint32_t statistic)
     return status;
 }
 
-ZOKStatus ZOKDebug::StatTimerStop(uint32_t statistic)
-{
+ZOKStatus ZOKDebug::StatTimerStop(uint32_t statistic) {
     ShareUse use;
     const ZOKStatus status = CheckStatistic(use.share, statistic);
     if (status != ZOK_STATUS_SUCCESS)
@@ -323,8 +358,7 @@ ZOKStatus ZOKDebug::StatTimerStop(uint32_t statistic)
     return ZOK_STATUS_SUCCESS;
 }
 
-uint64_t ZOKDebug::GetTimeStamp()
-{
+uint64_t ZOKDebug::GetTimeStamp() {
     const int64_t counter = ZOKTime::GetSystemCounter();
     const int64_t frequency = ZOKTime::GetSystemFrequency();
     if (counter <= 0 || frequency <= 0)
@@ -334,8 +368,7 @@ uint64_t ZOKDebug::GetTimeStamp()
     return (c / f) * 1000000 + (c % f) * 1000000 / f;
 }
 
-std::string ZOKDebug::GetUnitName(uint32_t unit)
-{
+std::string ZOKDebug::GetUnitName(uint32_t unit) {
     if (unit < kUnitNames.size())
         return std::string("ZOK_DebugUnit_") + kUnitNames[unit];
     if (unit < ZOK_DebugUnit_NamedCount)
@@ -343,7 +376,6 @@ std::string ZOKDebug::GetUnitName(uint32_t unit)
     return "";
 }
 
-std::string ZOKDebug::GetSeverityName(uint32_t severity)
-{
+std::string ZOKDebug::GetSeverityName(uint32_t severity) {
     return severity < kSeverityNames.size() ? kSeverityNames[severity] : "";
 }

@@ -106,10 +106,9 @@ public:
     static ZOKStatus Close(bool dropReference = false);
     static bool IsActive(uint32_t unit);
 
-    static void Report(int32_t unit, int32_t severity, const char* file, int32_t line,
-                       const std::string& text);
-    static void ReportFormat(int32_t unit, int32_t severity, const char* file, int32_t line,
-                             const char* format, ...) __attribute__((format(printf, 5, 6)));
+    static void Report(int32_t unit, int32_t severity, const char* file, int32_t line, const std::string& text);
+    static void ReportFormat(int32_t unit, int32_t severity, const char* file, int32_t line, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
 
     static ZOKStatus StatTimerStart(uint32_t statistic);
     static ZOKStatus StatTimerStop(uint32_t statistic);
@@ -127,12 +126,11 @@ public:
 private:
     // Claims a slot and fills all but its text and sequence; false when the
     // report is not to be recorded.
-    static bool ReserveMessage(ZOKDebugShare* share, int32_t unit, int32_t severity, const char* file,
-                               int32_t line, uint64_t& sequence, uint32_t& slot);
+    static bool ReserveMessage(ZOKDebugShare* share, int32_t unit, int32_t severity, const char* file, int32_t line,
+                               uint64_t& sequence, uint32_t& slot);
 };
 
 // Report helpers that supply the caller's file and line.
-#define ZOK_DEBUG_REPORT(unit, severity, text) \
-    ZOKDebug::Report((unit), (severity), __FILE__, __LINE__, (text))
+#define ZOK_DEBUG_REPORT(unit, severity, text) ZOKDebug::Report((unit), (severity), __FILE__, __LINE__, (text))
 #define ZOK_DEBUG_REPORTF(unit, severity, ...) \
     ZOKDebug::ReportFormat((unit), (severity), __FILE__, __LINE__, __VA_ARGS__)

@@ -18,8 +18,7 @@ namespace {
 // Attaches to a private block and holds a reader's reference for the whole run.
 class HeldLog {
 public:
-    HeldLog()
-    {
+    HeldLog() {
         const std::string name = "zok-shm-debug-bench-" + std::to_string(::getpid());
         ::setenv("ZOK_DEBUG_SHM_NAME", name.c_str(), 1);
         ZOKDebug::Open(false);
@@ -28,8 +27,7 @@ public:
         if (share_)
             ZOKAtomic::Increment(&share_->referenceCount);
     }
-    ~HeldLog()
-    {
+    ~HeldLog() {
         if (share_) {
             ZOKAtomic::Decrement(&share_->referenceCount);
             ZOKMemory::FreeShared(share_);
@@ -43,14 +41,12 @@ private:
     ZOKDebugShare* share_ = nullptr;
 };
 
-const HeldLog& Log()
-{
+const HeldLog& Log() {
     static HeldLog log;
     return log;
 }
 
-void BM_ReportRecorded(benchmark::State& state)
-{
+void BM_ReportRecorded(benchmark::State& state) {
     const HeldLog& log = Log();
     if (!log.ok())
         state.SkipWithError("no debug block");
@@ -60,8 +56,7 @@ void BM_ReportRecorded(benchmark::State& state)
 }
 BENCHMARK(BM_ReportRecorded)->Threads(1)->Threads(4);
 
-void BM_ReportFormatRecorded(benchmark::State& state)
-{
+void BM_ReportFormatRecorded(benchmark::State& state) {
     const HeldLog& log = Log();
     if (!log.ok())
         state.SkipWithError("no debug block");
@@ -71,8 +66,7 @@ void BM_ReportFormatRecorded(benchmark::State& state)
 }
 BENCHMARK(BM_ReportFormatRecorded);
 
-void BM_ReportDisabledUnit(benchmark::State& state)
-{
+void BM_ReportDisabledUnit(benchmark::State& state) {
     const HeldLog& log = Log();
     if (!log.ok())
         state.SkipWithError("no debug block");
@@ -81,4 +75,4 @@ void BM_ReportDisabledUnit(benchmark::State& state)
 }
 BENCHMARK(BM_ReportDisabledUnit);
 
-} // namespace
+}  // namespace

@@ -15,16 +15,16 @@ struct ZOKDebugMessage {
     static constexpr uint32_t kTextSize = 512;
 
     uint64_t sequence;
-    uint64_t timeStamp;       // microseconds of the performance counter
-    int64_t wallClock;        // seconds since 1970-01-01 UTC
+    uint64_t timeStamp;  // microseconds of the performance counter
+    int64_t wallClock;   // seconds since 1970-01-01 UTC
     uint32_t unit;
-    uint32_t unitEnable;      // the unit's enable word at the time of the report
-    uint32_t severity;        // 0 to 7
+    uint32_t unitEnable;  // the unit's enable word at the time of the report
+    uint32_t severity;    // 0 to 7
     int32_t line;
     uint64_t processId;
     uint64_t threadId;
-    char fileName[kFileNameSize]; // NUL-terminated, at most 511 characters
-    char text[kTextSize];         // NUL-terminated, at most 511 characters
+    char fileName[kFileNameSize];  // NUL-terminated, at most 511 characters
+    char text[kTextSize];          // NUL-terminated, at most 511 characters
 };
 
 // Timing statistic fed by StatTimerStart/StatTimerStop. Only the count is
@@ -36,38 +36,38 @@ struct ZOKDebugStat {
     uint32_t maximum;
     uint32_t count;
     uint32_t reserved;
-    uint64_t time;                  // microseconds of the last start or value; 0 never set
-    uint32_t history[kHistorySize]; // the k-th value added is at k mod 11
+    uint64_t time;                   // microseconds of the last start or value; 0 never set
+    uint32_t history[kHistorySize];  // the k-th value added is at k mod 11
     uint32_t reserved2;
 
     void AddValue(uint32_t value);
 };
 
 struct ZOKDebugShare {
-    static constexpr uint32_t kTag = 0x44425547; // "GUBD" in memory order
+    static constexpr uint32_t kTag = 0x44425547;  // "GUBD" in memory order
     static constexpr uint32_t kVersion = 110;
     static constexpr uint32_t kSlotCount = 4096;
     static constexpr uint32_t kUnitCount = 65536;
     static constexpr uint32_t kStatCount = 256;
     static constexpr uint64_t kLayoutSize = 4704824;
-    static constexpr uint32_t kCriticalUnitEnable = 2; // unit 1's word after stamping
+    static constexpr uint32_t kCriticalUnitEnable = 2;  // unit 1's word after stamping
 
     uint32_t tag;
-    uint32_t version;          // 0: never stamped
-    uint64_t sequence;         // last sequence number handed out
-    int32_t referenceCount;    // attachments that asked for a reference (readers)
+    uint32_t version;        // 0: never stamped
+    uint64_t sequence;       // last sequence number handed out
+    int32_t referenceCount;  // attachments that asked for a reference (readers)
     uint32_t slotCount;
     uint32_t fileNameSize;
     uint32_t textSize;
     uint32_t unitCount;
     uint32_t padding;
-    uint64_t completed;        // messages whose text is stored
-    uint64_t dropped;          // messages of disabled units
+    uint64_t completed;  // messages whose text is stored
+    uint64_t dropped;    // messages of disabled units
     uint32_t statCount;
     uint32_t reserved;
-    uint64_t statEnable[kStatCount / 64]; // statistic n: bit n mod 64 of word n / 64
+    uint64_t statEnable[kStatCount / 64];  // statistic n: bit n mod 64 of word n / 64
     uint8_t reserved2[472];
-    uint32_t unitEnable[kUnitCount];      // unit u is enabled when its word is non-zero
+    uint32_t unitEnable[kUnitCount];  // unit u is enabled when its word is non-zero
     ZOKDebugMessage messages[kSlotCount];
     ZOKDebugStat stats[kStatCount];
 };

@@ -31,13 +31,11 @@ constexpr size_t kUnitEnable = 568, kRing = 262712, kSlotSize = 1080, kStats = 4
 // while asked to, switches units on and reads fields at their offsets.
 class Reader {
 public:
-    explicit Reader(const std::string& name)
-    {
+    explicit Reader(const std::string& name) {
         size = kLayoutSize;
         base = static_cast<uint8_t*>(ZOKMemory::AllocateShared(&size, name.c_str(), false));
     }
-    ~Reader()
-    {
+    ~Reader() {
         if (holding_)
             Drop();
         if (base)
@@ -46,27 +44,23 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    void Hold()
-    {
+    void Hold() {
         ZOKAtomic::Increment(reinterpret_cast<int32_t*>(base + kReferences));
         holding_ = true;
     }
-    void Drop()
-    {
+    void Drop() {
         ZOKAtomic::Decrement(reinterpret_cast<int32_t*>(base + kReferences));
         holding_ = false;
     }
 
     template <typename T>
-    T Get(size_t offset) const
-    {
+    T Get(size_t offset) const {
         T v;
         std::memcpy(&v, base + offset, sizeof v);
         return v;
     }
     template <typename T>
-    void Set(size_t offset, T v)
-    {
+    void Set(size_t offset, T v) {
         std::memcpy(base + offset, &v, sizeof v);
     }
     std::string Text(size_t offset) const { return reinterpret_cast<const char*>(base + offset); }
@@ -83,14 +77,12 @@ private:
 // Each test logs into a block of its own, removed when the last view goes.
 class ZOKDebugTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         static int counter = 0;
         name_ = "zok-shm-debug-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
         ::setenv("ZOK_DEBUG_SHM_NAME", name_.c_str(), 1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ZOKDebug::Close(false);
         ::unsetenv("ZOK_DEBUG_SHM_NAME");
     }
@@ -100,8 +92,7 @@ private:
     std::string name_;
 };
 
-TEST_F(ZOKDebugTest, FreshBlockIsStampedAtTheBindingOffsets)
-{
+TEST_F(ZOKDebugTest, FreshBlockIsStampedAtTheBindingOffsets) {
     ASSERT_EQ(ZOKDebug::GetShareName(), Name());
     ASSERT_EQ(ZOKDebug::Open(false), ZOK_STATUS_SUCCESS);
     Reader r(Name());
@@ -112,8 +103,19 @@ TEST_F(ZOKDebugTest, FreshBlockIsStampedAtTheBindingOffsets)
         size_t offset;
         uint32_t value;
     } header[] = {
-        {0, 0x44425547}, {4, 110}, {16, 0}, {20, 4096}, {24, 512}, {28, 512}, {32, 65536}, {36, 0},
-        {56, 256},       {60, 0},  {kUnitEnable + 4 * 0, 0}, {kUnitEnable + 4 * 1, 2}, {kUnitEnable + 4 * 2, 0},
+        {0, 0x44425547},
+        {4, 110},
+        {16, 0},
+        {20, 4096},
+        {24, 512},
+        {28, 512},
+        {32, 65536},
+        {36, 0},
+        {56, 256},
+        {60, 0},
+        {kUnitEnable + 4 * 0, 0},
+        {kUnitEnable + 4 * 1, 2},
+        {kUnitEnable + 4 * 2, 0},
     };
     for (const auto& h : header)
         EXPECT_EQ(r.Get<uint32_t>(h.offset), h.value) << "offset " << h.offset;
@@ -128,8 +130,7 @@ TEST_F(ZOKDebugTest, FreshBlockIsStampedAtTheBindingOffsets)
     EXPECT_FALSE(ZOKDebug::IsActive(70000));
 }
 
-TEST_F(ZOKDebugTest, NothingMovesWithoutAReader)
-{
+TEST_F(ZOKDebugTest, NothingMovesWithoutAReader) {
     ASSERT_EQ(ZOKDebug::Open(false), ZOK_STATUS_SUCCESS);
     Reader r(Name());
     ZOKDebug::Report(ZOK_DebugUnit_Critical, ZOK_DebugSeverity_Error, "a.cpp", 1, "unread");
@@ -140,13 +141,12 @@ TEST_F(ZOKDebugTest, NothingMovesWithoutAReader)
     EXPECT_EQ(r.Get<uint64_t>(Reader::Slot(1)), 0u);
 }
 
-TEST_F(ZOKDebugTest, ReportReadsBackFieldByField)
-{
+TEST_F(ZOKDebugTest, ReportReadsBackFieldByField) {
     ASSERT_EQ(ZOKDebug::Open(false), ZOK_STATUS_SUCCESS);
     Reader r(Name());
     r.Hold();
-    const int64_t before = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t before =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     ZOKDebug::Report(ZOK_DebugUnit_Critical, ZOK_DebugSeverity_Error, "src/card.cpp", 42, "hello");
     const size_t s = Reader::Slot(1);
     EXPECT_EQ(r.Get<uint64_t>(s + 0), 1u);
@@ -169,8 +169,7 @@ TEST_F(ZOKDebugTest, ReportReadsBackFieldByField)
     EXPECT_EQ(r.Get<uint64_t>(kSequence), 1u);
 }
 
-TEST_F(ZOKDebugTest, UnitsSeveritiesAndTextsAreBounded)
-{
+TEST_F(ZOKDebugTest, UnitsSeveritiesAndTextsAreBounded) {
     ASSERT_EQ(ZOKDebug::Open(false), ZOK_STATUS_SUCCESS);
     Reader r(Name());
     r.Hold();
@@ -210,8 +209,7 @@ TEST_F(ZOKDebugTest, UnitsSeveritiesAndTextsAreBounded)
     EXPECT_EQ(r.Get<uint64_t>(kCompleted), slot);
 }
 
-TEST_F(ZOKDebugTest, RingWraps)
-{
+TEST_F(ZOKDebugTest, RingWraps) {
     ASSERT_EQ(ZOKDebug::Open(false), ZOK_STATUS_SUCCESS);
     Reader r(Name());
     r.Hold();
@@ -221,8 +219,7 @@ TEST_F(ZOKDebugTest, RingWraps)
     EXPECT_EQ(r.Text(Reader::Slot(1) + 568), "wrapped");
 }
 
-TEST_F(ZOKDebugTest, ReferencesCountAttachmentsOnce)
-{
+TEST_F(ZOKDebugTest, ReferencesCountAttachmentsOnce) {
     ASSERT_EQ(ZOKDebug::Open(true), ZOK_STATUS_SUCCESS);
     Reader r(Name());
     EXPECT_EQ(r.Get<int32_t>(kReferences), 1);
@@ -234,12 +231,11 @@ TEST_F(ZOKDebugTest, ReferencesCountAttachmentsOnce)
     ASSERT_EQ(ZOKDebug::Open(false), ZOK_STATUS_SUCCESS);
     EXPECT_EQ(ZOKDebug::Close(true), ZOK_STATUS_SUCCESS);
     EXPECT_EQ(r.Get<int32_t>(kReferences), 0);
-    EXPECT_EQ(ZOKDebug::Close(true), ZOK_STATUS_SUCCESS); // not attached
+    EXPECT_EQ(ZOKDebug::Close(true), ZOK_STATUS_SUCCESS);  // not attached
     EXPECT_FALSE(ZOKDebug::IsActive(1));
 }
 
-TEST_F(ZOKDebugTest, StatisticsAndTimers)
-{
+TEST_F(ZOKDebugTest, StatisticsAndTimers) {
     EXPECT_EQ(ZOKDebug::StatTimerStart(17), ZOK_STATUS_INITIALIZE);
     ASSERT_EQ(ZOKDebug::Open(false), ZOK_STATUS_SUCCESS);
     Reader r(Name());
@@ -248,7 +244,7 @@ TEST_F(ZOKDebugTest, StatisticsAndTimers)
     EXPECT_EQ(ZOKDebug::StatTimerStop(256), ZOK_STATUS_RANGE);
     r.Set<uint64_t>(kStatEnable, uint64_t(1) << 17);
     const size_t stat = kStats + 17 * kStatSize;
-    EXPECT_EQ(ZOKDebug::StatTimerStop(17), ZOK_STATUS_SUCCESS); // never started: nothing added
+    EXPECT_EQ(ZOKDebug::StatTimerStop(17), ZOK_STATUS_SUCCESS);  // never started: nothing added
     EXPECT_EQ(r.Get<uint32_t>(stat + 8), 0u);
     EXPECT_EQ(ZOKDebug::StatTimerStart(17), ZOK_STATUS_SUCCESS);
     EXPECT_NE(r.Get<uint64_t>(stat + 16), 0u);
@@ -257,15 +253,14 @@ TEST_F(ZOKDebugTest, StatisticsAndTimers)
     EXPECT_EQ(r.Get<uint32_t>(stat + 8), 1u);
     const uint32_t elapsed = r.Get<uint32_t>(stat + 24);
     EXPECT_GE(elapsed, 3000u);
-    EXPECT_EQ(r.Get<uint32_t>(stat + 4), elapsed); // maximum
-    EXPECT_EQ(r.Get<uint32_t>(stat + 0), 0u);      // the minimum starts at 0
+    EXPECT_EQ(r.Get<uint32_t>(stat + 4), elapsed);  // maximum
+    EXPECT_EQ(r.Get<uint32_t>(stat + 0), 0u);       // the minimum starts at 0
     EXPECT_EQ(ZOKDebug::StatTimerStart(16), ZOK_STATUS_FAIL);
     r.Set<uint64_t>(kStatEnable + 24, uint64_t(1) << 63);
     EXPECT_EQ(ZOKDebug::StatTimerStart(255), ZOK_STATUS_SUCCESS);
 }
 
-TEST_F(ZOKDebugTest, StampingClearsOnlyAFreshBlock)
-{
+TEST_F(ZOKDebugTest, StampingClearsOnlyAFreshBlock) {
     {
         // A block found unstamped is cleared completely.
         Reader r(Name());
@@ -298,8 +293,7 @@ TEST_F(ZOKDebugTest, StampingClearsOnlyAFreshBlock)
 // with its result; the parent waits a bounded time and kills stragglers.
 class Children {
 public:
-    Children(int count, const std::function<int(int, const Children&)>& body)
-    {
+    Children(int count, const std::function<int(int, const Children&)>& body) {
         if (::pipe(go_) != 0)
             return;
         for (int i = 0; i < count; ++i) {
@@ -313,8 +307,7 @@ public:
         }
         ::close(go_[0]);
     }
-    ~Children()
-    {
+    ~Children() {
         for (pid_t pid : pids_) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
@@ -326,19 +319,16 @@ public:
     Children& operator=(const Children&) = delete;
 
     // In a child: waits up to 10 s for the parent's go.
-    bool WaitForGo() const
-    {
+    bool WaitForGo() const {
         struct pollfd p = {go_[0], POLLIN, 0};
         return ::poll(&p, 1, 10000) == 1;
     }
-    void Go()
-    {
+    void Go() {
         ::close(go_[1]);
         go_[1] = -1;
     }
     // True when every child exited with 0 within the time.
-    bool Wait(int timeoutMs)
-    {
+    bool Wait(int timeoutMs) {
         bool ok = true;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!pids_.empty() && std::chrono::steady_clock::now() < deadline) {
@@ -360,8 +350,7 @@ private:
     std::vector<pid_t> pids_;
 };
 
-TEST_F(ZOKDebugTest, ProcessesAndThreadsEachGetTheirOwnSlot)
-{
+TEST_F(ZOKDebugTest, ProcessesAndThreadsEachGetTheirOwnSlot) {
     constexpr int kProcesses = 4, kThreads = 4, kReports = 150, kDisabled = 10;
     Children children(kProcesses, [&](int p, const Children& self) {
         if (ZOKDebug::Open(false) != ZOK_STATUS_SUCCESS || !self.WaitForGo())
@@ -370,8 +359,8 @@ TEST_F(ZOKDebugTest, ProcessesAndThreadsEachGetTheirOwnSlot)
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([p, t] {
                 for (int k = 0; k < kReports; ++k) {
-                    ZOKDebug::ReportFormat(ZOK_DebugUnit_Testing, ZOK_DebugSeverity_Info, "w.cpp", k,
-                                           "p%d t%d r%d", p, t, k);
+                    ZOKDebug::ReportFormat(ZOK_DebugUnit_Testing, ZOK_DebugSeverity_Info, "w.cpp", k, "p%d t%d r%d", p,
+                                           t, k);
                     if (k < kDisabled)
                         ZOKDebug::Report(ZOK_DebugUnit_Watcher, ZOK_DebugSeverity_Info, "w.cpp", k, "off");
                 }
@@ -382,7 +371,7 @@ TEST_F(ZOKDebugTest, ProcessesAndThreadsEachGetTheirOwnSlot)
     });
     ASSERT_EQ(children.Started(), size_t(kProcesses));
 
-    ASSERT_EQ(ZOKDebug::Open(true), ZOK_STATUS_SUCCESS); // the reader holds the log
+    ASSERT_EQ(ZOKDebug::Open(true), ZOK_STATUS_SUCCESS);  // the reader holds the log
     Reader r(Name());
     r.EnableUnit(ZOK_DebugUnit_Testing, 1);
     children.Go();
@@ -405,10 +394,9 @@ TEST_F(ZOKDebugTest, ProcessesAndThreadsEachGetTheirOwnSlot)
     EXPECT_EQ(writers.size(), size_t(kProcesses * kThreads));
 }
 
-TEST_F(ZOKDebugTest, ProcessesRacingToStampAFreshBlockStampItOnce)
-{
+TEST_F(ZOKDebugTest, ProcessesRacingToStampAFreshBlockStampItOnce) {
     constexpr int kProcesses = 8;
-    Reader r(Name()); // keeps the block alive, unstamped
+    Reader r(Name());  // keeps the block alive, unstamped
     Children children(kProcesses, [&](int, const Children& self) {
         if (!self.WaitForGo())
             return 1;
@@ -420,8 +408,7 @@ TEST_F(ZOKDebugTest, ProcessesRacingToStampAFreshBlockStampItOnce)
     EXPECT_EQ(r.Get<int32_t>(kReferences), kProcesses);
 }
 
-TEST_F(ZOKDebugTest, CloseWaitsForReportsInFlight)
-{
+TEST_F(ZOKDebugTest, CloseWaitsForReportsInFlight) {
     ASSERT_EQ(ZOKDebug::Open(false), ZOK_STATUS_SUCCESS);
     Reader r(Name());
     r.Hold();
@@ -447,14 +434,17 @@ TEST_F(ZOKDebugTest, CloseWaitsForReportsInFlight)
     EXPECT_EQ(r.Get<uint64_t>(kSequence), r.Get<uint64_t>(kCompleted));
 }
 
-TEST(ZOKDebugNames, UnitsAndSeverities)
-{
+TEST(ZOKDebugNames, UnitsAndSeverities) {
     const struct {
         uint32_t unit;
         const char* name;
     } units[] = {
-        {0, "ZOK_DebugUnit_Unknown"}, {1, "ZOK_DebugUnit_Critical"}, {38, "ZOK_DebugUnit_DriverInterface"},
-        {60, "ZOK_DebugUnit_Stream"}, {61, "ZOK_DebugUnit_Unused_61"}, {84, "ZOK_DebugUnit_Unused_84"},
+        {0, "ZOK_DebugUnit_Unknown"},
+        {1, "ZOK_DebugUnit_Critical"},
+        {38, "ZOK_DebugUnit_DriverInterface"},
+        {60, "ZOK_DebugUnit_Stream"},
+        {61, "ZOK_DebugUnit_Unused_61"},
+        {84, "ZOK_DebugUnit_Unused_84"},
         {85, ""},
     };
     for (const auto& u : units)
@@ -465,8 +455,7 @@ TEST(ZOKDebugNames, UnitsAndSeverities)
     EXPECT_EQ(ZOKDebug::GetSeverityName(8), "");
 }
 
-TEST(ZOKDebugTimeStamp, CountsMicroseconds)
-{
+TEST(ZOKDebugTimeStamp, CountsMicroseconds) {
     const uint64_t a = ZOKDebug::GetTimeStamp();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const uint64_t b = ZOKDebug::GetTimeStamp();
@@ -474,4 +463,4 @@ TEST(ZOKDebugTimeStamp, CountsMicroseconds)
     EXPECT_LT(b - a, 2000000u);
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,8 @@
 struct ZOKLock::Mutex {
     std::mutex inner;
     std::condition_variable freed;
-    uint32_t holds = 0;       // 0 = free
-    std::thread::id owner;    // default id while free
+    uint32_t holds = 0;     // 0 = free
+    std::thread::id owner;  // default id while free
 };
 
 namespace {
@@ -20,8 +20,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // now + timeoutMs, saturating at the clock's largest time point.
-Clock::time_point DeadlineAfter(uint32_t timeoutMs)
-{
+Clock::time_point DeadlineAfter(uint32_t timeoutMs) {
     const Clock::time_point now = Clock::now();
     const auto wanted = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(timeoutMs));
     if (now.time_since_epoch() > Clock::duration::max() - wanted)
@@ -31,18 +30,11 @@ Clock::time_point DeadlineAfter(uint32_t timeoutMs)
 
 }  // namespace
 
-ZOKLock::ZOKLock(const char* name)
-    : mMutex(new Mutex), mName(name ? name : "")
-{
-}
+ZOKLock::ZOKLock(const char* name) : mMutex(new Mutex), mName(name ? name : "") {}
 
-ZOKLock::~ZOKLock()
-{
-    delete mMutex;
-}
+ZOKLock::~ZOKLock() { delete mMutex; }
 
-ZOKStatus ZOKLock::Lock(uint32_t timeoutMs)
-{
+ZOKStatus ZOKLock::Lock(uint32_t timeoutMs) {
     const std::thread::id self = std::this_thread::get_id();
     const bool limited = timeoutMs != kWaitForever;
     const Clock::time_point deadline = limited ? DeadlineAfter(timeoutMs) : Clock::time_point::max();
@@ -68,8 +60,7 @@ ZOKStatus ZOKLock::Lock(uint32_t timeoutMs)
     return ZOK_STATUS_SUCCESS;
 }
 
-ZOKStatus ZOKLock::Unlock()
-{
+ZOKStatus ZOKLock::Unlock() {
     std::unique_lock<std::mutex> guard(mMutex->inner);
     if (mMutex->holds == 0)
         return ZOK_STATUS_SUCCESS;  // an unmatched Unlock must not wrap the count
@@ -81,12 +72,6 @@ ZOKStatus ZOKLock::Unlock()
     return ZOK_STATUS_SUCCESS;
 }
 
-bool ZOKLock::IsInitialized()
-{
-    return mMutex != nullptr;
-}
+bool ZOKLock::IsInitialized() { return mMutex != nullptr; }
 
-ZOKLock* ZOKLock::ReturnSelf()
-{
-    return this;
-}
+ZOKLock* ZOKLock::ReturnSelf() { return this; }

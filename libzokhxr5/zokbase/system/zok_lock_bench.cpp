@@ -9,8 +9,7 @@
 
 namespace {
 
-void BM_LockUnlock(benchmark::State& state)
-{
+void BM_LockUnlock(benchmark::State& state) {
     ZOKLock lock;
     for (auto _ : state) {
         lock.Lock();
@@ -19,8 +18,7 @@ void BM_LockUnlock(benchmark::State& state)
 }
 BENCHMARK(BM_LockUnlock);
 
-void BM_AutoLockRecursive(benchmark::State& state)
-{
+void BM_AutoLockRecursive(benchmark::State& state) {
     ZOKLock lock;
     ZOKAutoLock outer(&lock);
     for (auto _ : state) {
@@ -30,8 +28,7 @@ void BM_AutoLockRecursive(benchmark::State& state)
 }
 BENCHMARK(BM_AutoLockRecursive);
 
-void BM_ContendedLock(benchmark::State& state)
-{
+void BM_ContendedLock(benchmark::State& state) {
     static ZOKLock lock;
     static int64_t counter = 0;
     for (auto _ : state) {
@@ -41,16 +38,14 @@ void BM_ContendedLock(benchmark::State& state)
 }
 BENCHMARK(BM_ContendedLock)->Threads(2)->Threads(4);
 
-void BM_AtomicIncrement64(benchmark::State& state)
-{
+void BM_AtomicIncrement64(benchmark::State& state) {
     static int64_t counter = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(ZOKAtomic::Increment(&counter));
 }
 BENCHMARK(BM_AtomicIncrement64)->Threads(1)->Threads(4);
 
-void BM_SystemCounter(benchmark::State& state)
-{
+void BM_SystemCounter(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(ZOKTime::GetSystemCounter());
 }

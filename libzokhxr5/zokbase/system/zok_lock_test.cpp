@@ -1,5 +1,5 @@
-#include "zok_auto_lock.h"
 #include "zok_lock.h"
+#include "zok_auto_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long MillisecondsSince(Clock::time_point start)
-{
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+long MillisecondsSince(Clock::time_point start) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
 // Holds a lock on a second thread until released.
@@ -27,17 +25,14 @@ public:
               mHeld.set_value();
               mRelease.get_future().wait();
               lock.Unlock();
-          })
-    {
+          }) {
         mHeld.get_future().wait();
     }
-    ~OtherHolder()
-    {
+    ~OtherHolder() {
         Release();
         mThread.join();
     }
-    void Release()
-    {
+    void Release() {
         if (!mReleased.exchange(true))
             mRelease.set_value();
     }
@@ -49,18 +44,18 @@ private:
     std::thread mThread;
 };
 
-bool TakenElsewhere(ZOKLock& lock, uint32_t timeoutMs)
-{
-    return std::async(std::launch::async, [&] {
-        const ZOKStatus s = lock.Lock(timeoutMs);
-        if (s == ZOK_STATUS_SUCCESS)
-            lock.Unlock();
-        return s == ZOK_STATUS_SUCCESS;
-    }).get();
+bool TakenElsewhere(ZOKLock& lock, uint32_t timeoutMs) {
+    return std::async(std::launch::async,
+                      [&] {
+                          const ZOKStatus s = lock.Lock(timeoutMs);
+                          if (s == ZOK_STATUS_SUCCESS)
+                              lock.Unlock();
+                          return s == ZOK_STATUS_SUCCESS;
+                      })
+        .get();
 }
 
-TEST(ZOKLock, TimeoutZeroTriesOnce)
-{
+TEST(ZOKLock, TimeoutZeroTriesOnce) {
     ZOKLock lock;
     EXPECT_TRUE(lock.IsInitialized());
     EXPECT_EQ(lock.ReturnSelf(), &lock);
@@ -73,8 +68,7 @@ TEST(ZOKLock, TimeoutZeroTriesOnce)
     EXPECT_LT(MillisecondsSince(start), 500);  // no wait: a wait would last as long as the holder
 }
 
-TEST(ZOKLock, OwnerTakesAgainAndFreesAfterAsManyUnlocks)
-{
+TEST(ZOKLock, OwnerTakesAgainAndFreesAfterAsManyUnlocks) {
     ZOKLock lock("com.example.test");
     EXPECT_EQ(lock.Name(), "com.example.test");
     for (uint32_t timeout : {ZOKLock::kWaitForever, 0u, 50u})
@@ -86,8 +80,7 @@ TEST(ZOKLock, OwnerTakesAgainAndFreesAfterAsManyUnlocks)
     EXPECT_TRUE(TakenElsewhere(lock, 0));
 }
 
-TEST(ZOKLock, LimitedWaitTimesOutUnlimitedWaitGetsIt)
-{
+TEST(ZOKLock, LimitedWaitTimesOutUnlimitedWaitGetsIt) {
     ZOKLock lock;
     OtherHolder other(lock);
 
@@ -106,8 +99,7 @@ TEST(ZOKLock, LimitedWaitTimesOutUnlimitedWaitGetsIt)
     releaser.join();
 }
 
-TEST(ZOKLock, HugeTimeoutDoesNotOverflowTheDeadline)
-{
+TEST(ZOKLock, HugeTimeoutDoesNotOverflowTheDeadline) {
     ZOKLock lock;
     OtherHolder other(lock);
     std::thread releaser([&] {
@@ -120,8 +112,7 @@ TEST(ZOKLock, HugeTimeoutDoesNotOverflowTheDeadline)
     releaser.join();
 }
 
-TEST(ZOKLock, KeepsACounterConsistentUnderContention)
-{
+TEST(ZOKLock, KeepsACounterConsistentUnderContention) {
     ZOKLock lock;
     int counter = 0;
     constexpr int kThreads = 4;
@@ -140,8 +131,7 @@ TEST(ZOKLock, KeepsACounterConsistentUnderContention)
     EXPECT_EQ(counter, kThreads * kRounds);
 }
 
-TEST(ZOKAutoLock, HoldsForItsScopeAlsoWhenAnExceptionPasses)
-{
+TEST(ZOKAutoLock, HoldsForItsScopeAlsoWhenAnExceptionPasses) {
     ZOKLock lock;
     try {
         ZOKAutoLock guard(&lock);

@@ -25,14 +25,12 @@ struct ZOKSharedBlock {
 // The list and its lock are built on first use and never destroyed, so that
 // static destructors elsewhere may still release their blocks at exit; views
 // still mapped then are left to the system.
-std::list<ZOKSharedBlock>& Blocks()
-{
+std::list<ZOKSharedBlock>& Blocks() {
     static auto* blocks = new std::list<ZOKSharedBlock>;
     return *blocks;
 }
 
-ZOKLock& BlocksLock()
-{
+ZOKLock& BlocksLock() {
     static auto* lock = new ZOKLock;
     return *lock;
 }
@@ -41,21 +39,19 @@ ZOKLock& BlocksLock()
 
 }  // namespace
 
-void* ZOKMemory::AllocateAligned(uint64_t size, uint64_t alignment)
-{
+void* ZOKMemory::AllocateAligned(uint64_t size, uint64_t alignment) {
     if (size == 0) {
         MEMORY_ERROR("ZOKMemory::AllocateAligned\tsize is 0");
         return nullptr;
     }
     void* address = ZOKSystemMemory::AllocateAligned(size, alignment);
     if (!address)
-        MEMORY_ERROR("ZOKMemory::AllocateAligned\tallocation failed size=%d alignment=%d",
-                     static_cast<int32_t>(size), static_cast<int32_t>(alignment));
+        MEMORY_ERROR("ZOKMemory::AllocateAligned\tallocation failed size=%d alignment=%d", static_cast<int32_t>(size),
+                     static_cast<int32_t>(alignment));
     return address;
 }
 
-void ZOKMemory::FreeAligned(void* address)
-{
+void ZOKMemory::FreeAligned(void* address) {
     if (!address) {
         MEMORY_ERROR("ZOKMemory::FreeAligned\tmemory address is NULL");
         return;
@@ -63,8 +59,7 @@ void ZOKMemory::FreeAligned(void* address)
     ZOKSystemMemory::FreeAligned(address);
 }
 
-void* ZOKMemory::AllocateShared(uint64_t* size, const char* name, bool global)
-{
+void* ZOKMemory::AllocateShared(uint64_t* size, const char* name, bool global) {
     ZOKAutoLock guard(&BlocksLock());
     if (!size) {
         MEMORY_ERROR("ZOKMemory::AllocateShared  size is NULL");
@@ -103,8 +98,7 @@ void* ZOKMemory::AllocateShared(uint64_t* size, const char* name, bool global)
     block.references = 1;
     int error = 0;
     switch (ZOKSystemMemory::MapShared(fullName, rounded, global, &block.view, &error)) {
-    case ZOKSystemMemory::SharedResult::Ok:
-        break;
+    case ZOKSystemMemory::SharedResult::Ok: break;
     case ZOKSystemMemory::SharedResult::AccessFailed:
         MEMORY_ERROR("ZOKMemory::AllocateShared  SetSecurityDescriptorDacl failed (err=%d)", error);
         return nullptr;
@@ -124,8 +118,7 @@ void* ZOKMemory::AllocateShared(uint64_t* size, const char* name, bool global)
     return block.view.address;
 }
 
-bool ZOKMemory::FreeShared(void* address)
-{
+bool ZOKMemory::FreeShared(void* address) {
     ZOKAutoLock guard(&BlocksLock());
     std::list<ZOKSharedBlock>& blocks = Blocks();
     for (auto it = blocks.begin(); it != blocks.end(); ++it) {
@@ -141,8 +134,7 @@ bool ZOKMemory::FreeShared(void* address)
     return false;
 }
 
-bool ZOKMemory::SetShareGroup(const char* groupName)
-{
+bool ZOKMemory::SetShareGroup(const char* groupName) {
     if (ZOKSystemMemory::SetShareGroup(groupName))
         return true;
     MEMORY_ERROR("ZOKMemory::SetShareGroup  unknown group %s", groupName);

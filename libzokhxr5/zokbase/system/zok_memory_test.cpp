@@ -4,22 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 // Names unique to this test run, so that parallel runs never meet.
-std::string UniqueName(const char* tag)
-{
+std::string UniqueName(const char* tag) {
     static int counter = 0;
     return "zok-memtest-" + std::to_string(getpid()) + "-" + tag + "-" + std::to_string(++counter);
 }
 
-TEST(ZOKMemoryAligned, GivesAlignedWritableMemory)
-{
+TEST(ZOKMemoryAligned, GivesAlignedWritableMemory) {
     for (uint64_t alignment : {1ULL, 2ULL, 16ULL, 64ULL, 4096ULL, 1ULL << 20}) {
         for (uint64_t size : {1ULL, 100ULL, 8192ULL}) {
             auto* p = static_cast<unsigned char*>(ZOKMemory::AllocateAligned(size, alignment));
@@ -31,13 +29,12 @@ TEST(ZOKMemoryAligned, GivesAlignedWritableMemory)
     }
 }
 
-TEST(ZOKMemoryAligned, RefusesSizeZeroAndBadAlignment)
-{
+TEST(ZOKMemoryAligned, RefusesSizeZeroAndBadAlignment) {
     ZOKReportCatcher reports;
     ASSERT_TRUE(reports.Ready());
     EXPECT_EQ(ZOKMemory::AllocateAligned(0, 4096), nullptr);
     EXPECT_EQ(ZOKMemory::AllocateAligned(64, 48), nullptr);  // not a power of two
-    ZOKMemory::FreeAligned(nullptr);                          // reports, frees nothing
+    ZOKMemory::FreeAligned(nullptr);                         // reports, frees nothing
 
     const char* expected[] = {
         "ZOKMemory::AllocateAligned\tsize is 0",
@@ -53,16 +50,17 @@ TEST(ZOKMemoryAligned, RefusesSizeZeroAndBadAlignment)
     }
 }
 
-TEST(ZOKMemoryShared, RefusesBadArguments)
-{
+TEST(ZOKMemoryShared, RefusesBadArguments) {
     uint64_t size = 4096;
     uint64_t zero = 0;
     uint64_t huge = 1ULL << 32;
     uint64_t wraps = ~0ULL;
     const std::string name = UniqueName("bad");
     const std::string path = "a/b" + name;
-    const std::string tooLarge = "ZOKMemory::AllocateShared  CreateFileMapping failed (err=" + std::to_string(EFBIG) + ")";
-    const std::string notAName = "ZOKMemory::AllocateShared  CreateFileMapping failed (err=" + std::to_string(EINVAL) + ")";
+    const std::string tooLarge =
+        "ZOKMemory::AllocateShared  CreateFileMapping failed (err=" + std::to_string(EFBIG) + ")";
+    const std::string notAName =
+        "ZOKMemory::AllocateShared  CreateFileMapping failed (err=" + std::to_string(EINVAL) + ")";
     struct Case {
         uint64_t* size;
         const char* name;
@@ -73,7 +71,7 @@ TEST(ZOKMemoryShared, RefusesBadArguments)
         {&zero, name.c_str(), "ZOKMemory::AllocateShared  size is 0"},
         {&size, nullptr, "ZOKMemory::AllocateShared  share name is NULL"},
         {&size, "", "ZOKMemory::AllocateShared  share name is empty"},
-        {&huge, name.c_str(), tooLarge},  // the rounded size would not fit the 32-bit mapping size
+        {&huge, name.c_str(), tooLarge},   // the rounded size would not fit the 32-bit mapping size
         {&wraps, name.c_str(), tooLarge},  // rounding up would wrap to a tiny block
         {&size, path.c_str(), notAName},
     };
@@ -90,8 +88,7 @@ TEST(ZOKMemoryShared, RefusesBadArguments)
     EXPECT_EQ(huge, 1ULL << 32);
 }
 
-TEST(ZOKMemoryShared, RoundsUpToWholePages)
-{
+TEST(ZOKMemoryShared, RoundsUpToWholePages) {
     const std::pair<uint64_t, uint64_t> cases[] = {{1, 4096}, {4096, 4096}, {4097, 8192}, {4704824, 4706304}};
     for (const auto& [asked, expected] : cases) {
         const std::string name = UniqueName("round");
@@ -104,8 +101,7 @@ TEST(ZOKMemoryShared, RoundsUpToWholePages)
     }
 }
 
-TEST(ZOKMemoryShared, SameNameIsCountedPerProcess)
-{
+TEST(ZOKMemoryShared, SameNameIsCountedPerProcess) {
     const std::string name = UniqueName("count");
     uint64_t first = 5000;
     auto* a = static_cast<unsigned char*>(ZOKMemory::AllocateShared(&first, name.c_str()));
@@ -122,8 +118,7 @@ TEST(ZOKMemoryShared, SameNameIsCountedPerProcess)
     EXPECT_FALSE(ZOKMemory::FreeShared(b));  // no reference left
 }
 
-TEST(ZOKMemoryShared, GlobalAndLocalNamesAreDifferentBlocks)
-{
+TEST(ZOKMemoryShared, GlobalAndLocalNamesAreDifferentBlocks) {
     const std::string name = UniqueName("scope");
     uint64_t size = 4096;
     auto* global = static_cast<unsigned char*>(ZOKMemory::AllocateShared(&size, name.c_str(), true));
@@ -138,8 +133,7 @@ TEST(ZOKMemoryShared, GlobalAndLocalNamesAreDifferentBlocks)
     EXPECT_TRUE(ZOKMemory::FreeShared(local));
 }
 
-TEST(ZOKMemoryShared, BlockReleasedEverywhereStartsAfreshZeroFilled)
-{
+TEST(ZOKMemoryShared, BlockReleasedEverywhereStartsAfreshZeroFilled) {
     const std::string name = UniqueName("fresh");
     uint64_t size = 4096;
     auto* p = static_cast<unsigned char*>(ZOKMemory::AllocateShared(&size, name.c_str()));
@@ -154,8 +148,7 @@ TEST(ZOKMemoryShared, BlockReleasedEverywhereStartsAfreshZeroFilled)
     EXPECT_TRUE(ZOKMemory::FreeShared(q));
 }
 
-TEST(ZOKMemoryShared, FreeOfAnUnknownAddressChangesNothing)
-{
+TEST(ZOKMemoryShared, FreeOfAnUnknownAddressChangesNothing) {
     const std::string name = UniqueName("unknown");
     uint64_t size = 4096;
     auto* p = static_cast<unsigned char*>(ZOKMemory::AllocateShared(&size, name.c_str()));

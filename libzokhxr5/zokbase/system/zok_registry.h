@@ -8,8 +8,8 @@
 #include <string>
 
 enum ZOKRegistryRoot : int32_t {
-    ZOK_Registry_LocalMachine = 0, // HKEY_LOCAL_MACHINE
-    ZOK_Registry_CurrentUser = 1,  // HKEY_CURRENT_USER
+    ZOK_Registry_LocalMachine = 0,  // HKEY_LOCAL_MACHINE
+    ZOK_Registry_CurrentUser = 1,   // HKEY_CURRENT_USER
 };
 
 class ZOKRegistry {

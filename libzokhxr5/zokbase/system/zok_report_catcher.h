@@ -4,10 +4,10 @@
 // reports made since it was built. One catcher at a time per process.
 #pragma once
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "zok_atomic.h"
@@ -23,8 +23,7 @@ public:
         std::string text;
     };
 
-    ZOKReportCatcher()
-    {
+    ZOKReportCatcher() {
         static int counter = 0;
         mName = "zok-report-catcher-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
         setenv("ZOK_DEBUG_SHM_NAME", mName.c_str(), 1);
@@ -37,8 +36,7 @@ public:
         std::atomic_ref<uint32_t>(mShare->unitEnable[ZOK_DebugUnit_Unknown]).store(1);
         mStart = std::atomic_ref<uint64_t>(mShare->sequence).load();
     }
-    ~ZOKReportCatcher()
-    {
+    ~ZOKReportCatcher() {
         if (mShare) {
             ZOKAtomic::Decrement(&mShare->referenceCount);
             ZOKMemory::FreeShared(mShare);
@@ -53,8 +51,7 @@ public:
     bool Ready() const { return mOpened && mShare; }
 
     // The completed reports since construction, oldest first.
-    std::vector<Report> Reports() const
-    {
+    std::vector<Report> Reports() const {
         std::vector<Report> reports;
         if (!mShare)
             return reports;
@@ -68,8 +65,7 @@ public:
     }
 
     // How many reports carry exactly this text.
-    int Count(const std::string& text) const
-    {
+    int Count(const std::string& text) const {
         int n = 0;
         for (const Report& r : Reports())
             n += r.text == text;

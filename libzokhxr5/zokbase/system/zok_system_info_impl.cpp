@@ -10,22 +10,23 @@ struct MemoryUnit {
 };
 
 const std::array<MemoryUnit, 4> kMemoryUnits = {{
-    {"B", 1}, {"KB", 1024}, {"MB", 1024 * 1024}, {"GB", 1024 * 1024 * 1024},
+    {"B", 1},
+    {"KB", 1024},
+    {"MB", 1024 * 1024},
+    {"GB", 1024 * 1024 * 1024},
 }};
 
 // Appends separator, then next, each step only when the text so far is not empty.
-void Continue(std::string& text, const char* separator, const std::string& next)
-{
+void Continue(std::string& text, const char* separator, const std::string& next) {
     if (!text.empty())
         text += separator;
     text += next;
 }
 
-} // namespace
+}  // namespace
 
 std::string ZOKSystemInfoImpl::JoinSystemModel(const std::string& manufacturer, const std::string& product,
-                                               const std::string& family)
-{
+                                               const std::string& family) {
     std::string text = manufacturer;
     Continue(text, " ", product);
     Continue(text, " (", family);
@@ -35,16 +36,14 @@ std::string ZOKSystemInfoImpl::JoinSystemModel(const std::string& manufacturer, 
 }
 
 std::string ZOKSystemInfoImpl::JoinBios(const std::string& vendor, const std::string& version,
-                                        const std::string& date)
-{
+                                        const std::string& date) {
     std::string text = vendor;
     Continue(text, " ", version);
     Continue(text, ", ", date);
     return text;
 }
 
-std::string ZOKSystemInfoImpl::MemoryText(uint64_t bytes, int32_t memoryUnit)
-{
+std::string ZOKSystemInfoImpl::MemoryText(uint64_t bytes, int32_t memoryUnit) {
     const MemoryUnit& unit =
         (memoryUnit >= 1 && memoryUnit <= 3) ? kMemoryUnits[static_cast<size_t>(memoryUnit)] : kMemoryUnits[0];
     const double amount = static_cast<double>(bytes) / static_cast<double>(unit.divisor);

@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 
 // Whether text has the shape: '9' stands for a decimal digit, 'x' for a
 // lower-case hexadecimal digit, every other character for itself.
-bool HasShape(const std::string& text, const std::string& shape)
-{
+bool HasShape(const std::string& text, const std::string& shape) {
     if (text.size() != shape.size())
         return false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -33,19 +32,16 @@ bool HasShape(const std::string& text, const std::string& shape)
 // A private tree of system files, removed again by the destructor.
 class FakeHost {
 public:
-    FakeHost()
-    {
+    FakeHost() {
         char templ[] = "/tmp/zok-sysinfo-XXXXXX";
         root = ::mkdtemp(templ) ? templ : "";
     }
-    ~FakeHost()
-    {
+    ~FakeHost() {
         std::error_code ec;
         if (!root.empty())
             fs::remove_all(root, ec);
     }
-    void Write(const std::string& path, const std::string& text) const
-    {
+    void Write(const std::string& path, const std::string& text) const {
         fs::create_directories(fs::path(root + path).parent_path());
         std::ofstream(root + path) << text;
     }
@@ -55,15 +51,13 @@ public:
 // Sets an environment variable for one scope.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
+    ScopedEnv(const char* name, const char* value) : name_(name) {
         const char* old = ::getenv(name);
         had_ = old != nullptr;
         old_ = old ? old : "";
         ::setenv(name, value, 1);
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         if (had_)
             ::setenv(name_, old_.c_str(), 1);
         else
@@ -76,15 +70,13 @@ private:
     std::string old_;
 };
 
-std::string Value(const ZOKSystemInfo& info, int32_t key)
-{
+std::string Value(const ZOKSystemInfo& info, int32_t key) {
     std::string v = "not set";
     info.GetValue(key, v);
     return v;
 }
 
-std::string Command(const char* command)
-{
+std::string Command(const char* command) {
     std::string out;
     if (FILE* p = ::popen(command, "r")) {
         char buffer[512];
@@ -97,15 +89,16 @@ std::string Command(const char* command)
     return out;
 }
 
-TEST(ZOKSystemInfoFormat, Tables)
-{
+TEST(ZOKSystemInfoFormat, Tables) {
     const struct {
         const char* name;
         ZOKLabelValuePairs pairs;
         uint64_t wrap;
         std::string text;
     } cases[] = {
-        {"title and host", {{"HOST INFO", ""}, {"System Name", "myhost"}}, 0,
+        {"title and host",
+         {{"HOST INFO", ""}, {"System Name", "myhost"}},
+         0,
          "HOST INFO:     \nSystem Name:   myhost\n"},
         {"CR LF splits", {{"A", "one\r\ntwo"}}, 0, "A:   one\n     two\n"},
         {"lone CR and LF", {{"A", "x\ry\nz"}}, 0, "A:   x\n     y\n     z\n"},
@@ -118,8 +111,7 @@ TEST(ZOKSystemInfoFormat, Tables)
         EXPECT_EQ(ZOKSystemInfo::FormatLabelValueList(c.pairs, c.wrap, 3), c.text) << c.name;
 }
 
-TEST(ZOKSystemInfoImpl, CompositionRules)
-{
+TEST(ZOKSystemInfoImpl, CompositionRules) {
     EXPECT_EQ(ZOKSystemInfoImpl::JoinSystemModel("Maker", "Box", ""), "Maker Box ()");
     EXPECT_EQ(ZOKSystemInfoImpl::JoinSystemModel("Maker", "Box", "Line"), "Maker Box (Line)");
     EXPECT_EQ(ZOKSystemInfoImpl::JoinSystemModel("", "", ""), "");
@@ -130,15 +122,18 @@ TEST(ZOKSystemInfoImpl, CompositionRules)
         uint64_t bytes;
         const char* text;
     } memory[] = {
-        {2, 17179869184ull, "16384 MB"}, {1, 2047, "1 KB"}, {3, 17179869184ull, "16 GB"},
-        {0, 5, "5 B"},                   {7, 5, "5 B"},     {-1, 5, "5 B"},
+        {2, 17179869184ull, "16384 MB"},
+        {1, 2047, "1 KB"},
+        {3, 17179869184ull, "16 GB"},
+        {0, 5, "5 B"},
+        {7, 5, "5 B"},
+        {-1, 5, "5 B"},
     };
     for (const auto& m : memory)
         EXPECT_EQ(ZOKSystemInfoImpl::MemoryText(m.bytes, m.unit), m.text);
 }
 
-TEST(ZOKSystemInfo, SectionsAndKeys)
-{
+TEST(ZOKSystemInfo, SectionsAndKeys) {
     ZOKSystemInfo folders(2, ZOK_SystemInfo_Folders);
     std::string v = "x";
     EXPECT_EQ(folders.GetValue(ZOK_SystemInfo_SystemName, v), ZOK_STATUS_FAIL);
@@ -158,7 +153,7 @@ TEST(ZOKSystemInfo, SectionsAndKeys)
     EXPECT_EQ(none.Rescan(0), ZOK_STATUS_FAIL);
     EXPECT_EQ(none.Rescan(ZOK_SystemInfo_Processor), ZOK_STATUS_SUCCESS);
     EXPECT_EQ(none.Rescan(0), ZOK_STATUS_FAIL);
-    EXPECT_NE(Value(none, ZOK_SystemInfo_CPUNumCores), "not set"); // kept from the earlier rescan
+    EXPECT_NE(Value(none, ZOK_SystemInfo_CPUNumCores), "not set");  // kept from the earlier rescan
     EXPECT_EQ(none.GetLabelValuePairs(pairs, true), ZOK_STATUS_SUCCESS);
     EXPECT_EQ(pairs.size(), 2u);
 
@@ -168,8 +163,7 @@ TEST(ZOKSystemInfo, SectionsAndKeys)
 }
 
 // The values agree with what the host's own tools and files say.
-TEST(ZOKSystemInfo, AgreesWithThisHost)
-{
+TEST(ZOKSystemInfo, AgreesWithThisHost) {
     ZOKSystemInfo info(2, ZOK_SystemInfo_All);
     EXPECT_EQ(Value(info, ZOK_SystemInfo_SystemName), Command("hostname"));
     EXPECT_EQ(Value(info, ZOK_SystemInfo_CPUNumCores), Command("env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc"));
@@ -190,8 +184,7 @@ TEST(ZOKSystemInfo, AgreesWithThisHost)
     EXPECT_EQ(pairs.size(), 22u);
 }
 
-TEST(ZOKSystemInfo, ReadsAFakeHostsFiles)
-{
+TEST(ZOKSystemInfo, ReadsAFakeHostsFiles) {
     FakeHost host;
     ASSERT_FALSE(host.root.empty());
     host.Write("/sys/class/dmi/id/sys_vendor", "Maker\n");
@@ -199,7 +192,8 @@ TEST(ZOKSystemInfo, ReadsAFakeHostsFiles)
     host.Write("/sys/class/dmi/id/bios_vendor", "FW Inc.\n");
     host.Write("/sys/class/dmi/id/bios_version", "2.1\n");
     host.Write("/sys/class/dmi/id/bios_date", "03/04/2021\n");
-    host.Write("/proc/cpuinfo", "processor\t: 0\nmodel name\t: Test CPU @ 3.00GHz\n\nprocessor\t: 1\nmodel name\t: Other\n");
+    host.Write("/proc/cpuinfo",
+               "processor\t: 0\nmodel name\t: Test CPU @ 3.00GHz\n\nprocessor\t: 1\nmodel name\t: Other\n");
     host.Write("/proc/meminfo", "MemTotal:       16777216 kB\nMemFree:  1 kB\nMemAvailable:    4194304 kB\n");
     host.Write("/proc/uptime", "100.25 200.00\n");
     host.Write("/proc/sys/kernel/osrelease", "6.1.0-test\n");
@@ -231,9 +225,8 @@ TEST(ZOKSystemInfo, ReadsAFakeHostsFiles)
         EXPECT_EQ(Value(info, e.key), e.value) << "key " << e.key;
 }
 
-TEST(ZOKSystemInfo, MissingSourcesGiveEmptyValues)
-{
-    FakeHost host; // an empty tree
+TEST(ZOKSystemInfo, MissingSourcesGiveEmptyValues) {
+    FakeHost host;  // an empty tree
     ZOKSystemInfo info(new ZOKSystemInfoImpl(2, host.root), ZOK_SystemInfo_All);
     for (int32_t key : {0, 1, 3, 5, 6, 7, 8, 10, 11, 12, 13})
         EXPECT_EQ(Value(info, key), "") << "key " << key;
@@ -246,8 +239,7 @@ TEST(ZOKSystemInfo, MissingSourcesGiveEmptyValues)
     EXPECT_EQ(Value(info, ZOK_SystemInfo_SystemBootTime), "");
 }
 
-TEST(ZOKSystemInfo, FoldersOfTheProcesssOwnUser)
-{
+TEST(ZOKSystemInfo, FoldersOfTheProcesssOwnUser) {
     FakeHost home;
     {
         ScopedEnv env("HOME", (home.root + "/").c_str());
@@ -265,8 +257,7 @@ TEST(ZOKSystemInfo, FoldersOfTheProcesssOwnUser)
     }
 }
 
-TEST(ZOKRegistry, MissingAndOversizedValues)
-{
+TEST(ZOKRegistry, MissingAndOversizedValues) {
     FakeHost host;
     const std::string bios = "HARDWARE\\DESCRIPTION\\System\\BIOS";
     host.Write("/sys/class/dmi/id/sys_vendor", std::string(127, 'a') + "\n");
@@ -278,13 +269,13 @@ TEST(ZOKRegistry, MissingAndOversizedValues)
     EXPECT_EQ(reg.ReadString(ZOK_Registry_LocalMachine, bios, "NoSuchValue"), "");
     EXPECT_EQ(reg.ReadString(ZOK_Registry_CurrentUser, bios, "SystemManufacturer"), "");
     EXPECT_EQ(reg.ReadDword(ZOK_Registry_LocalMachine, bios, "NoSuchValue"), 0u);
-    EXPECT_EQ(reg.ReadDword(ZOK_Registry_LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
-                            "CurrentBuild"), 42u);
+    EXPECT_EQ(
+        reg.ReadDword(ZOK_Registry_LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "CurrentBuild"),
+        42u);
     EXPECT_EQ(ReadRegistryString(ZOK_Registry_CurrentUser, "Volatile Environment", "USERNAME"), "");
 }
 
-TEST(HXR5GetSDKVersionString, ShortAndDetailedForms)
-{
+TEST(HXR5GetSDKVersionString, ShortAndDetailedForms) {
     const std::string brief = HXR5GetSDKVersionString(false);
     EXPECT_TRUE(HasShape(brief, "v18.0.0.1053 (xxxxxxxxx)") || brief == "v18.0.0.1053 (unknown)") << brief;
     const std::string detailed = HXR5GetSDKVersionString(true);
@@ -292,4 +283,4 @@ TEST(HXR5GetSDKVersionString, ShortAndDetailedForms)
     EXPECT_TRUE(HasShape(detailed, lead + std::string(40, 'x')) || HasShape(detailed, lead + "unknown")) << detailed;
 }
 
-} // namespace
+}  // namespace

@@ -29,8 +29,8 @@ public:
     // fullName, creating it when no process has it. A global block may be opened
     // by the members of the share group (mode 0660), any other block only by its
     // owner (0600). On failure *error holds the system's error number.
-    static SharedResult MapShared(const std::string& fullName, uint64_t size, bool global,
-                                  SharedView* view, int* error);
+    static SharedResult MapShared(const std::string& fullName, uint64_t size, bool global, SharedView* view,
+                                  int* error);
     // Unmaps the view; the block's name is removed when no other process keeps a
     // view. A child that inherited the view by fork only lets go of it.
     static void UnmapShared(const std::string& fullName, const SharedView& view);

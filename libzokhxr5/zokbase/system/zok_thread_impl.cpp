@@ -5,45 +5,34 @@
 
 namespace {
 
-bool IsKnownPriority(int32_t priority)
-{
+bool IsKnownPriority(int32_t priority) {
     return priority >= ZOK_ThreadPriority_Lowest && priority <= ZOK_ThreadPriority_AboveNormal;
 }
 
 }  // namespace
 
-ZOKThreadImpl::ZOKThreadImpl(ZOKThread* owner)
-    : mOwner(owner)
-{
-}
+ZOKThreadImpl::ZOKThreadImpl(ZOKThread* owner) : mOwner(owner) {}
 
-ZOKThreadImpl::~ZOKThreadImpl()
-{
-    Stop(ZOKThread::kWaitForever);
-}
+ZOKThreadImpl::~ZOKThreadImpl() { Stop(ZOKThread::kWaitForever); }
 
-bool ZOKThreadImpl::ForgetIfEnded()
-{
+bool ZOKThreadImpl::ForgetIfEnded() {
     if (!mHandle->HasEnded())
         return false;
     Forget();
     return true;
 }
 
-void ZOKThreadImpl::Forget()
-{
+void ZOKThreadImpl::Forget() {
     mHandle->Close();
     mLast = std::move(mHandle);
 }
 
-void ZOKThreadImpl::ReportBadPriority(int32_t priority)
-{
+void ZOKThreadImpl::ReportBadPriority(int32_t priority) {
     ZOK_DEBUG_REPORTF(ZOK_DebugUnit_Unknown, ZOK_DebugSeverity_Error,
                       "ZOKThread(%p)::SetPriority:\t bad thread priority %d", static_cast<void*>(mOwner), priority);
 }
 
-ZOKStatus ZOKThreadImpl::Start()
-{
+ZOKStatus ZOKThreadImpl::Start() {
     ZOKAutoLock guard(&mLock);
     if (mHandle) {
         if (!ForgetIfEnded())
@@ -69,8 +58,7 @@ ZOKStatus ZOKThreadImpl::Start()
     return ZOK_STATUS_SUCCESS;
 }
 
-ZOKStatus ZOKThreadImpl::Stop(uint32_t timeoutMs)
-{
+ZOKStatus ZOKThreadImpl::Stop(uint32_t timeoutMs) {
     ZOKAutoLock guard(&mLock);
     if (!mHandle)
         return ZOK_STATUS_SUCCESS;
@@ -90,16 +78,14 @@ ZOKStatus ZOKThreadImpl::Stop(uint32_t timeoutMs)
     case ZOKNativeThread::WaitResult::Failed:
         ZOK_DEBUG_REPORT(ZOK_DebugUnit_Unknown, ZOK_DebugSeverity_Warning, "ZOKThread::Stop  thread failed to stop");
         return ZOK_STATUS_FAIL;
-    case ZOKNativeThread::WaitResult::Ended:
-        break;
+    case ZOKNativeThread::WaitResult::Ended: break;
     }
     Forget();
     mThreadId = 0;
     return ZOK_STATUS_SUCCESS;
 }
 
-ZOKStatus ZOKThreadImpl::Kill(uint32_t exitCode)
-{
+ZOKStatus ZOKThreadImpl::Kill(uint32_t exitCode) {
     ZOKAutoLock guard(&mLock);
     if (!mHandle || ForgetIfEnded())
         return ZOK_STATUS_SUCCESS;
@@ -107,20 +93,17 @@ ZOKStatus ZOKThreadImpl::Kill(uint32_t exitCode)
     return mHandle->Kill(exitCode) ? ZOK_STATUS_SUCCESS : ZOK_STATUS_FAIL;
 }
 
-bool ZOKThreadImpl::Active()
-{
+bool ZOKThreadImpl::Active() {
     ZOKAutoLock guard(&mLock);
     return mHandle && !ForgetIfEnded();
 }
 
-bool ZOKThreadImpl::IsCurrentThread()
-{
+bool ZOKThreadImpl::IsCurrentThread() {
     const uint32_t id = mThreadId;
     return id != 0 && id == ZOKNativeThread::CurrentId();
 }
 
-ZOKStatus ZOKThreadImpl::SetPriority(int32_t priority)
-{
+ZOKStatus ZOKThreadImpl::SetPriority(int32_t priority) {
     ZOKAutoLock guard(&mLock);
     mPriority = priority;
     if (!mHandle || ForgetIfEnded())
@@ -132,28 +115,22 @@ ZOKStatus ZOKThreadImpl::SetPriority(int32_t priority)
     return mHandle->SetPriority(priority) ? ZOK_STATUS_SUCCESS : ZOK_STATUS_FAIL;
 }
 
-ZOKStatus ZOKThreadImpl::GetPriority(int32_t* priority)
-{
+ZOKStatus ZOKThreadImpl::GetPriority(int32_t* priority) {
     if (!priority)
         return ZOK_STATUS_INITIALIZE;
     *priority = mPriority;
     return ZOK_STATUS_SUCCESS;
 }
 
-bool ZOKThreadImpl::Terminate()
-{
-    return mStop;
-}
+bool ZOKThreadImpl::Terminate() { return mStop; }
 
-ZOKStatus ZOKThreadImpl::Attach(ZOKThreadFunction function, void* context)
-{
+ZOKStatus ZOKThreadImpl::Attach(ZOKThreadFunction function, void* context) {
     mFunction = std::move(function);
     mContext = context;
     return ZOK_STATUS_SUCCESS;
 }
 
-ZOKStatus ZOKThreadImpl::GetExitCode(uint32_t* exitCode)
-{
+ZOKStatus ZOKThreadImpl::GetExitCode(uint32_t* exitCode) {
     if (!exitCode)
         return ZOK_STATUS_INITIALIZE;
     ZOKAutoLock guard(&mLock);

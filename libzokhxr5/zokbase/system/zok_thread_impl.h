@@ -43,13 +43,13 @@ private:
     void Forget();
     void ReportBadPriority(int32_t priority);
 
-    ZOKThread* mOwner;                         // not owned
-    std::unique_ptr<ZOKNativeThread> mHandle;  // null while idle
-    std::unique_ptr<ZOKNativeThread> mLast;    // the last thread whose handle was closed
-    std::atomic<uint32_t> mThreadId{0};        // 0 when none
+    ZOKThread* mOwner;                                          // not owned
+    std::unique_ptr<ZOKNativeThread> mHandle;                   // null while idle
+    std::unique_ptr<ZOKNativeThread> mLast;                     // the last thread whose handle was closed
+    std::atomic<uint32_t> mThreadId{0};                         // 0 when none
     std::atomic<int32_t> mPriority{ZOK_ThreadPriority_Normal};  // the value last set, valid or not
-    ZOKThreadFunction mFunction;               // empty when none is attached
+    ZOKThreadFunction mFunction;                                // empty when none is attached
     void* mContext = nullptr;
-    ZOKLock mLock;                             // guards the handle, the id, the priority and the stop flag
+    ZOKLock mLock;  // guards the handle, the id, the priority and the stop flag
     std::atomic<bool> mStop{false};
 };

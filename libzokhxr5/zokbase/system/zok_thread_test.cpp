@@ -14,23 +14,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long MillisecondsSince(Clock::time_point start)
-{
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+long MillisecondsSince(Clock::time_point start) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
 // A report text naming the thread object, as "%p" prints it.
-std::string WithAddress(const char* format, const void* thread, int value = 0)
-{
+std::string WithAddress(const char* format, const void* thread, int value = 0) {
     char text[256];
     snprintf(text, sizeof text, format, thread, value);
     return text;
 }
 
 // Waits (bounded) until the thread object reports that its thread has ended.
-bool EndsWithin(ZOKThread& thread, int ms)
-{
+bool EndsWithin(ZOKThread& thread, int ms) {
     const Clock::time_point start = Clock::now();
     while (thread.Active()) {
         if (MillisecondsSince(start) > ms)
@@ -43,13 +39,11 @@ bool EndsWithin(ZOKThread& thread, int ms)
 // Counts loop passes until told to stop; ignores the stop flag while stubborn.
 class CountingThread : public ZOKThread {
 public:
-    ~CountingThread() override
-    {
+    ~CountingThread() override {
         stubborn = false;
         Stop();
     }
-    bool ThreadLoop() override
-    {
+    bool ThreadLoop() override {
         seenId = GetThreadId();
         isCurrent = IsCurrentThread();
         ++passes;  // last: a caller that sees a pass sees what it recorded
@@ -59,8 +53,7 @@ public:
         return true;
     }
     ZOKStatus ThreadInit() override { return initResult; }
-    ZOKStatus ThreadFlush() override
-    {
+    ZOKStatus ThreadFlush() override {
         flushed = true;
         return ZOK_STATUS_SUCCESS;
     }
@@ -73,8 +66,7 @@ public:
     ZOKStatus initResult = ZOK_STATUS_SUCCESS;
 };
 
-TEST(ZOKThread, RunsDerivedBodyAndStopsOnRequest)
-{
+TEST(ZOKThread, RunsDerivedBodyAndStopsOnRequest) {
     CountingThread thread;
     EXPECT_FALSE(thread.Active());
     EXPECT_EQ(thread.Stop(), ZOK_STATUS_SUCCESS);  // never started
@@ -94,8 +86,7 @@ TEST(ZOKThread, RunsDerivedBodyAndStopsOnRequest)
     EXPECT_EQ(code, 1u);
 }
 
-TEST(ZOKThread, StartWhileRunningMakesNoSecondThreadAndRestartIsFresh)
-{
+TEST(ZOKThread, StartWhileRunningMakesNoSecondThreadAndRestartIsFresh) {
     CountingThread thread;
     ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
     while (thread.passes == 0)
@@ -116,8 +107,7 @@ TEST(ZOKThread, StartWhileRunningMakesNoSecondThreadAndRestartIsFresh)
     EXPECT_EQ(thread.Stop(), ZOK_STATUS_SUCCESS);
 }
 
-TEST(ZOKThread, StopTimesOutOnABodyThatIgnoresTheFlag)
-{
+TEST(ZOKThread, StopTimesOutOnABodyThatIgnoresTheFlag) {
     ZOKReportCatcher reports;
     ASSERT_TRUE(reports.Ready());
     CountingThread thread;
@@ -144,8 +134,7 @@ TEST(ZOKThread, StopTimesOutOnABodyThatIgnoresTheFlag)
     EXPECT_EQ(thread.Stop(1000), ZOK_STATUS_SUCCESS);
 }
 
-TEST(ZOKThread, DefaultBodyEndsWithinTheStopTimeout)
-{
+TEST(ZOKThread, DefaultBodyEndsWithinTheStopTimeout) {
     ZOKReportCatcher reports;
     ASSERT_TRUE(reports.Ready());
     ZOKThread thread;  // neither derived nor attached: warns and sleeps a second per pass
@@ -162,8 +151,7 @@ TEST(ZOKThread, DefaultBodyEndsWithinTheStopTimeout)
     EXPECT_EQ(seen[0].severity, 4u);
 }
 
-TEST(ZOKThread, FailedInitEndsTheBodyAtOnce)
-{
+TEST(ZOKThread, FailedInitEndsTheBodyAtOnce) {
     CountingThread thread;
     thread.initResult = ZOK_STATUS_FAIL;
     ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
@@ -172,8 +160,7 @@ TEST(ZOKThread, FailedInitEndsTheBodyAtOnce)
     EXPECT_FALSE(thread.flushed);
 }
 
-TEST(ZOKThread, ExitCodeIsOneAfterANormalEndAndZeroAfterAnException)
-{
+TEST(ZOKThread, ExitCodeIsOneAfterANormalEndAndZeroAfterAnException) {
     struct Case {
         bool throws;
         uint32_t exitCode;
@@ -207,7 +194,8 @@ TEST(ZOKThread, ExitCodeIsOneAfterANormalEndAndZeroAfterAnException)
         const std::vector<ZOKReportCatcher::Report> seen = reports.Reports();
         ASSERT_EQ(seen.size(), c.throws ? 1u : 0u);
         if (c.throws) {
-            EXPECT_EQ(seen[0].text, WithAddress("ZOKThread(%p)::ThreadProcStatic exception in thread function", &thread));
+            EXPECT_EQ(seen[0].text,
+                      WithAddress("ZOKThread(%p)::ThreadProcStatic exception in thread function", &thread));
             EXPECT_EQ(seen[0].unit, 0u);
             EXPECT_EQ(seen[0].severity, 3u);
         }
@@ -215,8 +203,7 @@ TEST(ZOKThread, ExitCodeIsOneAfterANormalEndAndZeroAfterAnException)
     EXPECT_EQ(ZOKThread::ThreadProcStatic(nullptr), 0u);
 }
 
-TEST(ZOKThread, StopWithoutWaitLetsTheThreadRunOut)
-{
+TEST(ZOKThread, StopWithoutWaitLetsTheThreadRunOut) {
     std::atomic<bool> ended{false};
     ZOKThread thread;
     thread.Attach(
@@ -239,8 +226,7 @@ TEST(ZOKThread, StopWithoutWaitLetsTheThreadRunOut)
     EXPECT_EQ(code, 1u);
 }
 
-TEST(ZOKThread, PriorityIsStoredCheckedAndApplied)
-{
+TEST(ZOKThread, PriorityIsStoredCheckedAndApplied) {
     ZOKReportCatcher reports;
     ASSERT_TRUE(reports.Ready());
     int32_t priority = 0;
@@ -270,8 +256,7 @@ TEST(ZOKThread, PriorityIsStoredCheckedAndApplied)
     EXPECT_EQ(thread.Stop(), ZOK_STATUS_SUCCESS);
 }
 
-TEST(ZOKThread, UnsupportedOperationsAndKill)
-{
+TEST(ZOKThread, UnsupportedOperationsAndKill) {
     CountingThread thread;
     EXPECT_EQ(thread.Kill(3), ZOK_STATUS_SUCCESS);  // nothing to end
     EXPECT_EQ(thread.UnsupportedOperation(std::string("monitor")), ZOK_STATUS_FAIL);
@@ -286,8 +271,7 @@ TEST(ZOKThread, UnsupportedOperationsAndKill)
     EXPECT_EQ(thread.Kill(3), ZOK_STATUS_SUCCESS);
 }
 
-TEST(ZOKThread, StopFromTheThreadItselfFailsInsteadOfHanging)
-{
+TEST(ZOKThread, StopFromTheThreadItselfFailsInsteadOfHanging) {
     std::atomic<int> result{1};
     ZOKThread thread;
     thread.Attach([&](ZOKThread* self, void*) { result = self->Stop(100); }, nullptr);

@@ -14,24 +14,21 @@ std::atomic<ZOKClock*> gClock{nullptr};
 std::atomic<int64_t> gFrequency{0};
 std::atomic<bool> gFrequencyKept{false};
 
-ZOKClock& Clock()
-{
+ZOKClock& Clock() {
     ZOKClock* clock = gClock.load();
     return clock ? *clock : ZOKSystemClock::Instance();
 }
 
 }  // namespace
 
-int64_t ZOKTime::GetSystemCounter()
-{
+int64_t ZOKTime::GetSystemCounter() {
     int64_t counter = 0;
     if (!Clock().ReadCounter(&counter))
         return 0;
     return counter;
 }
 
-int64_t ZOKTime::GetSystemFrequency()
-{
+int64_t ZOKTime::GetSystemFrequency() {
     if (gFrequencyKept.load())
         return gFrequency.load();
     // Two first calls at once both ask and store the same value.
@@ -43,8 +40,7 @@ int64_t ZOKTime::GetSystemFrequency()
     return frequency;
 }
 
-uint64_t ZOKTime::GetSystemMicroseconds()
-{
+uint64_t ZOKTime::GetSystemMicroseconds() {
     const int64_t frequency = GetSystemFrequency();
     if (frequency == 0)
         return 0;
@@ -56,8 +52,7 @@ uint64_t ZOKTime::GetSystemMicroseconds()
     return static_cast<uint64_t>(micro);
 }
 
-void ZOKTime::Sleep(int32_t milliseconds)
-{
+void ZOKTime::Sleep(int32_t milliseconds) {
     if (milliseconds < 1)
         return;
     ZOKClock& clock = Clock();
@@ -67,8 +62,7 @@ void ZOKTime::Sleep(int32_t milliseconds)
     clock.SleepUntil(now > latest - span ? latest : now + span);
 }
 
-ZOKClock* ZOKTime::SetClock(ZOKClock* clock)
-{
+ZOKClock* ZOKTime::SetClock(ZOKClock* clock) {
     ZOKClock* previous = gClock.exchange(clock);
     gFrequencyKept.store(false);
     return previous ? previous : &ZOKSystemClock::Instance();

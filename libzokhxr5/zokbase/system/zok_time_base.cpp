@@ -13,18 +13,15 @@ struct FrameRateRow {
 };
 
 constexpr std::array<FrameRateRow, 19> kFrameRates{{
-    {1, 15000, 1001},   {2, 15000, 1000},   {3, 18000, 1001},  {4, 18000, 1000},
-    {5, 19000, 1001},   {6, 19000, 1000},   {7, 24000, 1001},  {8, 24000, 1000},
-    {9, 25000, 1000},   {10, 30000, 1001},  {11, 30000, 1000}, {12, 48000, 1001},
-    {13, 48000, 1000},  {14, 50000, 1000},  {15, 60000, 1001}, {16, 60000, 1000},
-    {17, 100000, 1000}, {18, 120000, 1001}, {19, 120000, 1000},
+    {1, 15000, 1001},  {2, 15000, 1000},   {3, 18000, 1001},   {4, 18000, 1000},   {5, 19000, 1001},
+    {6, 19000, 1000},  {7, 24000, 1001},   {8, 24000, 1000},   {9, 25000, 1000},   {10, 30000, 1001},
+    {11, 30000, 1000}, {12, 48000, 1001},  {13, 48000, 1000},  {14, 50000, 1000},  {15, 60000, 1001},
+    {16, 60000, 1000}, {17, 100000, 1000}, {18, 120000, 1001}, {19, 120000, 1000},
 }};
 
-} // namespace
+}  // namespace
 
-ZOKTimeBase::ZOKTimeBase(int32_t frameRateCode)
-    : counterFrequency_(ZOKTime::GetSystemFrequency())
-{
+ZOKTimeBase::ZOKTimeBase(int32_t frameRateCode) : counterFrequency_(ZOKTime::GetSystemFrequency()) {
     for (const FrameRateRow& row : kFrameRates) {
         if (row.code == frameRateCode) {
             rate_ = row.rate;
@@ -34,22 +31,19 @@ ZOKTimeBase::ZOKTimeBase(int32_t frameRateCode)
     }
 }
 
-void ZOKTimeBase::GetFrameRate(int64_t* rate, int64_t* scale) const
-{
+void ZOKTimeBase::GetFrameRate(int64_t* rate, int64_t* scale) const {
     if (rate)
         *rate = rate_;
     if (scale)
         *scale = scale_;
 }
 
-void ZOKTimeBase::SetFrameRate(int64_t rate, int64_t scale)
-{
+void ZOKTimeBase::SetFrameRate(int64_t rate, int64_t scale) {
     rate_ = rate;
     scale_ = scale;
 }
 
-int32_t ZOKTimeBase::GetFrameRateCode() const
-{
+int32_t ZOKTimeBase::GetFrameRateCode() const {
     if (rate_ == 0 || scale_ == 0)
         return 0;
     const double duration = static_cast<double>(scale_) / static_cast<double>(rate_);

@@ -32,8 +32,8 @@ public:
     int64_t GetCounterFrequency() const { return counterFrequency_; }
 
 private:
-    int64_t rate_ = 30000;         // numerator: frames per second = rate / scale
-    int64_t scale_ = 1001;         // denominator
-    int64_t audioRate_ = 48000;    // audio samples per second
-    int64_t counterFrequency_ = 0; // performance-counter counts per second at construction
+    int64_t rate_ = 30000;          // numerator: frames per second = rate / scale
+    int64_t scale_ = 1001;          // denominator
+    int64_t audioRate_ = 48000;     // audio samples per second
+    int64_t counterFrequency_ = 0;  // performance-counter counts per second at construction
 };

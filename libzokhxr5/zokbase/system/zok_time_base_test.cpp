@@ -12,15 +12,13 @@ struct RateRow {
 
 // The frame-rate code table as published.
 const RateRow kPublished[] = {
-    {1, 15000, 1001},   {2, 15000, 1000},   {3, 18000, 1001},  {4, 18000, 1000},
-    {5, 19000, 1001},   {6, 19000, 1000},   {7, 24000, 1001},  {8, 24000, 1000},
-    {9, 25000, 1000},   {10, 30000, 1001},  {11, 30000, 1000}, {12, 48000, 1001},
-    {13, 48000, 1000},  {14, 50000, 1000},  {15, 60000, 1001}, {16, 60000, 1000},
-    {17, 100000, 1000}, {18, 120000, 1001}, {19, 120000, 1000},
+    {1, 15000, 1001},  {2, 15000, 1000},   {3, 18000, 1001},   {4, 18000, 1000},   {5, 19000, 1001},
+    {6, 19000, 1000},  {7, 24000, 1001},   {8, 24000, 1000},   {9, 25000, 1000},   {10, 30000, 1001},
+    {11, 30000, 1000}, {12, 48000, 1001},  {13, 48000, 1000},  {14, 50000, 1000},  {15, 60000, 1001},
+    {16, 60000, 1000}, {17, 100000, 1000}, {18, 120000, 1001}, {19, 120000, 1000},
 };
 
-TEST(ZOKTimeBase, EveryCodeGivesItsRateAndMapsBack)
-{
+TEST(ZOKTimeBase, EveryCodeGivesItsRateAndMapsBack) {
     for (const RateRow& row : kPublished) {
         ZOKTimeBase tb(row.code);
         int64_t rate = 0, scale = 0;
@@ -32,8 +30,7 @@ TEST(ZOKTimeBase, EveryCodeGivesItsRateAndMapsBack)
     }
 }
 
-TEST(ZOKTimeBase, UnknownCodesKeepTheDefault)
-{
+TEST(ZOKTimeBase, UnknownCodesKeepTheDefault) {
     for (int32_t code : {0, 20, -1}) {
         ZOKTimeBase tb(code);
         int64_t rate = 0, scale = 0;
@@ -44,14 +41,12 @@ TEST(ZOKTimeBase, UnknownCodesKeepTheDefault)
     }
 }
 
-TEST(ZOKTimeBase, CodeOfARationalRateMatchesTheFrameDuration)
-{
+TEST(ZOKTimeBase, CodeOfARationalRateMatchesTheFrameDuration) {
     const struct {
         int64_t rate, scale;
         int32_t code;
     } cases[] = {
-        {30000, 1001, 10}, {30000, 1000, 11}, {25, 1, 9}, {7, 1, 0},
-        {2997, 100, 10},   // within 0.01 % of 30000/1001
+        {30000, 1001, 10}, {30000, 1000, 11}, {25, 1, 9}, {7, 1, 0}, {2997, 100, 10},  // within 0.01 % of 30000/1001
         {0, 1, 0},         {25, 0, 0},
     };
     for (const auto& c : cases) {
@@ -61,4 +56,4 @@ TEST(ZOKTimeBase, CodeOfARationalRateMatchesTheFrameDuration)
     }
 }
 
-} // namespace
+}  // namespace

@@ -7,14 +7,13 @@ namespace {
 // The quantities both conversions share, for one time base and high-rate flag.
 struct RateTerms {
     int32_t code = 0;
-    uint64_t countedRate = 0; // R: the rate in counted frames
+    uint64_t countedRate = 0;  // R: the rate in counted frames
     uint64_t scale = 0;
-    uint32_t fps = 0;         // F: nominal frames per second
-    uint32_t dropPerMinute = 0; // D: frame numbers skipped per dropped minute
+    uint32_t fps = 0;            // F: nominal frames per second
+    uint32_t dropPerMinute = 0;  // D: frame numbers skipped per dropped minute
 };
 
-RateTerms TermsOf(const ZOKTimeBase& timeBase, bool highRate)
-{
+RateTerms TermsOf(const ZOKTimeBase& timeBase, bool highRate) {
     RateTerms t;
     int64_t rate = 0;
     int64_t scale = 0;
@@ -34,8 +33,7 @@ RateTerms TermsOf(const ZOKTimeBase& timeBase, bool highRate)
     return t;
 }
 
-uint32_t SubFrameShift(int32_t code, bool highRate)
-{
+uint32_t SubFrameShift(int32_t code, bool highRate) {
     if (!highRate)
         return 0;
     if (ZOKTimeBase::IsQuadRateCode(code))
@@ -45,18 +43,15 @@ uint32_t SubFrameShift(int32_t code, bool highRate)
     return 0;
 }
 
-void Store(uint32_t* out, uint32_t value)
-{
+void Store(uint32_t* out, uint32_t value) {
     if (out)
         *out = value;
 }
 
-} // namespace
+}  // namespace
 
 uint32_t ZOKTimeCode::FramesFromHmsf(uint32_t hours, uint32_t minutes, uint32_t seconds, uint32_t frames,
-                                     const ZOKTimeBase& timeBase, bool dropFrame, bool highRate,
-                                     uint32_t subFrame)
-{
+                                     const ZOKTimeBase& timeBase, bool dropFrame, bool highRate, uint32_t subFrame) {
     const RateTerms t = TermsOf(timeBase, highRate);
     if (t.countedRate == 0 || t.scale == 0)
         return 0;
@@ -81,9 +76,7 @@ uint32_t ZOKTimeCode::FramesFromHmsf(uint32_t hours, uint32_t minutes, uint32_t 
 }
 
 uint32_t ZOKTimeCode::HmsfFromFrames(uint32_t* hours, uint32_t* minutes, uint32_t* seconds, uint32_t* frames,
-                                     uint32_t frameCount, const ZOKTimeBase& timeBase, bool dropFrame,
-                                     bool highRate)
-{
+                                     uint32_t frameCount, const ZOKTimeBase& timeBase, bool dropFrame, bool highRate) {
     const RateTerms t = TermsOf(timeBase, highRate);
     const uint32_t shift = SubFrameShift(t.code, highRate);
     const uint32_t subFrame = frameCount & ((1u << shift) - 1);
@@ -96,8 +89,8 @@ uint32_t ZOKTimeCode::HmsfFromFrames(uint32_t* hours, uint32_t* minutes, uint32_
     const uint32_t droppedMinuteFrames = minuteFrames - D;
     const uint32_t tenMinuteFrames = minuteFrames + 9 * droppedMinuteFrames;
     // A rate too slow to count, or one so fast that a day overflows the count, gives 00:00:00:00.
-    const bool countable = t.countedRate != 0 && t.scale != 0 && t.countedRate >= t.scale &&
-                           F != 0 && uint64_t(F) * 86400 <= UINT32_MAX && D < F;
+    const bool countable = t.countedRate != 0 && t.scale != 0 && t.countedRate >= t.scale && F != 0 &&
+                           uint64_t(F) * 86400 <= UINT32_MAX && D < F;
     if (countable && !dropFrame) {
         count %= F * 86400;
         h = count / (F * 3600);
@@ -137,20 +130,17 @@ uint32_t ZOKTimeCode::HmsfFromFrames(uint32_t* hours, uint32_t* minutes, uint32_
 }
 
 uint32_t ZOKTimeCode::SetHmsf(uint32_t hours, uint32_t minutes, uint32_t seconds, uint32_t frames,
-                              const ZOKTimeBase& timeBase, bool dropFrame)
-{
+                              const ZOKTimeBase& timeBase, bool dropFrame) {
     frameCount = FramesFromHmsf(hours, minutes, seconds, frames, timeBase, dropFrame, highRateAsBaseRate, 0);
     return frameCount;
 }
 
 uint32_t ZOKTimeCode::QueryHmsf(uint32_t* hours, uint32_t* minutes, uint32_t* seconds, uint32_t* frames,
-                                const ZOKTimeBase& timeBase, bool dropFrame) const
-{
+                                const ZOKTimeBase& timeBase, bool dropFrame) const {
     return HmsfFromFrames(hours, minutes, seconds, frames, frameCount, timeBase, dropFrame, highRateAsBaseRate);
 }
 
-uint32_t ZOKTimeCode::SetRP188(uint32_t /*dbb*/, uint32_t low, uint32_t high, const ZOKTimeBase& timeBase)
-{
+uint32_t ZOKTimeCode::SetRP188(uint32_t /*dbb*/, uint32_t low, uint32_t high, const ZOKTimeBase& timeBase) {
     const uint32_t hours = ((high >> 24) & 0x3) * 10 + ((high >> 16) & 0xF);
     const uint32_t minutes = ((high >> 8) & 0x7) * 10 + (high & 0xF);
     const uint32_t seconds = ((low >> 24) & 0x7) * 10 + ((low >> 16) & 0xF);
@@ -166,26 +156,21 @@ uint32_t ZOKTimeCode::SetRP188(uint32_t /*dbb*/, uint32_t low, uint32_t high, co
     return frameCount;
 }
 
-bool ZOKTimeCode::QueryIsRP188DropFrame(uint32_t /*dbb*/, uint32_t low, uint32_t /*high*/)
-{
-    return (low >> 10) & 1;
-}
+bool ZOKTimeCode::QueryIsRP188DropFrame(uint32_t /*dbb*/, uint32_t low, uint32_t /*high*/) { return (low >> 10) & 1; }
 
-void ZOKTimeCode::QueryString(std::string& text, const ZOKTimeBase& timeBase, bool dropFrame, int32_t style) const
-{
+void ZOKTimeCode::QueryString(std::string& text, const ZOKTimeBase& timeBase, bool dropFrame, int32_t style) const {
     QueryString(text, timeBase, dropFrame, highRateAsBaseRate, style);
 }
 
 void ZOKTimeCode::QueryString(std::string& text, const ZOKTimeBase& timeBase, bool dropFrame, bool highRate,
-                              int32_t style) const
-{
+                              int32_t style) const {
     uint32_t h = 0, m = 0, s = 0, f = 0;
     const uint32_t subFrame = HmsfFromFrames(&h, &m, &s, &f, frameCount, timeBase, dropFrame, highRate);
     const int32_t code = timeBase.GetFrameRateCode();
     const bool quad = ZOKTimeBase::IsQuadRateCode(code);
     const char* sep = dropFrame ? ";" : ":";
 
-    const char* outer = ":"; // between hours, minutes and seconds
+    const char* outer = ":";  // between hours, minutes and seconds
     const char* beforeFrames = sep;
     bool threeDigits = false;
     if (style == 1) {
@@ -202,7 +187,7 @@ void ZOKTimeCode::QueryString(std::string& text, const ZOKTimeBase& timeBase, bo
         threeDigits = quad && !highRate;
     }
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, threeDigits ? "%02u%s%02u%s%02u%s%03u" : "%02u%s%02u%s%02u%s%02u",
-                  h, outer, m, outer, s, beforeFrames, f);
+    std::snprintf(buffer, sizeof buffer, threeDigits ? "%02u%s%02u%s%02u%s%03u" : "%02u%s%02u%s%02u%s%02u", h, outer, m,
+                  outer, s, beforeFrames, f);
     text = buffer;
 }

@@ -18,16 +18,14 @@ public:
     // counts time-code frames of half (a quarter of) its rate and the count is
     // time-code frames x 2 (x 4) + subFrame; otherwise subFrame is ignored.
     static uint32_t FramesFromHmsf(uint32_t hours, uint32_t minutes, uint32_t seconds, uint32_t frames,
-                                   const ZOKTimeBase& timeBase, bool dropFrame, bool highRate,
-                                   uint32_t subFrame = 0);
+                                   const ZOKTimeBase& timeBase, bool dropFrame, bool highRate, uint32_t subFrame = 0);
     // Inverse of FramesFromHmsf, wrapping at 24 hours; returns the sub-frame.
     // Any result pointer may be null.
     static uint32_t HmsfFromFrames(uint32_t* hours, uint32_t* minutes, uint32_t* seconds, uint32_t* frames,
-                                   uint32_t frameCount, const ZOKTimeBase& timeBase, bool dropFrame,
-                                   bool highRate);
+                                   uint32_t frameCount, const ZOKTimeBase& timeBase, bool dropFrame, bool highRate);
 
-    uint32_t SetHmsf(uint32_t hours, uint32_t minutes, uint32_t seconds, uint32_t frames,
-                     const ZOKTimeBase& timeBase, bool dropFrame);
+    uint32_t SetHmsf(uint32_t hours, uint32_t minutes, uint32_t seconds, uint32_t frames, const ZOKTimeBase& timeBase,
+                     bool dropFrame);
     uint32_t QueryHmsf(uint32_t* hours, uint32_t* minutes, uint32_t* seconds, uint32_t* frames,
                        const ZOKTimeBase& timeBase, bool dropFrame) const;
 

@@ -25,8 +25,7 @@ const LtcCase kCases[] = {
 };
 
 // The first 64 bits of an LTC frame are the RP188 low and high words.
-void Words(const LTCFrame& frame, uint32_t& low, uint32_t& high)
-{
+void Words(const LTCFrame& frame, uint32_t& low, uint32_t& high) {
     uint8_t bytes[8];
     std::memcpy(bytes, &frame, sizeof bytes);
     low = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -35,8 +34,7 @@ void Words(const LTCFrame& frame, uint32_t& low, uint32_t& high)
 
 // Walks libltc's frame counter from a start time and checks that both sides
 // agree on every time code and that the packed words decode to the count.
-void Walk(const LtcCase& c, const SMPTETimecode& start, uint32_t startCount, uint32_t steps)
-{
+void Walk(const LtcCase& c, const SMPTETimecode& start, uint32_t startCount, uint32_t steps) {
     const ZOKTimeBase tb(c.code);
     LTCFrame frame;
     ltc_frame_reset(&frame);
@@ -65,16 +63,14 @@ void Walk(const LtcCase& c, const SMPTETimecode& start, uint32_t startCount, uin
     }
 }
 
-TEST(ZOKTimeCodeLtc, AgreesOverTheFirstTwelveMinutes)
-{
+TEST(ZOKTimeCodeLtc, AgreesOverTheFirstTwelveMinutes) {
     for (const LtcCase& c : kCases) {
         const SMPTETimecode zero{};
         Walk(c, zero, 0, static_cast<uint32_t>(c.fps) * 60 * 12);
     }
 }
 
-TEST(ZOKTimeCodeLtc, AgreesAcrossAnHourAndTheDaysEnd)
-{
+TEST(ZOKTimeCodeLtc, AgreesAcrossAnHourAndTheDaysEnd) {
     for (const LtcCase& c : kCases) {
         const ZOKTimeBase tb(c.code);
         SMPTETimecode st{};
@@ -87,4 +83,4 @@ TEST(ZOKTimeCodeLtc, AgreesAcrossAnHourAndTheDaysEnd)
     }
 }
 
-} // namespace
+}  // namespace

@@ -35,17 +35,16 @@ const ConversionCase kBothWays[] = {
     {"23.976 DF", 7, true, true, {0, 1, 0, 2}, 0, 1440},
 };
 
-TEST(ZOKTimeCode, ConvertsBothWays)
-{
+TEST(ZOKTimeCode, ConvertsBothWays) {
     for (const ConversionCase& c : kBothWays) {
         SCOPED_TRACE(c.name);
         const ZOKTimeBase tb(c.code);
-        EXPECT_EQ(ZOKTimeCode::FramesFromHmsf(c.time.h, c.time.m, c.time.s, c.time.f, tb, c.dropFrame,
-                                              c.highRate, c.subFrame),
+        EXPECT_EQ(ZOKTimeCode::FramesFromHmsf(c.time.h, c.time.m, c.time.s, c.time.f, tb, c.dropFrame, c.highRate,
+                                              c.subFrame),
                   c.frames);
         Hmsf back{99, 99, 99, 99};
-        const uint32_t sub = ZOKTimeCode::HmsfFromFrames(&back.h, &back.m, &back.s, &back.f, c.frames, tb,
-                                                         c.dropFrame, c.highRate);
+        const uint32_t sub =
+            ZOKTimeCode::HmsfFromFrames(&back.h, &back.m, &back.s, &back.f, c.frames, tb, c.dropFrame, c.highRate);
         EXPECT_EQ(sub, c.subFrame);
         EXPECT_EQ(back.h, c.time.h);
         EXPECT_EQ(back.m, c.time.m);
@@ -54,8 +53,7 @@ TEST(ZOKTimeCode, ConvertsBothWays)
     }
 }
 
-TEST(ZOKTimeCode, DroppedFrameNumbersStandForTheMinutesFirstFrame)
-{
+TEST(ZOKTimeCode, DroppedFrameNumbersStandForTheMinutesFirstFrame) {
     const ZOKTimeBase tb(10);
     EXPECT_EQ(ZOKTimeCode::FramesFromHmsf(0, 1, 0, 0, tb, true, true), 1800u);
     EXPECT_EQ(ZOKTimeCode::FramesFromHmsf(0, 1, 0, 1, tb, true, true), 1800u);
@@ -67,8 +65,7 @@ TEST(ZOKTimeCode, DroppedFrameNumbersStandForTheMinutesFirstFrame)
     EXPECT_EQ(ZOKTimeCode::FramesFromHmsf(0, 10, 0, 1, tb, true, true), 1800u + 9 * 1798 + 1);
 }
 
-TEST(ZOKTimeCode, WrapsAtTwentyFourHours)
-{
+TEST(ZOKTimeCode, WrapsAtTwentyFourHours) {
     Hmsf t{9, 9, 9, 9};
     ZOKTimeCode::HmsfFromFrames(&t.h, &t.m, &t.s, &t.f, 24 * 6 * (1800 + 9 * 1798), ZOKTimeBase(10), true, true);
     EXPECT_EQ(t.h + t.m + t.s + t.f, 0u);
@@ -81,8 +78,7 @@ TEST(ZOKTimeCode, WrapsAtTwentyFourHours)
 
 // Every count of a day survives the round trip at every rate, with and
 // without drop frame and high-rate counting, and gives a valid time code.
-TEST(ZOKTimeCode, RoundTripAtEveryRate)
-{
+TEST(ZOKTimeCode, RoundTripAtEveryRate) {
     for (int32_t code = 1; code <= 19; ++code) {
         const ZOKTimeBase tb(code);
         for (bool drop : {false, true}) {
@@ -105,8 +101,7 @@ TEST(ZOKTimeCode, RoundTripAtEveryRate)
     }
 }
 
-TEST(ZOKTimeCode, ObjectUsesItsOwnHighRateFlag)
-{
+TEST(ZOKTimeCode, ObjectUsesItsOwnHighRateFlag) {
     const ZOKTimeBase tb(14);
     ZOKTimeCode tc;
     EXPECT_EQ(tc.SetHmsf(0, 0, 1, 0, tb, false), 50u);
@@ -118,8 +113,7 @@ TEST(ZOKTimeCode, ObjectUsesItsOwnHighRateFlag)
     EXPECT_EQ(t.f, 7u);
 }
 
-TEST(ZOKTimeCode, ZeroRateGivesZero)
-{
+TEST(ZOKTimeCode, ZeroRateGivesZero) {
     ZOKTimeBase tb;
     tb.SetFrameRate(0, 1001);
     EXPECT_EQ(ZOKTimeCode::FramesFromHmsf(1, 2, 3, 4, tb, false, true), 0u);
@@ -135,14 +129,12 @@ TEST(ZOKTimeCode, ZeroRateGivesZero)
 }
 
 // Builds the RP188 low and high words from BCD digits.
-void PackRP188(const Hmsf& t, bool drop, uint32_t& low, uint32_t& high)
-{
+void PackRP188(const Hmsf& t, bool drop, uint32_t& low, uint32_t& high) {
     low = (t.f % 10) | (t.f / 10) << 8 | uint32_t(drop) << 10 | (t.s % 10) << 16 | (t.s / 10) << 24;
     high = (t.m % 10) | (t.m / 10) << 8 | (t.h % 10) << 16 | (t.h / 10) << 24;
 }
 
-TEST(ZOKTimeCode, RP188Words)
-{
+TEST(ZOKTimeCode, RP188Words) {
     const struct {
         const char* name;
         int32_t code;
@@ -174,8 +166,7 @@ TEST(ZOKTimeCode, RP188Words)
     EXPECT_FALSE(ZOKTimeCode::QueryIsRP188DropFrame(0, 0x3FF, 0xFFFFFFFF));
 }
 
-TEST(ZOKTimeCode, Text)
-{
+TEST(ZOKTimeCode, Text) {
     const struct {
         int32_t code;
         bool drop;
@@ -184,18 +175,12 @@ TEST(ZOKTimeCode, Text)
         uint32_t frames;
         const char* text;
     } cases[] = {
-        {10, true, true, 0, 1800, "00:01:00;02"},
-        {10, false, true, 0, 1800, "00:01:00:00"},
-        {10, true, true, 1, 1800, "00;01;00;02"},
-        {14, false, true, 1, 51, "00:00:01.00"},
-        {14, false, true, 1, 50, "00:00:01:00"},
-        {14, false, true, 0, 51, "00:00:01:00"},
-        {14, false, false, 1, 51, "00:00:01#01"},
-        {19, false, true, 1, 4 * 30 + 2, "00:00:01.00"},
-        {19, false, true, 1, 4 * 30 + 1, "00:00:01:00"},
-        {19, false, false, 1, 120 + 119, "00:00:01#119"},
-        {19, false, false, 0, 120 + 119, "00:00:01:119"},
-        {19, true, false, 0, 5, "00:00:00;005"},
+        {10, true, true, 0, 1800, "00:01:00;02"},         {10, false, true, 0, 1800, "00:01:00:00"},
+        {10, true, true, 1, 1800, "00;01;00;02"},         {14, false, true, 1, 51, "00:00:01.00"},
+        {14, false, true, 1, 50, "00:00:01:00"},          {14, false, true, 0, 51, "00:00:01:00"},
+        {14, false, false, 1, 51, "00:00:01#01"},         {19, false, true, 1, 4 * 30 + 2, "00:00:01.00"},
+        {19, false, true, 1, 4 * 30 + 1, "00:00:01:00"},  {19, false, false, 1, 120 + 119, "00:00:01#119"},
+        {19, false, false, 0, 120 + 119, "00:00:01:119"}, {19, true, false, 0, 5, "00:00:00;005"},
         {9, false, false, 1, 90001, "01:00:00#01"},
     };
     for (const auto& c : cases) {
@@ -212,4 +197,4 @@ TEST(ZOKTimeCode, Text)
     EXPECT_EQ(text, "00:00:01.00");
 }
 
-} // namespace
+}  // namespace

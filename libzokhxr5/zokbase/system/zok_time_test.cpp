@@ -19,19 +19,16 @@ public:
     int sleeps = 0;
     int64_t lastDeadline = 0;
 
-    bool ReadCounter(int64_t* value) override
-    {
+    bool ReadCounter(int64_t* value) override {
         *value = counter;
         return counterReadable;
     }
-    bool ReadFrequency(int64_t* value) override
-    {
+    bool ReadFrequency(int64_t* value) override {
         *value = frequency;
         return true;
     }
     int64_t MonotonicNanoseconds() override { return now; }
-    void SleepUntil(int64_t deadline) override
-    {
+    void SleepUntil(int64_t deadline) override {
         ++sleeps;
         lastDeadline = deadline;
         now = deadline;
@@ -49,8 +46,7 @@ private:
     ZOKClock* mPrevious = nullptr;
 };
 
-TEST_F(ZOKTimeFake, MicrosecondsFromCounterAndFrequency)
-{
+TEST_F(ZOKTimeFake, MicrosecondsFromCounterAndFrequency) {
     struct Case {
         int64_t counter;
         int64_t frequency;
@@ -70,23 +66,20 @@ TEST_F(ZOKTimeFake, MicrosecondsFromCounterAndFrequency)
     }
 }
 
-TEST_F(ZOKTimeFake, FrequencyIsAskedOnceAndKept)
-{
+TEST_F(ZOKTimeFake, FrequencyIsAskedOnceAndKept) {
     EXPECT_EQ(ZOKTime::GetSystemFrequency(), 10000000);
     clock.frequency = 25;
     EXPECT_EQ(ZOKTime::GetSystemFrequency(), 10000000);
 }
 
-TEST_F(ZOKTimeFake, UnreadableCounterGivesZero)
-{
+TEST_F(ZOKTimeFake, UnreadableCounterGivesZero) {
     clock.counter = 1234;
     clock.counterReadable = false;
     EXPECT_EQ(ZOKTime::GetSystemCounter(), 0);
     EXPECT_EQ(ZOKTime::GetSystemMicroseconds(), 0u);
 }
 
-TEST_F(ZOKTimeFake, SleepWaitsUntilNowPlusTheTimeAndSaturates)
-{
+TEST_F(ZOKTimeFake, SleepWaitsUntilNowPlusTheTimeAndSaturates) {
     for (int32_t none : {0, -1, std::numeric_limits<int32_t>::min()})
         ZOKTime::Sleep(none);
     EXPECT_EQ(clock.sleeps, 0);
@@ -100,8 +93,7 @@ TEST_F(ZOKTimeFake, SleepWaitsUntilNowPlusTheTimeAndSaturates)
     EXPECT_EQ(clock.lastDeadline, std::numeric_limits<int64_t>::max());
 }
 
-TEST(ZOKTimeSystem, CounterAdvancesInNanosecondsAndSleepWaits)
-{
+TEST(ZOKTimeSystem, CounterAdvancesInNanosecondsAndSleepWaits) {
     EXPECT_EQ(ZOKTime::GetSystemFrequency(), 1000000000);
     const int64_t before = ZOKTime::GetSystemCounter();
     const uint64_t microBefore = ZOKTime::GetSystemMicroseconds();

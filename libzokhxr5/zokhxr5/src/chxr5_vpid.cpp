@@ -10,14 +10,13 @@ namespace {
 
 // ---- Names ----
 
-const char* const kRateNames[16] = {"None",  "Reserved1", "23.98", "24.00", "47.95", "25.00",
-                                    "29.97", "30.00",     "48.00", "50.00", "59.94", "60.00",
+const char* const kRateNames[16] = {"None",      "Reserved1", "23.98",     "24.00",    "47.95", "25.00",
+                                    "29.97",     "30.00",     "48.00",     "50.00",    "59.94", "60.00",
                                     "ReservedC", "ReservedD", "ReservedE", "ReservedF"};
-const char* const kSamplingNames[16] = {
-    "YCbCr 4:2:2",     "YCbCr 4:4:4",     "GBR 4:4:4",    "YCbCr 4:2:0",
-    "YCbCrA 4:2:2:4",  "YCbCrA 4:4:4:4",  "GBRA 4:4:4:4", "Reserved7",
-    "YCbCrD 4:2:2:4",  "YCbCrD 4:4:4:4",  "GBRD 4:4:4:4", "ReservedB",
-    "ReservedC",       "ReservedD",       "ReservedE",    "XYZ 4:4:4"};
+const char* const kSamplingNames[16] = {"YCbCr 4:2:2",    "YCbCr 4:4:4",    "GBR 4:4:4",    "YCbCr 4:2:0",
+                                        "YCbCrA 4:2:2:4", "YCbCrA 4:4:4:4", "GBRA 4:4:4:4", "Reserved7",
+                                        "YCbCrD 4:2:2:4", "YCbCrD 4:4:4:4", "GBRD 4:4:4:4", "ReservedB",
+                                        "ReservedC",      "ReservedD",      "ReservedE",    "XYZ 4:4:4"};
 const char* const kChannelNames[8] = {"1", "2", "3", "4", "5", "6", "7", "8"};
 const char* const kBitDepthNames[4] = {"10 Full", "10", "12", "12 Full"};
 const char* const kXferNames[4] = {"SDR", "HLG", "PQ", "Unspecified"};
@@ -166,11 +165,11 @@ uint32_t StandardByte(Group group, bool rgb, bool levelB, bool tsi) {
         uint8_t code[4];
     };
     static constexpr Codes kCodes[] = {
-        {Group::HD, {0x85, 0x87, 0x8C, 0x8A}},        {Group::P720, {0x84, 0x84, 0x8B, 0x8B}},
-        {Group::HD3G, {0x89, 0x94, 0x8A, 0x95}},      {Group::SD, {0x81, 0x81, 0x8D, 0x8D}},
-        {Group::QuadHD, {0x85, 0x87, 0x8C, 0x8A}},    {Group::Quad3G, {0x89, 0x89, 0x8A, 0x8A}},
-        {Group::UHD12G, {0xC0, 0xCE, 0xC0, 0xCE}},    {Group::UHD12GHighRate, {0xCE, 0xD1, 0xCE, 0xD1}},
-        {Group::UHD8K, {0xD0, 0xD2, 0xD0, 0xD2}},     {Group::UHD8KHighRate, {0xD2, 0xD2, 0xD2, 0xD2}},
+        {Group::HD, {0x85, 0x87, 0x8C, 0x8A}},     {Group::P720, {0x84, 0x84, 0x8B, 0x8B}},
+        {Group::HD3G, {0x89, 0x94, 0x8A, 0x95}},   {Group::SD, {0x81, 0x81, 0x8D, 0x8D}},
+        {Group::QuadHD, {0x85, 0x87, 0x8C, 0x8A}}, {Group::Quad3G, {0x89, 0x89, 0x8A, 0x8A}},
+        {Group::UHD12G, {0xC0, 0xCE, 0xC0, 0xCE}}, {Group::UHD12GHighRate, {0xCE, 0xD1, 0xCE, 0xD1}},
+        {Group::UHD8K, {0xD0, 0xD2, 0xD0, 0xD2}},  {Group::UHD8KHighRate, {0xD2, 0xD2, 0xD2, 0xD2}},
     };
     if (tsi && group == Group::QuadHD)
         return rgb && levelB ? 0x98 : 0x96;
@@ -209,18 +208,14 @@ CHXR5VPID& CHXR5VPID::operator=(const CHXR5VPID& other) {
 
 CHXR5VPID::~CHXR5VPID() = default;
 
-bool CHXR5VPID::HasAlternatePositions() const {
-    return OneOf(GetStandard(), {0x85, 0x87, 0x8A, 0x96, 0x98});
-}
+bool CHXR5VPID::HasAlternatePositions() const { return OneOf(GetStandard(), {0x85, 0x87, 0x8A, 0x96, 0x98}); }
 
 bool CHXR5VPID::Is3Ga() const { return OneOf(GetStandard(), {136, 137, 148, 151}); }
 bool CHXR5VPID::IsTSI() const { return OneOf(GetStandard(), {150, 151, 152}); }
 bool CHXR5VPID::Is4320DualOrQuadLink() const { return OneOf(GetStandard(), {208, 210}); }
 bool CHXR5VPID::IsRGBSampling() const { return OneOf(GetSampling(), {2, 6, 10}); }
 
-bool CHXR5VPID::GetAspectRatio16x9() const {
-    return (fValue >> (HasAlternatePositions() ? 13 : 15)) & 1;
-}
+bool CHXR5VPID::GetAspectRatio16x9() const { return (fValue >> (HasAlternatePositions() ? 13 : 15)) & 1; }
 
 uint32_t CHXR5VPID::GetColorimetry() const {
     if (HasAlternatePositions())
@@ -239,14 +234,10 @@ HXR5VideoFormat CHXR5VPID::GetVideoFormat() const {
     const bool transport = GetProgressiveTransport();
     const bool wide = (fValue >> 14) & 1;
     const int column = RateColumn(r);
-    auto from = [column](const FormatRow& row) {
-        return HXR5VideoFormat(column < 0 ? 0 : row[column]);
-    };
+    auto from = [column](const FormatRow& row) { return HXR5VideoFormat(column < 0 ? 0 : row[column]); };
     switch (standard) {
-    case 129:
-        return HXR5VideoFormat(r == 5 ? 33 : r == 6 ? 32 : 0);
-    case 132:
-        return HXR5VideoFormat(r == 9 ? 17 : r == 10 ? 4 : r == 11 ? 5 : 0);
+    case 129: return HXR5VideoFormat(r == 5 ? 33 : r == 6 ? 32 : 0);
+    case 132: return HXR5VideoFormat(r == 9 ? 17 : r == 10 ? 4 : r == 11 ? 5 : 0);
     case 136:
     case 139:
         switch (r) {
@@ -257,27 +248,34 @@ HXR5VideoFormat CHXR5VPID::GetVideoFormat() const {
         case 11: return HXR5VideoFormat(5);
         default: return HXR5VideoFormat(0);
         }
-    case 133: case 135: case 137: case 138: case 140: case 148: case 193:
+    case 133:
+    case 135:
+    case 137:
+    case 138:
+    case 140:
+    case 148:
+    case 193:
         if (!picture)
             return wide ? HXR5VideoFormat(0) : from(k133InterNarrow);
         if (transport)
             return from(wide ? k133ProgProgWide : k133ProgProgNarrow);
         return from(wide ? k133ProgInterWide : k133ProgInterNarrow);
-    case 150: case 151: case 152:
+    case 150:
+    case 151:
+    case 152:
         if (transport)
             return from(wide ? kTsiProgWide : kTsiProgNarrow);
         return from(wide ? kTsiInterWide : kTsiInterNarrow);
-    case 192: case 206: case 209:
-        return from(wide ? k12GWide : k12GNarrow);
-    case 208: case 210:
-        return from(wide ? k8KWide : k8KNarrow);
-    default:
-        return HXR5VideoFormat(0);
+    case 192:
+    case 206:
+    case 209: return from(wide ? k12GWide : k12GNarrow);
+    case 208:
+    case 210: return from(wide ? k8KWide : k8KNarrow);
+    default: return HXR5VideoFormat(0);
     }
 }
 
-bool CHXR5VPID::ComposeVPID(HXR5VideoFormat format, bool rgb, bool rgb12Bit, bool levelB, bool tsi,
-                            uint32_t channel) {
+bool CHXR5VPID::ComposeVPID(HXR5VideoFormat format, bool rgb, bool rgb12Bit, bool levelB, bool tsi, uint32_t channel) {
     fValue = 0;
     const uint32_t f = format;
     const Group group = GroupOf(f);
@@ -297,8 +295,17 @@ bool CHXR5VPID::ComposeVPID(HXR5VideoFormat format, bool rgb, bool rgb12Bit, boo
 
     const bool interlaced = OneOf(f, {1, 2, 3, 32, 33});
     bool progressiveTransport = !interlaced;
-    if (InRanges(f, {{6, 7}, {15, 16}, {27, 30}, {36, 37}, {80, 82}, {86, 88}, {200, 202}, {208, 209},
-                     {250, 252}, {258, 259}, {18, 20}}))
+    if (InRanges(f, {{6, 7},
+                     {15, 16},
+                     {27, 30},
+                     {36, 37},
+                     {80, 82},
+                     {86, 88},
+                     {200, 202},
+                     {208, 209},
+                     {250, 252},
+                     {258, 259},
+                     {18, 20}}))
         progressiveTransport = false;
     if (group == Group::P720 && !levelB)
         progressiveTransport = false;
@@ -311,8 +318,8 @@ bool CHXR5VPID::ComposeVPID(HXR5VideoFormat format, bool rgb, bool rgb12Bit, boo
     const bool bit13 = InRanges(f, {{1, 3}, {6, 12}, {28, 30}, {80, 85}, {92, 93}, {200, 209}}) ||
                        (levelB && InRanges(f, {{18, 20}, {23, 25}, {100, 102}, {210, 212}})) ||
                        (rgb && levelB && InRanges(f, {{350, 360}}));
-    const bool wide = InRanges(f, {{13, 16}, {26, 27}, {86, 91}, {96, 97}, {103, 107}, {110, 116},
-                                   {119, 121}, {250, 264}, {400, 414}});
+    const bool wide = InRanges(
+        f, {{13, 16}, {26, 27}, {86, 91}, {96, 97}, {103, 107}, {110, 116}, {119, 121}, {250, 264}, {400, 414}});
     const bool bit15 = (!levelB && InRanges(f, {{18, 20}, {23, 25}, {100, 102}, {210, 212}})) ||
                        (!(rgb && levelB) && InRanges(f, {{350, 360}}));
 
@@ -331,8 +338,8 @@ bool CHXR5VPID::ComposeVPID(HXR5VideoFormat format, bool rgb, bool rgb12Bit, boo
     return true;
 }
 
-bool CHXR5VPID::ComposeVPIDForTransport(HXR5VideoFormat format, HXR5FrameBufferFormat pixelFormat, bool,
-                                        bool, uint32_t channel) {
+bool CHXR5VPID::ComposeVPIDForTransport(HXR5VideoFormat format, HXR5FrameBufferFormat pixelFormat, bool, bool,
+                                        uint32_t channel) {
     const bool rgb12 = pixelFormat == HXR5_FBF_48BIT_RGB;
     const bool rgb = rgb12 || OneOf(pixelFormat, {2, 3, 4, 6, 7, 12, 13, 15, 20, 21, 22});
     return ComposeVPID(format, rgb, rgb12, false, false, channel);
@@ -353,9 +360,7 @@ CHXR5VPID& CHXR5VPID::SetStandard(uint32_t standard) { return SetBits(24, 8, sta
 CHXR5VPID& CHXR5VPID::SetProgressiveTransport(bool p) { return SetBits(23, 1, p); }
 CHXR5VPID& CHXR5VPID::SetProgressivePicture(bool p) { return SetBits(22, 1, p); }
 CHXR5VPID& CHXR5VPID::SetFrameRate(uint32_t rate) { return SetBits(16, 4, rate); }
-CHXR5VPID& CHXR5VPID::SetAspectRatio16x9(bool is16x9) {
-    return SetBits(HasAlternatePositions() ? 13 : 15, 1, is16x9);
-}
+CHXR5VPID& CHXR5VPID::SetAspectRatio16x9(bool is16x9) { return SetBits(HasAlternatePositions() ? 13 : 15, 1, is16x9); }
 CHXR5VPID& CHXR5VPID::SetSampling(uint32_t sampling) { return SetBits(8, 4, sampling); }
 CHXR5VPID& CHXR5VPID::SetChannel(uint32_t channel) { return SetBits(6, 2, channel); }
 CHXR5VPID& CHXR5VPID::SetChannelWide(uint32_t channel) { return SetBits(5, 3, channel); }
@@ -403,9 +408,9 @@ std::ostream& CHXR5VPID::Print(std::ostream& out) const {
     if (!IsVersion1())
         return out;
     auto yn = [](bool b) { return b ? "Y" : "N"; };
-    out << " " << VPIDStandardToString(GetStandard()) << " "
-        << HXR5VideoFormatToString(GetVideoFormat(), false) << " rate=" << kRateNames[GetFrameRate()]
-        << " samp=" << kSamplingNames[GetSampling()] << " chan=" << kChannelNames[GetChannel()]
+    out << " " << VPIDStandardToString(GetStandard()) << " " << HXR5VideoFormatToString(GetVideoFormat(), false)
+        << " rate=" << kRateNames[GetFrameRate()] << " samp=" << kSamplingNames[GetSampling()]
+        << " chan=" << kChannelNames[GetChannel()]
         << " links=" << (VPIDStandardIsSingleLink(GetStandard()) ? "1" : "mult")
         << " bitd=" << kBitDepthNames[GetBitDepth()] << " 3Ga=" << yn(Is3Ga()) << " tsi=" << yn(IsTSI())
         << " 16x9=" << yn(GetAspectRatio16x9()) << " xfer=" << kXferNames[GetXferCharacteristics()]

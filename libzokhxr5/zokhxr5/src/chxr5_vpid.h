@@ -45,10 +45,10 @@ public:
     virtual std::ostream& PrintMultiLine(std::ostream& out) const;
     virtual std::string AsString(bool asTable = false) const;
     // Sets the identifier of the format carried that way; 0 when it has none. Always true.
-    virtual bool ComposeVPID(HXR5VideoFormat format, bool rgb, bool rgb12Bit, bool levelB,
-                             bool twoSampleInterleave, uint32_t channel);
-    virtual bool ComposeVPIDForTransport(HXR5VideoFormat format, HXR5FrameBufferFormat pixelFormat,
-                                         bool unused1, bool unused2, uint32_t channel);
+    virtual bool ComposeVPID(HXR5VideoFormat format, bool rgb, bool rgb12Bit, bool levelB, bool twoSampleInterleave,
+                             uint32_t channel);
+    virtual bool ComposeVPIDForTransport(HXR5VideoFormat format, HXR5FrameBufferFormat pixelFormat, bool unused1,
+                                         bool unused2, uint32_t channel);
     virtual CHXR5VPID& SetVPID(uint32_t value);
     virtual CHXR5VPID& SetVersion(bool version1);
     virtual CHXR5VPID& SetStandard(uint32_t standard);

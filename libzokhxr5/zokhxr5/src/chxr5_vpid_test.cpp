@@ -29,7 +29,7 @@ TEST(CHXR5VPID, Compose) {
         {4, false, false, true, false, 0, 0x8BCA0001},
         {21, false, false, false, false, 0, 0},
         {213, false, false, false, false, 0, 0},
-        {10, false, true, false, false, 0, 0},   // 12-bit without rgb
+        {10, false, true, false, false, 0, 0},  // 12-bit without rgb
         {9999, false, false, false, false, 0, 0},
         {1, false, false, false, false, 5, 0x85052041},  // channel 5 lands as 1 in bits 6-7
     };

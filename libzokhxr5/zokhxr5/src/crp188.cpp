@@ -112,8 +112,7 @@ void CRP188::SetRP188(uint32_t f, uint32_t s, uint32_t m, uint32_t h, HXR5Timeco
     fMinutes = m;
     fHours = h;
     char text[80];
-    std::snprintf(text, sizeof(text), dropFrame ? "%02u:%02u:%02u;%02u" : "%02u:%02u:%02u:%02u", h, m,
-                  s, f);
+    std::snprintf(text, sizeof(text), dropFrame ? "%02u:%02u:%02u;%02u" : "%02u:%02u:%02u:%02u", h, m, s, f);
     fText = text;
 
     PackRP188Words();
@@ -132,8 +131,7 @@ void CRP188::SetRP188(uint32_t f, uint32_t s, uint32_t m, uint32_t h, HXR5Timeco
     fHigh &= ~((1u << 11) | (1u << 26));
     if (fFormat != HXR5_TCFORMAT_50FPS)
         fHigh &= ~(1u << 27);
-    if (fFormat != HXR5_TCFORMAT_48FPS && fFormat != HXR5_TCFORMAT_60FPS &&
-        fFormat != HXR5_TCFORMAT_60FPSDF)
+    if (fFormat != HXR5_TCFORMAT_48FPS && fFormat != HXR5_TCFORMAT_60FPS && fFormat != HXR5_TCFORMAT_60FPSDF)
         fLow &= ~(1u << 27);
     if (!IsHighRate(fFormat))
         fSecondFrameOfPair = 0;

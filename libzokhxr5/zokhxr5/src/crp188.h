@@ -50,13 +50,13 @@ private:
     uint32_t fSecondFrameOfPair;  // frames & 1 for formats 5 to 8, else 0
     bool fDropFrame;
     bool fColorFrame;
-    std::string fText;            // "hh:mm:ss:ff", ';' before the frames for drop frame
+    std::string fText;  // "hh:mm:ss:ff", ';' before the frames for drop frame
     std::string fSecondText;
     uint32_t fFrames;
     uint32_t fSeconds;
     uint32_t fMinutes;
     uint32_t fHours;
-    uint32_t fDBB;                // always 0
-    uint32_t fLow;                // time-code bits 0-31
-    uint32_t fHigh;               // time-code bits 32-63
+    uint32_t fDBB;   // always 0
+    uint32_t fLow;   // time-code bits 0-31
+    uint32_t fHigh;  // time-code bits 32-63
 };

@@ -51,8 +51,7 @@ constexpr HXR5EnumRow kHDMIRanges[] = {
 static_assert(HXR5EnumRowsSorted(kHDMIRanges));
 
 // Channels first..last of a numbered group: "first-last" or prefix + "first_last".
-std::string ChannelRangeText(uint32_t first, uint32_t last, bool forDisplay)
-{
+std::string ChannelRangeText(uint32_t first, uint32_t last, bool forDisplay) {
     const char* separator = forDisplay ? "-" : "_";
     std::string text = forDisplay ? "" : "HXR5_AudioChannel";
     return text + std::to_string(first) + separator + std::to_string(last);
@@ -60,59 +59,49 @@ std::string ChannelRangeText(uint32_t first, uint32_t last, bool forDisplay)
 
 }  // namespace
 
-std::string HXR5AudioSystemToString(HXR5AudioSystem value, bool forDisplay)
-{
+std::string HXR5AudioSystemToString(HXR5AudioSystem value, bool forDisplay) {
     if (value >= HXR5_AUDIOSYSTEM_INVALID)
         return forDisplay ? "NoAudio" : "HXR5_AUDIOSYSTEM_INVALID";
     const std::string number = std::to_string(static_cast<uint32_t>(value) + 1);
     return (forDisplay ? "AudSys" : "HXR5_AUDIOSYSTEM_") + number;
 }
 
-std::string HXR5AudioChannelPairToString(HXR5AudioChannelPair value, bool forDisplay)
-{
+std::string HXR5AudioChannelPairToString(HXR5AudioChannelPair value, bool forDisplay) {
     if (value >= HXR5_AUDIO_CHANNEL_PAIR_INVALID)
         return forDisplay ? "" : "HXR5_AUDIO_CHANNEL_PAIR_INVALID";
     return ChannelRangeText(2 * value + 1, 2 * value + 2, forDisplay);
 }
 
-std::string HXR5AudioChannelQuadToString(HXR5AudioChannelQuad value, bool forDisplay)
-{
+std::string HXR5AudioChannelQuadToString(HXR5AudioChannelQuad value, bool forDisplay) {
     if (value >= HXR5_AUDIO_CHANNEL_QUAD_INVALID)
         return forDisplay ? "" : "HXR5_AUDIO_CHANNEL_QUAD_INVALID";
     return ChannelRangeText(4 * value + 1, 4 * value + 4, forDisplay);
 }
 
-std::string HXR5AudioFormatToString(HXR5AudioFormat value, bool forDisplay)
-{
+std::string HXR5AudioFormatToString(HXR5AudioFormat value, bool forDisplay) {
     return HXR5EnumRowText(kAudioFormats, value, forDisplay);
 }
 
-std::string HXR5AudioRateToString(HXR5AudioRate value, bool forDisplay)
-{
+std::string HXR5AudioRateToString(HXR5AudioRate value, bool forDisplay) {
     return HXR5EnumRowText(kAudioRates, value, forDisplay);
 }
 
-std::string HXR5HDMIAudioChannelsToString(HXR5HDMIAudioChannels value, bool forDisplay)
-{
+std::string HXR5HDMIAudioChannelsToString(HXR5HDMIAudioChannels value, bool forDisplay) {
     return HXR5EnumRowText(kHDMIAudioChannels, value, forDisplay);
 }
 
-std::string HXR5HDMIBitDepthToString(HXR5HDMIBitDepth value, bool forDisplay)
-{
+std::string HXR5HDMIBitDepthToString(HXR5HDMIBitDepth value, bool forDisplay) {
     return HXR5EnumRowText(kHDMIBitDepths, value, forDisplay);
 }
 
-std::string HXR5HDMIColorSpaceToString(HXR5HDMIColorSpace value, bool forDisplay)
-{
+std::string HXR5HDMIColorSpaceToString(HXR5HDMIColorSpace value, bool forDisplay) {
     return HXR5EnumRowText(kHDMIColorSpaces, value, forDisplay);
 }
 
-std::string HXR5HDMIProtocolToString(HXR5HDMIProtocol value, bool forDisplay)
-{
+std::string HXR5HDMIProtocolToString(HXR5HDMIProtocol value, bool forDisplay) {
     return HXR5EnumRowText(kHDMIProtocols, value, forDisplay);
 }
 
-std::string HXR5HDMIRangeToString(HXR5HDMIRange value, bool forDisplay)
-{
+std::string HXR5HDMIRangeToString(HXR5HDMIRange value, bool forDisplay) {
     return HXR5EnumRowText(kHDMIRanges, value, forDisplay);
 }

@@ -13,7 +13,7 @@ enum HXR5AutoCirculateCommandCode : uint32_t {
     HXR5_AC_CMD_INIT = 0,
     HXR5_AC_CMD_START = 1,
     HXR5_AC_CMD_STOP = 2,
-    HXR5_AC_CMD_PAUSE = 3,        // pause, and also resume
+    HXR5_AC_CMD_PAUSE = 3,  // pause, and also resume
     HXR5_AC_CMD_GET_STATUS = 4,
     HXR5_AC_CMD_GET_FRAME_STAMP = 5,
     HXR5_AC_CMD_FLUSH = 6,
@@ -35,9 +35,9 @@ struct HXR5AutoCirculateCommand {
         std::memset(fArguments, 0, sizeof(fArguments));
     }
 
-    uint32_t fCommand;        // HXR5AutoCirculateCommandCode
-    uint32_t fCrosspoint;     // HXR5Crosspoint
-    uint8_t fArguments[64];   // read by the AutoCirculate operation per command
+    uint32_t fCommand;       // HXR5AutoCirculateCommandCode
+    uint32_t fCrosspoint;    // HXR5Crosspoint
+    uint8_t fArguments[64];  // read by the AutoCirculate operation per command
 };
 static_assert(offsetof(HXR5AutoCirculateCommand, fCrosspoint) == 4);
 static_assert(offsetof(HXR5AutoCirculateCommand, fArguments) == 8);

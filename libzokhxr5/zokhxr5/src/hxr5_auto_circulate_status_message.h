@@ -22,16 +22,16 @@ struct HXR5AutoCirculateStatusMessage {
     HXR5AudioSystem GetAudioSystem() const { return HXR5AudioSystem(fAudioSystem & ~kAudioFlagsMask); }
 
     HXR5MessageHeader fHeader;
-    uint32_t fCrosspoint;        // HXR5Crosspoint of the channel
-    uint32_t fState;             // 0 idle, else in use
+    uint32_t fCrosspoint;  // HXR5Crosspoint of the channel
+    uint32_t fState;       // 0 idle, else in use
     uint32_t fStartFrame;
-    uint32_t fEndFrame;          // the channel owns end - start + 1 frames
-    uint32_t fWord48;            // 0 when built
-    uint8_t fPad52[4];           // not written
-    uint64_t fWords56[6];        // 0 when built
-    uint32_t fAudioSystem;       // HXR5AudioSystem, flags in bits 16-18
+    uint32_t fEndFrame;     // the channel owns end - start + 1 frames
+    uint32_t fWord48;       // 0 when built
+    uint8_t fPad52[4];      // not written
+    uint64_t fWords56[6];   // 0 when built
+    uint32_t fAudioSystem;  // HXR5AudioSystem, flags in bits 16-18
     HXR5MessageTrailer fTrailer;
-    uint8_t fPad116[4];          // not written
+    uint8_t fPad116[4];  // not written
 };
 
 static_assert(std::is_standard_layout_v<HXR5AutoCirculateStatusMessage>);

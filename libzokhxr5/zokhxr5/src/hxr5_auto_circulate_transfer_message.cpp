@@ -21,8 +21,7 @@ HXR5AutoCirculateTransferMessage::HXR5AutoCirculateTransferMessage()
         std::memset(acOutputTimeCodes.GetHostPointer(), 0xFF, acOutputTimeCodes.GetByteCount());
 }
 
-bool HXR5AutoCirculateTransferMessage::SetOutputTimeCodes(const HXR5RP188& timeCode,
-                                                          bool secondField) {
+bool HXR5AutoCirculateTransferMessage::SetOutputTimeCodes(const HXR5RP188& timeCode, bool secondField) {
     if (!acOutputTimeCodes.IsProvided())
         return false;
     uint32_t slots = acOutputTimeCodes.GetByteCount() / sizeof(HXR5RP188);

@@ -25,28 +25,28 @@ struct HXR5AutoCirculateTransferMessage {
     bool GetInputTimeCode(HXR5RP188& timeCode, uint32_t index) const;
 
     HXR5MessageHeader fHeader;
-    HXR5Buffer fVideoBuffer;          // first host buffer, not owned
-    HXR5Buffer fVideoBuffer2;         // second host buffer, not owned
-    HXR5Buffer fAncBuffer;            // ancillary data of field 1, not owned
-    HXR5Buffer fAncBuffer2;           // ancillary data of field 2, not owned
-    HXR5Buffer acOutputTimeCodes;     // owned: 27 HXR5RP188 by HXR5TCIndex, 0xFF when built
+    HXR5Buffer fVideoBuffer;       // first host buffer, not owned
+    HXR5Buffer fVideoBuffer2;      // second host buffer, not owned
+    HXR5Buffer fAncBuffer;         // ancillary data of field 1, not owned
+    HXR5Buffer fAncBuffer2;        // ancillary data of field 2, not owned
+    HXR5Buffer acOutputTimeCodes;  // owned: 27 HXR5RP188 by HXR5TCIndex, 0xFF when built
     HXR5AutoCirculateTransferStatus fTransferStatus;
-    uint64_t fWord432;                // 0 when built; the driver's
+    uint64_t fWord432;  // 0 when built; the driver's
     uint64_t fWord440;
     uint32_t fWord448;
     uint32_t fWord452;
     uint32_t fWord456;
-    uint8_t fPad460[4];               // not written
+    uint8_t fPad460[4];  // not written
     HXR5TransferAuxRecord fAuxRecord;
     uint8_t fZero496[40];
     HXR5Buffer fBuffer536;
-    uint32_t fWord560;                // 0 when built
-    uint32_t fWord564;                // 1 when built
-    uint32_t fWord568;                // 0xFFFFFFFF when built
-    HXR5RP188 fOutputTimeCode;        // to spread over acOutputTimeCodes; invalid when built
-    uint32_t fCrosspoint;             // HXR5Crosspoint of the transfer; 18 when built
+    uint32_t fWord560;          // 0 when built
+    uint32_t fWord564;          // 1 when built
+    uint32_t fWord568;          // 0xFFFFFFFF when built
+    HXR5RP188 fOutputTimeCode;  // to spread over acOutputTimeCodes; invalid when built
+    uint32_t fCrosspoint;       // HXR5Crosspoint of the transfer; 18 when built
     HXR5MessageTrailer fTrailer;
-    uint8_t fPad596[4];               // not written
+    uint8_t fPad596[4];  // not written
 };
 
 static_assert(std::is_standard_layout_v<HXR5AutoCirculateTransferMessage>);
@@ -57,10 +57,11 @@ static_assert(offsetof(HXR5AutoCirculateTransferMessage, fAncBuffer2) == 104);
 static_assert(offsetof(HXR5AutoCirculateTransferMessage, acOutputTimeCodes) == 128);
 static_assert(offsetof(HXR5AutoCirculateTransferMessage, fTransferStatus) == 152);
 static_assert(offsetof(HXR5AutoCirculateTransferMessage, fTransferStatus) +
-                  offsetof(HXR5AutoCirculateTransferStatus, fFrameStamp) == 208);
+                  offsetof(HXR5AutoCirculateTransferStatus, fFrameStamp) ==
+              208);
 static_assert(offsetof(HXR5AutoCirculateTransferMessage, fTransferStatus) +
-                  offsetof(HXR5AutoCirculateTransferStatus, fFrameStamp) +
-                  offsetof(HXR5FrameStamp, fInTimecodes) == 296);
+                  offsetof(HXR5AutoCirculateTransferStatus, fFrameStamp) + offsetof(HXR5FrameStamp, fInTimecodes) ==
+              296);
 static_assert(offsetof(HXR5AutoCirculateTransferMessage, fWord432) == 432);
 static_assert(offsetof(HXR5AutoCirculateTransferMessage, fWord440) == 440);
 static_assert(offsetof(HXR5AutoCirculateTransferMessage, fWord448) == 448);

@@ -15,8 +15,8 @@ struct HXR5AutoCirculateTransferStatus {
     HXR5AutoCirculateTransferStatus& operator=(const HXR5AutoCirculateTransferStatus&) = delete;
 
     HXR5MessageHeader fHeader;
-    uint32_t fWords32[5];        // 0 when built; filled by the driver
-    uint8_t fPad52[4];           // not written
+    uint32_t fWords32[5];  // 0 when built; filled by the driver
+    uint8_t fPad52[4];     // not written
     HXR5FrameStamp fFrameStamp;
     uint64_t fWord256;
     uint64_t fWord264;
@@ -26,8 +26,7 @@ struct HXR5AutoCirculateTransferStatus {
 static_assert(std::is_standard_layout_v<HXR5AutoCirculateTransferStatus>);
 static_assert(offsetof(HXR5AutoCirculateTransferStatus, fWords32) == 32);
 static_assert(offsetof(HXR5AutoCirculateTransferStatus, fFrameStamp) == 56);
-static_assert(offsetof(HXR5AutoCirculateTransferStatus, fFrameStamp) +
-                  offsetof(HXR5FrameStamp, fInTimecodes) == 144);
+static_assert(offsetof(HXR5AutoCirculateTransferStatus, fFrameStamp) + offsetof(HXR5FrameStamp, fInTimecodes) == 144);
 static_assert(offsetof(HXR5AutoCirculateTransferStatus, fWord256) == 256);
 static_assert(offsetof(HXR5AutoCirculateTransferStatus, fWord264) == 264);
 static_assert(offsetof(HXR5AutoCirculateTransferStatus, fTrailer) == 272);

@@ -11,8 +11,7 @@
 struct HXR5BankSelectMessage {
     static constexpr uint32_t kSize = 96;
 
-    HXR5BankSelectMessage(const HXR5RegisterInfo& bankSelect, const HXR5RegisterInfo& target,
-                          bool write);
+    HXR5BankSelectMessage(const HXR5RegisterInfo& bankSelect, const HXR5RegisterInfo& target, bool write);
     HXR5BankSelectMessage(const HXR5BankSelectMessage&) = delete;
     HXR5BankSelectMessage& operator=(const HXR5BankSelectMessage&) = delete;
 
@@ -20,10 +19,10 @@ struct HXR5BankSelectMessage {
     HXR5RegisterInfo GetRegInfo(uint32_t index = 0) const;
 
     HXR5MessageHeader fHeader;
-    uint32_t fIsWrite;        // 1 write, 0 read
-    uint8_t fPad36[4];        // not written
-    HXR5Buffer fBankSelect;   // owned: the bank-select register's record
-    HXR5Buffer fRegInfos;     // owned: the target register's record
+    uint32_t fIsWrite;       // 1 write, 0 read
+    uint8_t fPad36[4];       // not written
+    HXR5Buffer fBankSelect;  // owned: the bank-select register's record
+    HXR5Buffer fRegInfos;    // owned: the target register's record
     HXR5MessageTrailer fTrailer;
 };
 

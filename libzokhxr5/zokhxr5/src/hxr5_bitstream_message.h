@@ -23,11 +23,11 @@ struct HXR5BitstreamMessage {
     bool SetBuffer(const HXR5Buffer& bitstream) { return HXR5ReferToBuffer(fBuffer, bitstream); }
 
     HXR5MessageHeader fHeader;
-    HXR5Buffer fBuffer;        // bitstream bytes, not owned; empty for requests without data
-    uint32_t fFlags;           // request flags
-    uint8_t fUnused60[4];      // not written
-    uint32_t fStatus[6];       // status words returned by the driver
-    uint8_t fUnused88[168];    // not written
+    HXR5Buffer fBuffer;      // bitstream bytes, not owned; empty for requests without data
+    uint32_t fFlags;         // request flags
+    uint8_t fUnused60[4];    // not written
+    uint32_t fStatus[6];     // status words returned by the driver
+    uint8_t fUnused88[168];  // not written
     HXR5MessageTrailer fTrailer;
 };
 

@@ -23,21 +23,15 @@ struct HXR5BufferLayout {
 namespace {
 
 // a + b <= limit, without wrap-around.
-bool FitsWithin(uint32_t a, uint32_t b, uint32_t limit) {
-    return uint64_t(a) + uint64_t(b) <= uint64_t(limit);
-}
+bool FitsWithin(uint32_t a, uint32_t b, uint32_t limit) { return uint64_t(a) + uint64_t(b) <= uint64_t(limit); }
 
-uint32_t ByteSwap32(uint32_t v) {
-    return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
-}
+uint32_t ByteSwap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24); }
 
 }  // namespace
 
 HXR5Buffer::HXR5Buffer() : fAddress(nullptr), fByteCount(0), fFlags(0), fReserved(0) {}
 
-HXR5Buffer::HXR5Buffer(const void* address, uint32_t byteCount) : HXR5Buffer() {
-    StoreReference(address, byteCount);
-}
+HXR5Buffer::HXR5Buffer(const void* address, uint32_t byteCount) : HXR5Buffer() { StoreReference(address, byteCount); }
 
 HXR5Buffer::HXR5Buffer(uint32_t byteCount) : HXR5Buffer() {
     if (byteCount)
@@ -112,12 +106,10 @@ bool HXR5Buffer::Set(const void* address, uint32_t byteCount) {
     return (address == nullptr) == (byteCount == 0);
 }
 
-bool HXR5Buffer::CopyFrom(const HXR5Buffer& source, uint32_t sourceOffset, uint32_t destOffset,
-                          uint32_t byteCount) {
+bool HXR5Buffer::CopyFrom(const HXR5Buffer& source, uint32_t sourceOffset, uint32_t destOffset, uint32_t byteCount) {
     if (!IsProvided() || !source.IsProvided())
         return false;
-    if (!FitsWithin(sourceOffset, byteCount, source.fByteCount) ||
-        !FitsWithin(destOffset, byteCount, fByteCount))
+    if (!FitsWithin(sourceOffset, byteCount, source.fByteCount) || !FitsWithin(destOffset, byteCount, fByteCount))
         return false;
     std::memmove(static_cast<uint8_t*>(fAddress) + destOffset,
                  static_cast<const uint8_t*>(source.fAddress) + sourceOffset, byteCount);
@@ -200,8 +192,7 @@ bool HXR5Buffer::GetString(std::string& output, uint32_t offset, uint32_t maxLen
     return true;
 }
 
-bool HXR5Buffer::GetU32s(std::vector<uint32_t>& output, uint32_t wordOffset, uint32_t maxCount,
-                         bool byteSwap) const {
+bool HXR5Buffer::GetU32s(std::vector<uint32_t>& output, uint32_t wordOffset, uint32_t maxCount, bool byteSwap) const {
     output.clear();
     if (!IsProvided() || wordOffset > fByteCount / 4 || uint64_t(wordOffset) * 4 >= fByteCount)
         return false;
@@ -260,8 +251,8 @@ void* HXR5Buffer::GetHostAddress(uint32_t offset, bool fromEnd) const {
 }
 
 std::string HXR5Buffer::AsString(uint16_t maxBytes) const {
-    std::string text = "0x" + HXR5Hex(reinterpret_cast<uintptr_t>(fAddress), 16) + ":" +
-                       std::to_string(fByteCount) + " bytes";
+    std::string text =
+        "0x" + HXR5Hex(reinterpret_cast<uintptr_t>(fAddress), 16) + ":" + std::to_string(fByteCount) + " bytes";
     if (maxBytes && fAddress) {
         uint32_t count = fByteCount;
         if (maxBytes < count)
@@ -307,8 +298,7 @@ bool HXR5Buffer::SetFromHexString(const std::string& text) {
 }
 
 std::ostream& operator<<(std::ostream& out, const HXR5Buffer& buffer) {
-    out << (buffer.OwnsMemory() ? "0X" : "0x")
-        << HXR5Hex(reinterpret_cast<uintptr_t>(buffer.GetHostPointer()), 16) << "/"
-        << std::setw(10) << std::right << buffer.GetByteCount();
+    out << (buffer.OwnsMemory() ? "0X" : "0x") << HXR5Hex(reinterpret_cast<uintptr_t>(buffer.GetHostPointer()), 16)
+        << "/" << std::setw(10) << std::right << buffer.GetByteCount();
     return HXR5ResetStream(out);
 }

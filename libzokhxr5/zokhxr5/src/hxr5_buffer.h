@@ -14,7 +14,7 @@ public:
     // Flag bits.
     static constexpr uint32_t kFlagOwned = 1u << 0;        // the buffer frees its memory
     static constexpr uint32_t kFlagPageAligned = 1u << 1;  // allocated through ZOKMemory::AllocateAligned
-    static constexpr uint32_t kPageSize = 4096;             // bytes, for page-aligned allocation
+    static constexpr uint32_t kPageSize = 4096;            // bytes, for page-aligned allocation
 
     HXR5Buffer();
     // Refers to (address, byteCount) without owning it; empty unless both are given.
@@ -29,8 +29,7 @@ public:
     bool Allocate(uint32_t byteCount, bool pageAligned = false);
     bool Deallocate();
     bool Set(const void* address, uint32_t byteCount);
-    bool CopyFrom(const HXR5Buffer& source, uint32_t sourceOffset, uint32_t destOffset,
-                  uint32_t byteCount);
+    bool CopyFrom(const HXR5Buffer& source, uint32_t sourceOffset, uint32_t destOffset, uint32_t byteCount);
     bool Fill(uint32_t value);
     HXR5Buffer& Segment(HXR5Buffer& output, uint32_t offset, uint32_t byteCount) const;
     bool Truncate(uint32_t newByteCount);
@@ -38,10 +37,8 @@ public:
     bool GetString(std::string& output, uint32_t offset = 0, uint32_t maxLength = 0) const;
     bool GetU32s(std::vector<uint32_t>& output, uint32_t wordOffset = 0, uint32_t maxCount = 0,
                  bool byteSwap = false) const;
-    bool PutU32s(const std::vector<uint32_t>& words, uint32_t wordOffset = 0,
-                 bool byteSwap = false);
-    bool IsContentEqual(const HXR5Buffer& other, uint32_t offset = 0,
-                        uint32_t byteCount = 0xFFFFFFFF) const;
+    bool PutU32s(const std::vector<uint32_t>& words, uint32_t wordOffset = 0, bool byteSwap = false);
+    bool IsContentEqual(const HXR5Buffer& other, uint32_t offset = 0, uint32_t byteCount = 0xFFFFFFFF) const;
 
     // Null unless offset < count; fromEnd counts back from one past the last byte.
     void* GetHostAddress(uint32_t offset = 0, bool fromEnd = false) const;

@@ -20,11 +20,11 @@ struct HXR5BufferLockMessage {
     bool SetBuffer(const HXR5Buffer& buffer) { return HXR5ReferToBuffer(fBuffer, buffer); }
 
     HXR5MessageHeader fHeader;
-    HXR5Buffer fBuffer;       // host buffer, not owned
-    uint32_t fFlags;          // request flags
-    uint8_t fPad60[4];        // not written
-    uint64_t fArgument;       // request argument, 0 unless a request gives one
-    uint8_t fUnused72[120];   // not written
+    HXR5Buffer fBuffer;      // host buffer, not owned
+    uint32_t fFlags;         // request flags
+    uint8_t fPad60[4];       // not written
+    uint64_t fArgument;      // request argument, 0 unless a request gives one
+    uint8_t fUnused72[120];  // not written
     HXR5MessageTrailer fTrailer;
 };
 

@@ -100,9 +100,9 @@ TEST(HXR5Buffer, RangeChecksRefuseBeforeTouchingMemory) {
         uint32_t sourceOffset, destOffset, count;
         bool ok;
     } cases[] = {
-        {0, 0, 8, true},          {8, 0, 8, true},           {9, 0, 8, false},
-        {0, 1, 8, false},         {0xFFFFFFFF, 0, 2, false}, {0, 0xFFFFFFF0, 0x20, false},
-        {16, 0, 0, true},         {0, 0, 0, true},
+        {0, 0, 8, true},  {8, 0, 8, true},           {9, 0, 8, false},
+        {0, 1, 8, false}, {0xFFFFFFFF, 0, 2, false}, {0, 0xFFFFFFF0, 0x20, false},
+        {16, 0, 0, true}, {0, 0, 0, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dest.CopyFrom(source, c.sourceOffset, c.destOffset, c.count), c.ok)

@@ -8,29 +8,31 @@
 namespace {
 
 // A spread of known and unknown devices, so the lookup cannot settle on one.
-const HXR5DeviceID kDevices[] = {DEVICE_ID_TIBU5, DEVICE_ID_MAGLEN1, DEVICE_ID_SOFTWARE,
-                                 DEVICE_ID_TIBUIP_25G, static_cast<HXR5DeviceID>(0x12345678),
-                                 DEVICE_ID_NOTFOUND, DEVICE_ID_UX4KPLUS, DEVICE_ID_TAVU_OE3};
+const HXR5DeviceID kDevices[] = {DEVICE_ID_TIBU5,
+                                 DEVICE_ID_MAGLEN1,
+                                 DEVICE_ID_SOFTWARE,
+                                 DEVICE_ID_TIBUIP_25G,
+                                 static_cast<HXR5DeviceID>(0x12345678),
+                                 DEVICE_ID_NOTFOUND,
+                                 DEVICE_ID_UX4KPLUS,
+                                 DEVICE_ID_TAVU_OE3};
 constexpr size_t kNumDevices = std::size(kDevices);
 
-void BM_FeatureTable(benchmark::State& state)
-{
+void BM_FeatureTable(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(HXR5DeviceFeatureIPVideo(kDevices[i++ % kNumDevices]));
 }
 BENCHMARK(BM_FeatureTable);
 
-void BM_QuantityTable(benchmark::State& state)
-{
+void BM_QuantityTable(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(HXR5DeviceCountSDIInputs(kDevices[i++ % kNumDevices]));
 }
 BENCHMARK(BM_QuantityTable);
 
-void BM_BoolQuery(benchmark::State& state)
-{
+void BM_BoolQuery(benchmark::State& state) {
     size_t i = 0;
     bool value = false;
     for (auto _ : state) {
@@ -40,8 +42,7 @@ void BM_BoolQuery(benchmark::State& state)
 }
 BENCHMARK(BM_BoolQuery);
 
-void BM_NumericQuery(benchmark::State& state)
-{
+void BM_NumericQuery(benchmark::State& state) {
     size_t i = 0;
     uint32_t value = 0;
     for (auto _ : state) {
@@ -51,8 +52,7 @@ void BM_NumericQuery(benchmark::State& state)
 }
 BENCHMARK(BM_NumericQuery);
 
-void BM_VideoFormatTable(benchmark::State& state)
-{
+void BM_VideoFormatTable(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         const auto format = static_cast<HXR5VideoFormat>(i % 415);
@@ -61,13 +61,12 @@ void BM_VideoFormatTable(benchmark::State& state)
 }
 BENCHMARK(BM_VideoFormatTable);
 
-void BM_FramesForFormat(benchmark::State& state)
-{
+void BM_FramesForFormat(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(HXR5DeviceCountVideoFramesForFormat(
-                kDevices[i % kNumDevices], static_cast<HXR5FrameGeometry>(i % 20),
-                static_cast<HXR5FrameBufferFormat>(i % 32)));
+        benchmark::DoNotOptimize(HXR5DeviceCountVideoFramesForFormat(kDevices[i % kNumDevices],
+                                                                     static_cast<HXR5FrameGeometry>(i % 20),
+                                                                     static_cast<HXR5FrameBufferFormat>(i % 32)));
         ++i;
     }
 }

@@ -190,7 +190,6 @@ std::string HXR5RegWriteModeToString(HXR5RegWriteMode value, bool forDisplay);
 
 std::string HXR5AncRegionToString(HXR5AncRegion value, bool forDisplay);
 
-
 // Conversions; every value outside the channels or sources maps to the
 // invalid value of the result (arguments are compared as unsigned numbers).
 HXR5Crosspoint HXR5ChannelToInputCrosspoint(HXR5Channel channel);

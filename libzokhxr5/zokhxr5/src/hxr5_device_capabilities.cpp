@@ -11,63 +11,57 @@ using FeatureAnswer = bool (*)(HXR5DeviceID, bool audioMixer);
 using QuantityAnswer = uint32_t (*)(HXR5DeviceID, bool audioMixer);
 
 template <bool (*Table)(HXR5DeviceID)>
-bool FromTable(HXR5DeviceID id, bool)
-{
+bool FromTable(HXR5DeviceID id, bool) {
     return Table(id);
 }
 
 template <auto Table>
-uint32_t QuantityFromTable(HXR5DeviceID id, bool)
-{
+uint32_t QuantityFromTable(HXR5DeviceID id, bool) {
     return Table(id);
 }
 
 bool AlwaysFalse(HXR5DeviceID, bool) { return false; }
 
-bool HasVideoInput(HXR5DeviceID id, bool)
-{
+bool HasVideoInput(HXR5DeviceID id, bool) {
     return uint32_t{HXR5DeviceCountSDIInputs(id)} + HXR5DeviceCountHDMIInputs(id) +
-                   HXR5DeviceCountAnalogVideoInputs(id) != 0;
+               HXR5DeviceCountAnalogVideoInputs(id) !=
+           0;
 }
 
-bool HasVideoOutput(HXR5DeviceID id, bool)
-{
+bool HasVideoOutput(HXR5DeviceID id, bool) {
     return uint32_t{HXR5DeviceCountSDIOutputs(id)} + HXR5DeviceCountHDMIOutputs(id) +
-                   HXR5DeviceCountAnalogVideoOutputs(id) != 0;
+               HXR5DeviceCountAnalogVideoOutputs(id) !=
+           0;
 }
 
-bool HasAudioInput(HXR5DeviceID id, bool)
-{
-    return uint32_t{HXR5DeviceCountSDIInputs(id)} + HXR5DeviceQuantity2027(id) +
-                   HXR5DeviceQuantity2015(id) + HXR5DeviceCountAESAudioInputs(id) != 0;
+bool HasAudioInput(HXR5DeviceID id, bool) {
+    return uint32_t{HXR5DeviceCountSDIInputs(id)} + HXR5DeviceQuantity2027(id) + HXR5DeviceQuantity2015(id) +
+               HXR5DeviceCountAESAudioInputs(id) !=
+           0;
 }
 
-bool HasAudioOutput(HXR5DeviceID id, bool)
-{
-    return uint32_t{HXR5DeviceCountSDIOutputs(id)} + HXR5DeviceQuantity2028(id) +
-                   HXR5DeviceQuantity2016(id) + HXR5DeviceCountAESAudioOutputs(id) != 0;
+bool HasAudioOutput(HXR5DeviceID id, bool) {
+    return uint32_t{HXR5DeviceCountSDIOutputs(id)} + HXR5DeviceQuantity2028(id) + HXR5DeviceQuantity2016(id) +
+               HXR5DeviceCountAESAudioOutputs(id) !=
+           0;
 }
 
 template <uint16_t Channels>
-bool HasAudioChannels(HXR5DeviceID id, bool)
-{
+bool HasAudioChannels(HXR5DeviceID id, bool) {
     return HXR5DeviceCountMaxAudioChannels(id) >= Channels;
 }
 
 template <uint16_t Version>
-bool HasSPIFlashVersion(HXR5DeviceID id, bool)
-{
+bool HasSPIFlashVersion(HXR5DeviceID id, bool) {
     return HXR5DeviceVersionSPIFlash(id) == Version;
 }
 
 template <uint16_t Value>
-bool HasQuantity2050(HXR5DeviceID id, bool)
-{
+bool HasQuantity2050(HXR5DeviceID id, bool) {
     return HXR5DeviceQuantity2050(id) == Value;
 }
 
-bool Feature116(HXR5DeviceID id, bool audioMixer)
-{
+bool Feature116(HXR5DeviceID id, bool audioMixer) {
     const bool hdmi = HXR5DeviceCountHDMIInputs(id) != 0 || HXR5DeviceCountHDMIOutputs(id) != 0;
     return hdmi && id != DEVICE_ID_TIBUHDMI && !audioMixer;
 }
@@ -184,8 +178,7 @@ constexpr std::array<FeatureAnswer, kHXR5NumFeatureIDs> kFeatureAnswers = [] {
 }();
 
 // Counts the 425 multiplexer widgets (94..97) of a device.
-uint32_t Count425Mux(HXR5DeviceID id, bool)
-{
+uint32_t Count425Mux(HXR5DeviceID id, bool) {
     uint32_t count = 0;
     for (HXR5WidgetID w : {HXR5_Wgt425Mux1, HXR5_Wgt425Mux2, HXR5_Wgt425Mux3, HXR5_Wgt425Mux4})
         count += HXR5DeviceSupportsWidget(id, w) ? 1 : 0;
@@ -253,18 +246,14 @@ constexpr std::array<QuantityAnswer, kNumQuantities> kQuantityAnswers = [] {
 
 }  // namespace
 
-bool HXR5DeviceGetBoolParam(HXR5DeviceID deviceID, HXR5FeatureID feature, bool audioMixer,
-                            bool& value)
-{
+bool HXR5DeviceGetBoolParam(HXR5DeviceID deviceID, HXR5FeatureID feature, bool audioMixer, bool& value) {
     if (feature >= kFeatureAnswers.size() || kFeatureAnswers[feature] == nullptr)
         return false;
     value = kFeatureAnswers[feature](deviceID, audioMixer);
     return true;
 }
 
-bool HXR5DeviceGetNumericParam(HXR5DeviceID deviceID, HXR5QuantityID quantity, bool audioMixer,
-                               uint32_t& value)
-{
+bool HXR5DeviceGetNumericParam(HXR5DeviceID deviceID, HXR5QuantityID quantity, bool audioMixer, uint32_t& value) {
     value = 0;
     if (quantity < kHXR5FirstQuantityID || quantity > kHXR5LastQuantityID)
         return false;

@@ -141,7 +141,8 @@ constexpr uint32_t kHXR5NumFeatureIDs = 125;
 
 // The tables. Where a table answers several feature values, all are named.
 bool HXR5DeviceFeature0(HXR5DeviceID deviceID);  // feature 0
-// features 1, 29, 47, 67, 68, 71, 72: the output-timing offset getters and setters subtract in the opposite order when false; the VANC-mode setter and a reader of the PCI access frame consult it directly
+// features 1, 29, 47, 67, 68, 71, 72: the output-timing offset getters and setters subtract in the opposite order when
+// false; the VANC-mode setter and a reader of the PCI access frame consult it directly
 bool HXR5DeviceFeature1(HXR5DeviceID deviceID);
 bool HXR5DeviceFeature2(HXR5DeviceID deviceID);  // feature 2
 // feature 3: stored in the device-info record
@@ -150,7 +151,8 @@ bool HXR5DeviceFeature3(HXR5DeviceID deviceID);
 bool HXR5DeviceFeatureSDI3GbTo3Ga(HXR5DeviceID deviceID);
 // feature 5: gates bit 22 of the SDI output control registers
 bool HXR5DeviceFeature5(HXR5DeviceID deviceID);
-// feature 6: the SDI input status shows the interleave-multiplexer sync-fail lines; also consulted by the card's post-open initialisation and by the routing tables
+// feature 6: the SDI input status shows the interleave-multiplexer sync-fail lines; also consulted by the card's
+// post-open initialisation and by the routing tables
 bool HXR5DeviceFeatureTsiMux(HXR5DeviceID deviceID);
 // feature 7: the per-channel global control registers (kRegGlobalControlCh2 on) are written; device-ID set kind bit 8
 bool HXR5DeviceFeatureChannelGlobalControls(HXR5DeviceID deviceID);
@@ -160,11 +162,13 @@ bool HXR5DeviceFeature10(HXR5DeviceID deviceID);  // feature 10
 bool HXR5DeviceFeature11(HXR5DeviceID deviceID);  // feature 11
 // feature 15: 96 kHz audio: the device scanner adds 96000 Hz, the supported audio rates add rate 1
 bool HXR5DeviceFeatureAudio96k(HXR5DeviceID deviceID);
-// features 16, 77: the 13-bit audio input and output delay fields; as value 77, the second-VITC timecode indexes 19 to 26
+// features 16, 77: the 13-bit audio input and output delay fields; as value 77, the second-VITC timecode indexes 19 to
+// 26
 bool HXR5DeviceFeatureAudioDelay(HXR5DeviceID deviceID);
 // feature 17: stored in the device-info record
 bool HXR5DeviceFeature17(HXR5DeviceID deviceID);
-// feature 20: ancillary extraction and insertion, ancillary DMA and the ancillary region offsets; device-ID set kind bit 12
+// feature 20: ancillary extraction and insertion, ancillary DMA and the ancillary region offsets; device-ID set kind
+// bit 12
 bool HXR5DeviceFeatureCustomAnc(HXR5DeviceID deviceID);
 bool HXR5DeviceFeature21(HXR5DeviceID deviceID);  // feature 21
 // feature 22: stored in the device-info record
@@ -210,7 +214,8 @@ bool HXR5DeviceFeature52(HXR5DeviceID deviceID);  // feature 52
 bool HXR5DeviceFeature53(HXR5DeviceID deviceID);
 // feature 54: consulted by the DMA frame offset and size methods
 bool HXR5DeviceFeature54(HXR5DeviceID deviceID);
-// feature 55: the frame offset computation multiplies a channel's frame size by 4 in quad mode and by 16 in quad-quad mode
+// feature 55: the frame offset computation multiplies a channel's frame size by 4 in quad mode and by 16 in quad-quad
+// mode
 bool HXR5DeviceFeature55(HXR5DeviceID deviceID);
 // feature 56: bi-directional SDI connectors
 bool HXR5DeviceFeatureBiDirectionalSDI(HXR5DeviceID deviceID);
@@ -273,7 +278,8 @@ bool HXR5DeviceFeature110(HXR5DeviceID deviceID);  // feature 110
 bool HXR5DeviceFeatureIDSwitch(HXR5DeviceID deviceID);
 // feature 119: PWM fan control and monitor
 bool HXR5DeviceFeaturePWMFan(HXR5DeviceID deviceID);
-// features 121, 124: the device publishes its IP addresses in registers from 14080 on; readiness test and die-temperature formula depend on it
+// features 121, 124: the device publishes its IP addresses in registers from 14080 on; readiness test and
+// die-temperature formula depend on it
 bool HXR5DeviceFeatureIPAddressRegs(HXR5DeviceID deviceID);
 // no feature value: device-ID set kind bit 0
 bool HXR5DeviceKind0(HXR5DeviceID deviceID);

@@ -92,8 +92,7 @@ constexpr DeviceModel kDeviceModels[] = {
 };
 static_assert(std::size(kDeviceModels) == kHXR5NumKnownDeviceIDs - 1);
 
-constexpr bool ModelsAscending()
-{
+constexpr bool ModelsAscending() {
     for (size_t i = 1; i < std::size(kDeviceModels); ++i) {
         if (kDeviceModels[i - 1].id >= kDeviceModels[i].id)
             return false;
@@ -261,8 +260,7 @@ const HXR5DeviceID kHXR5KnownDeviceIDs[kHXR5NumKnownDeviceIDs + 1] = {
     DEVICE_ID_NOTFOUND,
 };
 
-uint32_t HXR5DeviceIDToRow(HXR5DeviceID deviceID)
-{
+uint32_t HXR5DeviceIDToRow(HXR5DeviceID deviceID) {
     const HXR5DeviceID* first = kHXR5KnownDeviceIDs;
     const HXR5DeviceID* last = first + kHXR5NumKnownDeviceIDs;
     const HXR5DeviceID* it = std::lower_bound(first, last, deviceID);
@@ -271,20 +269,15 @@ uint32_t HXR5DeviceIDToRow(HXR5DeviceID deviceID)
     return static_cast<uint32_t>(it - first) + 1;
 }
 
-bool HXR5DeviceIDIsKnown(HXR5DeviceID deviceID)
-{
-    return HXR5DeviceIDToRow(deviceID) != 0;
-}
+bool HXR5DeviceIDIsKnown(HXR5DeviceID deviceID) { return HXR5DeviceIDToRow(deviceID) != 0; }
 
-HXR5DeviceID HXR5DeviceIDFromRow(uint32_t row)
-{
+HXR5DeviceID HXR5DeviceIDFromRow(uint32_t row) {
     if (row < 1 || row > kHXR5NumKnownDeviceIDs)
         return DEVICE_ID_NOTFOUND;
     return kHXR5KnownDeviceIDs[row - 1];
 }
 
-std::string HXR5DeviceIDToString(HXR5DeviceID deviceID, bool forDisplay)
-{
+std::string HXR5DeviceIDToString(HXR5DeviceID deviceID, bool forDisplay) {
     if (deviceID == DEVICE_ID_NOTFOUND)
         return forDisplay ? "ZOK Device" : "(Not Found)";
     if (deviceID == DEVICE_ID_SOFTWARE)
@@ -296,8 +289,7 @@ std::string HXR5DeviceIDToString(HXR5DeviceID deviceID, bool forDisplay)
     return forDisplay ? model.displayName : model.shortName;
 }
 
-std::string HXR5BitfileTypeToString(HXR5BitfileType type, bool forDisplay)
-{
+std::string HXR5BitfileTypeToString(HXR5BitfileType type, bool forDisplay) {
     std::string text = HXR5EnumRowText(kBitfileRows, type, forDisplay);
     return text.empty() ? "(bad bitfile type)" : text;
 }

@@ -81,38 +81,38 @@ uint32_t HXR5DeviceQuantity2007(HXR5DeviceID deviceID);  // quantity 2007
 uint32_t HXR5DeviceQuantity2008(HXR5DeviceID deviceID);  // quantity 2008
 // quantity 2009: a channel index: the extra channel, and the channel timing and reference follow
 uint32_t HXR5DeviceQuantity2009(HXR5DeviceID deviceID);
-uint32_t HXR5DeviceQuantity2010(HXR5DeviceID deviceID);  // quantity 2010
-uint32_t HXR5DeviceCountUpDownConverters(HXR5DeviceID deviceID);  // quantity 2011
-uint16_t HXR5DeviceQuantity2012(HXR5DeviceID deviceID);  // quantity 2012
-uint16_t HXR5DeviceCountAESAudioInputs(HXR5DeviceID deviceID);  // quantity 2013
-uint16_t HXR5DeviceCountAESAudioOutputs(HXR5DeviceID deviceID);  // quantity 2014
-uint16_t HXR5DeviceQuantity2015(HXR5DeviceID deviceID);  // quantity 2015
-uint16_t HXR5DeviceQuantity2016(HXR5DeviceID deviceID);  // quantity 2016
-uint16_t HXR5DeviceCountAnalogVideoInputs(HXR5DeviceID deviceID);  // quantity 2017
+uint32_t HXR5DeviceQuantity2010(HXR5DeviceID deviceID);             // quantity 2010
+uint32_t HXR5DeviceCountUpDownConverters(HXR5DeviceID deviceID);    // quantity 2011
+uint16_t HXR5DeviceQuantity2012(HXR5DeviceID deviceID);             // quantity 2012
+uint16_t HXR5DeviceCountAESAudioInputs(HXR5DeviceID deviceID);      // quantity 2013
+uint16_t HXR5DeviceCountAESAudioOutputs(HXR5DeviceID deviceID);     // quantity 2014
+uint16_t HXR5DeviceQuantity2015(HXR5DeviceID deviceID);             // quantity 2015
+uint16_t HXR5DeviceQuantity2016(HXR5DeviceID deviceID);             // quantity 2016
+uint16_t HXR5DeviceCountAnalogVideoInputs(HXR5DeviceID deviceID);   // quantity 2017
 uint16_t HXR5DeviceCountAnalogVideoOutputs(HXR5DeviceID deviceID);  // quantity 2018
-uint16_t HXR5DeviceCountAudioSystems(HXR5DeviceID deviceID);  // quantity 2019
-uint16_t HXR5DeviceQuantity2020(HXR5DeviceID deviceID);  // quantities 2020, 2037
-uint16_t HXR5DeviceCountCSCs(HXR5DeviceID deviceID);  // quantity 2021
-uint16_t HXR5DeviceQuantity2022(HXR5DeviceID deviceID);  // quantities 2022, 2031
-uint16_t HXR5DeviceQuantity2023(HXR5DeviceID deviceID);  // quantity 2023
-uint16_t HXR5DeviceQuantity2024(HXR5DeviceID deviceID);  // quantity 2024
+uint16_t HXR5DeviceCountAudioSystems(HXR5DeviceID deviceID);        // quantity 2019
+uint16_t HXR5DeviceQuantity2020(HXR5DeviceID deviceID);             // quantities 2020, 2037
+uint16_t HXR5DeviceCountCSCs(HXR5DeviceID deviceID);                // quantity 2021
+uint16_t HXR5DeviceQuantity2022(HXR5DeviceID deviceID);             // quantities 2022, 2031
+uint16_t HXR5DeviceQuantity2023(HXR5DeviceID deviceID);             // quantity 2023
+uint16_t HXR5DeviceQuantity2024(HXR5DeviceID deviceID);             // quantity 2024
 // quantity 2025: channel numbers run from 0 to this count minus 1
 uint16_t HXR5DeviceCountFrameStores(HXR5DeviceID deviceID);
-uint16_t HXR5DeviceQuantity2027(HXR5DeviceID deviceID);  // quantity 2027
-uint16_t HXR5DeviceQuantity2028(HXR5DeviceID deviceID);  // quantity 2028
-uint16_t HXR5DeviceCountHDMIInputs(HXR5DeviceID deviceID);  // quantity 2029
-uint16_t HXR5DeviceCountHDMIOutputs(HXR5DeviceID deviceID);  // quantity 2030
-uint16_t HXR5DeviceCountLUTs(HXR5DeviceID deviceID);  // quantity 2032
-uint16_t HXR5DeviceCountMixers(HXR5DeviceID deviceID);  // quantity 2033
-uint16_t HXR5DeviceQuantity2034(HXR5DeviceID deviceID);  // quantity 2034
+uint16_t HXR5DeviceQuantity2027(HXR5DeviceID deviceID);          // quantity 2027
+uint16_t HXR5DeviceQuantity2028(HXR5DeviceID deviceID);          // quantity 2028
+uint16_t HXR5DeviceCountHDMIInputs(HXR5DeviceID deviceID);       // quantity 2029
+uint16_t HXR5DeviceCountHDMIOutputs(HXR5DeviceID deviceID);      // quantity 2030
+uint16_t HXR5DeviceCountLUTs(HXR5DeviceID deviceID);             // quantity 2032
+uint16_t HXR5DeviceCountMixers(HXR5DeviceID deviceID);           // quantity 2033
+uint16_t HXR5DeviceQuantity2034(HXR5DeviceID deviceID);          // quantity 2034
 uint16_t HXR5DeviceCountReferenceInputs(HXR5DeviceID deviceID);  // quantity 2035
-uint16_t HXR5DeviceCountUARTs(HXR5DeviceID deviceID);  // quantity 2036
-uint16_t HXR5DeviceCountSDIInputs(HXR5DeviceID deviceID);  // quantity 2038
-uint16_t HXR5DeviceCountSDIOutputs(HXR5DeviceID deviceID);  // quantity 2039
-uint16_t HXR5DeviceQuantity2040(HXR5DeviceID deviceID);  // quantity 2040
-uint16_t HXR5DeviceQuantity2041(HXR5DeviceID deviceID);  // quantity 2041
-uint16_t HXR5DeviceCountLTCInputs(HXR5DeviceID deviceID);  // quantity 2042
-uint16_t HXR5DeviceCountLTCOutputs(HXR5DeviceID deviceID);  // quantity 2043
+uint16_t HXR5DeviceCountUARTs(HXR5DeviceID deviceID);            // quantity 2036
+uint16_t HXR5DeviceCountSDIInputs(HXR5DeviceID deviceID);        // quantity 2038
+uint16_t HXR5DeviceCountSDIOutputs(HXR5DeviceID deviceID);       // quantity 2039
+uint16_t HXR5DeviceQuantity2040(HXR5DeviceID deviceID);          // quantity 2040
+uint16_t HXR5DeviceQuantity2041(HXR5DeviceID deviceID);          // quantity 2041
+uint16_t HXR5DeviceCountLTCInputs(HXR5DeviceID deviceID);        // quantity 2042
+uint16_t HXR5DeviceCountLTCOutputs(HXR5DeviceID deviceID);       // quantity 2043
 // quantity 2049: read by the flash programmer
 uint16_t HXR5DeviceVersionSPIFlash(HXR5DeviceID deviceID);
 uint16_t HXR5DeviceQuantity2050(HXR5DeviceID deviceID);  // quantity 2050

@@ -13,16 +13,14 @@
 using HXR5DeviceRows = HXR5NumberSet<kHXR5NumKnownDeviceIDs + 1>;
 
 // Parses a device list such as "D13-D21, D24", "all" or "all but D27, D32".
-consteval HXR5DeviceRows HXR5ParseDeviceRows(std::string_view text)
-{
+consteval HXR5DeviceRows HXR5ParseDeviceRows(std::string_view text) {
     return HXR5DeviceRows::Parse(text, 1, kHXR5NumKnownDeviceIDs);
 }
 
 template <typename T>
 class HXR5DeviceTable {
 public:
-    static consteval HXR5DeviceTable Parse(std::string_view text)
-    {
+    static consteval HXR5DeviceTable Parse(std::string_view text) {
         HXR5DeviceTable table;
         HXR5DeviceRows assigned;
         while (!text.empty()) {
@@ -36,9 +34,8 @@ public:
             std::string_view rowsText = group.substr(colon + 1);
             while (!rowsText.empty() && rowsText.front() == ' ')
                 rowsText.remove_prefix(1);
-            const HXR5DeviceRows rows = rowsText == "the others"
-                    ? HXR5ParseDeviceRows("all").Minus(assigned)
-                    : HXR5ParseDeviceRows(rowsText);
+            const HXR5DeviceRows rows =
+                rowsText == "the others" ? HXR5ParseDeviceRows("all").Minus(assigned) : HXR5ParseDeviceRows(rowsText);
             if (rows.Intersects(assigned))
                 throw "device table: a device is listed twice";
             assigned = assigned.Union(rows);
@@ -57,8 +54,7 @@ public:
     T operator()(HXR5DeviceID deviceID) const { return values_[HXR5DeviceIDToRow(deviceID)]; }
 
 private:
-    static consteval T ParseValue(std::string_view s)
-    {
+    static consteval T ParseValue(std::string_view s) {
         while (!s.empty() && s.front() == ' ')
             s.remove_prefix(1);
         uint64_t v = 0;

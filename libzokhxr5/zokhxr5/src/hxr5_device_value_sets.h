@@ -20,8 +20,7 @@ template <size_t N>
 class HXR5DeviceValueSets {
 public:
     template <size_t G>
-    static consteval HXR5DeviceValueSets Parse(const HXR5DeviceGroupText (&groups)[G])
-    {
+    static consteval HXR5DeviceValueSets Parse(const HXR5DeviceGroupText (&groups)[G]) {
         HXR5DeviceValueSets table;
         HXR5DeviceRows assigned;
         for (const HXR5DeviceGroupText& group : groups) {
@@ -39,8 +38,7 @@ public:
     }
 
     // False for unknown devices and for values at or above N.
-    bool Contains(HXR5DeviceID deviceID, uint64_t value) const
-    {
+    bool Contains(HXR5DeviceID deviceID, uint64_t value) const {
         return sets_[HXR5DeviceIDToRow(deviceID)].Contains(value);
     }
 

@@ -146,73 +146,60 @@ struct TCSource {
 // By HXR5TCIndex value 0..26.
 constexpr TCSource kTCSources[] = {
     {TCConnector::None, 0, false},  // default
-    {TCConnector::SDI, 1, false}, {TCConnector::SDI, 2, false},
-    {TCConnector::SDI, 3, false}, {TCConnector::SDI, 4, false},  // VITC 1..4
-    {TCConnector::SDI, 1, false}, {TCConnector::SDI, 2, false},  // embedded LTC 1, 2
-    {TCConnector::LTC, 1, false}, {TCConnector::LTC, 2, false},  // analog LTC 1, 2
-    {TCConnector::SDI, 5, false}, {TCConnector::SDI, 6, false},
-    {TCConnector::SDI, 7, false}, {TCConnector::SDI, 8, false},  // VITC 5..8
-    {TCConnector::SDI, 3, false}, {TCConnector::SDI, 4, false}, {TCConnector::SDI, 5, false},
-    {TCConnector::SDI, 6, false}, {TCConnector::SDI, 7, false}, {TCConnector::SDI, 8, false},  // embedded LTC 3..8
-    {TCConnector::SDI, 1, true}, {TCConnector::SDI, 2, true}, {TCConnector::SDI, 3, true},
-    {TCConnector::SDI, 4, true}, {TCConnector::SDI, 5, true}, {TCConnector::SDI, 6, true},
-    {TCConnector::SDI, 7, true}, {TCConnector::SDI, 8, true},  // second VITC 1..8
+    {TCConnector::SDI, 1, false},  {TCConnector::SDI, 2, false}, {TCConnector::SDI, 3, false},
+    {TCConnector::SDI, 4, false},                                 // VITC 1..4
+    {TCConnector::SDI, 1, false},  {TCConnector::SDI, 2, false},  // embedded LTC 1, 2
+    {TCConnector::LTC, 1, false},  {TCConnector::LTC, 2, false},  // analog LTC 1, 2
+    {TCConnector::SDI, 5, false},  {TCConnector::SDI, 6, false}, {TCConnector::SDI, 7, false},
+    {TCConnector::SDI, 8, false},  // VITC 5..8
+    {TCConnector::SDI, 3, false},  {TCConnector::SDI, 4, false}, {TCConnector::SDI, 5, false},
+    {TCConnector::SDI, 6, false},  {TCConnector::SDI, 7, false}, {TCConnector::SDI, 8, false},  // embedded LTC 3..8
+    {TCConnector::SDI, 1, true},   {TCConnector::SDI, 2, true},  {TCConnector::SDI, 3, true},
+    {TCConnector::SDI, 4, true},   {TCConnector::SDI, 5, true},  {TCConnector::SDI, 6, true},
+    {TCConnector::SDI, 7, true},   {TCConnector::SDI, 8, true},  // second VITC 1..8
 };
 static_assert(std::size(kTCSources) == HXR5_TCINDEX_INVALID);
 
-bool SupportsTCIndex(HXR5DeviceID deviceID, HXR5TCIndex index, uint32_t sdiCount, uint32_t ltcCount)
-{
+bool SupportsTCIndex(HXR5DeviceID deviceID, HXR5TCIndex index, uint32_t sdiCount, uint32_t ltcCount) {
     if (index >= std::size(kTCSources))
         return false;
     const TCSource& source = kTCSources[index];
     if (source.secondVITC && !HXR5DeviceFeatureAudioDelay(deviceID))
         return false;
     switch (source.connector) {
-    case TCConnector::None:
-        return true;
-    case TCConnector::SDI:
-        return sdiCount >= source.number;
-    case TCConnector::LTC:
-        return ltcCount >= source.number;
+    case TCConnector::None: return true;
+    case TCConnector::SDI: return sdiCount >= source.number;
+    case TCConnector::LTC: return ltcCount >= source.number;
     }
     return false;
 }
 
 }  // namespace
 
-bool HXR5DeviceSupportsFrameBufferFormat(HXR5DeviceID deviceID, HXR5FrameBufferFormat format)
-{
+bool HXR5DeviceSupportsFrameBufferFormat(HXR5DeviceID deviceID, HXR5FrameBufferFormat format) {
     return kPixelFormats.Contains(deviceID, format);
 }
 
-bool HXR5DeviceSupportsVideoFormat(HXR5DeviceID deviceID, HXR5VideoFormat format)
-{
+bool HXR5DeviceSupportsVideoFormat(HXR5DeviceID deviceID, HXR5VideoFormat format) {
     return kVideoFormats.Contains(deviceID, format);
 }
 
-bool HXR5DeviceSupportsWidget(HXR5DeviceID deviceID, HXR5WidgetID widget)
-{
+bool HXR5DeviceSupportsWidget(HXR5DeviceID deviceID, HXR5WidgetID widget) {
     return kWidgets.Contains(deviceID, widget);
 }
 
-bool HXR5DeviceSupportsInputSource(HXR5DeviceID deviceID, HXR5InputSource source)
-{
+bool HXR5DeviceSupportsInputSource(HXR5DeviceID deviceID, HXR5InputSource source) {
     return kInputSources.Contains(deviceID, source);
 }
 
-bool HXR5DeviceSupportsConversionMode(HXR5DeviceID deviceID, HXR5ConversionMode mode)
-{
+bool HXR5DeviceSupportsConversionMode(HXR5DeviceID deviceID, HXR5ConversionMode mode) {
     return kConversionModes.Contains(deviceID, mode);
 }
 
-bool HXR5DeviceSupportsInputTCIndex(HXR5DeviceID deviceID, HXR5TCIndex index)
-{
-    return SupportsTCIndex(deviceID, index, HXR5DeviceCountSDIInputs(deviceID),
-                           HXR5DeviceCountLTCInputs(deviceID));
+bool HXR5DeviceSupportsInputTCIndex(HXR5DeviceID deviceID, HXR5TCIndex index) {
+    return SupportsTCIndex(deviceID, index, HXR5DeviceCountSDIInputs(deviceID), HXR5DeviceCountLTCInputs(deviceID));
 }
 
-bool HXR5DeviceSupportsOutputTCIndex(HXR5DeviceID deviceID, HXR5TCIndex index)
-{
-    return SupportsTCIndex(deviceID, index, HXR5DeviceCountSDIOutputs(deviceID),
-                           HXR5DeviceCountLTCOutputs(deviceID));
+bool HXR5DeviceSupportsOutputTCIndex(HXR5DeviceID deviceID, HXR5TCIndex index) {
+    return SupportsTCIndex(deviceID, index, HXR5DeviceCountSDIOutputs(deviceID), HXR5DeviceCountLTCOutputs(deviceID));
 }

@@ -15,11 +15,11 @@ struct HXR5EnumRow {
 };
 
 // Builds a row whose name is the enumerator's own spelling.
-#define HXR5_ENUM_ROW(enumerator, display) {enumerator, #enumerator, display}
+#define HXR5_ENUM_ROW(enumerator, display) \
+    { enumerator, #enumerator, display }
 
 template <size_t N>
-constexpr bool HXR5EnumRowsSorted(const HXR5EnumRow (&rows)[N])
-{
+constexpr bool HXR5EnumRowsSorted(const HXR5EnumRow (&rows)[N]) {
     for (size_t i = 1; i < N; ++i) {
         if (rows[i - 1].value >= rows[i].value)
             return false;
@@ -29,18 +29,16 @@ constexpr bool HXR5EnumRowsSorted(const HXR5EnumRow (&rows)[N])
 
 // The row of a value, or null when the table has none.
 template <size_t N>
-const HXR5EnumRow* HXR5FindEnumRow(const HXR5EnumRow (&rows)[N], int64_t value)
-{
+const HXR5EnumRow* HXR5FindEnumRow(const HXR5EnumRow (&rows)[N], int64_t value) {
     const HXR5EnumRow* end = rows + N;
-    const HXR5EnumRow* it = std::lower_bound(
-        rows, end, value, [](const HXR5EnumRow& r, int64_t v) { return r.value < v; });
+    const HXR5EnumRow* it =
+        std::lower_bound(rows, end, value, [](const HXR5EnumRow& r, int64_t v) { return r.value < v; });
     return (it != end && it->value == value) ? it : nullptr;
 }
 
 // The display text (forDisplay) or the enumerator name; "" without a row.
 template <size_t N>
-std::string HXR5EnumRowText(const HXR5EnumRow (&rows)[N], int64_t value, bool forDisplay)
-{
+std::string HXR5EnumRowText(const HXR5EnumRow (&rows)[N], int64_t value, bool forDisplay) {
     const HXR5EnumRow* row = HXR5FindEnumRow(rows, value);
     if (row == nullptr)
         return std::string();

@@ -19,14 +19,11 @@ using HXR5ToText = std::function<std::string(uint32_t, bool)>;
 
 // Wraps a to-text function of any enumeration so it takes a plain number.
 template <typename E>
-HXR5ToText HXR5WrapToText(std::string (*fn)(E, bool))
-{
+HXR5ToText HXR5WrapToText(std::string (*fn)(E, bool)) {
     return [fn](uint32_t v, bool forDisplay) { return fn(static_cast<E>(v), forDisplay); };
 }
 
-inline void HXR5ExpectTexts(const char* what, const HXR5ToText& fn,
-                            std::initializer_list<HXR5TextCase> cases)
-{
+inline void HXR5ExpectTexts(const char* what, const HXR5ToText& fn, std::initializer_list<HXR5TextCase> cases) {
     for (const HXR5TextCase& c : cases) {
         EXPECT_EQ(fn(c.value, true), c.display) << what << " " << c.value;
         EXPECT_EQ(fn(c.value, false), c.name) << what << " " << c.value;

@@ -11,7 +11,7 @@
 bool HXR5DeviceCanDoFormat(HXR5DeviceID deviceID, HXR5FrameRate rate, HXR5FrameGeometry geometry,
                            HXR5Standard standard);
 
-inline bool HXR5GetSupportedVideoFormat(HXR5DeviceID deviceID, HXR5FrameRate rate,
-                                        HXR5FrameGeometry geometry, HXR5Standard standard) {
+inline bool HXR5GetSupportedVideoFormat(HXR5DeviceID deviceID, HXR5FrameRate rate, HXR5FrameGeometry geometry,
+                                        HXR5Standard standard) {
     return HXR5DeviceCanDoFormat(deviceID, rate, geometry, standard);
 }

@@ -17,8 +17,7 @@ uint32_t HXR5DeviceBaseFrameSize(HXR5DeviceID deviceID);
 uint32_t HXR5DeviceCountVideoFrames(HXR5DeviceID deviceID);
 
 // Bytes of one frame buffer; 8 MiB for unknown IDs.
-uint32_t HXR5DeviceFrameBufferSize(HXR5DeviceID deviceID, HXR5FrameGeometry geometry,
-                                   HXR5FrameBufferFormat format);
+uint32_t HXR5DeviceFrameBufferSize(HXR5DeviceID deviceID, HXR5FrameGeometry geometry, HXR5FrameBufferFormat format);
 
 // Number of frames of that geometry and format. Never more than fit into the
 // video frames: count times HXR5DeviceFrameBufferSize stays within them.
@@ -31,5 +30,4 @@ uint32_t HXR5DeviceFrameCountMinus2(HXR5DeviceID deviceID);
 uint32_t HXR5DeviceFrameCountMinusAudioSystems(HXR5DeviceID deviceID);
 uint32_t HXR5DeviceFrameCountForFormatMinus2(HXR5DeviceID deviceID, HXR5FrameGeometry geometry,
                                              HXR5FrameBufferFormat format);
-uint32_t HXR5DeviceLastFrameForFormat(HXR5DeviceID deviceID, HXR5FrameGeometry geometry,
-                                      HXR5FrameBufferFormat format);
+uint32_t HXR5DeviceLastFrameForFormat(HXR5DeviceID deviceID, HXR5FrameGeometry geometry, HXR5FrameBufferFormat format);

@@ -44,15 +44,14 @@ bool HXR5FrameStamp::GetInputTimeCodes(std::vector<HXR5RP188>& timeCodes) const 
     return true;
 }
 
-bool HXR5FrameStamp::GetInputTimeCodes(HXR5TimeCodeMap& timeCodes, HXR5Channel channel,
-                                       bool validOnly) const {
+bool HXR5FrameStamp::GetInputTimeCodes(HXR5TimeCodeMap& timeCodes, HXR5Channel channel, bool validOnly) const {
     timeCodes.clear();
     std::vector<HXR5RP188> all;
     if (uint32_t(channel) > 7 || !GetInputTimeCodes(all))
         return false;
     const std::set<HXR5TCIndex> indexes = {HXR5ChannelToTimeCodeIndex(channel, false, false),
-                                            HXR5ChannelToTimeCodeIndex(channel, false, true),
-                                            HXR5ChannelToTimeCodeIndex(channel, true, false)};
+                                           HXR5ChannelToTimeCodeIndex(channel, false, true),
+                                           HXR5ChannelToTimeCodeIndex(channel, true, false)};
     for (const HXR5TCIndex index : indexes) {
         // A short buffer lacks some of the channel's indexes: that is a failed
         // answer here, not an exception out of the library.
@@ -71,7 +70,7 @@ bool HXR5FrameStamp::GetInputTimeCodes(HXR5TimeCodeMap& timeCodes, HXR5Channel c
 bool HXR5FrameStamp::SetInputTimecode(uint32_t index, const HXR5RP188& timeCode) {
     if (!fInTimecodes.IsProvided() || index >= EntryCount(fInTimecodes))
         return false;
-    std::memcpy(static_cast<uint8_t*>(fInTimecodes.GetHostPointer()) + index * sizeof(HXR5RP188),
-                &timeCode, sizeof(timeCode));
+    std::memcpy(static_cast<uint8_t*>(fInTimecodes.GetHostPointer()) + index * sizeof(HXR5RP188), &timeCode,
+                sizeof(timeCode));
     return true;
 }

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "hxr5_buffer.h"
+#include "hxr5_channel_types.h"
 #include "hxr5_message_header.h"
 #include "hxr5_message_trailer.h"
-#include "hxr5_channel_types.h"
 #include "hxr5_rp188.h"
 #include "hxr5_time_code_map.h"
 
@@ -26,27 +26,26 @@ struct HXR5FrameStamp {
     // The entries of the channel's three time-code indexes (validOnly skips the
     // invalid ones); false for a channel above 7, an empty buffer, or a buffer
     // that holds too few entries for one of the indexes.
-    bool GetInputTimeCodes(HXR5TimeCodeMap& timeCodes, HXR5Channel channel,
-                           bool validOnly = false) const;
+    bool GetInputTimeCodes(HXR5TimeCodeMap& timeCodes, HXR5Channel channel, bool validOnly = false) const;
     bool SetInputTimecode(uint32_t index, const HXR5RP188& timeCode);
 
     HXR5MessageHeader fHeader;
-    uint64_t fWord32;            // 0 when built; these fields belong to the driver
+    uint64_t fWord32;  // 0 when built; these fields belong to the driver
     uint32_t fWord40;
-    uint8_t fPad44[4];           // not written
+    uint8_t fPad44[4];  // not written
     uint64_t fWords48[4];
     uint32_t fWord80;
-    uint8_t fPad84[4];           // not written
-    HXR5Buffer fInTimecodes;     // owned: kNumTimeCodes HXR5RP188, zero when built
+    uint8_t fPad84[4];        // not written
+    HXR5Buffer fInTimecodes;  // owned: kNumTimeCodes HXR5RP188, zero when built
     uint64_t fWord112;
     uint32_t fWord120;
-    uint8_t fPad124[4];          // not written
+    uint8_t fPad124[4];  // not written
     uint64_t fWords128[4];
     uint32_t fWord160;
-    uint8_t fPad164[4];          // not written
+    uint8_t fPad164[4];  // not written
     uint64_t fWord168;
     uint32_t fWord176;
-    HXR5RP188 fTimeCode180;      // invalid when built
+    HXR5RP188 fTimeCode180;  // invalid when built
     HXR5MessageTrailer fTrailer;
 };
 

@@ -21,7 +21,7 @@ struct HXR5HDMIOutputStatus {
     HXR5HDMIRange fRGBRange;
     HXR5HDMIProtocol fProtocol;
     HXR5Standard fVideoStandard;
-    HXR5FrameRate fVideoRate;       // HXR5_FRAMERATE_UNKNOWN: the output is off
+    HXR5FrameRate fVideoRate;  // HXR5_FRAMERATE_UNKNOWN: the output is off
     HXR5HDMIBitDepth fVideoBitDepth;
     HXR5AudioFormat fAudioFormat;
     HXR5AudioRate fAudioRate;

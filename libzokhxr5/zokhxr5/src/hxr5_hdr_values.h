@@ -9,10 +9,10 @@ struct HXR5HDRRegisterValues {
     uint16_t bluePrimaryX, bluePrimaryY;
     uint16_t redPrimaryX, redPrimaryY;
     uint16_t whitePointX, whitePointY;
-    uint16_t maxMasteringLuminance;         // whole units
-    uint16_t minMasteringLuminance;         // units of 0.0001
-    uint16_t maxContentLightLevel;          // whole units
-    uint16_t maxFrameAverageLightLevel;     // whole units
+    uint16_t maxMasteringLuminance;      // whole units
+    uint16_t minMasteringLuminance;      // units of 0.0001
+    uint16_t maxContentLightLevel;       // whole units
+    uint16_t maxFrameAverageLightLevel;  // whole units
     uint8_t electroOpticalTransferFunction;
     uint8_t staticMetadataDescriptorID;
 };
@@ -23,7 +23,7 @@ struct HXR5HDRFloatValues {
     float redPrimaryX, redPrimaryY;
     float whitePointX, whitePointY;
     uint16_t maxMasteringLuminance;
-    float minMasteringLuminance;            // whole units
+    float minMasteringLuminance;  // whole units
     uint16_t maxContentLightLevel;
     uint16_t maxFrameAverageLightLevel;
     uint8_t electroOpticalTransferFunction;

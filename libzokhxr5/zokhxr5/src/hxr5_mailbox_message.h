@@ -19,17 +19,17 @@ struct HXR5MailboxMessage {
     HXR5MailboxMessage& operator=(const HXR5MailboxMessage&) = delete;
 
     HXR5MessageHeader fHeader;
-    uint32_t fSelector;          // the sender's selector (0)
-    uint8_t fPad36[4];           // not written
-    HXR5Buffer fBuffer;          // bytes to send or room to receive into, not owned
-    uint32_t fByteCount;         // bytes of the transfer
-    uint32_t fDirection;         // kDirectionSend or kDirectionReceive
-    uint32_t fPollDelay;         // microseconds
-    uint32_t fTimeout;           // units of 100 ns
-    uint32_t fStatus;            // written by the driver; the sender clears it first
-    uint8_t fUnused84[128];      // not written
+    uint32_t fSelector;      // the sender's selector (0)
+    uint8_t fPad36[4];       // not written
+    HXR5Buffer fBuffer;      // bytes to send or room to receive into, not owned
+    uint32_t fByteCount;     // bytes of the transfer
+    uint32_t fDirection;     // kDirectionSend or kDirectionReceive
+    uint32_t fPollDelay;     // microseconds
+    uint32_t fTimeout;       // units of 100 ns
+    uint32_t fStatus;        // written by the driver; the sender clears it first
+    uint8_t fUnused84[128];  // not written
     HXR5MessageTrailer fTrailer;
-    uint8_t fPad220[4];          // not written
+    uint8_t fPad220[4];  // not written
 };
 
 static_assert(std::is_standard_layout_v<HXR5MailboxMessage>);

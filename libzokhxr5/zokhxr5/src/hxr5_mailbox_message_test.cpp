@@ -12,8 +12,8 @@ TEST(HXR5MailboxMessage, ByteExactLayout) {
     EXPECT_EQ(mail.U32(4), HXR5FourCC('m', 'a', 'i', 'l'));
     EXPECT_EQ(mail.U32(16), 224u);
     EXPECT_EQ(mail.U32(20), 8u);
-    EXPECT_TRUE(mail.Untouched(32, 8));    // selector and padding: the transfer fills 32
-    EXPECT_EQ(mail.U64(40), 0u);           // empty buffer
+    EXPECT_TRUE(mail.Untouched(32, 8));  // selector and padding: the transfer fills 32
+    EXPECT_EQ(mail.U64(40), 0u);         // empty buffer
     EXPECT_EQ(mail.U32(48), 0u);
     EXPECT_EQ(mail.U32(52), 0u);
     EXPECT_EQ(mail.U64(56), 0u);

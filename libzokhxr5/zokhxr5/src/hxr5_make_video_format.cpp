@@ -7,12 +7,12 @@ namespace {
 // The 1080 interlaced standards (1080i, 3840i, 4096i) by frame rate.
 struct InterlacedRow {
     uint32_t rate;
-    uint16_t progressive;       // with the progressive-picture flag
-    uint16_t progressive2K;     // the same for geometry 10
-    uint16_t quad1920[2];       // geometry 16: square division, interleave
-    uint16_t quad2048[2];       // geometry 17: square division, interleave
-    uint16_t twoK;              // geometries 5, 10 and 13; 0: as the other geometries
-    uint16_t other[2];          // every other geometry: segmented, interlaced
+    uint16_t progressive;    // with the progressive-picture flag
+    uint16_t progressive2K;  // the same for geometry 10
+    uint16_t quad1920[2];    // geometry 16: square division, interleave
+    uint16_t quad2048[2];    // geometry 17: square division, interleave
+    uint16_t twoK;           // geometries 5, 10 and 13; 0: as the other geometries
+    uint16_t other[2];       // every other geometry: segmented, interlaced
 };
 
 constexpr InterlacedRow kInterlaced[] = {
@@ -56,16 +56,19 @@ struct RateFormat {
     uint16_t format;
 };
 
-constexpr RateFormat k720[] = {{HXR5_FRAMERATE_6000, 5}, {HXR5_FRAMERATE_5994, 4},
-                               {HXR5_FRAMERATE_2500, 22}, {HXR5_FRAMERATE_2398, 21},
+constexpr RateFormat k720[] = {{HXR5_FRAMERATE_6000, 5},
+                               {HXR5_FRAMERATE_5994, 4},
+                               {HXR5_FRAMERATE_2500, 22},
+                               {HXR5_FRAMERATE_2398, 21},
                                {HXR5_FRAMERATE_5000, 17}};
-constexpr RateFormat k2K[] = {{HXR5_FRAMERATE_2500, 68}, {HXR5_FRAMERATE_2400, 67},
-                              {HXR5_FRAMERATE_2398, 66}, {HXR5_FRAMERATE_1500, 65},
+constexpr RateFormat k2K[] = {{HXR5_FRAMERATE_2500, 68},
+                              {HXR5_FRAMERATE_2400, 67},
+                              {HXR5_FRAMERATE_2398, 66},
+                              {HXR5_FRAMERATE_1500, 65},
                               {HXR5_FRAMERATE_1498, 64}};
 
 template <typename Row, size_t N>
-const Row* FindRate(const Row (&rows)[N], HXR5FrameRate rate)
-{
+const Row* FindRate(const Row (&rows)[N], HXR5FrameRate rate) {
     for (const Row& row : rows) {
         if (row.rate == rate)
             return &row;
@@ -73,15 +76,13 @@ const Row* FindRate(const Row (&rows)[N], HXR5FrameRate rate)
     return nullptr;
 }
 
-bool Is2KGeometry(HXR5FrameGeometry g)
-{
+bool Is2KGeometry(HXR5FrameGeometry g) {
     return g == HXR5_FG_2048x1114 || g == HXR5_FG_2048x1080 || g == HXR5_FG_2048x1112;
 }
 
 // The format of a standard, or -1 where the standard has none for the rate.
-int32_t Compose(HXR5FrameRate rate, HXR5FrameGeometry geometry, HXR5Standard standard,
-                bool progressivePicture, bool segmentedFrame, bool squareDivision)
-{
+int32_t Compose(HXR5FrameRate rate, HXR5FrameGeometry geometry, HXR5Standard standard, bool progressivePicture,
+                bool segmentedFrame, bool squareDivision) {
     const int split = squareDivision ? 0 : 1;
     switch (standard) {
     case HXR5_STANDARD_1080:
@@ -130,28 +131,23 @@ int32_t Compose(HXR5FrameRate rate, HXR5FrameGeometry geometry, HXR5Standard sta
         if (rate == HXR5_FRAMERATE_2398)
             return 34;
         return -1;
-    case HXR5_STANDARD_625:
-        return segmentedFrame ? 37 : 33;
+    case HXR5_STANDARD_625: return segmentedFrame ? 37 : 33;
     case HXR5_STANDARD_2K: {
         const RateFormat* row = FindRate(k2K, rate);
         return row != nullptr ? row->format : -1;
     }
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
 }  // namespace
 
-bool HXR5MakeVideoFormat(HXR5VideoFormat* format, HXR5FrameRate rate, HXR5FrameGeometry geometry,
-                         HXR5Standard standard, bool progressivePicture, bool segmentedFrame,
-                         bool squareDivision)
-{
+bool HXR5MakeVideoFormat(HXR5VideoFormat* format, HXR5FrameRate rate, HXR5FrameGeometry geometry, HXR5Standard standard,
+                         bool progressivePicture, bool segmentedFrame, bool squareDivision) {
     if (format == nullptr)
         return false;
     *format = HXR5_FORMAT_UNKNOWN;
-    const int32_t composed =
-            Compose(rate, geometry, standard, progressivePicture, segmentedFrame, squareDivision);
+    const int32_t composed = Compose(rate, geometry, standard, progressivePicture, segmentedFrame, squareDivision);
     if (composed < 0)
         return false;
     *format = static_cast<HXR5VideoFormat>(composed);

@@ -24,11 +24,11 @@ const Case kCases[] = {
     {0, 5, 10, true, false, false, true, 119},
     {0, 6, 10, true, false, false, true, 118},
     {0, 5, 5, true, false, false, true, 18},
-    {0, 5, 13, false, false, false, true, 27},   // 2K geometry
-    {0, 3, 10, false, true, false, true, 30},    // no 2K value at rate 3
+    {0, 5, 13, false, false, false, true, 27},  // 2K geometry
+    {0, 3, 10, false, true, false, true, 30},   // no 2K value at rate 3
     {0, 7, 0, false, false, false, true, 6},
-    {14, 4, 16, false, false, true, true, 94},   // 3840i square division
-    {14, 4, 16, false, false, false, true, 208}, // interleave
+    {14, 4, 16, false, false, true, true, 94},    // 3840i square division
+    {14, 4, 16, false, false, false, true, 208},  // interleave
     {15, 6, 17, false, false, true, true, 87},
     {15, 6, 17, false, false, false, true, 251},
     {0, 1, 0, false, false, false, false, 0},
@@ -43,7 +43,7 @@ const Case kCases[] = {
     {10, 9, 16, false, false, false, true, 116},
     {11, 10, 17, false, false, true, true, 106},
     {11, 12, 17, false, false, false, true, 265},
-    {4, 11, 0, false, false, false, true, 0},    // a match without a format
+    {4, 11, 0, false, false, false, true, 0},  // a match without a format
     {4, 0, 0, false, false, false, false, 0},
     {4, 13, 0, false, false, false, false, 0},
     // 720, 525, 625, 2K.
@@ -66,23 +66,21 @@ const Case kCases[] = {
     {0xFFFFFFFF, 5, 0, false, false, false, false, 0},
 };
 
-TEST(HXR5MakeVideoFormat, ComposesTheListedFormats)
-{
+TEST(HXR5MakeVideoFormat, ComposesTheListedFormats) {
     for (const Case& c : kCases) {
         HXR5VideoFormat format = static_cast<HXR5VideoFormat>(999);
-        EXPECT_EQ(HXR5MakeVideoFormat(&format, static_cast<HXR5FrameRate>(c.rate),
-                                      static_cast<HXR5FrameGeometry>(c.geometry),
-                                      static_cast<HXR5Standard>(c.standard), c.progressive, c.segmented, c.square),
-                  c.ok)
-                << "standard " << c.standard << " rate " << c.rate << " geometry " << c.geometry;
+        EXPECT_EQ(
+            HXR5MakeVideoFormat(&format, static_cast<HXR5FrameRate>(c.rate), static_cast<HXR5FrameGeometry>(c.geometry),
+                                static_cast<HXR5Standard>(c.standard), c.progressive, c.segmented, c.square),
+            c.ok)
+            << "standard " << c.standard << " rate " << c.rate << " geometry " << c.geometry;
         EXPECT_EQ(format, c.format) << "standard " << c.standard << " rate " << c.rate << " geometry " << c.geometry;
     }
 }
 
-TEST(HXR5MakeVideoFormat, NullResult)
-{
-    EXPECT_FALSE(HXR5MakeVideoFormat(nullptr, HXR5_FRAMERATE_3000, HXR5_FG_1920x1080, HXR5_STANDARD_1080,
-                                     false, false, false));
+TEST(HXR5MakeVideoFormat, NullResult) {
+    EXPECT_FALSE(
+        HXR5MakeVideoFormat(nullptr, HXR5_FRAMERATE_3000, HXR5_FG_1920x1080, HXR5_STANDARD_1080, false, false, false));
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 namespace {
 
 constexpr uint32_t kKnownTypes[] = {
-    HXR5_TYPE_BUFFER_LOCK, HXR5_TYPE_BANK_SELECT,   HXR5_TYPE_BITSTREAM,        HXR5_TYPE_DEBUG_LOGGING,
+    HXR5_TYPE_BUFFER_LOCK, HXR5_TYPE_BANK_SELECT,    HXR5_TYPE_BITSTREAM,       HXR5_TYPE_DEBUG_LOGGING,
     HXR5_TYPE_MAILBOX,     HXR5_TYPE_READ_REGISTERS, HXR5_TYPE_WRITE_REGISTERS, HXR5_TYPE_SDI_STATISTICS,
-    HXR5_TYPE_AC_STATUS,   HXR5_TYPE_STREAM_BUFFER, HXR5_TYPE_STREAM_CHANNEL,   HXR5_TYPE_AC_FRAME_STAMP,
-    HXR5_TYPE_TASK,        HXR5_TYPE_VIRTUAL_DATA,  HXR5_TYPE_AC_TRANSFER,      HXR5_TYPE_AC_TRANSFER_STATUS,
+    HXR5_TYPE_AC_STATUS,   HXR5_TYPE_STREAM_BUFFER,  HXR5_TYPE_STREAM_CHANNEL,  HXR5_TYPE_AC_FRAME_STAMP,
+    HXR5_TYPE_TASK,        HXR5_TYPE_VIRTUAL_DATA,   HXR5_TYPE_AC_TRANSFER,     HXR5_TYPE_AC_TRANSFER_STATUS,
 };
 
 }  // namespace
@@ -38,8 +38,7 @@ HXR5MessageHeader::HXR5MessageHeader(uint32_t type, uint32_t sizeInBytes)
       fReserved28(0) {}
 
 bool HXR5MessageHeader::IsValid() const {
-    return fTag == HXR5_HEADER_TAG && fHeaderVersion == 0 && fSizeInBytes >= 40 &&
-           fSizeInBytes % 8 == 0;
+    return fTag == HXR5_HEADER_TAG && fHeaderVersion == 0 && fSizeInBytes >= 40 && fSizeInBytes % 8 == 0;
 }
 
 std::ostream& operator<<(std::ostream& out, const HXR5MessageHeader& header) {
@@ -52,7 +51,6 @@ std::ostream& operator<<(std::ostream& out, const HXR5MessageHeader& header) {
         out << HXR5FourCCToString(header.fType);
     else
         out << "|BAD-" << HXR5Hex(header.fType, 8);
-    out << " v" << header.fHeaderVersion << " vers=" << header.fVersion
-        << " sz=" << header.fSizeInBytes << "]";
+    out << " v" << header.fHeaderVersion << " vers=" << header.fVersion << " sz=" << header.fSizeInBytes << "]";
     return HXR5ResetStream(out);
 }

@@ -10,12 +10,10 @@
 #include <ostream>
 #include <string>
 
-static_assert(std::endian::native == std::endian::little,
-              "driver messages are laid out little-endian");
+static_assert(std::endian::native == std::endian::little, "driver messages are laid out little-endian");
 
 constexpr uint32_t HXR5FourCC(char a, char b, char c, char d) {
-    return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 |
-           uint32_t(uint8_t(d));
+    return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 | uint32_t(uint8_t(d));
 }
 
 // The four characters of a FourCC, most significant byte first.

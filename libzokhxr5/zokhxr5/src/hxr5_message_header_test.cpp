@@ -36,8 +36,8 @@ TEST(HXR5MessageHeader, Printer) {
     EXPECT_EQ(Text(odd), "[HXR5|BAD-61626364 v0 vers=0 sz=64]");
     odd.fTag = 0x12AB;
     EXPECT_EQ(Text(odd).substr(0, 14), "[BAD-000012AB|");
-    for (const char* kind : {"bflk", "bnkS", "btst", "dblg", "mail", "regR", "regW", "sdiS", "stat",
-                             "stbu", "stch", "stmp", "task", "vdat", "xfer", "xfst"})
+    for (const char* kind : {"bflk", "bnkS", "btst", "dblg", "mail", "regR", "regW", "sdiS", "stat", "stbu", "stch",
+                             "stmp", "task", "vdat", "xfer", "xfst"})
         EXPECT_TRUE(HXR5IsKnownMessageType(HXR5FourCC(kind[0], kind[1], kind[2], kind[3]))) << kind;
 }
 

@@ -59,27 +59,24 @@ ZOKStatus HXR5MessageKind::Validate(const void* bytes, size_t byteCount, std::st
     if (!bytes)
         return Fail(error, ZOK_STATUS_NULL, "no message");
     if (byteCount < sizeof(HXR5MessageHeader))
-        return Fail(error, ZOK_STATUS_RANGE,
-                    std::to_string(byteCount) + " bytes hold no whole header");
+        return Fail(error, ZOK_STATUS_RANGE, std::to_string(byteCount) + " bytes hold no whole header");
     HXR5MessageHeader header(0, 0);
     std::memcpy(&header, bytes, sizeof(header));
     if (header.fTag != HXR5_HEADER_TAG)
         return Fail(error, ZOK_STATUS_BAD_PARAM, "bad header tag 0x" + HXR5Hex(header.fTag, 8));
     if (header.fHeaderVersion != 0)
-        return Fail(error, ZOK_STATUS_UNSUPPORTED,
-                    "header version " + std::to_string(header.fHeaderVersion));
+        return Fail(error, ZOK_STATUS_UNSUPPORTED, "header version " + std::to_string(header.fHeaderVersion));
     const HXR5MessageKind* kind = Find(header.fType);
     if (!kind)
         return Fail(error, ZOK_STATUS_UNSUPPORTED, "unknown kind 0x" + HXR5Hex(header.fType, 8));
     const std::string name = "'" + HXR5FourCCToString(kind->fType) + "'";
     if (header.fSizeInBytes != kind->fSize)
-        return Fail(error, ZOK_STATUS_BADBUFFERSIZE,
-                    name + " size " + std::to_string(header.fSizeInBytes) + ", expected " +
-                        std::to_string(kind->fSize));
+        return Fail(
+            error, ZOK_STATUS_BADBUFFERSIZE,
+            name + " size " + std::to_string(header.fSizeInBytes) + ", expected " + std::to_string(kind->fSize));
     if (byteCount < kind->fSize)
         return Fail(error, ZOK_STATUS_RANGE,
-                    name + " needs " + std::to_string(kind->fSize) + " bytes, got " +
-                        std::to_string(byteCount));
+                    name + " needs " + std::to_string(kind->fSize) + " bytes, got " + std::to_string(byteCount));
     HXR5MessageTrailer trailer;
     std::memcpy(&trailer, static_cast<const uint8_t*>(bytes) + kind->fTrailerOffset, sizeof(trailer));
     if (!trailer.IsValid())

@@ -68,17 +68,16 @@ TEST(HXR5MessageKind, BuiltMessagesValidate) {
     built.push_back(BytesOf(HXR5VirtualDataMessage(1, data, 8, false)));
     std::string error;
     for (const auto& bytes : built)
-        EXPECT_EQ(HXR5MessageKind::Validate(bytes.data(), bytes.size(), error), ZOK_STATUS_SUCCESS)
-            << error;
+        EXPECT_EQ(HXR5MessageKind::Validate(bytes.data(), bytes.size(), error), ZOK_STATUS_SUCCESS) << error;
 }
 
 TEST(HXR5MessageKind, MalformedMessagesAreRefusedWithAReason) {
     const std::vector<uint8_t> good = BytesOf(HXR5MailboxMessage());
     struct Case {
         const char* what;
-        size_t offset;     // byte to change, or SIZE_MAX for none
-        uint32_t value;    // word written there
-        size_t length;     // bytes handed over
+        size_t offset;   // byte to change, or SIZE_MAX for none
+        uint32_t value;  // word written there
+        size_t length;   // bytes handed over
         ZOKStatus expected;
         const char* reason;
     } cases[] = {
@@ -86,8 +85,7 @@ TEST(HXR5MessageKind, MalformedMessagesAreRefusedWithAReason) {
         {"short of the kind", SIZE_MAX, 0, 223, ZOK_STATUS_RANGE, "needs 224 bytes, got 223"},
         {"bad tag", 0, 0x48585236, 224, ZOK_STATUS_BAD_PARAM, "bad header tag 0x48585236"},
         {"header version", 8, 1, 224, ZOK_STATUS_UNSUPPORTED, "header version 1"},
-        {"unknown kind", 4, HXR5FourCC('t', 'a', 's', 'k'), 224, ZOK_STATUS_UNSUPPORTED,
-         "unknown kind 0x7461736B"},
+        {"unknown kind", 4, HXR5FourCC('t', 'a', 's', 'k'), 224, ZOK_STATUS_UNSUPPORTED, "unknown kind 0x7461736B"},
         {"wrong size", 16, 4096, 4096, ZOK_STATUS_BADBUFFERSIZE, "size 4096, expected 224"},
         {"huge size", 16, 0xFFFFFFF8, 224, ZOK_STATUS_BADBUFFERSIZE, "expected 224"},
         {"trailer tag", 216, 0, 224, ZOK_STATUS_BAD_PARAM, "bad trailer tag 0x00000000 at 212"},

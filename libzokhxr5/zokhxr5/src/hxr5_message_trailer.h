@@ -11,8 +11,7 @@
 constexpr uint32_t HXR5_TRAILER_TAG = HXR5FourCC('h', 'x', 'r', '5');
 
 // SDK version packed as major bits 22-28, minor 16-21, point 10-15, build 0-9.
-constexpr uint32_t HXR5PackSDKVersion(uint32_t major, uint32_t minor, uint32_t point,
-                                      uint32_t build) {
+constexpr uint32_t HXR5PackSDKVersion(uint32_t major, uint32_t minor, uint32_t point, uint32_t build) {
     return (major & 0x7F) << 22 | (minor & 0x3F) << 16 | (point & 0x3F) << 10 | (build & 0x3FF);
 }
 
@@ -21,8 +20,8 @@ constexpr uint32_t HXR5_SDK_VERSION_MAJOR = 18;
 constexpr uint32_t HXR5_SDK_VERSION_MINOR = 0;
 constexpr uint32_t HXR5_SDK_VERSION_POINT = 0;
 constexpr uint32_t HXR5_SDK_BUILD_NUMBER = 1053;
-constexpr uint32_t HXR5_RAW_SDK_VERSION = HXR5PackSDKVersion(
-    HXR5_SDK_VERSION_MAJOR, HXR5_SDK_VERSION_MINOR, HXR5_SDK_VERSION_POINT, HXR5_SDK_BUILD_NUMBER);
+constexpr uint32_t HXR5_RAW_SDK_VERSION =
+    HXR5PackSDKVersion(HXR5_SDK_VERSION_MAJOR, HXR5_SDK_VERSION_MINOR, HXR5_SDK_VERSION_POINT, HXR5_SDK_BUILD_NUMBER);
 static_assert(HXR5_RAW_SDK_VERSION == 0x0480001D);
 
 struct HXR5MessageTrailer {

@@ -16,9 +16,7 @@ public:
     // Parses a comma-separated list of numbers and ranges "a-b"; each number may
     // carry a 'D' prefix (device rows). "none" is the empty set; "all" is
     // [allFirst, allLast] and "all but <list>" that range without the list.
-    static consteval HXR5NumberSet Parse(std::string_view text, uint32_t allFirst = 0,
-                                         uint32_t allLast = N - 1)
-    {
+    static consteval HXR5NumberSet Parse(std::string_view text, uint32_t allFirst = 0, uint32_t allLast = N - 1) {
         HXR5NumberSet set;
         text = Trim(text);
         if (text == "none")
@@ -53,42 +51,36 @@ public:
     }
 
     // False for every value at or above N.
-    constexpr bool Contains(uint64_t value) const
-    {
+    constexpr bool Contains(uint64_t value) const {
         return value < N && ((words_[value / 64] >> (value % 64)) & 1) != 0;
     }
 
-    constexpr void Insert(uint32_t value)
-    {
+    constexpr void Insert(uint32_t value) {
         if (value >= N)
             throw "number set: value out of range";
         words_[value / 64] |= uint64_t{1} << (value % 64);
     }
 
-    constexpr void InsertRange(uint32_t first, uint32_t last)
-    {
+    constexpr void InsertRange(uint32_t first, uint32_t last) {
         for (uint32_t v = first; v <= last; ++v)
             Insert(v);
     }
 
-    constexpr HXR5NumberSet Minus(const HXR5NumberSet& other) const
-    {
+    constexpr HXR5NumberSet Minus(const HXR5NumberSet& other) const {
         HXR5NumberSet result = *this;
         for (size_t i = 0; i < kWords; ++i)
             result.words_[i] &= ~other.words_[i];
         return result;
     }
 
-    constexpr HXR5NumberSet Union(const HXR5NumberSet& other) const
-    {
+    constexpr HXR5NumberSet Union(const HXR5NumberSet& other) const {
         HXR5NumberSet result = *this;
         for (size_t i = 0; i < kWords; ++i)
             result.words_[i] |= other.words_[i];
         return result;
     }
 
-    constexpr bool Intersects(const HXR5NumberSet& other) const
-    {
+    constexpr bool Intersects(const HXR5NumberSet& other) const {
         for (size_t i = 0; i < kWords; ++i) {
             if ((words_[i] & other.words_[i]) != 0)
                 return true;
@@ -101,8 +93,7 @@ public:
 private:
     static constexpr size_t kWords = (N + 63) / 64;
 
-    static constexpr std::string_view Trim(std::string_view s)
-    {
+    static constexpr std::string_view Trim(std::string_view s) {
         while (!s.empty() && s.front() == ' ')
             s.remove_prefix(1);
         while (!s.empty() && s.back() == ' ')
@@ -110,8 +101,7 @@ private:
         return s;
     }
 
-    static constexpr uint32_t ParseNumber(std::string_view s)
-    {
+    static constexpr uint32_t ParseNumber(std::string_view s) {
         s = Trim(s);
         if (!s.empty() && s.front() == 'D')
             s.remove_prefix(1);

@@ -1,5 +1,5 @@
-#include "hxr5_device_table.h"
 #include "hxr5_number_set.h"
+#include "hxr5_device_table.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,7 @@ constexpr auto kTable = HXR5DeviceTable<uint16_t>::Parse("8: D2-D4; 0x10: the ot
 static_assert(kTable.AtRow(0) == 0 && kTable.AtRow(1) == 16 && kTable.AtRow(2) == 8 && kTable.AtRow(4) == 8);
 static_assert(kTable.AtRow(5) == 16 && kTable.AtRow(75) == 16 && kTable.AtRow(76) == 0);
 
-TEST(HXR5DeviceTable, LooksUpByDeviceID)
-{
+TEST(HXR5DeviceTable, LooksUpByDeviceID) {
     EXPECT_EQ(kTable(HXR5DeviceIDFromRow(3)), 8);
     EXPECT_EQ(kTable(DEVICE_ID_SOFTWARE), 16);
     EXPECT_EQ(kTable(DEVICE_ID_NOTFOUND), 0);

@@ -7,8 +7,8 @@ namespace {
 // The checks both directions share: a buffer that holds the row of a valid
 // 10-bit YCbCr raster.
 bool HoldsRow(const HXR5Buffer& frameBuffer, const HXR5RasterDescriptor& raster, uint16_t line) {
-    return frameBuffer.GetHostPointer() && frameBuffer.GetByteCount() && raster.IsValid() &&
-           line < raster.GetLines() && raster.GetPixelFormat() == HXR5_FBF_10BIT_YCBCR &&
+    return frameBuffer.GetHostPointer() && frameBuffer.GetByteCount() && raster.IsValid() && line < raster.GetLines() &&
+           raster.GetPixelFormat() == HXR5_FBF_10BIT_YCBCR &&
            uint64_t(frameBuffer.GetByteCount()) >= uint64_t(raster.GetBytesPerLine(0)) * (line + 1u);
 }
 

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
-
 
 namespace {
 
@@ -75,10 +74,8 @@ TEST(HXR5PixelHelpers, RefusesWhatItCannotHold) {
     const HXR5RasterDescriptor invalid;
     const std::vector<uint16_t> eleven(11, 5);
     const Case cases[] = {
-        {"line = lines", &twelve, &frame, &kHD, 1080},
-        {"8-bit format", &twelve, &frame, &eightBit, 0},
-        {"no memory", &twelve, &empty, &kHD, 0},
-        {"buffer short of the row", &twelve, &oneRow, &kHD, 1},
+        {"line = lines", &twelve, &frame, &kHD, 1080},    {"8-bit format", &twelve, &frame, &eightBit, 0},
+        {"no memory", &twelve, &empty, &kHD, 0},          {"buffer short of the row", &twelve, &oneRow, &kHD, 1},
         {"invalid raster", &twelve, &frame, &invalid, 0},
     };
     for (const Case& c : cases) {

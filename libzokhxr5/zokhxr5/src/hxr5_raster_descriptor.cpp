@@ -10,9 +10,9 @@ namespace {
 
 constexpr uint32_t kNumStandards = 16;
 constexpr uint32_t kNumFormats = 32;
-constexpr uint32_t kPlanarMask = 0xFC800400;      // formats 10, 23, 26-31
-constexpr uint32_t k420Mask = 0x54000400;         // formats 10, 26, 28, 30
-constexpr uint32_t kProgressiveMask = 0x3F52;     // standards 1, 4, 6, 8-13
+constexpr uint32_t kPlanarMask = 0xFC800400;   // formats 10, 23, 26-31
+constexpr uint32_t k420Mask = 0x54000400;      // formats 10, 26, 28, 30
+constexpr uint32_t kProgressiveMask = 0x3F52;  // standards 1, 4, 6, 8-13
 
 bool InMask(uint32_t mask, uint32_t value) { return value < 32 && (mask >> value) & 1; }
 
@@ -22,25 +22,44 @@ struct StandardSize {
 };
 
 constexpr StandardSize kStandardSizes[kNumStandards] = {
-    {1080, 1920}, {720, 1280}, {486, 720},   {576, 720},   {1080, 1920}, {1556, 2048},
-    {1080, 2048}, {1080, 2048}, {2160, 3840}, {2160, 4096}, {2160, 3840}, {2160, 4096},
-    {4320, 7680}, {4320, 8192}, {2160, 3840}, {2160, 4096},
+    {1080, 1920}, {720, 1280},  {486, 720},   {576, 720},   {1080, 1920}, {1556, 2048}, {1080, 2048}, {1080, 2048},
+    {2160, 3840}, {2160, 4096}, {2160, 3840}, {2160, 4096}, {4320, 7680}, {4320, 8192}, {2160, 3840}, {2160, 4096},
 };
 
 // Plane-0 bytes per row of P pixels, by pixel format; 0 where the format has
 // no general rule (the exceptions below).
 uint32_t BytesPerLine(uint32_t format, uint32_t p) {
     switch (format) {
-    case 0: case 8: return (p + 47) / 48 * 128;
-    case 1: case 5: case 9: case 11: case 26: case 27: return 2 * p;
-    case 2: case 3: case 4: case 6: case 7: case 14: case 15: case 20: return 4 * p;
-    case 10: case 23: case 30: case 31: return p;
-    case 12: case 13: return 3 * p;
+    case 0:
+    case 8: return (p + 47) / 48 * 128;
+    case 1:
+    case 5:
+    case 9:
+    case 11:
+    case 26:
+    case 27: return 2 * p;
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 14:
+    case 15:
+    case 20: return 4 * p;
+    case 10:
+    case 23:
+    case 30:
+    case 31: return p;
+    case 12:
+    case 13: return 3 * p;
     case 16: return 6 * p;
     case 17: return 9 * p / 2;
     case 21: return 5 * p;
     case 22: return 8 * p;
-    case 24: case 25: case 28: case 29: return 5 * p / 4;
+    case 24:
+    case 25:
+    case 28:
+    case 29: return 5 * p / 4;
     default: return 0;
     }
 }
@@ -50,11 +69,10 @@ struct Bits {
 };
 
 constexpr Bits kBits[kNumFormats] = {
-    {10, 10, 0}, {8, 8, 0},   {0, 8, 8},   {0, 8, 8},  {0, 10, 2},   {8, 8, 0},   {0, 8, 8},
-    {0, 10, 0},  {10, 10, 0}, {0, 0, 0},   {8, 8, 0},  {0, 0, 0},    {0, 8, 0},   {0, 8, 0},
-    {0, 0, 0},   {0, 10, 0},  {0, 16, 0},  {0, 12, 0}, {0, 0, 0},    {0, 0, 0},   {0, 0, 0},
-    {0, 10, 10}, {0, 0, 0},   {8, 8, 0},   {0, 10, 0}, {10, 10, 0},  {10, 10, 0}, {10, 10, 0},
-    {10, 10, 0}, {10, 10, 0}, {8, 8, 0},   {8, 8, 0},
+    {10, 10, 0}, {8, 8, 0},   {0, 8, 8},   {0, 8, 8},   {0, 10, 2},  {8, 8, 0},   {0, 8, 8}, {0, 10, 0},
+    {10, 10, 0}, {0, 0, 0},   {8, 8, 0},   {0, 0, 0},   {0, 8, 0},   {0, 8, 0},   {0, 0, 0}, {0, 10, 0},
+    {0, 16, 0},  {0, 12, 0},  {0, 0, 0},   {0, 0, 0},   {0, 0, 0},   {0, 10, 10}, {0, 0, 0}, {8, 8, 0},
+    {0, 10, 0},  {10, 10, 0}, {10, 10, 0}, {10, 10, 0}, {10, 10, 0}, {10, 10, 0}, {8, 8, 0}, {8, 8, 0},
 };
 
 // The table entry of (standard, format): lines, pixels and line pitch in
@@ -70,15 +88,12 @@ Entry EntryFor(uint32_t standard, uint32_t format) {
         lines = 480;
     switch (format) {
     case HXR5_FBF_PRORES_DVCPRO:
-    case HXR5_FBF_PRORES_HDV:
-        return {0, 0, 0};
+    case HXR5_FBF_PRORES_HDV: return {0, 0, 0};
     case HXR5_FBF_8BIT_DVCPRO:
     case HXR5_FBF_8BIT_HDV: {
-        if (standard != HXR5_STANDARD_1080 && standard != HXR5_STANDARD_720 &&
-            standard != HXR5_STANDARD_1080p)
+        if (standard != HXR5_STANDARD_1080 && standard != HXR5_STANDARD_720 && standard != HXR5_STANDARD_1080p)
             return {0, 0, 0};
-        const uint32_t pixels = standard == HXR5_STANDARD_720 ? 960
-                                : format == HXR5_FBF_8BIT_DVCPRO ? 1280 : 1440;
+        const uint32_t pixels = standard == HXR5_STANDARD_720 ? 960 : format == HXR5_FBF_8BIT_DVCPRO ? 1280 : 1440;
         return {lines, pixels, 2 * pixels / 4};
     }
     case HXR5_FBF_10BIT_RAW_RGB:
@@ -94,8 +109,7 @@ Entry EntryFor(uint32_t standard, uint32_t format) {
         if (standard == HXR5_STANDARD_625)
             return {lines, size.pixels, 864};
         break;
-    default:
-        break;
+    default: break;
     }
     return {lines, size.pixels, BytesPerLine(format, size.pixels) / 4};
 }
@@ -115,10 +129,38 @@ const std::array<HXR5RasterDescriptor, kNumStandards * kNumFormats>& RasterTable
 }
 
 constexpr const char* kPlaneNames[kNumFormats][4] = {
-    {"YCbCr"}, {"YCbCr"}, {"ARGB"}, {"RGBA"}, {"RGB"}, {"YCbCr"}, {"ABGR"}, {}, {"YCbCr"}, {},
-    {"Y", "Cb", "Cr"}, {}, {"RGB"}, {"BGR"}, {"YCbCrA"}, {}, {"RGB"}, {"RGB"}, {}, {},
-    {"RGB"}, {"ARGB"}, {"ARGB"}, {"Y", "Cb", "Cr"}, {"RGB"}, {"YCbCr"}, {"Y", "Cb", "Cr"},
-    {"Y", "Cb", "Cr"}, {"Y", "CbCr"}, {"Y", "CbCr"}, {"Y", "CbCr"}, {"Y", "CbCr"},
+    {"YCbCr"},
+    {"YCbCr"},
+    {"ARGB"},
+    {"RGBA"},
+    {"RGB"},
+    {"YCbCr"},
+    {"ABGR"},
+    {},
+    {"YCbCr"},
+    {},
+    {"Y", "Cb", "Cr"},
+    {},
+    {"RGB"},
+    {"BGR"},
+    {"YCbCrA"},
+    {},
+    {"RGB"},
+    {"RGB"},
+    {},
+    {},
+    {"RGB"},
+    {"ARGB"},
+    {"ARGB"},
+    {"Y", "Cb", "Cr"},
+    {"RGB"},
+    {"YCbCr"},
+    {"Y", "Cb", "Cr"},
+    {"Y", "Cb", "Cr"},
+    {"Y", "CbCr"},
+    {"Y", "CbCr"},
+    {"Y", "CbCr"},
+    {"Y", "CbCr"},
 };
 
 }  // namespace
@@ -140,8 +182,7 @@ HXR5RasterDescriptor::HXR5RasterDescriptor()
       fBitsA(0) {}
 
 HXR5RasterDescriptor::HXR5RasterDescriptor(uint32_t lines, uint32_t pixelsPerLine, uint32_t linePitch,
-                                           uint32_t firstActiveLine, uint8_t bitsY, uint8_t bitsC,
-                                           uint8_t bitsA)
+                                           uint32_t firstActiveLine, uint8_t bitsY, uint8_t bitsC, uint8_t bitsA)
     : HXR5RasterDescriptor() {
     fLines = lines;
     fPixelsPerLine = pixelsPerLine;
@@ -225,8 +266,7 @@ void HXR5RasterDescriptor::FinishPlanarLayout() {
         fNumPlanes = 2;
         fBytesPerLine[0] = fBytesPerLine[1] = 4 * fLinePitch;
         return;
-    default:
-        return MakeEmpty();
+    default: return MakeEmpty();
     }
 }
 
@@ -234,9 +274,7 @@ bool HXR5RasterDescriptor::IsValid() const {
     return fLines && fPixelsPerLine && fNumPlanes && fBytesPerLine[0] && (fBitsY || fBitsC);
 }
 
-bool HXR5RasterDescriptor::IsPlanar() const {
-    return fNumPlanes > 1 || InMask(kPlanarMask, fPixelFormat);
-}
+bool HXR5RasterDescriptor::IsPlanar() const { return fNumPlanes > 1 || InMask(kPlanarMask, fPixelFormat); }
 
 bool HXR5RasterDescriptor::Is420() const { return InMask(k420Mask, fPixelFormat); }
 

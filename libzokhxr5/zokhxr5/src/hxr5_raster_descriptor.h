@@ -13,9 +13,8 @@
 class HXR5RasterDescriptor {
 public:
     HXR5RasterDescriptor();
-    HXR5RasterDescriptor(uint32_t lines, uint32_t pixelsPerLine, uint32_t linePitch,
-                         uint32_t firstActiveLine = 0, uint8_t bitsY = 0, uint8_t bitsC = 0,
-                         uint8_t bitsA = 0);
+    HXR5RasterDescriptor(uint32_t lines, uint32_t pixelsPerLine, uint32_t linePitch, uint32_t firstActiveLine = 0,
+                         uint8_t bitsY = 0, uint8_t bitsC = 0, uint8_t bitsA = 0);
     HXR5RasterDescriptor(HXR5Standard standard, HXR5FrameBufferFormat pixelFormat,
                          HXR5VANCMode vancMode = HXR5_VANCMODE_OFF);
 
@@ -59,16 +58,16 @@ private:
     bool Is420() const;
     uint64_t PlaneOffset(uint16_t plane) const;
 
-    uint32_t fLines;              // rows, VANC rows included
+    uint32_t fLines;  // rows, VANC rows included
     uint32_t fPixelsPerLine;
-    uint32_t fLinePitch;          // plane-0 row length in 32-bit words
-    uint32_t fFirstActiveLine;    // row of the first active picture row
+    uint32_t fLinePitch;        // plane-0 row length in 32-bit words
+    uint32_t fFirstActiveLine;  // row of the first active picture row
     HXR5Standard fStandard;
-    HXR5VideoFormat fVideoFormat; // 0 unless a caller sets it; read by Print only
+    HXR5VideoFormat fVideoFormat;  // 0 unless a caller sets it; read by Print only
     HXR5FrameBufferFormat fPixelFormat;
     HXR5VANCMode fVANCMode;
-    uint32_t fBytesPerLine[4];    // row length in bytes of planes 0 to 3
-    uint16_t fNumPlanes;          // 0 for the empty descriptor
+    uint32_t fBytesPerLine[4];  // row length in bytes of planes 0 to 3
+    uint16_t fNumPlanes;        // 0 for the empty descriptor
     HXR5FrameGeometry fFrameGeometry;
     uint8_t fBitsY;
     uint8_t fBitsC;

@@ -4,7 +4,6 @@
 
 #include <sstream>
 
-
 namespace {
 
 std::string Text(const HXR5RasterDescriptor& d, bool detailed) {
@@ -125,7 +124,7 @@ TEST(HXR5RasterDescriptor, VANCModes) {
     EXPECT_TRUE(taller.LineNumberToRow(567, row));
     EXPECT_EQ(row, 1u);
     const std::pair<HXR5Standard, uint32_t> tall[] = {
-        {HXR5_STANDARD_720, 740}, {HXR5_STANDARD_525, 508}, {HXR5_STANDARD_625, 598},
+        {HXR5_STANDARD_720, 740}, {HXR5_STANDARD_525, 508},       {HXR5_STANDARD_625, 598},
         {HXR5_STANDARD_2K, 1588}, {HXR5_STANDARD_2Kx1080i, 1112}, {HXR5_STANDARD_3840x2160p, 2160},
     };
     for (const auto& [standard, lines] : tall)
@@ -143,10 +142,18 @@ TEST(HXR5RasterDescriptor, SmpteLinesAndRows) {
         bool ok;
         uint32_t row;
     } cases[] = {
-        {&ntsc, 21, true, 1},   {&ntsc, 283, true, 0},  {&ntsc, 20, false, 0xFFFFFFFF},
-        {&hd, 21, true, 0},     {&hd, 584, true, 1},    {&hd, 570, false, 0xFFFFFFFF},
-        {&hd, 1124, false, 0xFFFFFFFF}, {&hd, 560, true, 1078}, {&hd, 1123, true, 1079},
-        {&p720, 26, true, 0},   {&p720, 745, true, 719}, {&p720, 746, false, 0xFFFFFFFF},
+        {&ntsc, 21, true, 1},
+        {&ntsc, 283, true, 0},
+        {&ntsc, 20, false, 0xFFFFFFFF},
+        {&hd, 21, true, 0},
+        {&hd, 584, true, 1},
+        {&hd, 570, false, 0xFFFFFFFF},
+        {&hd, 1124, false, 0xFFFFFFFF},
+        {&hd, 560, true, 1078},
+        {&hd, 1123, true, 1079},
+        {&p720, 26, true, 0},
+        {&p720, 745, true, 719},
+        {&p720, 746, false, 0xFFFFFFFF},
     };
     for (const Case& c : cases) {
         uint32_t row = 12345;

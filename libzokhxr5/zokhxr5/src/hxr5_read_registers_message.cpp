@@ -3,9 +3,7 @@
 #include "hxr5_register_list.h"
 
 HXR5ReadRegistersMessage::HXR5ReadRegistersMessage(const HXR5RegisterInfoList& registers)
-    : fHeader(HXR5_TYPE_READ_REGISTERS, kSize),
-      fNumRegs(static_cast<uint32_t>(registers.size())),
-      fNumRegsRead(0) {
+    : fHeader(HXR5_TYPE_READ_REGISTERS, kSize), fNumRegs(static_cast<uint32_t>(registers.size())), fNumRegsRead(0) {
     SetRegisterNumbers(HXR5RegisterNumberSet(registers));
 }
 
@@ -16,8 +14,7 @@ bool HXR5ReadRegistersMessage::SetRegisterNumbers(const std::set<uint32_t>& regi
     if (bytes > 0xFFFFFFFFull)
         return false;
     const uint32_t byteCount = static_cast<uint32_t>(bytes);
-    if (!fRegNumbers.Allocate(byteCount) || !fOutRegNumbers.Allocate(byteCount) ||
-        !fOutValues.Allocate(byteCount))
+    if (!fRegNumbers.Allocate(byteCount) || !fOutRegNumbers.Allocate(byteCount) || !fOutValues.Allocate(byteCount))
         return false;
     if (registerNumbers.empty())
         return true;

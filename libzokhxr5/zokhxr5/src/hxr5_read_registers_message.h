@@ -26,13 +26,13 @@ struct HXR5ReadRegistersMessage {
     bool GetRegisterValues(HXR5RegisterInfoList& registers) const;
 
     HXR5MessageHeader fHeader;
-    uint32_t fNumRegs;           // distinct registers requested
-    uint8_t fPad36[4];           // not written
-    HXR5Buffer fRegNumbers;      // owned: u32 register numbers, ascending
-    uint32_t fNumRegsRead;       // reply: registers the driver read
-    uint8_t fPad68[4];           // not written
-    HXR5Buffer fOutRegNumbers;   // owned: u32 numbers read (reply)
-    HXR5Buffer fOutValues;       // owned: u32 values, in the order of fOutRegNumbers (reply)
+    uint32_t fNumRegs;          // distinct registers requested
+    uint8_t fPad36[4];          // not written
+    HXR5Buffer fRegNumbers;     // owned: u32 register numbers, ascending
+    uint32_t fNumRegsRead;      // reply: registers the driver read
+    uint8_t fPad68[4];          // not written
+    HXR5Buffer fOutRegNumbers;  // owned: u32 numbers read (reply)
+    HXR5Buffer fOutValues;      // owned: u32 values, in the order of fOutRegNumbers (reply)
     HXR5MessageTrailer fTrailer;
 };
 

@@ -14,8 +14,7 @@ HXR5RegisterInfoList Regs(std::initializer_list<uint32_t> numbers) {
 }
 
 // Stands in for the driver: replies with the given (number, value) pairs.
-void Reply(HXR5ReadRegistersMessage& message,
-           std::initializer_list<std::pair<uint32_t, uint32_t>> pairs) {
+void Reply(HXR5ReadRegistersMessage& message, std::initializer_list<std::pair<uint32_t, uint32_t>> pairs) {
     std::vector<uint32_t> numbers, values;
     for (const auto& [n, v] : pairs) {
         numbers.push_back(n);
@@ -34,7 +33,7 @@ TEST(HXR5ReadRegistersMessage, RequestsDistinctRegistersAscending) {
     EXPECT_EQ(message.U32(16), 128u);
     EXPECT_EQ(message.U32(32), 2u);
     EXPECT_TRUE(message.Untouched(36, 4));
-    EXPECT_EQ(message.U32(48), 8u);          // requested numbers, owned
+    EXPECT_EQ(message.U32(48), 8u);  // requested numbers, owned
     EXPECT_EQ(message.U32(52), 1u);
     EXPECT_EQ(message.U32(64), 0u);
     EXPECT_TRUE(message.Untouched(68, 4));

@@ -26,10 +26,8 @@ std::string ValueInRadix(uint32_t value, int radix) {
         out << std::oct << value;
         return out.str();
     }
-    case 10:
-        return std::to_string(static_cast<int32_t>(value));
-    default:
-        return HXR5Hex8(value);
+    case 10: return std::to_string(static_cast<int32_t>(value));
+    default: return HXR5Hex8(value);
     }
 }
 

@@ -11,8 +11,7 @@
 #include "hxr5_device_id.h"
 
 struct HXR5RegisterInfo {
-    explicit HXR5RegisterInfo(uint32_t regNum = 0, uint32_t value = 0, uint32_t mask = 0xFFFFFFFF,
-                              uint32_t shift = 0)
+    explicit HXR5RegisterInfo(uint32_t regNum = 0, uint32_t value = 0, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0)
         : fRegNum(regNum), fRegValue(value), fRegMask(mask), fRegShift(shift) {}
 
     bool operator==(const HXR5RegisterInfo&) const = default;
@@ -38,6 +37,5 @@ static_assert(sizeof(HXR5RegisterInfo) == 16);
 typedef std::vector<HXR5RegisterInfo> HXR5RegisterInfoList;
 
 // Short form "[name|num: val=0x... msk=0x... shf=n]", or the source-code form.
-std::ostream& HXR5PrintRegisterInfo(std::ostream& out, const HXR5RegisterInfo& info,
-                                    bool asCode = false);
+std::ostream& HXR5PrintRegisterInfo(std::ostream& out, const HXR5RegisterInfo& info, bool asCode = false);
 std::ostream& operator<<(std::ostream& out, const HXR5RegisterInfo& info);

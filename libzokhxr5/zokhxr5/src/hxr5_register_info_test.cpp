@@ -31,8 +31,7 @@ std::string Code(const HXR5RegisterInfo& info, int radix) {
 
 TEST(HXR5RegisterInfo, ShortForm) {
     EXPECT_EQ(Text(HXR5RegisterInfo(0, 0x1A)), "[kRegGlobalControl|0: val=0x0000001A]");
-    EXPECT_EQ(Text(HXR5RegisterInfo(50, 1, 0xFF00, 8)),
-              "[kRegBoardID|50: val=0x00000001 msk=0x0000FF00 shf=8]");
+    EXPECT_EQ(Text(HXR5RegisterInfo(50, 1, 0xFF00, 8)), "[kRegBoardID|50: val=0x00000001 msk=0x0000FF00 shf=8]");
     EXPECT_EQ(Text(HXR5RegisterInfo(512, 2)), "[Reg 512|512: val=0x00000002]");
     EXPECT_EQ(Text(HXR5RegisterInfo(600, 2)), "[Reg 0x0258|600: val=0x00000002]");
     EXPECT_EQ(Text(HXR5RegisterInfo(0x12345, 0)), "[Reg 0x00012345|74565: val=0x00000000]");
@@ -51,17 +50,13 @@ TEST(HXR5RegisterInfo, SourceCodeForm) {
         {7, "0x00000180, 0x00000F00"},
     };
     for (const auto& [radix, values] : radixes)
-        EXPECT_EQ(Code(info, radix), "theDevice.WriteRegister (kRegCh1Control, " + values +
-                                         ", 8);\t// Reg 1")
-            << radix;
-    EXPECT_EQ(Code(HXR5RegisterInfo(1, 0xFFFFFFFF), 10),
-              "theDevice.WriteRegister (kRegCh1Control, -1);\t// Reg 1");
+        EXPECT_EQ(Code(info, radix), "theDevice.WriteRegister (kRegCh1Control, " + values + ", 8);\t// Reg 1") << radix;
+    EXPECT_EQ(Code(HXR5RegisterInfo(1, 0xFFFFFFFF), 10), "theDevice.WriteRegister (kRegCh1Control, -1);\t// Reg 1");
     EXPECT_EQ(Code(HXR5RegisterInfo(700, 5), 16), "theDevice.WriteRegister (700, 0x00000005);\t// Reg 0x02BC");
 
     RegisterExpert::AddRegisterClass(63, "kRegClass_ReadOnly");
-    RegisterExpert::SetValueDecoder(63, [](uint32_t, uint32_t value, HXR5DeviceID) {
-        return "Version: " + std::to_string(value) + "\nBuild: 2";
-    });
+    RegisterExpert::SetValueDecoder(
+        63, [](uint32_t, uint32_t value, HXR5DeviceID) { return "Version: " + std::to_string(value) + "\nBuild: 2"; });
     EXPECT_EQ(Code(HXR5RegisterInfo(63, 7), 16),
               "//\ttheDevice.WriteRegister (kRegCPLDVersion, 0x00000007);\t// Reg 63  // Version: 7, Build: 2");
     RegisterExpert::RemoveRegisterClass(63, "kRegClass_ReadOnly");
@@ -112,8 +107,7 @@ TEST(HXR5RP188, Printers) {
     EXPECT_EQ(Text(HXR5RP188()), "{invalid}");
     EXPECT_EQ(Text(HXR5RP188(0, 0x30030004, 0x10002)), "{Dx00000000|Lx30030004|Hx00010002}");
     HXR5TimeCodeMap map{{HXR5TCIndex(3), HXR5RP188()}, {HXR5TCIndex(1), HXR5RP188(1, 2, 3)}};
-    EXPECT_EQ(Text(map), "2:[" + HXR5TCIndexToString(HXR5TCIndex(1), true) +
-                             "={Dx00000001|Lx00000002|Hx00000003}, " +
+    EXPECT_EQ(Text(map), "2:[" + HXR5TCIndexToString(HXR5TCIndex(1), true) + "={Dx00000001|Lx00000002|Hx00000003}, " +
                              HXR5TCIndexToString(HXR5TCIndex(3), true) + "={invalid}]");
 }
 

@@ -2,8 +2,7 @@
 
 #include "hxr5_hex.h"
 
-HXR5RegisterInfoList::const_iterator HXR5FindRegisterInfo(uint32_t regNum,
-                                                          const HXR5RegisterInfoList& registers) {
+HXR5RegisterInfoList::const_iterator HXR5FindRegisterInfo(uint32_t regNum, const HXR5RegisterInfoList& registers) {
     for (auto it = registers.begin(); it != registers.end(); ++it)
         if (it->fRegNum == regNum)
             return it;

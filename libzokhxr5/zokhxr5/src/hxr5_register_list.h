@@ -11,8 +11,7 @@
 #include "hxr5_register_info.h"
 
 // The first record of that register, or registers.end().
-HXR5RegisterInfoList::const_iterator HXR5FindRegisterInfo(uint32_t regNum,
-                                                          const HXR5RegisterInfoList& registers);
+HXR5RegisterInfoList::const_iterator HXR5FindRegisterInfo(uint32_t regNum, const HXR5RegisterInfoList& registers);
 // The distinct register numbers, ascending.
 std::set<uint32_t> HXR5RegisterNumberSet(const HXR5RegisterInfoList& registers);
 // Inserts every member of more into inOut; returns inOut.

@@ -7,8 +7,7 @@
 namespace {
 
 template <size_t N>
-constexpr bool RowsAreIndexed(const HXR5EnumRow (&rows)[N])
-{
+constexpr bool RowsAreIndexed(const HXR5EnumRow (&rows)[N]) {
     for (size_t i = 0; i < N; ++i) {
         if (rows[i].value != static_cast<int64_t>(i))
             return false;
@@ -664,18 +663,15 @@ static_assert(HXR5EnumRowsSorted(kDeviceIDNames));
 
 }  // namespace
 
-const char* HXR5RegisterNumberToName(uint32_t registerNumber)
-{
+const char* HXR5RegisterNumberToName(uint32_t registerNumber) {
     return registerNumber < kHXR5NumRegisterNames ? kRegisterNames[registerNumber].name : "";
 }
 
-const char* HXR5InterruptEnumToName(uint32_t kind)
-{
+const char* HXR5InterruptEnumToName(uint32_t kind) {
     return kind < kHXR5NumInterruptKinds ? kInterruptNames[kind].name : "";
 }
 
-const char* HXR5DeviceIDToEnumName(HXR5DeviceID deviceID)
-{
+const char* HXR5DeviceIDToEnumName(HXR5DeviceID deviceID) {
     const HXR5EnumRow* row = HXR5FindEnumRow(kDeviceIDNames, deviceID);
     return row != nullptr ? row->name : "";
 }

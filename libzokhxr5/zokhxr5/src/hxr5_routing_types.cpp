@@ -476,18 +476,15 @@ static_assert(HXR5EnumRowsSorted(kWidgets));
 
 }  // namespace
 
-std::string HXR5InputCrosspointIDToString(HXR5InputCrosspointID value, bool forDisplay)
-{
+std::string HXR5InputCrosspointIDToString(HXR5InputCrosspointID value, bool forDisplay) {
     return HXR5EnumRowText(kInputCrosspoints, value, forDisplay);
 }
 
-std::string HXR5OutputCrosspointIDToString(HXR5OutputCrosspointID value, bool forDisplay)
-{
+std::string HXR5OutputCrosspointIDToString(HXR5OutputCrosspointID value, bool forDisplay) {
     return HXR5EnumRowText(kOutputCrosspoints, value, forDisplay);
 }
 
-std::string HXR5WidgetIDToString(HXR5WidgetID value, bool forDisplay)
-{
+std::string HXR5WidgetIDToString(HXR5WidgetID value, bool forDisplay) {
     if (value == HXR5_WIDGET_INVALID)
         return "???";  // in both forms
     return HXR5EnumRowText(kWidgets, value, forDisplay);

@@ -13,8 +13,7 @@ struct Case {
     const char* name;
 };
 
-TEST(HXR5RoutingTypes, InputCrosspointTexts)
-{
+TEST(HXR5RoutingTypes, InputCrosspointTexts) {
     const Case cases[] = {
         {0, "FB 1", "HXR5_XptFrameBuffer1Input"},
         {1, "FB 1 B", "HXR5_XptFrameBuffer1DS2Input"},
@@ -44,8 +43,7 @@ TEST(HXR5RoutingTypes, InputCrosspointTexts)
     }
 }
 
-TEST(HXR5RoutingTypes, OutputCrosspointTexts)
-{
+TEST(HXR5RoutingTypes, OutputCrosspointTexts) {
     const Case cases[] = {
         {0, "Black", "HXR5_XptBlack"},
         {8, "FB 1 YUV", "HXR5_XptFrameBuffer1YUV"},
@@ -74,10 +72,8 @@ TEST(HXR5RoutingTypes, OutputCrosspointTexts)
     }
 }
 
-TEST(HXR5RoutingTypes, OutputCrosspointGapsAreEmpty)
-{
-    const uint32_t gaps[] = {3,   13,  40,  41,  42,  43,  126, 127, 128,
-                             129, 130, 254, 264, 1000, 0xFFFFFFFF};
+TEST(HXR5RoutingTypes, OutputCrosspointGapsAreEmpty) {
+    const uint32_t gaps[] = {3, 13, 40, 41, 42, 43, 126, 127, 128, 129, 130, 254, 264, 1000, 0xFFFFFFFF};
     for (uint32_t v : gaps) {
         const auto id = static_cast<HXR5OutputCrosspointID>(v);
         EXPECT_EQ(HXR5OutputCrosspointIDToString(id, true), "") << v;
@@ -85,18 +81,15 @@ TEST(HXR5RoutingTypes, OutputCrosspointGapsAreEmpty)
     }
     int named = 0;
     for (uint32_t v = 0; v < 300; ++v)
-        named += HXR5OutputCrosspointIDToString(static_cast<HXR5OutputCrosspointID>(v), false)
-                     .empty() ? 0 : 1;
+        named += HXR5OutputCrosspointIDToString(static_cast<HXR5OutputCrosspointID>(v), false).empty() ? 0 : 1;
     EXPECT_EQ(named, 191);
 }
 
 // Where an output has both colour forms, the RGB value is the YUV value + 128.
-TEST(HXR5RoutingTypes, RGBFormsSitOneHundredTwentyEightAboveYUV)
-{
+TEST(HXR5RoutingTypes, RGBFormsSitOneHundredTwentyEightAboveYUV) {
     std::map<std::string, uint32_t> byName;
     for (uint32_t v = 0; v < 264; ++v) {
-        const std::string name =
-            HXR5OutputCrosspointIDToString(static_cast<HXR5OutputCrosspointID>(v), false);
+        const std::string name = HXR5OutputCrosspointIDToString(static_cast<HXR5OutputCrosspointID>(v), false);
         if (!name.empty())
             byName[name] = v;
     }
@@ -116,8 +109,7 @@ TEST(HXR5RoutingTypes, RGBFormsSitOneHundredTwentyEightAboveYUV)
     EXPECT_GT(pairs, 40);
 }
 
-TEST(HXR5RoutingTypes, WidgetTexts)
-{
+TEST(HXR5RoutingTypes, WidgetTexts) {
     const Case cases[] = {
         {0, "FB1", "HXR5_WgtFrameBuffer1"},
         {8, "FS1", "HXR5_WgtFrameSync1"},

@@ -6,13 +6,13 @@
 #include <cstdint>
 
 struct HXR5SDIInputStatistics {
-    uint16_t fCRCTallyA;          // CRC errors of link A
-    uint16_t fCRCTallyB;          // CRC errors of link B
+    uint16_t fCRCTallyA;  // CRC errors of link A
+    uint16_t fCRCTallyB;  // CRC errors of link B
     uint32_t fUnlockTally;
     uint64_t fFrameRefClockCount;
-    uint64_t fGlobalClockCount;   // free-running clock
-    uint8_t fTRSError;            // 1 when a TRS error was detected
-    uint8_t fLocked;              // 1 when the receiver is locked
+    uint64_t fGlobalClockCount;  // free-running clock
+    uint8_t fTRSError;           // 1 when a TRS error was detected
+    uint8_t fLocked;             // 1 when the receiver is locked
     uint8_t fVPIDValidA;
     uint8_t fVPIDValidB;
     uint8_t fPad28[4];

@@ -3,8 +3,7 @@
 #include <cstring>
 
 HXR5SDIStatisticsMessage::HXR5SDIStatisticsMessage(const HXR5Buffer& records)
-    : fHeader(HXR5_TYPE_SDI_STATISTICS, kSize),
-      fInStatistics(records.GetHostPointer(), records.GetByteCount()) {}
+    : fHeader(HXR5_TYPE_SDI_STATISTICS, kSize), fInStatistics(records.GetHostPointer(), records.GetByteCount()) {}
 
 bool HXR5SDIStatisticsMessage::Clear() {
     if (!fInStatistics.IsProvided())
@@ -19,8 +18,7 @@ bool HXR5SDIStatisticsMessage::Clear() {
 }
 
 HXR5SDIInputStatistics* HXR5SDIStatisticsMessage::GetInputRecordPointer(uint32_t input) {
-    if (fInStatistics.IsProvided() &&
-        fInStatistics.GetByteCount() / sizeof(HXR5SDIInputStatistics) == kNumInputs &&
+    if (fInStatistics.IsProvided() && fInStatistics.GetByteCount() / sizeof(HXR5SDIInputStatistics) == kNumInputs &&
         input < kNumInputs)
         return static_cast<HXR5SDIInputStatistics*>(fInStatistics.GetHostPointer()) + input;
     return nullptr;
@@ -29,8 +27,7 @@ HXR5SDIInputStatistics* HXR5SDIStatisticsMessage::GetInputRecordPointer(uint32_t
 // The empty answer is a zero value of its own, never a shared writable record.
 HXR5SDIInputStatistics HXR5SDIStatisticsMessage::GetInputRecord(uint32_t input) const {
     HXR5SDIInputStatistics record{};
-    if (const HXR5SDIInputStatistics* found =
-            const_cast<HXR5SDIStatisticsMessage*>(this)->GetInputRecordPointer(input))
+    if (const HXR5SDIInputStatistics* found = const_cast<HXR5SDIStatisticsMessage*>(this)->GetInputRecordPointer(input))
         std::memcpy(&record, found, sizeof(record));
     return record;
 }

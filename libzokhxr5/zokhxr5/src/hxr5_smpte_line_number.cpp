@@ -14,8 +14,14 @@ constexpr HXR5SmpteLineTable kTables[16] = {
     {{{211, 1201}, {211, 1201}, {211, 1201}}, {0, 0}},  // 2K
     {{{42, 43}, {10, 11}, {8, 9}}, {1121, 1121}},       // 2Kx1080p
     {{{21, 584}, {5, 568}, {4, 567}}, {0, 0}},          // 2Kx1080i
-    kProgressiveUHD, kProgressiveUHD, kProgressiveUHD, kProgressiveUHD,
-    k8K, k8K, k8K, k8K,
+    kProgressiveUHD,
+    kProgressiveUHD,
+    kProgressiveUHD,
+    kProgressiveUHD,
+    k8K,
+    k8K,
+    k8K,
+    k8K,
 };
 
 }  // namespace

@@ -16,14 +16,14 @@ struct HXR5StreamChannelMessage {
     HXR5StreamChannelMessage& operator=(const HXR5StreamChannelMessage&) = delete;
 
     HXR5MessageHeader fHeader;
-    uint32_t fChannel;        // stream or channel number
-    uint32_t fCommand;        // one command bit
-    uint32_t fStatus;         // returned by the driver
-    uint8_t fUnused44[4];     // not written
-    HXR5Buffer fBuffer;       // payload, not owned
-    uint8_t fUnused72[16];    // not written
-    uint64_t fArgument;       // command argument (commands with payload)
-    uint8_t fUnused96[144];   // not written
+    uint32_t fChannel;       // stream or channel number
+    uint32_t fCommand;       // one command bit
+    uint32_t fStatus;        // returned by the driver
+    uint8_t fUnused44[4];    // not written
+    HXR5Buffer fBuffer;      // payload, not owned
+    uint8_t fUnused72[16];   // not written
+    uint64_t fArgument;      // command argument (commands with payload)
+    uint8_t fUnused96[144];  // not written
     HXR5MessageTrailer fTrailer;
 };
 

@@ -13,18 +13,14 @@ namespace {
 constexpr uint32_t kLastVideoFormat = 414;
 constexpr uint32_t kLastPixelFormat = 31;
 
-bool IsAcceptedIOKindMask(uint32_t mask)
-{
-    return mask == HXR5_IOKIND_SDI || mask == HXR5_IOKIND_HDMI || mask == HXR5_IOKIND_ANALOG ||
-           mask == HXR5_IOKIND_ALL;
+bool IsAcceptedIOKindMask(uint32_t mask) {
+    return mask == HXR5_IOKIND_SDI || mask == HXR5_IOKIND_HDMI || mask == HXR5_IOKIND_ANALOG || mask == HXR5_IOKIND_ALL;
 }
 
 // Builds a set from the device's video formats; Convert gives each member's
 // value, kept when it is at most last.
 template <typename Enum, typename Convert>
-bool ConvertVideoFormats(HXR5DeviceID deviceID, std::set<Enum>& out, Convert convert, uint32_t first,
-                         uint32_t last)
-{
+bool ConvertVideoFormats(HXR5DeviceID deviceID, std::set<Enum>& out, Convert convert, uint32_t first, uint32_t last) {
     out.clear();
     HXR5VideoFormatSet formats;
     if (!HXR5DeviceGetSupportedVideoFormats(deviceID, formats))
@@ -54,9 +50,8 @@ constexpr KindBit kKindBits[] = {
     {0x0004, HXR5DeviceFeature69},
     {0x0010, [](HXR5DeviceID id) { return HXR5DeviceCountSDIInputs(id) + HXR5DeviceCountSDIOutputs(id) != 0; }},
     {0x0020, [](HXR5DeviceID id) { return HXR5DeviceCountHDMIInputs(id) + HXR5DeviceCountHDMIOutputs(id) != 0; }},
-    {0x0040, [](HXR5DeviceID id) {
-         return HXR5DeviceCountAnalogVideoInputs(id) + HXR5DeviceCountAnalogVideoOutputs(id) != 0;
-     }},
+    {0x0040,
+     [](HXR5DeviceID id) { return HXR5DeviceCountAnalogVideoInputs(id) + HXR5DeviceCountAnalogVideoOutputs(id) != 0; }},
     {0x0080, HXR5DeviceFeatureIPVideo},
     {0x0100, HXR5DeviceFeatureChannelGlobalControls},
     {0x0400, HXR5DeviceFeatureSDI12G},
@@ -65,8 +60,7 @@ constexpr KindBit kKindBits[] = {
     {0x2000, HXR5DeviceFeatureSDIRelays},
 };
 
-bool SelectedByMask(HXR5DeviceID id, HXR5DeviceKindMask mask)
-{
+bool SelectedByMask(HXR5DeviceID id, HXR5DeviceKindMask mask) {
     if (mask == kHXR5DeviceKindAll)
         return true;
     for (const KindBit& k : kKindBits) {
@@ -78,14 +72,13 @@ bool SelectedByMask(HXR5DeviceID id, HXR5DeviceKindMask mask)
 
 }  // namespace
 
-bool HXR5DeviceGetSupportedVideoFormats(HXR5DeviceID deviceID, HXR5VideoFormatSet& formats)
-{
+bool HXR5DeviceGetSupportedVideoFormats(HXR5DeviceID deviceID, HXR5VideoFormatSet& formats) {
     formats.clear();
     try {
         for (uint32_t v = 0; v <= kLastVideoFormat; ++v) {
             const auto f = static_cast<HXR5VideoFormat>(v);
-            const bool supported = deviceID == DEVICE_ID_NOTFOUND ? HXR5VideoFormatIsValid(f)
-                                                                  : HXR5DeviceSupportsVideoFormat(deviceID, f);
+            const bool supported =
+                deviceID == DEVICE_ID_NOTFOUND ? HXR5VideoFormatIsValid(f) : HXR5DeviceSupportsVideoFormat(deviceID, f);
             if (supported)
                 formats.insert(formats.end(), f);
         }
@@ -96,13 +89,11 @@ bool HXR5DeviceGetSupportedVideoFormats(HXR5DeviceID deviceID, HXR5VideoFormatSe
     return true;
 }
 
-bool HXR5DeviceGetSupportedStandards(HXR5DeviceID deviceID, HXR5StandardSet& standards)
-{
+bool HXR5DeviceGetSupportedStandards(HXR5DeviceID deviceID, HXR5StandardSet& standards) {
     return ConvertVideoFormats(deviceID, standards, HXR5VideoFormatToStandard, 0, HXR5_STANDARD_4096i);
 }
 
-bool HXR5DeviceGetSupportedGeometries(HXR5DeviceID deviceID, HXR5FrameGeometrySet& geometries)
-{
+bool HXR5DeviceGetSupportedGeometries(HXR5DeviceID deviceID, HXR5FrameGeometrySet& geometries) {
     geometries.clear();
     HXR5VideoFormatSet formats;
     if (!HXR5DeviceGetSupportedVideoFormats(deviceID, formats))
@@ -117,14 +108,11 @@ bool HXR5DeviceGetSupportedGeometries(HXR5DeviceID deviceID, HXR5FrameGeometrySe
     return true;
 }
 
-bool HXR5DeviceGetSupportedFrameRates(HXR5DeviceID deviceID, HXR5FrameRateSet& rates)
-{
-    return ConvertVideoFormats(deviceID, rates, HXR5VideoFormatToFrameRate, HXR5_FRAMERATE_6000,
-                               HXR5_FRAMERATE_1798);
+bool HXR5DeviceGetSupportedFrameRates(HXR5DeviceID deviceID, HXR5FrameRateSet& rates) {
+    return ConvertVideoFormats(deviceID, rates, HXR5VideoFormatToFrameRate, HXR5_FRAMERATE_6000, HXR5_FRAMERATE_1798);
 }
 
-bool HXR5DeviceGetSupportedPixelFormats(HXR5DeviceID deviceID, HXR5FrameBufferFormatSet& formats)
-{
+bool HXR5DeviceGetSupportedPixelFormats(HXR5DeviceID deviceID, HXR5FrameBufferFormatSet& formats) {
     formats.clear();
     try {
         for (uint32_t v = 0; v <= kLastPixelFormat; ++v) {
@@ -139,9 +127,7 @@ bool HXR5DeviceGetSupportedPixelFormats(HXR5DeviceID deviceID, HXR5FrameBufferFo
     return true;
 }
 
-bool HXR5DeviceGetSupportedInputSources(HXR5DeviceID deviceID, HXR5InputSourceSet& sources,
-                                        uint32_t kindMask)
-{
+bool HXR5DeviceGetSupportedInputSources(HXR5DeviceID deviceID, HXR5InputSourceSet& sources, uint32_t kindMask) {
     sources.clear();
     if (!IsAcceptedIOKindMask(kindMask))
         return false;
@@ -150,7 +136,7 @@ bool HXR5DeviceGetSupportedInputSources(HXR5DeviceID deviceID, HXR5InputSourceSe
             const auto source = static_cast<HXR5InputSource>(v);
             if (deviceID != DEVICE_ID_NOTFOUND && !HXR5DeviceSupportsInputSource(deviceID, source))
                 continue;
-            const uint32_t kind = source >= HXR5_INPUTSOURCE_SDI1 ? HXR5_IOKIND_SDI
+            const uint32_t kind = source >= HXR5_INPUTSOURCE_SDI1    ? HXR5_IOKIND_SDI
                                   : source >= HXR5_INPUTSOURCE_HDMI1 ? HXR5_IOKIND_HDMI
                                                                      : HXR5_IOKIND_ANALOG;
             if ((kindMask & kind) != 0)
@@ -163,10 +149,8 @@ bool HXR5DeviceGetSupportedInputSources(HXR5DeviceID deviceID, HXR5InputSourceSe
     return true;
 }
 
-bool HXR5DeviceGetSupportedOutputDestinations(HXR5DeviceID deviceID,
-                                              HXR5OutputDestinationSet& destinations,
-                                              uint32_t kindMask)
-{
+bool HXR5DeviceGetSupportedOutputDestinations(HXR5DeviceID deviceID, HXR5OutputDestinationSet& destinations,
+                                              uint32_t kindMask) {
     destinations.clear();
     if (!IsAcceptedIOKindMask(kindMask))
         return false;
@@ -193,8 +177,7 @@ bool HXR5DeviceGetSupportedOutputDestinations(HXR5DeviceID deviceID,
     return true;
 }
 
-HXR5DeviceIDSet HXR5GetSupportedDeviceIDs(HXR5DeviceKindMask mask)
-{
+HXR5DeviceIDSet HXR5GetSupportedDeviceIDs(HXR5DeviceKindMask mask) {
     HXR5DeviceIDSet ids;
     if (mask == 0)
         return ids;

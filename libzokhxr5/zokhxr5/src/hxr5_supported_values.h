@@ -47,11 +47,9 @@ bool HXR5DeviceGetSupportedGeometries(HXR5DeviceID deviceID, HXR5FrameGeometrySe
 bool HXR5DeviceGetSupportedFrameRates(HXR5DeviceID deviceID, HXR5FrameRateSet& rates);
 bool HXR5DeviceGetSupportedPixelFormats(HXR5DeviceID deviceID, HXR5FrameBufferFormatSet& formats);
 // DEVICE_ID_NOTFOUND: every input of the chosen kinds.
-bool HXR5DeviceGetSupportedInputSources(HXR5DeviceID deviceID, HXR5InputSourceSet& sources,
-                                        uint32_t kindMask);
+bool HXR5DeviceGetSupportedInputSources(HXR5DeviceID deviceID, HXR5InputSourceSet& sources, uint32_t kindMask);
 // DEVICE_ID_NOTFOUND: 8 SDI outputs, HDMI and analog.
-bool HXR5DeviceGetSupportedOutputDestinations(HXR5DeviceID deviceID,
-                                              HXR5OutputDestinationSet& destinations,
+bool HXR5DeviceGetSupportedOutputDestinations(HXR5DeviceID deviceID, HXR5OutputDestinationSet& destinations,
                                               uint32_t kindMask);
 
 // The known device IDs that the mask selects (0xFFFF: all 75; 0: none).

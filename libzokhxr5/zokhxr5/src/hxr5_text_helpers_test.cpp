@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 TEST(HXR5TextHelpers, UrlDecode) {
     const std::pair<std::string, std::string> cases[] = {
         {"%41", "A"},
         {"%4G", "@"},
         {"%zz", std::string(1, '\0')},
-        {"%%41", "\x04" "1"},
+        {"%%41",
+         "\x04"
+         "1"},
         {"ab%4", "ab"},
         {"a b+c/d", "abcd"},
         {"-._~", "-._~"},
@@ -26,8 +28,8 @@ TEST(HXR5TextHelpers, UrlDecode) {
 
 TEST(HXR5TextHelpers, UrlEncode) {
     const std::pair<std::string, std::string> cases[] = {
-        {" ", "%20"}, {"/", "%2F"}, {"\xC3\xA9", "%C3%A9"}, {"-._~", "-._~"},
-        {"a+b", "a%2Bb"}, {std::string(1, '\0'), "%00"},
+        {" ", "%20"},     {"/", "%2F"},     {"\xC3\xA9", "%C3%A9"},
+        {"-._~", "-._~"}, {"a+b", "a%2Bb"}, {std::string(1, '\0'), "%00"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(UrlEncode(text), expected) << text;

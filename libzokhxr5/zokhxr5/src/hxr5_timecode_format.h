@@ -5,7 +5,7 @@
 #include <cstdint>
 
 enum HXR5TimecodeFormat : uint32_t {
-    HXR5_TCFORMAT_UNKNOWN = 0,   // 30 fps; as an argument: the object's own format
+    HXR5_TCFORMAT_UNKNOWN = 0,  // 30 fps; as an argument: the object's own format
     HXR5_TCFORMAT_24FPS = 1,
     HXR5_TCFORMAT_25FPS = 2,
     HXR5_TCFORMAT_30FPS = 3,

@@ -189,7 +189,6 @@ std::string HXR5DownConvertModeToString(HXR5DownConvertMode value, bool forDispl
 
 std::string HXR5IsoConvertModeToString(HXR5IsoConvertMode value, bool forDisplay);
 
-
 // The display text of a format ("1080i50"); useFrameRate names the interlaced
 // formats 1, 2, 3, 32 and 33 by frame rate ("1080i25") instead of field rate.
 // "Unknown" for every value that is not a valid format, 0 included.

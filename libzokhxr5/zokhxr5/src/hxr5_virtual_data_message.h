@@ -14,9 +14,9 @@ struct HXR5VirtualDataMessage {
     HXR5VirtualDataMessage& operator=(const HXR5VirtualDataMessage&) = delete;
 
     HXR5MessageHeader fHeader;
-    uint32_t fTag;            // tag of the virtual data block
-    uint32_t fIsWrite;        // 1 write, 0 read
-    HXR5Buffer fBuffer;       // the data, not owned
+    uint32_t fTag;       // tag of the virtual data block
+    uint32_t fIsWrite;   // 1 write, 0 read
+    HXR5Buffer fBuffer;  // the data, not owned
     HXR5MessageTrailer fTrailer;
 };
 

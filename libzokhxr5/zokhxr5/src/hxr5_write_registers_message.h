@@ -16,12 +16,12 @@ struct HXR5WriteRegistersMessage {
     HXR5WriteRegistersMessage& operator=(const HXR5WriteRegistersMessage&) = delete;
 
     HXR5MessageHeader fHeader;
-    uint32_t fNumRegs;            // register writes
-    uint8_t fPad36[4];            // not written
-    HXR5Buffer fInRegInfos;       // owned: fNumRegs HXR5RegisterInfo records
-    uint32_t fNumFailures;        // reply: writes that failed
-    uint8_t fPad68[4];            // not written
-    HXR5Buffer fOutBadRegIndexes; // owned: fNumRegs u16 slots, indexes into fInRegInfos
+    uint32_t fNumRegs;             // register writes
+    uint8_t fPad36[4];             // not written
+    HXR5Buffer fInRegInfos;        // owned: fNumRegs HXR5RegisterInfo records
+    uint32_t fNumFailures;         // reply: writes that failed
+    uint8_t fPad68[4];             // not written
+    HXR5Buffer fOutBadRegIndexes;  // owned: fNumRegs u16 slots, indexes into fInRegInfos
     HXR5MessageTrailer fTrailer;
 };
 

@@ -31,8 +31,7 @@ std::string RegisterExpert::GetRegisterName(uint32_t regNum) {
     return "Reg 0x" + HXR5Hex(regNum, regNum < 0x10000 ? 4 : 8);
 }
 
-std::string RegisterExpert::GetRegisterValueText(uint32_t regNum, uint32_t value,
-                                                 HXR5DeviceID deviceID) {
+std::string RegisterExpert::GetRegisterValueText(uint32_t regNum, uint32_t value, HXR5DeviceID deviceID) {
     ValueDecoder decoder;
     {
         Database& db = TheDatabase();

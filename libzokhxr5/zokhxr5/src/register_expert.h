@@ -14,8 +14,7 @@
 class RegisterExpert {
 public:
     // Decodes a register value for a device (0xFFFFFFFF: none) into lines of text.
-    typedef std::function<std::string(uint32_t regNum, uint32_t value, HXR5DeviceID deviceID)>
-        ValueDecoder;
+    typedef std::function<std::string(uint32_t regNum, uint32_t value, HXR5DeviceID deviceID)> ValueDecoder;
 
     // The defined name ("kRegGlobalControl"), or a made-up one that contains a
     // blank: "Reg 600" up to 512, else "Reg 0x" and 4 (below 0x10000) or 8 hex digits.

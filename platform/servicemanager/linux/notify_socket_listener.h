@@ -13,8 +13,7 @@
 
 class NotifySocketListener {
 public:
-    explicit NotifySocketListener(const std::string& path) : socketPath(path)
-    {
+    explicit NotifySocketListener(const std::string& path) : socketPath(path) {
         fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
@@ -26,8 +25,7 @@ public:
             fd = -1;
         }
     }
-    ~NotifySocketListener()
-    {
+    ~NotifySocketListener() {
         if (fd >= 0)
             ::close(fd);
     }
@@ -38,8 +36,7 @@ public:
     const std::string& path() const { return socketPath; }
 
     // The next datagram, or nothing when none arrives within timeoutMs.
-    std::optional<std::string> receive(int timeoutMs)
-    {
+    std::optional<std::string> receive(int timeoutMs) {
         pollfd p{fd, POLLIN, 0};
         if (fd < 0 || ::poll(&p, 1, timeoutMs) != 1)
             return std::nullopt;

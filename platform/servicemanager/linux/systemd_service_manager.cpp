@@ -26,10 +26,7 @@ extern char** environ;
 
 namespace {
 
-std::string errnoText(const std::string& what, int error)
-{
-    return what + ": " + std::strerror(error);
-}
+std::string errnoText(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
 // The dispatcher's self-pipe; the signal handler only writes the signal
 // number into it.
@@ -39,8 +36,7 @@ constexpr unsigned char kServiceMainDone = 0;
 constexpr unsigned char kHandlerRegistered = 0xFF;
 const int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-void onSignal(int signal)
-{
+void onSignal(int signal) {
     const int saved = errno;
     if (gSignalPipe >= 0) {
         const unsigned char byte = static_cast<unsigned char>(signal);
@@ -49,13 +45,11 @@ void onSignal(int signal)
     errno = saved;
 }
 
-uint32_t controlForSignal(int signal)
-{
+uint32_t controlForSignal(int signal) {
     return signal == SIGHUP ? ServiceControl::kParamChange : ServiceControl::kStop;
 }
 
-bool writeAll(int fd, const std::string& text)
-{
+bool writeAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -68,8 +62,7 @@ bool writeAll(int fd, const std::string& text)
     return true;
 }
 
-const char* systemctlPath()
-{
+const char* systemctlPath() {
     static const char* const kCandidates[] = {"/usr/bin/systemctl", "/bin/systemctl"};
     for (const char* candidate : kCandidates)
         if (::access(candidate, X_OK) == 0)
@@ -79,8 +72,7 @@ const char* systemctlPath()
 
 // Runs systemctl with fixed arguments (no shell, no search path) and gives
 // its standard output; false when it cannot be run or exits non-zero.
-bool runSystemctl(const std::vector<std::string>& args, std::string& output, std::string& error)
-{
+bool runSystemctl(const std::vector<std::string>& args, std::string& output, std::string& error) {
     const char* program = systemctlPath();
     if (program == nullptr) {
         error = "systemctl not found";
@@ -131,26 +123,22 @@ bool runSystemctl(const std::vector<std::string>& args, std::string& output, std
 
 }  // namespace
 
-std::unique_ptr<ServiceManagerIF> createSystemServiceManager(const std::string& recordFolder)
-{
+std::unique_ptr<ServiceManagerIF> createSystemServiceManager(const std::string& recordFolder) {
     return std::make_unique<SystemdServiceManager>(recordFolder);
 }
 
 SystemdServiceManager::SystemdServiceManager(const std::string& unitFolder)
-    : unitFolder(unitFolder.empty() ? kSystemUnitFolder : unitFolder)
-{
+    : unitFolder(unitFolder.empty() ? kSystemUnitFolder : unitFolder) {
     while (this->unitFolder.size() > 1 && this->unitFolder.back() == '/')
         this->unitFolder.pop_back();
 }
 
-SystemdServiceManager::~SystemdServiceManager()
-{
+SystemdServiceManager::~SystemdServiceManager() {
     if (notifySocket >= 0)
         ::close(notifySocket);
 }
 
-bool SystemdServiceManager::startedByServiceManager()
-{
+bool SystemdServiceManager::startedByServiceManager() {
     const char* notify = std::getenv("NOTIFY_SOCKET");
     const char* invocation = std::getenv("INVOCATION_ID");
     if ((notify == nullptr || notify[0] == '\0') && (invocation == nullptr || invocation[0] == '\0'))
@@ -162,16 +150,14 @@ bool SystemdServiceManager::startedByServiceManager()
     return true;
 }
 
-std::string SystemdServiceManager::unitPath(const std::string& name, std::string& error) const
-{
+std::string SystemdServiceManager::unitPath(const std::string& name, std::string& error) const {
     std::string unit;
     if (!SystemdUnit::unitName(name, unit, error))
         return "";
     return unitFolder + "/" + unit;
 }
 
-bool SystemdServiceManager::isSystemUnitFolder(const std::string& folder)
-{
+bool SystemdServiceManager::isSystemUnitFolder(const std::string& folder) {
     // The folders the system manager loads units from; compared as files, so
     // that "/lib/..." on a merged /usr and a trailing '/' match too.
     static const char* const kFolders[] = {"/etc/systemd/system", "/run/systemd/system",
@@ -188,14 +174,12 @@ bool SystemdServiceManager::isSystemUnitFolder(const std::string& folder)
     return false;
 }
 
-bool SystemdServiceManager::systemdReadsFolder() const
-{
+bool SystemdServiceManager::systemdReadsFolder() const {
     struct stat st;
     return ::stat("/run/systemd/system", &st) == 0 && S_ISDIR(st.st_mode) && isSystemUnitFolder(unitFolder);
 }
 
-bool SystemdServiceManager::openManager(ManagerAccess access, std::string& error)
-{
+bool SystemdServiceManager::openManager(ManagerAccess access, std::string& error) {
     struct stat st;
     if (::stat(unitFolder.c_str(), &st) != 0) {
         error = errnoText("unit folder " + unitFolder, errno);
@@ -215,13 +199,9 @@ bool SystemdServiceManager::openManager(ManagerAccess access, std::string& error
     return true;
 }
 
-void SystemdServiceManager::closeManager()
-{
-    managerOpen = false;
-}
+void SystemdServiceManager::closeManager() { managerOpen = false; }
 
-bool SystemdServiceManager::createService(const ServiceConfig& config, std::string& error)
-{
+bool SystemdServiceManager::createService(const ServiceConfig& config, std::string& error) {
     if (!managerOpen) {
         error = "the service manager is not open";
         return false;
@@ -262,8 +242,7 @@ bool SystemdServiceManager::createService(const ServiceConfig& config, std::stri
     return true;
 }
 
-bool SystemdServiceManager::openService(const std::string& name, std::string& error)
-{
+bool SystemdServiceManager::openService(const std::string& name, std::string& error) {
     if (!managerOpen) {
         error = "the service manager is not open";
         return false;
@@ -283,8 +262,7 @@ bool SystemdServiceManager::openService(const std::string& name, std::string& er
     return true;
 }
 
-bool SystemdServiceManager::queryServiceState(const std::string& name, ServiceState& state, std::string& error)
-{
+bool SystemdServiceManager::queryServiceState(const std::string& name, ServiceState& state, std::string& error) {
     if (!openService(name, error))
         return false;
     // A unit in another folder is not known to the running systemd.
@@ -303,7 +281,7 @@ bool SystemdServiceManager::queryServiceState(const std::string& name, ServiceSt
         ServiceState state;
     };
     static const Row kStates[] = {
-        {"inactive", ServiceState::Stopped},       {"failed", ServiceState::Stopped},
+        {"inactive", ServiceState::Stopped},        {"failed", ServiceState::Stopped},
         {"activating", ServiceState::StartPending}, {"deactivating", ServiceState::StopPending},
         {"active", ServiceState::Running},          {"reloading", ServiceState::Running},
     };
@@ -316,8 +294,7 @@ bool SystemdServiceManager::queryServiceState(const std::string& name, ServiceSt
     return false;
 }
 
-bool SystemdServiceManager::deleteService(const std::string& name, std::string& error)
-{
+bool SystemdServiceManager::deleteService(const std::string& name, std::string& error) {
     if (!openService(name, error))
         return false;
     const std::string path = unitPath(name, error);
@@ -334,8 +311,7 @@ bool SystemdServiceManager::deleteService(const std::string& name, std::string& 
     return true;
 }
 
-void SystemdServiceManager::removeEnableLinks(const std::string& unit) const
-{
+void SystemdServiceManager::removeEnableLinks(const std::string& unit) const {
     DIR* folder = ::opendir(unitFolder.c_str());
     if (folder == nullptr)
         return;
@@ -353,8 +329,7 @@ void SystemdServiceManager::removeEnableLinks(const std::string& unit) const
     ::closedir(folder);
 }
 
-bool SystemdServiceManager::runDispatcher(const std::string& name, ServiceMainFn serviceMain, std::string& error)
-{
+bool SystemdServiceManager::runDispatcher(const std::string& name, ServiceMainFn serviceMain, std::string& error) {
     if (!startedByServiceManager()) {
         std::string unit;
         if (SystemdUnit::unitName(name, unit, error))
@@ -446,8 +421,7 @@ bool SystemdServiceManager::runDispatcher(const std::string& name, ServiceMainFn
     return true;
 }
 
-bool SystemdServiceManager::registerControlHandler(const std::string&, HandlerFn newHandler, std::string& error)
-{
+bool SystemdServiceManager::registerControlHandler(const std::string&, HandlerFn newHandler, std::string& error) {
     if (!newHandler) {
         error = "no control handler given";
         return false;
@@ -462,8 +436,7 @@ bool SystemdServiceManager::registerControlHandler(const std::string&, HandlerFn
     return true;
 }
 
-bool SystemdServiceManager::setServiceStatus(const ServiceStatus& status, std::string& error)
-{
+bool SystemdServiceManager::setServiceStatus(const ServiceStatus& status, std::string& error) {
     std::lock_guard<std::mutex> guard(notifyLock);
     if (notifyAddress.empty())
         return true;  // started without a notify socket: nobody listens
@@ -473,8 +446,7 @@ bool SystemdServiceManager::setServiceStatus(const ServiceStatus& status, std::s
     }
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
-    if (notifyAddress.size() >= sizeof address.sun_path ||
-        (notifyAddress[0] != '/' && notifyAddress[0] != '@')) {
+    if (notifyAddress.size() >= sizeof address.sun_path || (notifyAddress[0] != '/' && notifyAddress[0] != '@')) {
         error = "unusable NOTIFY_SOCKET \"" + notifyAddress + "\"";
         return false;
     }
@@ -493,7 +465,4 @@ bool SystemdServiceManager::setServiceStatus(const ServiceStatus& status, std::s
     return true;
 }
 
-bool SystemdServiceManager::registerDeviceNotification(const std::string&, std::string&)
-{
-    return true;
-}
+bool SystemdServiceManager::registerDeviceNotification(const std::string&, std::string&) { return true; }

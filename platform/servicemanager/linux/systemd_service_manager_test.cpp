@@ -20,14 +20,12 @@ namespace {
 // A fresh folder, removed with its contents at the end of the test.
 class TempFolder {
 public:
-    TempFolder()
-    {
+    TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zoksvc-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr)
             dir = pattern;
     }
-    ~TempFolder()
-    {
+    ~TempFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
     }
@@ -40,8 +38,7 @@ private:
 // Sets or unsets an environment variable for the test's lifetime.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name(name)
-    {
+    ScopedEnv(const char* name, const char* value) : name(name) {
         if (const char* old = std::getenv(name))
             saved = old;
         if (value != nullptr)
@@ -49,8 +46,7 @@ public:
         else
             ::unsetenv(name);
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         if (saved)
             ::setenv(name, saved->c_str(), 1);
         else
@@ -62,8 +58,7 @@ private:
     std::optional<std::string> saved;
 };
 
-ServiceConfig testConfig(const std::string& program)
-{
+ServiceConfig testConfig(const std::string& program) {
     ServiceConfig config;
     config.name = "ZOK Tunnel Service";
     config.displayName = "ZOK Tunnel Service";
@@ -71,16 +66,14 @@ ServiceConfig testConfig(const std::string& program)
     return config;
 }
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
 
-TEST(SystemdServiceManagerTest, RecordLifecycleInAUnitFolder)
-{
+TEST(SystemdServiceManagerTest, RecordLifecycleInAUnitFolder) {
     TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
     SystemdServiceManager manager(folder.path());
@@ -115,8 +108,7 @@ TEST(SystemdServiceManagerTest, RecordLifecycleInAUnitFolder)
 
 // Deleting a unit that "systemctl enable" had linked leaves no dangling
 // link behind, and links of other units stay.
-TEST(SystemdServiceManagerTest, DeleteRemovesTheUnitsEnableLinks)
-{
+TEST(SystemdServiceManagerTest, DeleteRemovesTheUnitsEnableLinks) {
     TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
     SystemdServiceManager manager(folder.path());
@@ -133,15 +125,14 @@ TEST(SystemdServiceManagerTest, DeleteRemovesTheUnitsEnableLinks)
                                     root / "multi-user.target.wants" / "other.service");
 
     EXPECT_TRUE(manager.deleteService("ZOK Tunnel Service", error)) << error;
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(
-        root / "multi-user.target.wants" / "zok-tunnel-service.service")));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(
-        root / "network-online.target.requires" / "zok-tunnel-service.service")));
+    EXPECT_FALSE(std::filesystem::exists(
+        std::filesystem::symlink_status(root / "multi-user.target.wants" / "zok-tunnel-service.service")));
+    EXPECT_FALSE(std::filesystem::exists(
+        std::filesystem::symlink_status(root / "network-online.target.requires" / "zok-tunnel-service.service")));
     EXPECT_TRUE(std::filesystem::is_symlink(root / "multi-user.target.wants" / "other.service"));
 }
 
-TEST(SystemdServiceManagerTest, WrittenUnitPassesSystemdVerify)
-{
+TEST(SystemdServiceManagerTest, WrittenUnitPassesSystemdVerify) {
     const char* analyze = ::access("/usr/bin/systemd-analyze", X_OK) == 0 ? "/usr/bin/systemd-analyze" : nullptr;
     if (analyze == nullptr)
         GTEST_SKIP() << "systemd-analyze is not installed";
@@ -171,8 +162,7 @@ TEST(SystemdServiceManagerTest, WrittenUnitPassesSystemdVerify)
     EXPECT_EQ(output.find("not executable"), std::string::npos) << output;
 }
 
-TEST(SystemdServiceManagerTest, OpenRefusesAMissingOrReadOnlyFolder)
-{
+TEST(SystemdServiceManagerTest, OpenRefusesAMissingOrReadOnlyFolder) {
     TempFolder folder;
     std::string error;
     SystemdServiceManager missing(folder.path() + "/none");
@@ -189,16 +179,15 @@ TEST(SystemdServiceManagerTest, OpenRefusesAMissingOrReadOnlyFolder)
 
 // Only in systemd's own folders does a unit's state come from systemd (and
 // a running service is kept on uninstall); a folder of a test's own never.
-TEST(SystemdServiceManagerTest, KnowsTheFoldersSystemdLoads)
-{
+TEST(SystemdServiceManagerTest, KnowsTheFoldersSystemdLoads) {
     TempFolder folder;
     struct Case {
         std::string folder;
         bool systemd;
     };
     const Case cases[] = {
-        {"/etc/systemd/system", true},  {"/etc/systemd/system/", true}, {"/usr/lib/systemd/system", true},
-        {"/lib/systemd/system", true},  {folder.path(), false},         {folder.path() + "/none", false},
+        {"/etc/systemd/system", true}, {"/etc/systemd/system/", true}, {"/usr/lib/systemd/system", true},
+        {"/lib/systemd/system", true}, {folder.path(), false},         {folder.path() + "/none", false},
         {"/etc/systemd", false},
     };
     for (const Case& c : cases) {
@@ -208,8 +197,7 @@ TEST(SystemdServiceManagerTest, KnowsTheFoldersSystemdLoads)
     }
 }
 
-TEST(SystemdServiceManagerTest, RecognisesAStartBySystemd)
-{
+TEST(SystemdServiceManagerTest, RecognisesAStartBySystemd) {
     const std::string self = std::to_string(::getpid());
     struct Case {
         const char* notify;
@@ -234,14 +222,14 @@ TEST(SystemdServiceManagerTest, RecognisesAStartBySystemd)
     }
 }
 
-TEST(SystemdServiceManagerTest, DispatcherReturnsAtOnceWithoutSystemd)
-{
+TEST(SystemdServiceManagerTest, DispatcherReturnsAtOnceWithoutSystemd) {
     ScopedEnv notify("NOTIFY_SOCKET", nullptr);
     ScopedEnv invocation("INVOCATION_ID", nullptr);
     SystemdServiceManager manager("");
     bool ran = false;
     std::string error;
-    EXPECT_FALSE(manager.runDispatcher("ZOK Tunnel Service", [&ran] { ran = true; }, error));
+    EXPECT_FALSE(manager.runDispatcher(
+        "ZOK Tunnel Service", [&ran] { ran = true; }, error));
     EXPECT_FALSE(ran);
     EXPECT_NE(error.find("systemctl start zok-tunnel-service.service"), std::string::npos) << error;
 }
@@ -249,8 +237,7 @@ TEST(SystemdServiceManagerTest, DispatcherReturnsAtOnceWithoutSystemd)
 // The dispatcher turns SIGTERM into a stop control on its own thread while
 // the service's main function runs on another, and status reports reach the
 // notify socket.
-TEST(SystemdServiceManagerTest, SigtermBecomesStopControl)
-{
+TEST(SystemdServiceManagerTest, SigtermBecomesStopControl) {
     TempFolder folder;
     NotifySocketListener listener(folder.path() + "/notify");
     ASSERT_TRUE(listener.isBound());
@@ -269,14 +256,15 @@ TEST(SystemdServiceManagerTest, SigtermBecomesStopControl)
         [&] {
             mainThread = std::this_thread::get_id();
             std::string e;
-            manager.registerControlHandler("ZOK Tunnel Service",
-                                           [&](uint32_t control, uint32_t, const void*) {
-                                               handlerOnMainThread = std::this_thread::get_id() == mainThread;
-                                               if (control == ServiceControl::kStop)
-                                                   stopped = true;
-                                               return 0u;
-                                           },
-                                           e);
+            manager.registerControlHandler(
+                "ZOK Tunnel Service",
+                [&](uint32_t control, uint32_t, const void*) {
+                    handlerOnMainThread = std::this_thread::get_id() == mainThread;
+                    if (control == ServiceControl::kStop)
+                        stopped = true;
+                    return 0u;
+                },
+                e);
             ServiceStatus status;
             status.currentState = ServiceState::Running;
             EXPECT_TRUE(manager.setServiceStatus(status, e)) << e;
@@ -294,8 +282,7 @@ TEST(SystemdServiceManagerTest, SigtermBecomesStopControl)
 
 // systemd may send SIGTERM while the service is still starting: the stop
 // waits for the handler instead of being lost.
-TEST(SystemdServiceManagerTest, SigtermBeforeTheHandlerIsKept)
-{
+TEST(SystemdServiceManagerTest, SigtermBeforeTheHandlerIsKept) {
     ScopedEnv notify("NOTIFY_SOCKET", nullptr);
     ScopedEnv invocation("INVOCATION_ID", "0123456789abcdef");
     ScopedEnv execPid("SYSTEMD_EXEC_PID", nullptr);
@@ -308,13 +295,14 @@ TEST(SystemdServiceManagerTest, SigtermBeforeTheHandlerIsKept)
             ::kill(::getpid(), SIGTERM);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the dispatcher sees it first
             std::string e;
-            manager.registerControlHandler("ZOK Tunnel Service",
-                                           [&](uint32_t control, uint32_t, const void*) {
-                                               if (control == ServiceControl::kStop)
-                                                   stopped = true;
-                                               return 0u;
-                                           },
-                                           e);
+            manager.registerControlHandler(
+                "ZOK Tunnel Service",
+                [&](uint32_t control, uint32_t, const void*) {
+                    if (control == ServiceControl::kStop)
+                        stopped = true;
+                    return 0u;
+                },
+                e);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (!stopped && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -98,9 +98,7 @@ ZOKTUN_FAKE_API void WintunGetAdapterLUID(WintunAdapterHandle adapter, WintunLui
     }
 }
 
-ZOKTUN_FAKE_API uint32_t WintunGetRunningDriverVersion(void) {
-    return (0x0Eu << 16) | 0x01u;
-}
+ZOKTUN_FAKE_API uint32_t WintunGetRunningDriverVersion(void) { return (0x0Eu << 16) | 0x01u; }
 
 ZOKTUN_FAKE_API void WintunSetLogger(WintunLoggerCallback callback) {
     std::lock_guard<std::mutex> hold(lock);

@@ -9,31 +9,24 @@
 
 const char ZOKFileSystem::kPathSeparator = '/';
 
-void ZOKFileSystem::CloseHandle(Handle handle)
-{
+void ZOKFileSystem::CloseHandle(Handle handle) {
     if (handle != kInvalidHandle)
         ::close(static_cast<int>(handle));
 }
 
-bool ZOKFileSystem::AttributesReadable(const std::string& path)
-{
+bool ZOKFileSystem::AttributesReadable(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool ZOKFileSystem::StatSucceeds(const std::string& path)
-{
+bool ZOKFileSystem::StatSucceeds(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
 }
 
-ZOKStatus ZOKFileSystem::ExecutablePath(std::string& path)
-{
-    return ReadLink("/proc/self/exe", path);
-}
+ZOKStatus ZOKFileSystem::ExecutablePath(std::string& path) { return ReadLink("/proc/self/exe", path); }
 
-ZOKStatus ZOKFileSystem::ReadLink(const std::string& linkPath, std::string& target)
-{
+ZOKStatus ZOKFileSystem::ReadLink(const std::string& linkPath, std::string& target) {
     // readlink cuts silently at the buffer's end: grow until the text fits
     // with room to spare, which proves it was not cut.
     std::string buffer(256, '\0');
@@ -53,8 +46,7 @@ ZOKStatus ZOKFileSystem::ReadLink(const std::string& linkPath, std::string& targ
 }
 
 ZOKStatus ZOKFileSystem::ListDirectory(const std::string& directory, const std::string& pattern,
-                                       std::vector<std::string>& names)
-{
+                                       std::vector<std::string>& names) {
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr)
         return ZOK_STATUS_FAIL;

@@ -9,8 +9,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ZOKFileSystem, ReadLinkNeverCutsALongTargetShort)
-{
+TEST(ZOKFileSystem, ReadLinkNeverCutsALongTargetShort) {
     std::random_device rd;
     const fs::path link = fs::temp_directory_path() / ("zoklink-" + std::to_string(rd()) + std::to_string(rd()));
     for (size_t length : {size_t(1), size_t(255), size_t(256), size_t(257), size_t(3000)}) {

@@ -9,10 +9,9 @@ namespace {
 // Sysfs and procfs files are small; a longer file is not one of them.
 constexpr std::streamsize kMaxLine = 4096;
 
-} // namespace
+}  // namespace
 
-std::string ZOKHostFiles::ReadLine(const std::string& path)
-{
+std::string ZOKHostFiles::ReadLine(const std::string& path) {
     std::ifstream in(path);
     std::string line;
     if (!in || !std::getline(in, line))
@@ -22,8 +21,7 @@ std::string ZOKHostFiles::ReadLine(const std::string& path)
     return ZOKString::Strip(line, " \t\r\n");
 }
 
-std::string ZOKHostFiles::ReadColonField(const std::string& path, const std::string& key)
-{
+std::string ZOKHostFiles::ReadColonField(const std::string& path, const std::string& key) {
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
@@ -39,8 +37,7 @@ std::string ZOKHostFiles::ReadColonField(const std::string& path, const std::str
     return "";
 }
 
-std::string ZOKHostFiles::ReadAssignment(const std::string& path, const std::string& key)
-{
+std::string ZOKHostFiles::ReadAssignment(const std::string& path, const std::string& key) {
     std::ifstream in(path);
     std::string line;
     const std::string prefix = key + "=";
@@ -56,8 +53,7 @@ std::string ZOKHostFiles::ReadAssignment(const std::string& path, const std::str
     return "";
 }
 
-std::string ZOKHostFiles::ReadOsRelease(const std::string& root, const std::string& key)
-{
+std::string ZOKHostFiles::ReadOsRelease(const std::string& root, const std::string& key) {
     const std::string etc = root + "/etc/os-release";
     if (std::ifstream(etc))
         return ReadAssignment(etc, key);

@@ -3,20 +3,20 @@
 // time-critical asks for the strongest value the process may set.
 #include "zok_native_thread.h"
 
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 struct ZOKNativeThread::State {
     std::mutex mutex;
     std::condition_variable changed;
-    bool started = false;  // the id is known
-    bool released = false; // Run was called: the entry may begin
-    bool ended = false;    // the entry has returned
+    bool started = false;   // the id is known
+    bool released = false;  // Run was called: the entry may begin
+    bool ended = false;     // the entry has returned
     uint32_t id = 0;
     uint32_t exitCode = 0;
     Entry entry = nullptr;
@@ -34,8 +34,7 @@ constexpr int kNiceStrongest = -20;
 // The strongest nice value this process may set: all of them as root, else
 // what RLIMIT_NICE allows; never weaker than highest, so that the order holds
 // (the system then refuses it as it refuses highest).
-int TimeCriticalNice()
-{
+int TimeCriticalNice() {
     if (geteuid() == 0)
         return kNiceStrongest;
     int strongest = kNiceHighest - 1;
@@ -49,8 +48,7 @@ int TimeCriticalNice()
     return std::min(strongest, kNiceHighest - 1);
 }
 
-void* Trampoline(void* argument)
-{
+void* Trampoline(void* argument) {
     std::shared_ptr<ZOKNativeThread::State>* handed = static_cast<std::shared_ptr<ZOKNativeThread::State>*>(argument);
     std::shared_ptr<ZOKNativeThread::State> state = std::move(*handed);
     delete handed;
@@ -76,18 +74,11 @@ void* Trampoline(void* argument)
 
 }  // namespace
 
-ZOKNativeThread::ZOKNativeThread()
-    : mState(std::make_shared<State>())
-{
-}
+ZOKNativeThread::ZOKNativeThread() : mState(std::make_shared<State>()) {}
 
-ZOKNativeThread::~ZOKNativeThread()
-{
-    Close();
-}
+ZOKNativeThread::~ZOKNativeThread() { Close(); }
 
-bool ZOKNativeThread::Create(Entry entry, void* argument)
-{
+bool ZOKNativeThread::Create(Entry entry, void* argument) {
     if (mOpen || !entry)
         return false;
     mState->entry = entry;
@@ -105,8 +96,7 @@ bool ZOKNativeThread::Create(Entry entry, void* argument)
     return true;
 }
 
-void ZOKNativeThread::Run()
-{
+void ZOKNativeThread::Run() {
     {
         std::lock_guard<std::mutex> guard(mState->mutex);
         mState->released = true;
@@ -114,20 +104,17 @@ void ZOKNativeThread::Run()
     mState->changed.notify_all();
 }
 
-uint32_t ZOKNativeThread::Id() const
-{
+uint32_t ZOKNativeThread::Id() const {
     std::lock_guard<std::mutex> guard(mState->mutex);
     return mState->id;
 }
 
-bool ZOKNativeThread::HasEnded() const
-{
+bool ZOKNativeThread::HasEnded() const {
     std::lock_guard<std::mutex> guard(mState->mutex);
     return mState->ended;
 }
 
-ZOKNativeThread::WaitResult ZOKNativeThread::Wait(uint32_t timeoutMs) const
-{
+ZOKNativeThread::WaitResult ZOKNativeThread::Wait(uint32_t timeoutMs) const {
     std::unique_lock<std::mutex> guard(mState->mutex);
     if (!mState->started)
         return WaitResult::Failed;
@@ -144,8 +131,7 @@ ZOKNativeThread::WaitResult ZOKNativeThread::Wait(uint32_t timeoutMs) const
     return done ? WaitResult::Ended : WaitResult::TimedOut;
 }
 
-void ZOKNativeThread::Close()
-{
+void ZOKNativeThread::Close() {
     if (!mOpen)
         return;
     mOpen = false;
@@ -157,8 +143,7 @@ void ZOKNativeThread::Close()
         pthread_detach(thread);
 }
 
-bool ZOKNativeThread::GetExitCode(uint32_t* exitCode) const
-{
+bool ZOKNativeThread::GetExitCode(uint32_t* exitCode) const {
     std::lock_guard<std::mutex> guard(mState->mutex);
     if (!mState->ended)
         return false;
@@ -166,8 +151,7 @@ bool ZOKNativeThread::GetExitCode(uint32_t* exitCode) const
     return true;
 }
 
-bool ZOKNativeThread::SetPriority(int32_t priority)
-{
+bool ZOKNativeThread::SetPriority(int32_t priority) {
     int nice;
     switch (priority) {
     case 1: nice = kNiceLowest; break;
@@ -184,13 +168,9 @@ bool ZOKNativeThread::SetPriority(int32_t priority)
     return setpriority(PRIO_PROCESS, static_cast<id_t>(id), nice) == 0;
 }
 
-bool ZOKNativeThread::Kill(uint32_t)
-{
+bool ZOKNativeThread::Kill(uint32_t) {
     // No POSIX call ends a single thread at once without unwinding it.
     return false;
 }
 
-uint32_t ZOKNativeThread::CurrentId()
-{
-    return static_cast<uint32_t>(gettid());
-}
+uint32_t ZOKNativeThread::CurrentId() { return static_cast<uint32_t>(gettid()); }

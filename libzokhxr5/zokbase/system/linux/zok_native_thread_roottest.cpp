@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <atomic>
 
 namespace {
 
-TEST(ZOKThreadNiceRoot, FivePrioritiesInTheirOrderOfStrength)
-{
+TEST(ZOKThreadNiceRoot, FivePrioritiesInTheirOrderOfStrength) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to raise a thread's priority";
     // Weakest to strongest: lowest, normal, above normal, highest, time-critical.
@@ -26,8 +25,7 @@ TEST(ZOKThreadNiceRoot, FivePrioritiesInTheirOrderOfStrength)
     EXPECT_EQ(previous, -20);  // time-critical: the strongest there is
 }
 
-TEST(ZOKThreadNiceRoot, RunningThreadChangesPriority)
-{
+TEST(ZOKThreadNiceRoot, RunningThreadChangesPriority) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to raise a thread's priority";
     std::atomic<bool> go{false};

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <atomic>
 
 namespace {
 
-TEST(ZOKThreadNice, LowestIsWeakerThanNormal)
-{
+TEST(ZOKThreadNice, LowestIsWeakerThanNormal) {
     const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     if (own != 0)
         GTEST_SKIP() << "the test process runs at nice " << own;

@@ -1,19 +1,18 @@
 #include "zok_process.h"
 
+#include <signal.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <signal.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 // An ended process that nobody has reaped yet still answers signals; its state
 // in /proc tells ("Z" zombie, "X" dead).
-bool HasEnded(uint32_t pid)
-{
+bool HasEnded(uint32_t pid) {
     const std::string path = "/proc/" + std::to_string(pid) + "/stat";
     FILE* f = fopen(path.c_str(), "re");
     if (!f)
@@ -31,13 +30,9 @@ bool HasEnded(uint32_t pid)
 
 }  // namespace
 
-uint32_t ZOKProcess::GetPid()
-{
-    return static_cast<uint32_t>(getpid());
-}
+uint32_t ZOKProcess::GetPid() { return static_cast<uint32_t>(getpid()); }
 
-bool ZOKProcess::IsValid(uint32_t pid)
-{
+bool ZOKProcess::IsValid(uint32_t pid) {
     // kill() reads 0 as "my process group" and negative ids as groups or "all":
     // only a real process id may reach it.
     if (pid == 0 || pid > static_cast<uint32_t>(INT_MAX))

@@ -7,22 +7,19 @@
 
 namespace {
 
-TEST(ZOKProcess, OwnProcessIsValid)
-{
+TEST(ZOKProcess, OwnProcessIsValid) {
     EXPECT_EQ(ZOKProcess::GetPid(), static_cast<uint32_t>(getpid()));
     EXPECT_TRUE(ZOKProcess::IsValid(ZOKProcess::GetPid()));
 }
 
-TEST(ZOKProcess, IdsThatNameNoRunningProcessAreNotValid)
-{
+TEST(ZOKProcess, IdsThatNameNoRunningProcessAreNotValid) {
     // 0 and ids above the largest process id would address process groups or
     // every process if passed on unchecked.
     for (uint32_t pid : {0u, 0xFFFFFFFFu, 0x80000000u, 0xFFFFFFFEu})
         EXPECT_FALSE(ZOKProcess::IsValid(pid)) << pid;
 }
 
-TEST(ZOKProcess, EndedProcessIsNotValid)
-{
+TEST(ZOKProcess, EndedProcessIsNotValid) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();

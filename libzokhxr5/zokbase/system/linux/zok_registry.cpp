@@ -16,7 +16,7 @@ struct Mapping {
     const char* keyPath;
     const char* valueName;
     Source source;
-    const char* where; // file below the root, or the field name
+    const char* where;  // file below the root, or the field name
 };
 
 const char* const kBios = "HARDWARE\\DESCRIPTION\\System\\BIOS";
@@ -39,34 +39,26 @@ const std::array<Mapping, 11> kMappings = {{
 
 // The raw value and whether the key and value exist.
 bool ReadRaw(const std::string& root, ZOKRegistryRoot key, const std::string& keyPath, const std::string& valueName,
-             std::string& value)
-{
+             std::string& value) {
     for (const Mapping& m : kMappings) {
         if (m.root != key || keyPath != m.keyPath || valueName != m.valueName)
             continue;
         switch (m.source) {
-        case Source::File:
-            value = ZOKHostFiles::ReadLine(root + m.where);
-            break;
-        case Source::CpuInfo:
-            value = ZOKHostFiles::ReadColonField(root + "/proc/cpuinfo", m.where);
-            break;
-        case Source::OsRelease:
-            value = ZOKHostFiles::ReadOsRelease(root, m.where);
-            break;
+        case Source::File: value = ZOKHostFiles::ReadLine(root + m.where); break;
+        case Source::CpuInfo: value = ZOKHostFiles::ReadColonField(root + "/proc/cpuinfo", m.where); break;
+        case Source::OsRelease: value = ZOKHostFiles::ReadOsRelease(root, m.where); break;
         }
         return !value.empty();
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
 ZOKRegistry::ZOKRegistry(const std::string& sourceRoot) : root_(sourceRoot) {}
 
 std::string ZOKRegistry::ReadString(ZOKRegistryRoot root, const std::string& keyPath,
-                                    const std::string& valueName) const
-{
+                                    const std::string& valueName) const {
     std::string value;
     if (!ReadRaw(root_, root, keyPath, valueName, value))
         return "";
@@ -77,21 +69,17 @@ std::string ZOKRegistry::ReadString(ZOKRegistryRoot root, const std::string& key
     return value;
 }
 
-uint32_t ZOKRegistry::ReadDword(ZOKRegistryRoot root, const std::string& keyPath,
-                                const std::string& valueName) const
-{
+uint32_t ZOKRegistry::ReadDword(ZOKRegistryRoot root, const std::string& keyPath, const std::string& valueName) const {
     std::string value;
     if (!ReadRaw(root_, root, keyPath, valueName, value))
         return 0;
     return ZOKString::ToUInt(value);
 }
 
-std::string ReadRegistryString(ZOKRegistryRoot root, const std::string& keyPath, const std::string& valueName)
-{
+std::string ReadRegistryString(ZOKRegistryRoot root, const std::string& keyPath, const std::string& valueName) {
     return ZOKRegistry().ReadString(root, keyPath, valueName);
 }
 
-uint32_t ReadRegistryDword(ZOKRegistryRoot root, const std::string& keyPath, const std::string& valueName)
-{
+uint32_t ReadRegistryDword(ZOKRegistryRoot root, const std::string& keyPath, const std::string& valueName) {
     return ZOKRegistry().ReadDword(root, keyPath, valueName);
 }

@@ -9,14 +9,12 @@ constexpr int64_t kNanosecondsPerSecond = 1000000000;
 
 }  // namespace
 
-ZOKSystemClock& ZOKSystemClock::Instance()
-{
+ZOKSystemClock& ZOKSystemClock::Instance() {
     static auto* clock = new ZOKSystemClock;
     return *clock;
 }
 
-bool ZOKSystemClock::ReadCounter(int64_t* counter)
-{
+bool ZOKSystemClock::ReadCounter(int64_t* counter) {
     struct timespec ts = {};
     if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0)
         return false;
@@ -24,21 +22,18 @@ bool ZOKSystemClock::ReadCounter(int64_t* counter)
     return true;
 }
 
-bool ZOKSystemClock::ReadFrequency(int64_t* frequency)
-{
+bool ZOKSystemClock::ReadFrequency(int64_t* frequency) {
     *frequency = kNanosecondsPerSecond;
     return true;
 }
 
-int64_t ZOKSystemClock::MonotonicNanoseconds()
-{
+int64_t ZOKSystemClock::MonotonicNanoseconds() {
     int64_t now = 0;
     ReadCounter(&now);
     return now;
 }
 
-void ZOKSystemClock::SleepUntil(int64_t deadlineNanoseconds)
-{
+void ZOKSystemClock::SleepUntil(int64_t deadlineNanoseconds) {
     struct timespec deadline = {};
     deadline.tv_sec = static_cast<time_t>(deadlineNanoseconds / kNanosecondsPerSecond);
     deadline.tv_nsec = static_cast<long>(deadlineNanoseconds % kNanosecondsPerSecond);

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <vector>
@@ -29,15 +29,13 @@ const char* const kBios = "HARDWARE\\DESCRIPTION\\System\\BIOS";
 const char* const kCpu0 = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
 const char* const kCurrentVersion = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
-bool IsDirectory(const std::string& path)
-{
+bool IsDirectory(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The host name, however long (the system allows up to HOST_NAME_MAX bytes).
-std::string HostName()
-{
+std::string HostName() {
     char name[HOST_NAME_MAX + 2] = {};
     if (::gethostname(name, sizeof name - 1) != 0)
         return "";
@@ -45,8 +43,7 @@ std::string HostName()
 }
 
 // Local time now minus the time since boot, "YYYY-MM-DD hh:mm:ss".
-std::string BootTime(const std::string& root)
-{
+std::string BootTime(const std::string& root) {
     std::ifstream in(root + "/proc/uptime");
     double uptime = -1;
     if (!(in >> uptime) || uptime < 0)
@@ -62,8 +59,7 @@ std::string BootTime(const std::string& root)
 }
 
 // Logical processors this process may run on, as nproc counts them.
-uint32_t LogicalProcessors()
-{
+uint32_t LogicalProcessors() {
     cpu_set_t set;
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) == 0)
@@ -73,8 +69,7 @@ uint32_t LogicalProcessors()
 }
 
 // A /proc/meminfo value in bytes; false when missing.
-bool MemInfoBytes(const std::string& root, const std::string& key, uint64_t& bytes)
-{
+bool MemInfoBytes(const std::string& root, const std::string& key, uint64_t& bytes) {
     std::string text = ZOKHostFiles::ReadColonField(root + "/proc/meminfo", key);
     if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])))
         return false;
@@ -87,8 +82,7 @@ bool MemInfoBytes(const std::string& root, const std::string& key, uint64_t& byt
 }
 
 // A display adapter's description: its driver and PCI vendor:device.
-std::string AdapterDescription(const std::string& card)
-{
+std::string AdapterDescription(const std::string& card) {
     const std::string uevent = card + "/device/uevent";
     const std::string driver = ZOKHostFiles::ReadAssignment(uevent, "DRIVER");
     const std::string pciId = ZOKHostFiles::ReadAssignment(uevent, "PCI_ID");
@@ -98,8 +92,7 @@ std::string AdapterDescription(const std::string& card)
 }
 
 // Graphics cards are the drm entries card0, card1, ... (not their connectors).
-std::vector<std::string> DisplayAdapters(const std::string& root)
-{
+std::vector<std::string> DisplayAdapters(const std::string& root) {
     const std::string drm = root + "/sys/class/drm";
     std::vector<std::string> names;
     ZOKFileSystem::ListDirectory(drm, "card*", names);
@@ -121,8 +114,7 @@ std::vector<std::string> DisplayAdapters(const std::string& root)
 
 // The home folder of this process's own user ($HOME, else the user database);
 // empty when it has none. Another user's folder is never taken.
-std::string OwnHomeFolder()
-{
+std::string OwnHomeFolder() {
     const char* home = ::getenv("HOME");
     std::string folder = home ? home : "";
     if (folder.empty()) {
@@ -137,23 +129,20 @@ std::string OwnHomeFolder()
     return IsDirectory(folder) ? folder : "";
 }
 
-} // namespace
+}  // namespace
 
 ZOKSystemInfoImpl::ZOKSystemInfoImpl(int32_t unit, const std::string& sourceRoot)
-    : memoryUnit(unit), root_(sourceRoot)
-{
-}
+    : memoryUnit(unit), root_(sourceRoot) {}
 
-ZOKStatus ZOKSystemInfoImpl::Rescan(int32_t sections)
-{
+ZOKStatus ZOKSystemInfoImpl::Rescan(int32_t sections) {
     const ZOKRegistry registry(root_);
     auto reg = [&](const char* key, const char* name) {
         return registry.ReadString(ZOK_Registry_LocalMachine, key, name);
     };
 
     if (sections & ZOK_SystemInfo_System) {
-        values[ZOK_SystemInfo_SystemModel] =
-            JoinSystemModel(reg(kBios, "SystemManufacturer"), reg(kBios, "SystemProductName"), reg(kBios, "SystemFamily"));
+        values[ZOK_SystemInfo_SystemModel] = JoinSystemModel(
+            reg(kBios, "SystemManufacturer"), reg(kBios, "SystemProductName"), reg(kBios, "SystemFamily"));
         values[ZOK_SystemInfo_SystemBios] =
             JoinBios(reg(kBios, "BIOSVendor"), reg(kBios, "BIOSVersion"), reg(kBios, "BIOSReleaseDate"));
         values[ZOK_SystemInfo_SystemName] = HostName();

@@ -16,14 +16,14 @@
 //    starts over.
 #include "zok_system_memory.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -35,13 +35,9 @@ constexpr mode_t kGroupAccess = 0660;
 // -1: the creating process's own group.
 std::atomic<int64_t> gShareGroup{-1};
 
-std::string PosixName(const std::string& fullName)
-{
-    return "/" + fullName;
-}
+std::string PosixName(const std::string& fullName) { return "/" + fullName; }
 
-bool SetLock(int fd, short type, bool wait)
-{
+bool SetLock(int fd, short type, bool wait) {
     struct flock fl = {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
@@ -54,8 +50,7 @@ bool SetLock(int fd, short type, bool wait)
 }
 
 // Whether the name still leads to the object open on fd.
-bool NameLeadsTo(const std::string& posixName, int fd)
-{
+bool NameLeadsTo(const std::string& posixName, int fd) {
     struct stat mine = {}, named = {};
     if (fstat(fd, &mine) != 0)
         return false;
@@ -67,8 +62,7 @@ bool NameLeadsTo(const std::string& posixName, int fd)
     return same;
 }
 
-bool ApplyAccess(int fd, bool global)
-{
+bool ApplyAccess(int fd, bool global) {
     if (!global)
         return fchmod(fd, kOwnerOnly) == 0;
     const int64_t group = gShareGroup.load();
@@ -77,8 +71,7 @@ bool ApplyAccess(int fd, bool global)
     return fchmod(fd, kGroupAccess) == 0;
 }
 
-bool Resize(int fd, uint64_t size)
-{
+bool Resize(int fd, uint64_t size) {
     for (;;) {
         if (ftruncate(fd, static_cast<off_t>(size)) == 0)
             return true;
@@ -91,8 +84,7 @@ bool Resize(int fd, uint64_t size)
 // global prefix must be this user's own and closed to everybody else, a global
 // one closed to users outside its owner and group. Anyone may create a name in
 // the shared-memory folder first, so a name alone proves nothing.
-bool SafeToShare(int fd, bool global)
-{
+bool SafeToShare(int fd, bool global) {
     struct stat st = {};
     if (fstat(fd, &st) != 0)
         return false;
@@ -102,8 +94,7 @@ bool SafeToShare(int fd, bool global)
 }
 
 // Gives up the descriptor; unlinks the name when no other process holds the block.
-void Release(const std::string& posixName, int fd)
-{
+void Release(const std::string& posixName, int fd) {
     if (SetLock(fd, F_WRLCK, false) && NameLeadsTo(posixName, fd))
         shm_unlink(posixName.c_str());
     close(fd);
@@ -111,8 +102,7 @@ void Release(const std::string& posixName, int fd)
 
 }  // namespace
 
-void* ZOKSystemMemory::AllocateAligned(uint64_t size, uint64_t alignment)
-{
+void* ZOKSystemMemory::AllocateAligned(uint64_t size, uint64_t alignment) {
     if (alignment == 0 || (alignment & (alignment - 1)) != 0)
         return nullptr;
     // posix_memalign wants at least pointer alignment; a larger power of two is still a multiple.
@@ -124,14 +114,10 @@ void* ZOKSystemMemory::AllocateAligned(uint64_t size, uint64_t alignment)
     return address;
 }
 
-void ZOKSystemMemory::FreeAligned(void* address)
-{
-    free(address);
-}
+void ZOKSystemMemory::FreeAligned(void* address) { free(address); }
 
-ZOKSystemMemory::SharedResult ZOKSystemMemory::MapShared(const std::string& fullName, uint64_t size,
-                                                         bool global, SharedView* view, int* error)
-{
+ZOKSystemMemory::SharedResult ZOKSystemMemory::MapShared(const std::string& fullName, uint64_t size, bool global,
+                                                         SharedView* view, int* error) {
     *error = 0;
     // A name is one object, never a path.
     if (fullName.find('/') != std::string::npos) {
@@ -178,8 +164,7 @@ ZOKSystemMemory::SharedResult ZOKSystemMemory::MapShared(const std::string& full
             sized = Resize(fd, 0) && Resize(fd, size) && SetLock(fd, F_RDLCK, false);
         } else {
             struct stat st = {};
-            sized = fstat(fd, &st) == 0 &&
-                    (static_cast<uint64_t>(st.st_size) >= size || Resize(fd, size));
+            sized = fstat(fd, &st) == 0 && (static_cast<uint64_t>(st.st_size) >= size || Resize(fd, size));
         }
         if (!sized) {
             *error = errno;
@@ -202,8 +187,7 @@ ZOKSystemMemory::SharedResult ZOKSystemMemory::MapShared(const std::string& full
     return SharedResult::CreateFailed;
 }
 
-void ZOKSystemMemory::UnmapShared(const std::string& fullName, const SharedView& view)
-{
+void ZOKSystemMemory::UnmapShared(const std::string& fullName, const SharedView& view) {
     munmap(view.address, static_cast<size_t>(view.size));
     if (view.process != getpid()) {
         close(static_cast<int>(view.handle));  // the parent's lock stays with the parent
@@ -212,8 +196,7 @@ void ZOKSystemMemory::UnmapShared(const std::string& fullName, const SharedView&
     Release(PosixName(fullName), static_cast<int>(view.handle));
 }
 
-bool ZOKSystemMemory::SetShareGroup(const char* groupName)
-{
+bool ZOKSystemMemory::SetShareGroup(const char* groupName) {
     if (!groupName || !*groupName) {
         gShareGroup = -1;
         return true;
@@ -221,8 +204,7 @@ bool ZOKSystemMemory::SetShareGroup(const char* groupName)
     struct group entry = {};
     struct group* found = nullptr;
     std::vector<char> buffer(4096);
-    while (getgrnam_r(groupName, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
-           buffer.size() < (1u << 20))
+    while (getgrnam_r(groupName, &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
         buffer.resize(buffer.size() * 2);
     if (!found)
         return false;

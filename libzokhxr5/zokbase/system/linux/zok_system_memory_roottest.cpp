@@ -6,15 +6,14 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 
 namespace {
 
-TEST(ZOKSharedMemoryRoot, GlobalBlockTakesTheShareGroup)
-{
+TEST(ZOKSharedMemoryRoot, GlobalBlockTakesTheShareGroup) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to give a block another group";
     const struct group* other = getgrnam("nogroup");
@@ -43,8 +42,7 @@ TEST(ZOKSharedMemoryRoot, GlobalBlockTakesTheShareGroup)
     shm_unlink(posix.c_str());
 }
 
-TEST(ZOKSharedMemoryRoot, OwnerOnlyBlockOfAnotherUserIsRefused)
-{
+TEST(ZOKSharedMemoryRoot, OwnerOnlyBlockOfAnotherUserIsRefused) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to make a block of another user";
     const std::string name = "zok-shmroot-foreign-" + std::to_string(getpid());

@@ -1,30 +1,28 @@
 // Named blocks across processes, their access modes and who removes the name.
+#include "zok_system_memory.h"
 #include "zok_memory.h"
 #include "zok_report_catcher.h"
-#include "zok_system_memory.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
-#include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstring>
+#include <string>
 
 namespace {
 
-std::string UniqueName(const char* tag)
-{
+std::string UniqueName(const char* tag) {
     static int counter = 0;
     return "zok-shmtest-" + std::to_string(getpid()) + "-" + tag + "-" + std::to_string(++counter);
 }
 
 // Whether the system still knows the name; fills *st when it does.
-bool NameExists(const std::string& fullName, struct stat* st = nullptr)
-{
+bool NameExists(const std::string& fullName, struct stat* st = nullptr) {
     const int fd = shm_open(("/" + fullName).c_str(), O_RDONLY, 0);
     if (fd < 0)
         return false;
@@ -45,26 +43,22 @@ struct NameCleanup {
 struct Channel {
     int toChild[2];
     int toParent[2];
-    Channel()
-    {
+    Channel() {
         EXPECT_EQ(pipe(toChild), 0);
         EXPECT_EQ(pipe(toParent), 0);
     }
-    ~Channel()
-    {
+    ~Channel() {
         for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
             close(fd);
     }
     static bool Send(int fd, char c) { return write(fd, &c, 1) == 1; }
-    static char Receive(int fd)
-    {
+    static char Receive(int fd) {
         char c = 0;
         return read(fd, &c, 1) == 1 ? c : 0;
     }
 };
 
-int WaitForChild(pid_t pid)
-{
+int WaitForChild(pid_t pid) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
@@ -73,8 +67,7 @@ int WaitForChild(pid_t pid)
 
 constexpr uint64_t kBlockSize = 8192;
 
-TEST(ZOKSharedMemoryProcesses, SecondProcessSeesTheSameContents)
-{
+TEST(ZOKSharedMemoryProcesses, SecondProcessSeesTheSameContents) {
     const std::string name = UniqueName("cross");
     NameCleanup cleanup{name};
     Channel ch;
@@ -123,8 +116,7 @@ TEST(ZOKSharedMemoryProcesses, SecondProcessSeesTheSameContents)
     EXPECT_FALSE(NameExists(name));
 }
 
-TEST(ZOKSharedMemoryProcesses, BlockLeftByADeadProcessStartsZeroFilled)
-{
+TEST(ZOKSharedMemoryProcesses, BlockLeftByADeadProcessStartsZeroFilled) {
     const std::string name = UniqueName("stale");
     NameCleanup cleanup{name};
     const pid_t child = fork();
@@ -149,8 +141,7 @@ TEST(ZOKSharedMemoryProcesses, BlockLeftByADeadProcessStartsZeroFilled)
     EXPECT_FALSE(NameExists(name));
 }
 
-TEST(ZOKSharedMemoryProcesses, ForkedChildThatLetsGoLeavesTheParentsBlock)
-{
+TEST(ZOKSharedMemoryProcesses, ForkedChildThatLetsGoLeavesTheParentsBlock) {
     const std::string name = UniqueName("fork");
     NameCleanup cleanup{name};
     uint64_t size = kBlockSize;
@@ -179,8 +170,7 @@ TEST(ZOKSharedMemoryProcesses, ForkedChildThatLetsGoLeavesTheParentsBlock)
     EXPECT_FALSE(NameExists(name));
 }
 
-TEST(ZOKSharedMemoryAccess, GlobalBlocksAreGroupAccessOthersOwnerOnly)
-{
+TEST(ZOKSharedMemoryAccess, GlobalBlocksAreGroupAccessOthersOwnerOnly) {
     const std::string name = UniqueName("mode");
     NameCleanup local{name};
     NameCleanup global{"Global\\" + name};
@@ -204,16 +194,15 @@ TEST(ZOKSharedMemoryAccess, GlobalBlocksAreGroupAccessOthersOwnerOnly)
 
 // Anyone may create a name in the shared-memory folder before us: a block that
 // others may open is refused and left as it is, never used.
-TEST(ZOKSharedMemoryAccess, NameTakenByABlockOpenToOthersIsRefused)
-{
+TEST(ZOKSharedMemoryAccess, NameTakenByABlockOpenToOthersIsRefused) {
     struct Case {
         bool global;
         mode_t mode;
         bool accepted;
     };
     const Case cases[] = {
-        {false, 0600, true}, {false, 0640, false}, {false, 0606, false},
-        {true, 0660, true},  {true, 0600, true},   {true, 0664, false}, {true, 0666, false},
+        {false, 0600, true}, {false, 0640, false}, {false, 0606, false}, {true, 0660, true},
+        {true, 0600, true},  {true, 0664, false},  {true, 0666, false},
     };
     for (const Case& c : cases) {
         const std::string name = UniqueName("taken");
@@ -244,8 +233,7 @@ TEST(ZOKSharedMemoryAccess, NameTakenByABlockOpenToOthersIsRefused)
     }
 }
 
-TEST(ZOKSharedMemoryAccess, ShareGroupMustExist)
-{
+TEST(ZOKSharedMemoryAccess, ShareGroupMustExist) {
     EXPECT_FALSE(ZOKMemory::SetShareGroup("zok-no-such-group-for-tests"));
     const struct group* own = getgrgid(getegid());
     if (own) {

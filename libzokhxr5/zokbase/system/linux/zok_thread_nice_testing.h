@@ -11,8 +11,7 @@
 
 #include "zok_thread.h"
 
-inline int NiceAt(int32_t priority)
-{
+inline int NiceAt(int32_t priority) {
     std::atomic<int> nice{100};
     ZOKThread thread;
     thread.SetPriority(priority);
