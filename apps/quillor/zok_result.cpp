@@ -5,15 +5,14 @@
 namespace {
 
 constexpr std::array<const char*, 16> kResultTexts = {
-    "Ok",           "Error",          "Null",     "InvalidArgument", "InvalidSize",  "OutOfBounds",
-    "OutOfMemory",  "NotConfigured",  "NotImplemented", "NotFound",  "TryAgain",     "TimedOut",
-    "IoError",      "NetworkError",   "HardwareError",  "PermissionError",
+    "Ok",          "Error",         "Null",           "InvalidArgument", "InvalidSize", "OutOfBounds",
+    "OutOfMemory", "NotConfigured", "NotImplemented", "NotFound",        "TryAgain",    "TimedOut",
+    "IoError",     "NetworkError",  "HardwareError",  "PermissionError",
 };
 
 }  // namespace
 
-std::string ZOKResultToString(ZOKResult value)
-{
+std::string ZOKResultToString(ZOKResult value) {
     const int result = static_cast<int>(value);
     if (result < 0 || result >= static_cast<int>(kResultTexts.size()))
         return "Undefined";
