@@ -1,20 +1,58 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test.
 # Tests that need root or network namespaces skip themselves elsewhere.
-set -euo pipefail
+# Every stage runs even when an earlier one failed (a stage that needs a
+# failed build is reported as not run); the failing stages are listed at the
+# end and the exit code is then 1.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh || exit 1
 build=${BUILD_DIR:-build}
-bash scripts/check-format.sh
-cmake -S . -B "$build" -G Ninja ${CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+
+failed=()
+# stage <name> <command...>: runs the command, noting a failure.
+stage() {
+  local name=$1
+  shift
+  echo "== test.sh: $name"
+  if ! "$@"; then
+    echo "== test.sh: $name FAILED"
+    failed+=("$name")
+    return 1
+  fi
+}
+
+configure_and_build() {  # <build folder> <cmake arguments...> -- <build arguments...>
+  local dir=$1 args=()
+  shift
+  while [[ $1 != -- ]]; do args+=("$1"); shift; done
+  shift
+  cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null && cmake --build "$dir" -j "$(nproc)" "$@"
+}
+
+stage "format check" bash scripts/check-format.sh
+# shellcheck disable=SC2086 # CMAKE_ARGS is a list of arguments
+if stage "build" configure_and_build "$build" ${CMAKE_ARGS:-} --; then
+  stage "tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+else
+  failed+=("tests (not run: the build failed)")
+fi
 
 # The base library's tests once more under ThreadSanitizer (locks, threads,
 # shared memory). Skipped when the main build is itself a sanitizer build.
 if [[ "${CMAKE_ARGS:-}" != *ZOK_SANITIZE* ]]; then
   tsan="$build-tsan"
-  cmake -S . -B "$tsan" -G Ninja -DZOK_SANITIZE=thread >/dev/null
-  cmake --build "$tsan" -j "$(nproc)" --target zokbase_tests
-  TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" "$tsan/bin/zokbase_tests" --gtest_brief=1
+  if stage "ThreadSanitizer build" configure_and_build "$tsan" -DZOK_SANITIZE=thread -- --target zokbase_tests; then
+    TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" stage "ThreadSanitizer tests" \
+      "$tsan/bin/zokbase_tests" --gtest_brief=1
+  else
+    failed+=("ThreadSanitizer tests (not run: the build failed)")
+  fi
 fi
+
+if [[ ${#failed[@]} -gt 0 ]]; then
+  echo "== test.sh: failed stages:"
+  printf '  %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "== test.sh: every stage passed"

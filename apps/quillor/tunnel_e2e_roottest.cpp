@@ -45,7 +45,7 @@ TEST_P(TunnelEndToEnd, Scenario) {
     std::string why = missing();
     if (!why.empty())
         GTEST_SKIP() << "end-to-end tunnel test skipped: " << why;
-    std::string command = "timeout -k 5 100 bash " + scriptPath() + " " + GetParam() + " " + QUILLOR_EXE + " 2>&1";
+    std::string command = "timeout -k 5 300 bash " + scriptPath() + " " + GetParam() + " " + QUILLOR_EXE + " 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "scenario " << GetParam() << " failed (its output is above)";

@@ -12,6 +12,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 tag="q$$"
 work=$(mktemp -d "/tmp/quillor-e2e-$scenario.XXXXXX")
 failed=1
+# Generous bound of every wait on a condition, seconds: the machine may be loaded.
+bound=30
 source "$here/../lib/netns.sh"
 
 cleanup() {
@@ -51,14 +53,33 @@ alive() { kill -0 "$1" 2>/dev/null; }
 # wait_listen <ns> <port>...: a client refuses to start while its server is
 # unreachable, so clients start once the server listens.
 wait_listen() {
-    local ns=$1 port
+    local ns=$1 port end
     shift
     for port in "$@"; do
-        for _ in $(seq 1 100); do
-            [[ -n $(ip netns exec "$ns" ss -Hltn "sport = :$port") ]] && continue 2
+        end=$((SECONDS + bound))
+        until [[ -n $(ip netns exec "$ns" ss -Hltn "sport = :$port") ]]; do
+            ((SECONDS < end)) || fail "nothing listens on port $port in $ns within $bound s"
             sleep 0.05
         done
-        fail "nothing listens on port $port in $ns"
+    done
+}
+
+# wait_file <path> <what>: a helper says it is ready by creating a file.
+wait_file() {
+    local end=$((SECONDS + bound))
+    until [[ -e $1 ]]; do
+        ((SECONDS < end)) || fail "$2 not ready within $bound s"
+        sleep 0.05
+    done
+}
+
+# wait_idle <ns> <port>: the server has accepted and closed every connection
+# on the port (none established, none waiting for the server's close).
+wait_idle() {
+    local end=$((SECONDS + bound))
+    while [[ -n $(ip netns exec "$1" ss -Htn state established state close-wait "sport = :$2") ]]; do
+        ((SECONDS < end)) || fail "the server did not close the connection on port $2 within $bound s"
+        sleep 0.05
     done
 }
 
@@ -80,23 +101,28 @@ basic)
     make_ns "$srv"
     make_ns "${tag}c1"
     link "$srv" "${tag}c1" 1
-    # The control exchange as it crosses the wire, read raw from the veth.
-    ip netns exec "$srv" python3 "$here/wire_capture.py" "v${tag}s1" 15000 5 "$work/wire.json" &
+    # The control exchange as it crosses the wire, read raw from the veth
+    # until both directions have carried every frame the check below looks
+    # for: ClientConnect, ChannelDetail, NoOp and Pong towards the server,
+    # ReqChannelDetail, UpdateChannelConfig and Ping back.
+    ip netns exec "$srv" python3 "$here/wire_capture.py" "v${tag}s1" 15000 60 "$work/wire.json" \
+        "$work/wire.ready" 7,3,5,1 2,4,0 &
     pids+=($!)
     capture=$!
-    sleep 0.5
+    wait_file "$work/wire.ready" "the wire capture"
     start "$srv" server -m server -t tcp
     wait_listen "$srv" 15000
     start "${tag}c1" client -m client -t tcp -a 10.201.1.1
-    wait_ping "${tag}c1" 100.127.254.1 15
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
     ping_ok "$srv" 100.127.254.2
     ping_ok "${tag}c1" 100.127.254.1
-    # The capture covers the exchange and the first Ping and Pong (2 s apart).
+    # The capture ends once it has seen the exchange and the first Ping and
+    # Pong (2 s apart), or after its bound.
     wait "$capture" || fail "wire capture"
-    ip netns exec "$srv" timeout 20 iperf3 -s -1 -B 100.127.254.1 >"$work/iperf-s.log" 2>&1 &
+    ip netns exec "$srv" timeout 60 iperf3 -s -1 -B 100.127.254.1 >"$work/iperf-s.log" 2>&1 &
     pids+=($!)
-    sleep 0.5
-    ip netns exec "${tag}c1" timeout 20 iperf3 -c 100.127.254.1 -t 2 >"$work/iperf-c.log" 2>&1 ||
+    wait_listen "$srv" 5201
+    ip netns exec "${tag}c1" timeout 60 iperf3 -c 100.127.254.1 -t 2 >"$work/iperf-c.log" 2>&1 ||
         { cat "$work/iperf-c.log"; fail "iperf3 through the tunnel"; }
     grep -E "sender|receiver" "$work/iperf-c.log" || true
     python3 - "$work/wire.json" <<'PY' || fail "control exchange on the wire"
@@ -107,6 +133,11 @@ def hexes(frames, key): return [f["hex"] for f in frames if f["key"] == key]
 detail = "0300" + "1500" + b'{"messageProtocol":0}'.hex()
 config = "0400" + "1c00" + b'{"tunnelIp":"100.127.254.2"}'.hex()
 errors = []
+if not up and not down:
+    print("captured nothing: no frame crossed the wire on port 15000 while the capture ran")
+    sys.exit(1)
+if not w.get("complete"):
+    errors.append("the capture ended before it had seen the whole exchange")
 if not up or up[0]["hex"] != "0700010001": errors.append("first client frame is not ClientConnect 07 00 01 00 01")
 if detail not in hexes(up, 3): errors.append("ChannelDetail bytes")
 if "05000000" not in hexes(up, 5): errors.append("NoOp bytes")
@@ -137,7 +168,7 @@ multi)
     for k in 1 2 3; do
         own="100.127.254.$((4 * (k - 1) + 2))"
         peer="100.127.254.$((4 * (k - 1) + 1))"
-        wait_ping "${tag}c$k" "$peer" 15
+        wait_ping "${tag}c$k" "$peer" "$bound"
         ip -n "${tag}c$k" -4 addr show | grep -q "inet $own/30" || fail "client $k lacks $own/30"
         ping_ok "$srv" "$own"
     done
@@ -149,17 +180,17 @@ restart)
     start "$srv" server -m server -t tcp
     wait_listen "$srv" 15000
     start "${tag}c1" client -m client -t tcp -a 10.201.1.1
-    wait_ping "${tag}c1" 100.127.254.1 15
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
     first_server=$pid_server
     kill -KILL "$pid_client"
     wait "$pid_client" 2>/dev/null || true
     start "${tag}c1" client -m client -t tcp -a 10.201.1.1
-    wait_ping "${tag}c1" 100.127.254.1 15
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
     alive "$first_server" || fail "the server did not survive the client's restart"
     kill -TERM "$pid_server"
     wait "$pid_server" 2>/dev/null || true
     start "$srv" server -m server -t tcp
-    wait_ping "${tag}c1" 100.127.254.1 20
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
     alive "$pid_client" || fail "the client did not survive the server's restart"
     ping_ok "$srv" 100.127.254.2
     ;;
@@ -190,30 +221,31 @@ if payload:
     time.sleep(0.3)
 s.close()
 PY
-        sleep 0.3
+        wait_idle "$srv" 15000
         alive "$pid_server" || fail "server died after hostile peer $kind"
     done
     # A partial frame, then silence, held open on the first port.
     ip netns exec "${tag}c1" python3 -c '
-import socket, time
+import socket, sys, time
 for attempt in range(50):
     try:
         s = socket.create_connection(("10.201.1.1", 15000), timeout=2); break
     except OSError: time.sleep(0.1)
 s.sendall(b"\x03\x00\x15\x00{\"mess")
-time.sleep(60)' &
+open(sys.argv[1], "w").close()
+time.sleep(60)' "$work/holder.ready" &
     pids+=($!)
     holder=$!
-    sleep 0.5
+    wait_file "$work/holder.ready" "the silent peer"
     # The other tunnel of the same server works meanwhile.
     start "${tag}c2" client2 -m client -t tcp -a 10.201.2.1 -p 15001
-    wait_ping "${tag}c2" 100.127.254.5 15
+    wait_ping "${tag}c2" 100.127.254.5 "$bound"
     ping_ok "$srv" 100.127.254.6
     alive "$pid_server" || fail "server died with a partial frame pending"
     # The silent peer goes; a real client gets the first tunnel.
     kill -KILL "$holder"
     start "${tag}c1" client1 -m client -t tcp -a 10.201.1.1
-    wait_ping "${tag}c1" 100.127.254.1 15
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
     ping_ok "$srv" 100.127.254.2
     ;;
 *)

@@ -8,8 +8,13 @@ namespaces=()
 netns_cleanup() {
     local p ns
     for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
-    [[ ${#pids[@]} -eq 0 ]] || sleep 0.3
-    for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+    # Each gets a few seconds to end in order (a daemon removes its adapter
+    # and lock file); whatever still runs then is killed.
+    local end=$((SECONDS + 5))
+    for p in "${pids[@]}"; do
+        while kill -0 "$p" 2>/dev/null && ((SECONDS < end)); do sleep 0.05; done
+        kill -KILL "$p" 2>/dev/null || true
+    done
     for ns in "${namespaces[@]}"; do ip netns del "$ns" 2>/dev/null || true; done
 }
 
