@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tcp_socket.h"
+#include "wait_test_support.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(IoWaiter, WaitsAtMostItsTimeAndEndsOnData) {
     uint32_t a;
     uint16_t port;
     ASSERT_TRUE(listener.localAddress(a, port));
-    ASSERT_TRUE(client.open() && client.connect(0x7F000001, port, 1000));
+    ASSERT_TRUE(client.open() && client.connect(0x7F000001, port, kWaitBoundMs));
     ASSERT_EQ(listener.accept(server), TcpSocket::Io::Ok);
 
     // Many idle descriptors and one that is ignored: the full time passes.
@@ -40,8 +41,8 @@ TEST(IoWaiter, WaitsAtMostItsTimeAndEndsOnData) {
     size_t n;
     ASSERT_EQ(client.send("x", 1, n), TcpSocket::Io::Ok);
     t0 = Clock::now();
-    EXPECT_GT(IoWaiter::wait(items.data(), items.size(), 1000), 0);
-    EXPECT_LT(msSince(t0), 500);
+    EXPECT_GT(IoWaiter::wait(items.data(), items.size(), kWaitBoundMs), 0);
+    EXPECT_LT(msSince(t0), kWaitBoundMs / 2);
 
     // Without any descriptor it is a plain sleep.
     t0 = Clock::now();
@@ -60,9 +61,9 @@ TEST(IoWaiter, WakeDescriptorEndsWaitsButNotLooks) {
     const IoWaiter::Item item{idle[0], true, false};
     EXPECT_EQ(IoWaiter::wait(&item, 1, 0), 0) << "an idle descriptor looked ready";
     const auto t0 = Clock::now();
-    EXPECT_GT(IoWaiter::wait(&item, 1, 5000), 0);
-    EXPECT_GT(IoWaiter::wait(nullptr, 0, 5000), 0);
-    EXPECT_LT(msSince(t0), 2500);
+    EXPECT_GT(IoWaiter::wait(&item, 1, kWaitBoundMs), 0);
+    EXPECT_GT(IoWaiter::wait(nullptr, 0, kWaitBoundMs), 0);
+    EXPECT_LT(msSince(t0), kWaitBoundMs);  // both together, sooner than one wait's time
     IoWaiter::setWakeDescriptor(-1);
     for (int fd : {wake[0], wake[1], idle[0], idle[1]})
         ::close(fd);

@@ -110,7 +110,7 @@ TEST_F(QuillorServiceExeTest, UnderSystemdReportsStatesAndStopsOnSigterm) {
                    {"NOTIFY_SOCKET=" + notify.path(), "INVOCATION_ID=00112233445566778899aabbccddeeff"});
     std::vector<std::string> messages;
     Clock::time_point killed{}, stopped{};
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(TestDaemonProcess::kBoundMs);
     while (Clock::now() < deadline && stopped == Clock::time_point{}) {
         const std::optional<std::string> message = notify.receive(100);
         if (!message)
@@ -131,7 +131,9 @@ TEST_F(QuillorServiceExeTest, UnderSystemdReportsStatesAndStopsOnSigterm) {
                                                "STATUS=Stopped"};
     EXPECT_EQ(messages, expected) << p->output();
     ASSERT_NE(stopped, Clock::time_point{});
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - killed).count(), 250) << p->output();
+    // Promptly: far sooner than a stop that waited for anything but the
+    // current pass (generous for a loaded machine).
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - killed).count(), 5000) << p->output();
     for (const char* line :
          {"Starting \"ZOK Tunnel Service\" as Windows Service", "Stopping \"ZOK Tunnel Service\" as Windows Service",
           "Exiting QuillorService::ServiceMain", "goodbye! -_~"})

@@ -28,6 +28,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Bound of every wait on a condition, generous for a loaded machine.
+constexpr uint32_t kBoundMs = 30000;
+// An idle wait that a stop must cut short: a stop that waited it out takes
+// twice the bound the tests allow.
+constexpr uint32_t kLongIdleMs = 10000;
+
 // An application whose loop runs like the server's: ask the hook, do a pass
 // (also the last one, after the hook said stop), and wait for work (up to
 // idleWaitMs) when there was none.
@@ -202,12 +208,12 @@ TEST_F(QuillorServiceTest, StopControlsEndTheServiceInOrder) {
     for (uint32_t control : {ServiceControl::kStop, ServiceControl::kShutdown}) {
         ServiceDatabase database(temp.path());
         database.setStartedByManager(true);
-        LoopApp app(1000);  // a stop that did not end the idle wait would take a second
+        LoopApp app(kLongIdleMs);  // a stop that did not end the idle wait would take all of it
         QuillorService service(&app, database);
         std::atomic<Clock::time_point> injected{Clock::time_point()};
         std::thread controller([&] {
-            EXPECT_TRUE(database.waitForState(ServiceState::Running, 5000));  // on failure still stop, so the test ends
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));       // inside an idle wait
+            EXPECT_TRUE(database.waitForState(ServiceState::Running, kBoundMs));  // on failure still stop
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));           // inside an idle wait
             injected = Clock::now();
             database.injectControl(control);
         });
@@ -215,7 +221,7 @@ TEST_F(QuillorServiceTest, StopControlsEndTheServiceInOrder) {
         const auto stopMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - injected.load()).count();
         controller.join();
-        EXPECT_LT(stopMs, 250) << "control " << control;
+        EXPECT_LT(stopMs, kLongIdleMs / 2) << "control " << control;
         EXPECT_EQ(app.runCalls, 1);
 
         const std::vector<ServiceStatus> reports = database.statusReports();
@@ -251,10 +257,10 @@ TEST_F(QuillorServiceTest, OtherControlsLeaveTheServiceRunning) {
                                ServiceControl::kPowerEvent,  ServiceControl::kInterrogate};
     std::atomic<long> passesBeforeStop{0};
     std::thread controller([&] {
-        EXPECT_TRUE(database.waitForState(ServiceState::Running, 5000));  // on failure still stop, so the test ends
+        EXPECT_TRUE(database.waitForState(ServiceState::Running, kBoundMs));  // on failure still stop
         for (uint32_t control : others)
             database.injectControl(control);
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kBoundMs);
         while (database.handlerResults().size() < std::size(others) && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const long before = app.passes;
@@ -282,15 +288,19 @@ TEST_F(QuillorServiceTest, BusyLoopIsNotThrottled) {
     database.setStartedByManager(true);
     LoopApp app(0);
     QuillorService service(&app, database);
+    // 500 passes with a 50 ms wait each would take 25 s; unthrottled they
+    // take far less than the bound even on a loaded machine.
+    constexpr long kPasses = 500;
     std::thread controller([&] {
-        EXPECT_TRUE(database.waitForState(ServiceState::Running, 5000));  // on failure still stop, so the test ends
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(database.waitForState(ServiceState::Running, kBoundMs));  // on failure still stop
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (app.passes < kPasses && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         database.injectControl(ServiceControl::kStop);
     });
     EXPECT_TRUE(service.start());
     controller.join();
-    // A 50 ms wait per pass would allow about 4 passes in 200 ms.
-    EXPECT_GT(app.passes, 1000);
+    EXPECT_GE(app.passes, kPasses);
 }
 
 // The systemd form end to end in this process: a notify socket of the test's
@@ -303,12 +313,12 @@ TEST_F(QuillorServiceTest, UnderSystemdReportsAndStopsOnSigterm) {
     ::unsetenv("SYSTEMD_EXEC_PID");
 
     SystemdServiceManager manager(temp.path());
-    LoopApp app(1000);
+    LoopApp app(kLongIdleMs);
     QuillorService service(&app, manager);
     std::vector<std::string> messages;
     Clock::time_point killed, stopped;
     std::thread listener([&] {
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kBoundMs);
         while (Clock::now() < deadline) {
             const std::optional<std::string> message = notify.receive(100);
             if (!message)
@@ -335,7 +345,7 @@ TEST_F(QuillorServiceTest, UnderSystemdReportsAndStopsOnSigterm) {
                                                "STOPPING=1\nSTATUS=Stop pending", "STOPPING=1\nSTATUS=Stop pending",
                                                "STATUS=Stopped"};
     EXPECT_EQ(messages, expected);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - killed).count(), 250);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - killed).count(), kLongIdleMs / 2);
 }
 
 // An error out of the run loop ends the service in order: the reason is

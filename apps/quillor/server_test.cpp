@@ -77,7 +77,7 @@ TEST(Server, SilentClientDoesNotSpinTheRunLoop) {
     ASSERT_TRUE(server.init());
     TcpSocket silent;
     ASSERT_TRUE(silent.open());
-    ASSERT_TRUE(silent.connect(0x7F000001, uint16_t(port), 1000));
+    ASSERT_TRUE(silent.connect(0x7F000001, uint16_t(port), 30000));
 
     const int64_t end = SteadyClock::nowNs() + 400 * 1000000LL;
     int passes = 0;

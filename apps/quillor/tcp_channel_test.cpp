@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "wait_test_support.h"
+
 using enum ZOKResult;
 using enum MessageKey;
 
@@ -52,13 +54,17 @@ int freePort() {
 
 // Calls receive until it gives something other than TryAgain (bounded).
 ZOKResult receiveSoon(TcpChannel& c, MessagePtr& out) {
-    for (int i = 0; i < 200; ++i) {
-        ZOKResult r = c.receive(out, false);
-        if (r != TryAgain)
-            return r;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return TryAgain;
+    ZOKResult r = TryAgain;
+    waitUntil([&] { return (r = c.receive(out, false)) != TryAgain; });
+    return r;
+}
+
+// Accepts the client that is connecting (bounded).
+bool acceptSoon(TcpChannel& server) {
+    return waitUntil([&] {
+        server.connect();
+        return server.isConnected();
+    });
 }
 
 // A listening server channel on a free port and a raw socket peer connected to it.
@@ -70,12 +76,8 @@ struct RawPeerFixture : ::testing::Test {
         ASSERT_TRUE(server.initServer());
         ASSERT_NE(server.getListenPort(), 0);
         ASSERT_TRUE(peer.open());
-        ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), 1000));
-        for (int i = 0; i < 200 && !server.isConnected(); ++i) {
-            server.connect();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(server.isConnected());
+        ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kWaitBoundMs));
+        ASSERT_TRUE(acceptSoon(server));
     }
 
     void write(const std::vector<uint8_t>& bytes) {
@@ -113,9 +115,7 @@ TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect) {
     ASSERT_TRUE(server.initServer());
     TcpChannel client(clientSettings(server.getListenPort()));
     ASSERT_TRUE(client.initClient());
-    for (int i = 0; i < 200 && !server.isConnected(); ++i)
-        server.connect();
-    ASSERT_TRUE(server.isConnected());
+    ASSERT_TRUE(acceptSoon(server));
 
     const char json[] = "{\"messageProtocol\":0}";
     ASSERT_EQ(client.sendMessage(makeMessage(ChannelDetail, 21, json)), Ok);
@@ -135,9 +135,7 @@ TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect) {
     server.connect();  // listens again on the same port at once
     ASSERT_TRUE(client.connect());
     EXPECT_TRUE(client.isConnected());
-    for (int i = 0; i < 200 && !server.isConnected(); ++i)
-        server.connect();
-    EXPECT_TRUE(server.isConnected());
+    EXPECT_TRUE(acceptSoon(server));
     ASSERT_EQ(server.sendMessage(makeMessage(Ping, 0)), Ok);
     ASSERT_EQ(receiveSoon(client, m), Ok);
     EXPECT_EQ(m->getKey(), uint16_t(Ping));
@@ -160,12 +158,12 @@ TEST_F(RawPeerFixture, ReassemblesFramesFromAnyCut) {
     std::vector<uint8_t> stream;
     for (auto f : {frame(Ping, ""), frame(ChannelDetail, "{\"messageProtocol\":0}"), frame(IP, std::string(1400, 'x'))})
         stream.insert(stream.end(), f.begin(), f.end());
-    // Byte by byte for the first 30 bytes, then the rest at once.
+    // Byte by byte for the first 30 bytes, then the rest at once. A byte that
+    // completes a frame is waited for; before it, nothing is complete.
     for (size_t i = 0; i < 30; ++i) {
         write({stream[i]});
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
         MessagePtr m;
-        ZOKResult r = server.receive(m, false);
+        ZOKResult r = (i == 3 || i == 28) ? receiveSoon(server, m) : server.receive(m, false);
         if (i == 3) {
             ASSERT_EQ(r, Ok);
             EXPECT_EQ(m->getKey(), uint16_t(Ping));
@@ -202,10 +200,8 @@ TEST_F(RawPeerFixture, HostileInputIsAnErrorNotAHang) {
             write(c.bytes);
         if (c.closeAfter)
             peer.close();
-        // The failure is visible at once through the readiness test.
-        for (int i = 0; i < 200 && !server.isRecvReady(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        EXPECT_TRUE(server.isRecvReady());
+        // The failure is visible through the readiness test.
+        EXPECT_TRUE(waitUntil([&] { return server.isRecvReady(); }));
         MessagePtr m;
         EXPECT_EQ(receiveSoon(server, m), c.expected);
         // A reset of the tunnel: stop, listen again, a fresh peer.
@@ -213,12 +209,8 @@ TEST_F(RawPeerFixture, HostileInputIsAnErrorNotAHang) {
         server.connect();
         peer.close();
         ASSERT_TRUE(peer.open());
-        ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), 1000));
-        for (int i = 0; i < 200 && !server.isConnected(); ++i) {
-            server.connect();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(server.isConnected());
+        ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kWaitBoundMs));
+        ASSERT_TRUE(acceptSoon(server));
     }
 }
 
@@ -240,7 +232,7 @@ TEST_F(RawPeerFixture, PartlySentFramesAreFinishedInOrder) {
     // The peer drains; flushing finishes the frame; every byte arrives in step.
     std::vector<uint8_t> got;
     std::vector<uint8_t> buf(1 << 16);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitBoundMs);
     size_t want = sent.size() * (0xFFFA + 4);
     while (got.size() < want && std::chrono::steady_clock::now() < deadline) {
         server.flush();
@@ -259,10 +251,11 @@ TEST_F(RawPeerFixture, PartlySentFramesAreFinishedInOrder) {
 TEST_F(RawPeerFixture, SendToAClosedPeerFailsWithoutSignal) {
     peer.close();
     std::vector<uint8_t> payload(0xFFFA);
+    // The first sends may still be taken; the process must survive the rest.
     ZOKResult r = Ok;
-    for (int i = 0; i < 200 && (r == Ok || r == TryAgain); ++i) {
+    waitUntil([&] {
         r = server.sendMessage(makeMessage(IP, payload.size(), payload.data()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return r != Ok && r != TryAgain;
+    });
     EXPECT_EQ(r, NetworkError);
 }

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "wait_test_support.h"
+
 namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
@@ -24,8 +26,8 @@ struct Pair {
         uint32_t a = 0;
         ASSERT_TRUE(listener.localAddress(a, port));
         ASSERT_TRUE(client.open());
-        ASSERT_TRUE(client.connect(kLoopback, port, 1000));
-        ASSERT_TRUE(listener.waitReadable(1000));
+        ASSERT_TRUE(client.connect(kLoopback, port, kWaitBoundMs));
+        ASSERT_TRUE(listener.waitReadable(kWaitBoundMs));
         ASSERT_EQ(listener.accept(server), TcpSocket::Io::Ok);
         ASSERT_TRUE(server.setNonBlocking(true));
     }
@@ -55,7 +57,7 @@ TEST(TcpSocket, CarriesBytesAndSeesTheClose) {
     size_t n = 0;
     ASSERT_EQ(p.client.send(text, 5, n), TcpSocket::Io::Ok);
     EXPECT_EQ(n, 5u);
-    ASSERT_TRUE(p.server.waitReadable(1000));
+    ASSERT_TRUE(p.server.waitReadable(kWaitBoundMs));
     EXPECT_EQ(p.server.bytesAvailable(), 5);
     char buf[16];
     ASSERT_EQ(p.server.receive(buf, sizeof buf, n), TcpSocket::Io::Ok);
@@ -63,7 +65,7 @@ TEST(TcpSocket, CarriesBytesAndSeesTheClose) {
     EXPECT_EQ(p.server.receive(buf, sizeof buf, n), TcpSocket::Io::WouldBlock);
 
     ASSERT_TRUE(p.client.close());
-    ASSERT_TRUE(p.server.waitReadable(1000));  // a closed peer is readable at once
+    ASSERT_TRUE(p.server.waitReadable(kWaitBoundMs));  // a closed peer is readable
     EXPECT_EQ(p.server.receive(buf, sizeof buf, n), TcpSocket::Io::Closed);
 }
 
@@ -75,10 +77,7 @@ TEST(TcpSocket, SendToClosedPeerFailsWithoutSignal) {
     TcpSocket::Io io = TcpSocket::Io::Ok;
     size_t n = 0;
     // The first sends may still be taken by the kernel; the process must survive.
-    for (int i = 0; i < 50 && io == TcpSocket::Io::Ok; ++i) {
-        io = p.server.send(data.data(), data.size(), n);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    waitUntil([&] { return (io = p.server.send(data.data(), data.size(), n)) != TcpSocket::Io::Ok; });
     EXPECT_EQ(io, TcpSocket::Io::Closed);
 }
 
@@ -106,5 +105,7 @@ TEST(TcpSocket, ConnectToClosedPortFailsWithinTimeout) {
     ASSERT_TRUE(c.open());
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(c.connect(kLoopback, port, 500));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    // Refused at once; a connect that waited for the system's own time-out
+    // (minutes) would be far past this bound, which allows a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
 }

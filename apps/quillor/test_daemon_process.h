@@ -16,6 +16,9 @@
 
 class TestDaemonProcess {
 public:
+    // Default bound of a wait, milliseconds: generous for a loaded machine.
+    static constexpr int kBoundMs = 30000;
+
     TestDaemonProcess(const std::string& executable, const std::vector<std::string>& args, const std::string& workDir,
                       const std::string& tmpDir, const std::vector<std::string>& extraEnv = {}) {
         std::vector<std::string> argvText = {executable};
@@ -61,7 +64,7 @@ public:
     int processId() const { return pid; }
 
     // Reads output until `text` has appeared; false on time-out or end of output.
-    bool waitFor(const std::string& text, int timeoutMs = 5000) {
+    bool waitFor(const std::string& text, int timeoutMs = kBoundMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (collected.find(text) == std::string::npos) {
             if (!readSome(deadline))
@@ -77,7 +80,7 @@ public:
 
     // The exit code after reading all output; -1 when it ended on a signal,
     // -2 when it did not end in time (it is then killed).
-    int wait(int timeoutMs = 5000) {
+    int wait(int timeoutMs = kBoundMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (readSome(deadline)) {
         }

@@ -12,10 +12,7 @@
 namespace {
 
 #ifdef QUILLOR_EXE
-std::string scriptPath() {
-    std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
-    return (here / ".." / ".." / "scripts" / "e2e" / "tunnel_e2e.sh").lexically_normal().string();
-}
+std::string scriptPath() { return QUILLOR_E2E_SCRIPT; }
 
 bool have(const char* command) {
     return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;

@@ -94,9 +94,10 @@ TEST_F(WindowsTunRootTest, AdaptersAreNumberedAndAddressed) {
 TEST_F(WindowsTunRootTest, PingIsAnsweredThroughMessages) {
     std::unique_ptr<WindowsTun> tun = startTun("100.127.254.1");
     ASSERT_TRUE(tun->isOpen());
-    TunTestPing ping(netns, "ping -c 1 -W 3 100.127.254.2");
+    // Bounds generous for a loaded machine; the loop ends at the answer.
+    TunTestPing ping(netns, "ping -c 1 -W 30 100.127.254.2");
     bool answered = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!answered && std::chrono::steady_clock::now() < deadline) {
         MessagePtr request;
         ZOKResult result = tun->recvMsg(request);
@@ -124,7 +125,7 @@ TEST_F(WindowsTunRootTest, Ipv6AndMalformedPacketsAreRefused) {
     ASSERT_EQ(netns.exec("ip -6 addr add fd00:7a6b::1/64 dev " + ifname + " nodad"), 0);
     TunTestPing ping(netns, "ping -6 -c 1 -W 1 fd00:7a6b::2");
     int refused = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (refused == 0 && std::chrono::steady_clock::now() < deadline) {
         MessagePtr out;
         ZOKResult result = tun->recvMsg(out);

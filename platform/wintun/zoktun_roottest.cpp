@@ -147,10 +147,11 @@ TEST_F(ZokTunRootTest, PingIsReceivedAndAnsweredThroughTheSession) {
     ASSERT_NE(session, nullptr) << errno;
     EXPECT_NE(netns.output("ip -br addr show zoktun-s1").find("100.127.254.1/30"), std::string::npos);
 
-    TunTestPing ping(netns, "ping -c 1 -W 3 100.127.254.2");
+    // Bounds generous for a loaded machine; the loop ends at the answer.
+    TunTestPing ping(netns, "ping -c 1 -W 30 100.127.254.2");
     bool answered = false;
     pollfd waiting{WintunGetReadWaitEvent(session.get()), POLLIN, 0};
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!answered && std::chrono::steady_clock::now() < deadline) {
         uint32_t size = 0;
         uint8_t* packet = WintunReceivePacket(session.get(), &size);

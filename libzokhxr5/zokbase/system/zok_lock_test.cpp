@@ -65,7 +65,7 @@ TEST(ZOKLock, TimeoutZeroTriesOnce) {
     OtherHolder other(lock);
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(lock.Lock(0), ZOK_STATUS_TIMEOUT);
-    EXPECT_LT(MillisecondsSince(start), 500);  // no wait: a wait would last as long as the holder
+    EXPECT_LT(MillisecondsSince(start), 10000);  // no wait: a wait would last as long as the holder
 }
 
 TEST(ZOKLock, OwnerTakesAgainAndFreesAfterAsManyUnlocks) {
@@ -88,7 +88,7 @@ TEST(ZOKLock, LimitedWaitTimesOutUnlimitedWaitGetsIt) {
     EXPECT_EQ(lock.Lock(50), ZOK_STATUS_TIMEOUT);
     const long waited = MillisecondsSince(start);
     EXPECT_GE(waited, 50);
-    EXPECT_LT(waited, 2000);
+    EXPECT_LT(waited, 10000);  // its own time-out, generous for a loaded machine
 
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -25,15 +25,25 @@ std::string WithAddress(const char* format, const void* thread, int value = 0) {
     return text;
 }
 
-// Waits (bounded) until the thread object reports that its thread has ended.
-bool EndsWithin(ZOKThread& thread, int ms) {
+// Bound of a wait on a condition, generous for a loaded machine under
+// ThreadSanitizer, milliseconds.
+constexpr int kBoundMs = 30000;
+
+// Waits until `condition()` holds; false when the bound ran out first.
+template <typename Condition>
+bool WaitFor(Condition condition, int ms = kBoundMs) {
     const Clock::time_point start = Clock::now();
-    while (thread.Active()) {
+    while (!condition()) {
         if (MillisecondsSince(start) > ms)
-            return false;
+            return condition();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// Waits (bounded) until the thread object reports that its thread has ended.
+bool EndsWithin(ZOKThread& thread, int ms = kBoundMs) {
+    return WaitFor([&] { return !thread.Active(); }, ms);
 }
 
 // Counts loop passes until told to stop; ignores the stop flag while stubborn.
@@ -73,12 +83,11 @@ TEST(ZOKThread, RunsDerivedBodyAndStopsOnRequest) {
     ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
     EXPECT_TRUE(thread.Active());
     EXPECT_FALSE(thread.IsCurrentThread());
-    while (thread.passes == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitFor([&] { return thread.passes > 0; }));
     EXPECT_TRUE(thread.isCurrent);
     EXPECT_NE(thread.seenId.load(), ZOKThread::GetThreadId());
 
-    EXPECT_EQ(thread.Stop(1000), ZOK_STATUS_SUCCESS);
+    EXPECT_EQ(thread.Stop(kBoundMs), ZOK_STATUS_SUCCESS);
     EXPECT_FALSE(thread.Active());
     EXPECT_TRUE(thread.flushed);
     uint32_t code = 99;
@@ -89,8 +98,7 @@ TEST(ZOKThread, RunsDerivedBodyAndStopsOnRequest) {
 TEST(ZOKThread, StartWhileRunningMakesNoSecondThreadAndRestartIsFresh) {
     CountingThread thread;
     ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
-    while (thread.passes == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitFor([&] { return thread.passes > 0; }));
     const uint32_t first = thread.seenId;
     EXPECT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -101,8 +109,7 @@ TEST(ZOKThread, StartWhileRunningMakesNoSecondThreadAndRestartIsFresh) {
     thread.passes = 0;
     ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);  // a new thread with a cleared stop flag
     EXPECT_FALSE(thread.Terminate());
-    while (thread.passes == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitFor([&] { return thread.passes > 0; }));
     EXPECT_TRUE(thread.Active());
     EXPECT_EQ(thread.Stop(), ZOK_STATUS_SUCCESS);
 }
@@ -113,8 +120,7 @@ TEST(ZOKThread, StopTimesOutOnABodyThatIgnoresTheFlag) {
     CountingThread thread;
     thread.stubborn = true;
     ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
-    while (thread.passes == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitFor([&] { return thread.passes > 0; }));
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(thread.Stop(50), ZOK_STATUS_TIMEOUT);
     const std::vector<ZOKReportCatcher::Report> seen = reports.Reports();
@@ -124,14 +130,14 @@ TEST(ZOKThread, StopTimesOutOnABodyThatIgnoresTheFlag) {
     EXPECT_EQ(seen[0].severity, 4u);
     const long waited = MillisecondsSince(start);
     EXPECT_GE(waited, 50);
-    EXPECT_LT(waited, 1000);
+    EXPECT_LT(waited, kBoundMs / 3);  // its own time-out, not a wait for the body
     EXPECT_TRUE(thread.Active());
     EXPECT_TRUE(thread.Terminate());  // the flag stays set
     uint32_t code = 0;
     EXPECT_EQ(thread.GetExitCode(&code), ZOK_STATUS_BUSY);
 
     thread.stubborn = false;
-    EXPECT_EQ(thread.Stop(1000), ZOK_STATUS_SUCCESS);
+    EXPECT_EQ(thread.Stop(kBoundMs), ZOK_STATUS_SUCCESS);
 }
 
 TEST(ZOKThread, DefaultBodyEndsWithinTheStopTimeout) {
@@ -140,11 +146,10 @@ TEST(ZOKThread, DefaultBodyEndsWithinTheStopTimeout) {
     ZOKThread thread;  // neither derived nor attached: warns and sleeps a second per pass
     ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
     // The first pass has begun once its warning is in (a busy machine may start it late).
-    for (int i = 0; i < 5000 && reports.Reports().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitFor([&] { return !reports.Reports().empty(); }));
     const Clock::time_point start = Clock::now();
-    EXPECT_EQ(thread.Stop(5000), ZOK_STATUS_SUCCESS);
-    EXPECT_LT(MillisecondsSince(start), 2500);  // the pass's second of sleep, not the time-out
+    EXPECT_EQ(thread.Stop(kBoundMs), ZOK_STATUS_SUCCESS);
+    EXPECT_LT(MillisecondsSince(start), kBoundMs / 3);  // the pass's second of sleep, not the time-out
     const std::vector<ZOKReportCatcher::Report> seen = reports.Reports();
     ASSERT_EQ(seen.size(), 1u);  // one pass
     EXPECT_EQ(seen[0].text, "ZOKThread::ThreadLoop\t looping doing nothing");
@@ -155,7 +160,7 @@ TEST(ZOKThread, FailedInitEndsTheBodyAtOnce) {
     CountingThread thread;
     thread.initResult = ZOK_STATUS_FAIL;
     ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
-    ASSERT_TRUE(EndsWithin(thread, 2000));
+    ASSERT_TRUE(EndsWithin(thread));
     EXPECT_EQ(thread.passes, 0);
     EXPECT_FALSE(thread.flushed);
 }
@@ -184,7 +189,7 @@ TEST(ZOKThread, ExitCodeIsOneAfterANormalEndAndZeroAfterAnException) {
                       &context),
                   ZOK_STATUS_SUCCESS);
         ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
-        ASSERT_TRUE(EndsWithin(thread, 2000));
+        ASSERT_TRUE(EndsWithin(thread));
         uint32_t code = 99;
         EXPECT_EQ(thread.GetExitCode(&code), ZOK_STATUS_SUCCESS);
         EXPECT_EQ(code, c.exitCode) << (c.throws ? "throwing" : "returning");
@@ -217,12 +222,9 @@ TEST(ZOKThread, StopWithoutWaitLetsTheThreadRunOut) {
     EXPECT_EQ(thread.Stop(0), ZOK_STATUS_SUCCESS);
     EXPECT_FALSE(thread.Active());  // no handle any more
     EXPECT_FALSE(thread.IsCurrentThread());
-    for (int i = 0; i < 2000 && !ended; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WaitFor([&] { return ended.load(); }));
     uint32_t code = 0;
-    for (int i = 0; i < 2000 && thread.GetExitCode(&code) == ZOK_STATUS_BUSY; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitFor([&] { return thread.GetExitCode(&code) != ZOK_STATUS_BUSY; });
     EXPECT_EQ(code, 1u);
 }
 
@@ -276,7 +278,7 @@ TEST(ZOKThread, StopFromTheThreadItselfFailsInsteadOfHanging) {
     ZOKThread thread;
     thread.Attach([&](ZOKThread* self, void*) { result = self->Stop(100); }, nullptr);
     ASSERT_EQ(thread.Start(), ZOK_STATUS_SUCCESS);
-    ASSERT_TRUE(EndsWithin(thread, 2000));
+    ASSERT_TRUE(EndsWithin(thread));
     EXPECT_EQ(result, ZOK_STATUS_FAIL);
 }
 

@@ -101,7 +101,7 @@ TEST(ZOKTimeSystem, CounterAdvancesInNanosecondsAndSleepWaits) {
     ZOKTime::Sleep(30);
     const auto slept = std::chrono::steady_clock::now() - start;
     EXPECT_GE(slept, std::chrono::milliseconds(30));
-    EXPECT_LT(slept, std::chrono::milliseconds(2000));
+    EXPECT_LT(slept, std::chrono::milliseconds(10000));
     EXPECT_GE(ZOKTime::GetSystemCounter() - before, 30000000);
     EXPECT_GE(ZOKTime::GetSystemMicroseconds() - microBefore, 30000u);
 }

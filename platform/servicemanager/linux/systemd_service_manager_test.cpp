@@ -269,7 +269,7 @@ TEST(SystemdServiceManagerTest, SigtermBecomesStopControl) {
             status.currentState = ServiceState::Running;
             EXPECT_TRUE(manager.setServiceStatus(status, e)) << e;
             ::kill(::getpid(), SIGTERM);
-            while (!stopped && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+            while (!stopped && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         },
         error);
@@ -277,7 +277,7 @@ TEST(SystemdServiceManagerTest, SigtermBecomesStopControl) {
     EXPECT_TRUE(stopped);
     EXPECT_FALSE(handlerOnMainThread);
 
-    EXPECT_EQ(listener.receive(1000), std::optional<std::string>("READY=1\nSTATUS=Running"));
+    EXPECT_EQ(listener.receive(30000), std::optional<std::string>("READY=1\nSTATUS=Running"));
 }
 
 // systemd may send SIGTERM while the service is still starting: the stop
@@ -303,7 +303,7 @@ TEST(SystemdServiceManagerTest, SigtermBeforeTheHandlerIsKept) {
                     return 0u;
                 },
                 e);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (!stopped && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         },

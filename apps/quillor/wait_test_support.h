@@ -1,0 +1,22 @@
+// waitUntil: polls a condition until it holds or a generous bound has passed,
+// so a test waits on what it means, not for a fixed window, and still ends on
+// a machine that is slow or loaded. Tests only.
+#pragma once
+
+#include <chrono>
+#include <thread>
+
+// Bound of a test's wait on a condition, milliseconds.
+constexpr int kWaitBoundMs = 30000;
+
+// True as soon as `condition()` is true; false when the bound ran out first.
+template <typename Condition>
+bool waitUntil(Condition condition, int boundMs = kWaitBoundMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
