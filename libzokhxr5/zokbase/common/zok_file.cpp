@@ -15,6 +15,19 @@ ZOKStatus ZOKFile::FileExists(const std::string& path) {
 
 bool ZOKFile::PathExists(const std::string& path) { return ZOKFileSystem::StatSucceeds(path); }
 
+ZOKStatus ZOKFile::GetFileSize(const std::string& path, int64_t& size) {
+    return ZOKFileSystem::FileSize(path, size) ? ZOK_STATUS_SUCCESS : ZOK_STATUS_FAIL;
+}
+
+ZOKStatus ZOKFile::GetCreationTime(const std::string& path, int64_t& seconds, bool* isBirthTime) {
+    bool birth = false;
+    if (!ZOKFileSystem::CreationTime(path, seconds, birth))
+        return ZOK_STATUS_FAIL;
+    if (isBirthTime)
+        *isBirthTime = birth;
+    return ZOK_STATUS_SUCCESS;
+}
+
 ZOKStatus ZOKFile::GetDirectoryName(const std::string& path, std::string& directory) {
     const size_t pos = path.rfind(ZOKFileSystem::kPathSeparator);
     if (pos == std::string::npos) {

@@ -4,6 +4,7 @@
 // leave the process's current directory alone. A ZOKFile object owns one handle.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,15 @@ public:
     static ZOKStatus FileExists(const std::string& path);
     // Whether stat of the path succeeds (file or directory).
     static bool PathExists(const std::string& path);
+
+    // Size in bytes of the file at path (links followed); ZOK_STATUS_FAIL, size
+    // unchanged, when it cannot be read.
+    static ZOKStatus GetFileSize(const std::string& path, int64_t& size);
+    // Creation time of the file at path in seconds since 1970-01-01 UTC: the
+    // birth time where the file system keeps one, else the last modification
+    // time; isBirthTime, when given, tells which. ZOK_STATUS_FAIL, seconds
+    // unchanged, when neither can be read.
+    static ZOKStatus GetCreationTime(const std::string& path, int64_t& seconds, bool* isBirthTime = nullptr);
 
     // The part before (GetDirectoryName) or after (GetFileName) the last path
     // separator; an empty text and ZOK_STATUS_NOT_FOUND when there is none.

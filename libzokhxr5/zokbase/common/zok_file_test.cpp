@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -109,6 +111,45 @@ TEST(ZOKFile, ReadDirectoryListsMatchesWithoutMovingTheCurrentDirectory) {
             << c.directory << " " << c.pattern;
         EXPECT_TRUE(entries.empty());
     }
+}
+
+TEST(ZOKFile, FileSizeIsExactAbove4GiB) {
+    ScratchDir dir;
+    const std::string path = dir.Touch("sparse.bin");
+    const uint64_t size = (uint64_t(5) << 30) + 7;  // sparse: no data blocks are written
+    fs::resize_file(path, size);
+    int64_t read = -1;
+    EXPECT_EQ(ZOKFile::GetFileSize(path, read), ZOK_STATUS_SUCCESS);
+    EXPECT_EQ(read, int64_t(size));
+    int64_t unchanged = 42;
+    EXPECT_EQ(ZOKFile::GetFileSize(dir.Path() + "/missing", unchanged), ZOK_STATUS_FAIL);
+    EXPECT_EQ(unchanged, 42);
+}
+
+TEST(ZOKFile, CreationTimeIsTheBirthTimeElseTheModificationTime) {
+    ScratchDir dir;
+    const int64_t before = int64_t(std::time(nullptr));
+    const std::string path = dir.Touch("born.txt");
+    const int64_t after = int64_t(std::time(nullptr));
+    // Move the modification time far into the past: a birth time stays, the
+    // fallback follows it.
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 10);
+    fs::last_write_time(path, past);
+    const int64_t pastSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(past).time_since_epoch())
+            .count();
+    int64_t seconds = 0;
+    bool birth = false;
+    ASSERT_EQ(ZOKFile::GetCreationTime(path, seconds, &birth), ZOK_STATUS_SUCCESS);
+    if (birth) {
+        EXPECT_GE(seconds, before - 2);
+        EXPECT_LE(seconds, after + 2);
+    } else {
+        EXPECT_EQ(seconds, pastSeconds);
+    }
+    int64_t unchanged = 42;
+    EXPECT_EQ(ZOKFile::GetCreationTime(dir.Path() + "/missing", unchanged), ZOK_STATUS_FAIL);
+    EXPECT_EQ(unchanged, 42);
 }
 
 TEST(ZOKFile, ExecutablePathNamesThisProgram) {

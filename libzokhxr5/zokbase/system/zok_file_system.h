@@ -36,6 +36,15 @@ public:
     // ZOK_STATUS_NOT_FOUND and target unchanged.
     static ZOKStatus ReadLink(const std::string& linkPath, std::string& target);
 
+    // Size in bytes of the file at path, links followed; false when it cannot
+    // be read.
+    static bool FileSize(const std::string& path, int64_t& size);
+    // When the file at path came into being, in seconds since 1970-01-01 UTC.
+    // Linux records a birth time only on some file systems: where the system
+    // reports one it is taken (isBirthTime true), else the time of the last
+    // change of the contents (isBirthTime false). False when neither can be read.
+    static bool CreationTime(const std::string& path, int64_t& seconds, bool& isBirthTime);
+
     // Appends to names the entries of directory (by path, "." and ".." included) that
     // match the shell wildcard pattern, in the order the system reports them.
     // ZOK_STATUS_FAIL when the directory cannot be opened.

@@ -1,6 +1,7 @@
 #include "zok_file_system.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,30 @@ bool ZOKFileSystem::AttributesReadable(const std::string& path) {
 bool ZOKFileSystem::StatSucceeds(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+bool ZOKFileSystem::FileSize(const std::string& path, int64_t& size) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    size = static_cast<int64_t>(st.st_size);
+    return true;
+}
+
+bool ZOKFileSystem::CreationTime(const std::string& path, int64_t& seconds, bool& isBirthTime) {
+    struct statx sx;
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &sx) != 0)
+        return false;
+    if (sx.stx_mask & STATX_BTIME) {
+        seconds = static_cast<int64_t>(sx.stx_btime.tv_sec);
+        isBirthTime = true;
+        return true;
+    }
+    if (!(sx.stx_mask & STATX_MTIME))
+        return false;
+    seconds = static_cast<int64_t>(sx.stx_mtime.tv_sec);
+    isBirthTime = false;
+    return true;
 }
 
 ZOKStatus ZOKFileSystem::ExecutablePath(std::string& path) { return ReadLink("/proc/self/exe", path); }
