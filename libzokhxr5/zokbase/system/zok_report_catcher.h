@@ -50,6 +50,12 @@ public:
 
     bool Ready() const { return mOpened && mShare; }
 
+    // Records the reports of one more unit (unit 0 is recorded from the start).
+    void Enable(uint32_t unit) {
+        if (mShare && unit < ZOKDebugShare::kUnitCount)
+            std::atomic_ref<uint32_t>(mShare->unitEnable[unit]).store(1);
+    }
+
     // The completed reports since construction, oldest first.
     std::vector<Report> Reports() const {
         std::vector<Report> reports;
