@@ -108,8 +108,8 @@ public:
 
 private:
     void SegmentFailed(uint32_t width, uint32_t offset) {
-        fErrors << "Failed fetching " << width << "-byte segment starting at offset " << offset << " from "
-                << fLength << "-byte header";
+        fErrors << "Failed fetching " << width << "-byte segment starting at offset " << offset << " from " << fLength
+                << "-byte header";
     }
 
     const HXR5Buffer& fBuffer;
@@ -240,8 +240,8 @@ bool HXR5BitfileHeaderParser::SetDesignName(const std::string& rawDesign, std::o
         if (!ZOKString::StartsWith(piece, "userid="))
             continue;
         if (found) {
-            errors << "Raw design '" << fDesignText << "' has multiple 'UserID' params: '" << userID << "', '"
-                   << piece << "', ...";
+            errors << "Raw design '" << fDesignText << "' has multiple 'UserID' params: '" << userID << "', '" << piece
+                   << "', ...";
             return false;
         }
         userID = piece;
@@ -266,8 +266,7 @@ bool HXR5BitfileHeaderParser::SetDesignName(const std::string& rawDesign, std::o
     for (char ch : value) {
         const bool digit = ch >= '0' && ch <= '9';
         if (!digit && !(ch >= 'a' && ch <= 'f')) {
-            errors << "Bad hex digit '" << ch << "' (0x" << HXR5Hex(uint8_t(ch), 4) << ") in UserID '" << value
-                   << "'";
+            errors << "Bad hex digit '" << ch << "' (0x" << HXR5Hex(uint8_t(ch), 4) << ") in UserID '" << value << "'";
             return false;
         }
         if (number <= 0xFFFFFFFFu)

@@ -32,16 +32,16 @@ public:
     bool SetDesignName(const std::string& rawDesign, std::ostream& errors);
     bool SetTime(const std::string& time, std::ostream& errors);
 
-    std::string fDate;        // yyyy/mm/dd, 10 characters once parsed
-    std::string fTime;        // hh:mm:ss, 8 characters once parsed
-    std::string fPartName;    // at most 128 characters
-    std::string fDesignText;  // the whole design field (name and parameters), at most 128 characters
-    uint32_t fUserID;         // value of the UserID parameter; 0 without one
-    uint32_t fProgramOffset;  // byte offset of the configuration data in the buffer
-    uint32_t fProgramLength;  // bytes of configuration data, from field 'e'
-    uint32_t fDesignID;       // UserID bits 31-24
-    uint32_t fDesignVersion;  // UserID bits 23-16
-    uint32_t fBitfileID;      // UserID bits 15-8
-    uint32_t fBitfileVersion; // UserID bits 7-0
-    bool fValid;              // the whole header parsed and the sync word was found
+    std::string fDate;         // yyyy/mm/dd, 10 characters once parsed
+    std::string fTime;         // hh:mm:ss, 8 characters once parsed
+    std::string fPartName;     // at most 128 characters
+    std::string fDesignText;   // the whole design field (name and parameters), at most 128 characters
+    uint32_t fUserID;          // value of the UserID parameter; 0 without one
+    uint32_t fProgramOffset;   // byte offset of the configuration data in the buffer
+    uint32_t fProgramLength;   // bytes of configuration data, from field 'e'
+    uint32_t fDesignID;        // UserID bits 31-24
+    uint32_t fDesignVersion;   // UserID bits 23-16
+    uint32_t fBitfileID;       // UserID bits 15-8
+    uint32_t fBitfileVersion;  // UserID bits 7-0
+    bool fValid;               // the whole header parsed and the sync word was found
 };

@@ -110,8 +110,7 @@ TEST(HXR5BitfileHeaderParser, EveryMalformedHeaderEndsInItsOneMessage) {
          "Bad design name in ';tibu5_12g', offset=16, headerLength=" +
              Str(uint32_t(With([](HXR5BitTestImage& i) { i.design = ";tibu5_12g"; }).Bytes().size()))},
         {"ends after design", Cut(bytes, b), "Failed, offset " + Str(b) + " is past end, length=" + Str(b)},
-        {"wrong tag b", Poke(bytes, b, 'B'),
-         "Failed at byte offset " + Str(b) + ", expected 0x62, instead got 0x42"},
+        {"wrong tag b", Poke(bytes, b, 'B'), "Failed at byte offset " + Str(b) + ", expected 0x62, instead got 0x42"},
         {"wrong tag c", Poke(bytes, c, 0), "Failed at byte offset " + Str(c) + ", expected 0x63, instead got 0x00"},
         {"date with dashes", With([](HXR5BitTestImage& i) { i.date = "2023-01-01"; }).Bytes(),
          "Expected '/' at 4 in '2023-01-01'"},
@@ -213,8 +212,7 @@ TEST(HXR5BitfileHeaderParser, SyncWordIsFoundAtTheLastSearchedPosition) {
 TEST(HXR5BitfileHeaderParser, AFailedParseKeepsTheFieldsReachedAndTheNextParseStartsAfresh) {
     HXR5BitfileHeaderParser parser;
     std::ostringstream errors;
-    const std::vector<uint8_t> badDate =
-        With([](HXR5BitTestImage& i) { i.date = "2023-01-01"; }).Bytes();
+    const std::vector<uint8_t> badDate = With([](HXR5BitTestImage& i) { i.date = "2023-01-01"; }).Bytes();
     EXPECT_FALSE(parser.ParseHeader(HXR5Buffer(badDate.data(), uint32_t(badDate.size())), errors));
     EXPECT_EQ(parser.fUserID, 0x01000302u);
     EXPECT_EQ(parser.fPartName, HXR5BitTestImage().part);

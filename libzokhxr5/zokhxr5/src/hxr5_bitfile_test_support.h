@@ -15,9 +15,10 @@ struct HXR5BitTestImage {
     std::string part = "xcku040-ffva1156-2-e";
     std::string date = "2023/07/14";
     std::string time = "09:41:27";
-    uint32_t programLength = 64;  // bytes of configuration data
-    uint32_t syncAt = 16;         // offset of the sync word inside the configuration data
-    bool nulTerminated = true;    // text fields carry a NUL that their length counts
+    uint32_t programLength = 64;           // bytes of configuration data
+    uint32_t syncAt = 16;                  // offset of the sync word inside the configuration data
+    bool nulTerminated = true;             // text fields carry a NUL that their length counts
+    uint32_t programWritten = 0xFFFFFFFF;  // bytes of configuration data Bytes() holds, at most programLength
 
     // Offsets of the tag bytes 'a'..'e' in Bytes() (13 is 'a').
     uint32_t TagOffset(char tag) const {
@@ -31,11 +32,11 @@ struct HXR5BitTestImage {
 
     // The configuration data: a counting pattern with the sync word at syncAt.
     std::vector<uint8_t> Program() const {
-        std::vector<uint8_t> program(programLength);
-        for (uint32_t i = 0; i < programLength; ++i)
+        std::vector<uint8_t> program(programLength < programWritten ? programLength : programWritten);
+        for (uint32_t i = 0; i < program.size(); ++i)
             program[i] = uint8_t(i * 7 + 3);
         static const uint8_t sync[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xAA, 0x99, 0x55, 0x66};
-        for (uint32_t i = 0; i < 8 && syncAt + i < programLength; ++i)
+        for (uint32_t i = 0; i < 8 && syncAt + i < program.size(); ++i)
             program[syncAt + i] = sync[i];
         return program;
     }
