@@ -96,26 +96,27 @@ struct UserIDRow {
 
 // (design ID, bitfile ID) of the UserID scheme, ascending.
 constexpr UserIDRow kUserIDTable[] = {
-    {1, 0, DEVICE_ID_TIBU5},           {1, 1, DEVICE_ID_TIBU5_8KMK},      {1, 2, DEVICE_ID_TIBU5_8K},
-    {1, 3, DEVICE_ID_TIBU5_2X4K},      {1, 4, DEVICE_ID_TIBU5_3DLUT},     {1, 5, DEVICE_ID_TIBU5_OE1},
-    {1, 32, DEVICE_ID_TIBU5_8K_MV_TX}, {2, 0, DEVICE_ID_MAGLEN44_8KMK},   {2, 1, DEVICE_ID_MAGLEN44_8K},
-    {2, 2, DEVICE_ID_MAGLEN44_2X4K},   {2, 3, DEVICE_ID_MAGLEN44_PLNR},   {3, 3, DEVICE_ID_TIBU5_2X4K},
-    {3, 4, DEVICE_ID_TIBU5_3DLUT},     {3, 5, DEVICE_ID_TIBU5_OE1},       {3, 6, DEVICE_ID_TIBU5_OE2},
-    {3, 7, DEVICE_ID_TIBU5_OE3},       {3, 8, DEVICE_ID_TIBU5_OE4},       {3, 9, DEVICE_ID_TIBU5_OE5},
-    {3, 10, DEVICE_ID_TIBU5_OE6},      {3, 11, DEVICE_ID_TIBU5_OE7},      {3, 12, DEVICE_ID_TIBU5_OE8},
-    {3, 13, DEVICE_ID_TIBU5_OE9},      {3, 14, DEVICE_ID_TIBU5_OE10},     {3, 15, DEVICE_ID_TIBU5_OE11},
-    {3, 16, DEVICE_ID_TIBU5_OE12},     {3, 17, DEVICE_ID_TAVU_OE1},       {3, 18, DEVICE_ID_TAVU_OE2},
-    {3, 19, DEVICE_ID_TAVU_OE3},       {3, 20, DEVICE_ID_TAVU_OE4},       {3, 21, DEVICE_ID_TAVU_OE5},
-    {3, 22, DEVICE_ID_TAVU_OE6},       {3, 23, DEVICE_ID_TAVU_OE7},       {3, 24, DEVICE_ID_TAVU_3DLUT},
+    {1, 0, DEVICE_ID_TIBU5},           {1, 1, DEVICE_ID_TIBU5_8KMK},    {1, 2, DEVICE_ID_TIBU5_8K},
+    {1, 3, DEVICE_ID_TIBU5_2X4K},      {1, 4, DEVICE_ID_TIBU5_3DLUT},   {1, 5, DEVICE_ID_TIBU5_OE1},
+    {1, 32, DEVICE_ID_TIBU5_8K_MV_TX}, {2, 0, DEVICE_ID_MAGLEN44_8KMK}, {2, 1, DEVICE_ID_MAGLEN44_8K},
+    {2, 2, DEVICE_ID_MAGLEN44_2X4K},   {2, 3, DEVICE_ID_MAGLEN44_PLNR}, {3, 3, DEVICE_ID_TIBU5_2X4K},
+    {3, 4, DEVICE_ID_TIBU5_3DLUT},     {3, 5, DEVICE_ID_TIBU5_OE1},     {3, 6, DEVICE_ID_TIBU5_OE2},
+    {3, 7, DEVICE_ID_TIBU5_OE3},       {3, 8, DEVICE_ID_TIBU5_OE4},     {3, 9, DEVICE_ID_TIBU5_OE5},
+    {3, 10, DEVICE_ID_TIBU5_OE6},      {3, 11, DEVICE_ID_TIBU5_OE7},    {3, 12, DEVICE_ID_TIBU5_OE8},
+    {3, 13, DEVICE_ID_TIBU5_OE9},      {3, 14, DEVICE_ID_TIBU5_OE10},   {3, 15, DEVICE_ID_TIBU5_OE11},
+    {3, 16, DEVICE_ID_TIBU5_OE12},     {3, 17, DEVICE_ID_TAVU_OE1},     {3, 18, DEVICE_ID_TAVU_OE2},
+    {3, 19, DEVICE_ID_TAVU_OE3},       {3, 20, DEVICE_ID_TAVU_OE4},     {3, 21, DEVICE_ID_TAVU_OE5},
+    {3, 22, DEVICE_ID_TAVU_OE6},       {3, 23, DEVICE_ID_TAVU_OE7},     {3, 24, DEVICE_ID_TAVU_3DLUT},
 };
 static_assert(std::size(kUserIDTable) == 33);
 
 // Names the design-name lookup takes beside the devices' own.
 constexpr DesignRow kExtraDesignKeys[] = {
-    {DEVICE_ID_TIBU5_8K, "tibu5_12g"},      {DEVICE_ID_MAGLEN44_8KMK, "m44_12g"}, {DEVICE_ID_TIBU3GQUAD, "p3g_quad_p2p"},
-    {DEVICE_ID_TIBU3GQUAD, "P3G_quad_p2p"}, {DEVICE_ID_TIBU3G, "p3g_p2p"},        {DEVICE_ID_TIBU3G, "P3G_p2p"},
-    {DEVICE_ID_MAGLEN88, "maglen88"},       {DEVICE_ID_MAGLEN88, "MAGLEN88"},     {DEVICE_ID_MAGLENVQN, "gulven"},
-    {DEVICE_ID_MAGLENVQN, "GULVEN"},
+    {DEVICE_ID_TIBU5_8K, "tibu5_12g"},      {DEVICE_ID_MAGLEN44_8KMK, "m44_12g"},
+    {DEVICE_ID_TIBU3GQUAD, "p3g_quad_p2p"}, {DEVICE_ID_TIBU3GQUAD, "P3G_quad_p2p"},
+    {DEVICE_ID_TIBU3G, "p3g_p2p"},          {DEVICE_ID_TIBU3G, "P3G_p2p"},
+    {DEVICE_ID_MAGLEN88, "maglen88"},       {DEVICE_ID_MAGLEN88, "MAGLEN88"},
+    {DEVICE_ID_MAGLENVQN, "gulven"},        {DEVICE_ID_MAGLENVQN, "GULVEN"},
 };
 
 // A family of devices that accept each other's designs and some more names.
@@ -160,10 +161,9 @@ std::vector<CompatibilityGroup> BuildCompatibilityGroups() {
     for (uint32_t id = DEVICE_ID_TAVU_OE1; id <= DEVICE_ID_TAVU_OE7; ++id)
         tibu5.push_back(HXR5DeviceID(id));
     tibu5.push_back(DEVICE_ID_TAVU_DIAGS);
-    std::vector<std::string> tibu5Names =
-        namesOf({DEVICE_ID_TIBU5, DEVICE_ID_TIBU5_8KMK, DEVICE_ID_TIBU5_8K, DEVICE_ID_TIBU5_3DLUT,
-                 DEVICE_ID_TIBU5_2X4K, DEVICE_ID_TIBU5_OE1},
-                "");
+    std::vector<std::string> tibu5Names = namesOf({DEVICE_ID_TIBU5, DEVICE_ID_TIBU5_8KMK, DEVICE_ID_TIBU5_8K,
+                                                   DEVICE_ID_TIBU5_3DLUT, DEVICE_ID_TIBU5_2X4K, DEVICE_ID_TIBU5_OE1},
+                                                  "");
     tibu5Names.push_back("tibu5_12g");
     std::vector<HXR5DeviceID> tprom;
     for (uint32_t id = DEVICE_ID_TIBU5_OE2; id <= DEVICE_ID_TIBU5_OE12; ++id)
@@ -333,8 +333,8 @@ uint32_t CHXR5Bitfile::ReadStream(HXR5Buffer& output, uint64_t offset, uint64_t 
                 return 0;
             }
         } else {
-            SetLastError("Provided buffer size " + std::to_string(output.GetByteCount()) + " < " +
-                         std::to_string(n) + (program ? " prog bytes" : ""));
+            SetLastError("Provided buffer size " + std::to_string(output.GetByteCount()) + " < " + std::to_string(n) +
+                         (program ? " prog bytes" : ""));
             return 0;
         }
     }

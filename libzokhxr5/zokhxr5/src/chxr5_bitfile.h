@@ -88,10 +88,10 @@ private:
     // Shared tail of the two byte-stream reads: size the output, seek, read.
     uint32_t ReadStream(HXR5Buffer& output, uint64_t offset, uint64_t length, const char* what);
 
-    std::ifstream fFileStream;         // the open BIT file, raw bytes
-    HXR5Buffer fHeaderBuffer;          // owned; kHeaderBufferSize bytes while a file is open
-    HXR5BitfileHeaderParser fHeader;   // the parsed header
-    std::string fLastError;            // texts joined with line feeds
-    int64_t fFileSize;                 // bytes, as the file system reported at Open
-    bool fValid;                       // the last Open or ParseHeaderFromBuffer succeeded
+    std::ifstream fFileStream;        // the open BIT file, raw bytes
+    HXR5Buffer fHeaderBuffer;         // owned; kHeaderBufferSize bytes while a file is open
+    HXR5BitfileHeaderParser fHeader;  // the parsed header
+    std::string fLastError;           // texts joined with line feeds
+    int64_t fFileSize;                // bytes, as the file system reported at Open
+    bool fValid;                      // the last Open or ParseHeaderFromBuffer succeeded
 };

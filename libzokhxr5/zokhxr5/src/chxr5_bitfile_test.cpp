@@ -106,9 +106,8 @@ TEST(CHXR5Bitfile, AProgramLengthBeyondTheFileIsRefusedBeforeAnyAllocation) {
     EXPECT_EQ(bitfile.GetProgramStreamLength(), 0x7F000258u);
     HXR5Buffer output;
     EXPECT_EQ(bitfile.GetProgramByteStream(output), 0u);
-    EXPECT_EQ(bitfile.GetLastError(), "Program of 2130707032 bytes at offset " +
-                                          std::to_string(image.ProgramOffset()) + " runs past the end of the " +
-                                          std::to_string(bytes.size()) + "-byte file");
+    EXPECT_EQ(bitfile.GetLastError(), "Program of 2130707032 bytes at offset " + std::to_string(image.ProgramOffset()) +
+                                          " runs past the end of the " + std::to_string(bytes.size()) + "-byte file");
     EXPECT_FALSE(output.IsProvided());
 }
 
@@ -196,10 +195,10 @@ TEST(CHXR5Bitfile, DeviceIDComesFromTheUserIDElseTheDesignName) {
         {"tibu5_8k;UserID=0x01FF03FE", DEVICE_ID_TIBU5_2X4K},  // any versions
         {"tibu5_8k;UserID=0x03001100", DEVICE_ID_TAVU_OE1},
         {"tibu5_8k;UserID=0x03001800", DEVICE_ID_TAVU_3DLUT},
-        {"tibu5_8k;UserID=0x01000600", DEVICE_ID_NOTFOUND},     // pair not listed
-        {"tibu5_8k;UserID=0x000", DEVICE_ID_TIBU5_8K},          // UserID 0: by name
-        {"tibu5_8k;UserID=0xFFFFFFFF", DEVICE_ID_TIBU5_8K},     // all ones: by name
-        {"tibu5_12g;CLEAR=TRUE", DEVICE_ID_TIBU5_8K},           // an extra key
+        {"tibu5_8k;UserID=0x01000600", DEVICE_ID_NOTFOUND},  // pair not listed
+        {"tibu5_8k;UserID=0x000", DEVICE_ID_TIBU5_8K},       // UserID 0: by name
+        {"tibu5_8k;UserID=0xFFFFFFFF", DEVICE_ID_TIBU5_8K},  // all ones: by name
+        {"tibu5_12g;CLEAR=TRUE", DEVICE_ID_TIBU5_8K},        // an extra key
         {"unknown_design", DEVICE_ID_NOTFOUND},
     };
     for (const Case& k : cases) {

@@ -10,17 +10,17 @@
 class CHXR5Bitfile;
 
 struct HXR5BitFileInfo {
-    uint32_t checksum;          // 0
-    uint32_t structVersion;     // 0
-    uint32_t structSize;        // kSize
-    uint32_t numBytes;          // program length in bytes
-    char dateStr[16];           // yyyy/mm/dd
-    char timeStr[16];           // hh:mm:ss
-    char designNameStr[100];    // design name, NUL-terminated
-    uint32_t bitFileType;       // HXR5BitfileType
-    char partNameStr[16];       // FPGA part name
-    uint32_t whichFPGA;         // 0
-    uint8_t reserved[936];      // 0
+    uint32_t checksum;        // 0
+    uint32_t structVersion;   // 0
+    uint32_t structSize;      // kSize
+    uint32_t numBytes;        // program length in bytes
+    char dateStr[16];         // yyyy/mm/dd
+    char timeStr[16];         // hh:mm:ss
+    char designNameStr[100];  // design name, NUL-terminated
+    uint32_t bitFileType;     // HXR5BitfileType
+    char partNameStr[16];     // FPGA part name
+    uint32_t whichFPGA;       // 0
+    uint8_t reserved[936];    // 0
 
     static constexpr uint32_t kSize = 1108;
 
