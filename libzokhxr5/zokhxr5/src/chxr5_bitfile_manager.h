@@ -14,14 +14,14 @@
 
 // One catalogued bitstream file.
 struct HXR5BitfileCatalogEntry {
-    std::string path;        // as it was passed to AddFile
-    std::string designName;  // the name proper, without parameters
-    uint32_t designID;       // 1 to 254
-    uint32_t designVersion;  // 0 to 254
-    uint32_t bitfileID;      // 0 to 254
-    uint32_t bitfileVersion; // 0 to 254
-    uint32_t flags;          // exactly one role: kFlagTandem, kFlagPartial or kFlagClear
-    HXR5DeviceID deviceID;   // never 0
+    std::string path;         // as it was passed to AddFile
+    std::string designName;   // the name proper, without parameters
+    uint32_t designID;        // 1 to 254
+    uint32_t designVersion;   // 0 to 254
+    uint32_t bitfileID;       // 0 to 254
+    uint32_t bitfileVersion;  // 0 to 254
+    uint32_t flags;           // exactly one role: kFlagTandem, kFlagPartial or kFlagClear
+    HXR5DeviceID deviceID;    // never 0
 
     static constexpr uint32_t kFlagTandem = 1;
     static constexpr uint32_t kFlagPartial = 2;

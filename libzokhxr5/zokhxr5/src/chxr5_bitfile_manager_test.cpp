@@ -77,9 +77,9 @@ TEST_F(CHXR5BitfileManagerTest, RefusesFilesThatDoNotQualify) {
     for (const Case& k : cases) {
         const std::string path = dir.WriteBitfile("f" + std::to_string(n++) + ".bit", Bitstream(k.parameters, 700));
         EXPECT_FALSE(manager.AddFile(path)) << k.parameters;
-        const std::string expected = k.message == "No flags set" ? "AddFile: No flags set for bitfile '" + path + "'"
-                                                                  : "AddFile: " + k.message + " for bitfile '" +
-                                                                        path + "'";
+        const std::string expected = k.message == "No flags set"
+                                         ? "AddFile: No flags set for bitfile '" + path + "'"
+                                         : "AddFile: " + k.message + " for bitfile '" + path + "'";
         EXPECT_TRUE(Logged(expected)) << expected;
     }
     EXPECT_FALSE(manager.AddFile(dir.PathOf("missing.bit")));
@@ -107,18 +107,19 @@ TEST_F(CHXR5BitfileManagerTest, SelectsTheExactVersionOrTheNewestAndOnlyInTheReq
         uint32_t length;  // of the selected file's data; 0: nothing selected
     };
     const Case cases[] = {
-        {255, 4, 1100},  // the newest: the first of the two version 7 files
-        {3, 4, 1000},    {7, 4, 1100}, {5, 4, 0},  // version 5 exists only as partial
-        {5, 2, 1300},    {3, 2, 0},    // a partial request never takes a clear entry
-        {255, 6, 1100},  {5, 6, 1300},
+        {255, 4, 1100},                           // the newest: the first of the two version 7 files
+        {3, 4, 1000},   {7, 4, 1100}, {5, 4, 0},  // version 5 exists only as partial
+        {5, 2, 1300},   {3, 2, 0},                // a partial request never takes a clear entry
+        {255, 6, 1100}, {5, 6, 1300},
     };
     for (const Case& k : cases) {
         HXR5Buffer out;
         EXPECT_EQ(manager.GetBitStream(out, 1, 0, 2, k.version, k.mask), k.length != 0) << k.version << "/" << k.mask;
         EXPECT_EQ(LengthOf(out), k.length) << k.version << "/" << k.mask;
     }
-    EXPECT_TRUE(Logged("GetBitStream: No bitstream found for designID=0x00000001 designVers=0x00000000 "
-                       "bitfileID=0x00000002 bitfileVers=0x00000005"));
+    EXPECT_TRUE(
+        Logged("GetBitStream: No bitstream found for designID=0x00000001 designVers=0x00000000 "
+               "bitfileID=0x00000002 bitfileVers=0x00000005"));
     HXR5Buffer out;
     EXPECT_FALSE(manager.GetBitStream(out, 1, 1, 2, 255, 4));  // another design version
     EXPECT_FALSE(manager.GetBitStream(out, 2, 0, 2, 255, 4));
@@ -157,8 +158,9 @@ TEST_F(CHXR5BitfileManagerTest, AFileGoneBeforeItsFirstUseIsNotFound) {
     HXR5Buffer out;
     EXPECT_FALSE(manager.GetBitStream(out, 1, 0, 2, 1, 4));
     EXPECT_TRUE(Logged("ReadBitstream: Bitfile '" + path + "' failed to open"));
-    EXPECT_TRUE(Logged("GetBitStream: No bitstream found for designID=0x00000001 designVers=0x00000000 "
-                       "bitfileID=0x00000002 bitfileVers=0x00000001"));
+    EXPECT_TRUE(
+        Logged("GetBitStream: No bitstream found for designID=0x00000001 designVers=0x00000000 "
+               "bitfileID=0x00000002 bitfileVers=0x00000001"));
     EXPECT_FALSE(out.IsProvided());
 }
 
