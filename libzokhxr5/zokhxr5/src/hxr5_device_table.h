@@ -13,7 +13,9 @@
 using HXR5DeviceRows = HXR5NumberSet<kHXR5NumKnownDeviceIDs + 1>;
 
 // Parses a device list such as "D13-D21, D24", "all" or "all but D27, D32".
-consteval HXR5DeviceRows HXR5ParseDeviceRows(std::string_view text) {
+// The parsers inside a table's consteval Parse are constexpr (clang 14 refuses
+// a consteval call there); every caller initialises a constexpr value.
+constexpr HXR5DeviceRows HXR5ParseDeviceRows(std::string_view text) {
     return HXR5DeviceRows::Parse(text, 1, kHXR5NumKnownDeviceIDs);
 }
 
@@ -54,7 +56,7 @@ public:
     T operator()(HXR5DeviceID deviceID) const { return values_[HXR5DeviceIDToRow(deviceID)]; }
 
 private:
-    static consteval T ParseValue(std::string_view s) {
+    static constexpr T ParseValue(std::string_view s) {
         while (!s.empty() && s.front() == ' ')
             s.remove_prefix(1);
         uint64_t v = 0;

@@ -16,7 +16,7 @@ public:
     // Parses a comma-separated list of numbers and ranges "a-b"; each number may
     // carry a 'D' prefix (device rows). "none" is the empty set; "all" is
     // [allFirst, allLast] and "all but <list>" that range without the list.
-    static consteval HXR5NumberSet Parse(std::string_view text, uint32_t allFirst = 0, uint32_t allLast = N - 1) {
+    static constexpr HXR5NumberSet Parse(std::string_view text, uint32_t allFirst = 0, uint32_t allLast = N - 1) {
         HXR5NumberSet set;
         text = Trim(text);
         if (text == "none")
