@@ -7,7 +7,14 @@
 #                      it skips itself with a clear message where they are missing
 #                      and carries the CTest label "root"
 #   foo_bench.cpp      Google Benchmark, built but never run by CTest
+#   foo_fuzz.cpp       libFuzzer target (LLVMFuzzerTestOneInput) named foo_fuzz,
+#                      built only in a ZOK_FUZZ build (scripts/fuzz.sh); seed
+#                      inputs, where it has some, lie in foo_fuzz_corpus/ beside it
 #   main.cpp           an executable's entry point, never part of a library
+
+if(ZOK_FUZZ AND NOT TARGET zok_fuzz)
+  add_custom_target(zok_fuzz)
+endif()
 
 # zok_sources(<out-var> <dir>...): library sources of the given folders.
 function(zok_sources out)
@@ -39,9 +46,30 @@ function(zok_library name)
   endif()
 endfunction()
 
+# zok_fuzz_targets(DIRS <dir>... LINK <lib>...)
+# In a ZOK_FUZZ build, one libFuzzer executable per *_fuzz.cpp file of DIRS,
+# named after the file and gathered under the target zok_fuzz.
+function(zok_fuzz_targets)
+  cmake_parse_arguments(Z "" "" "DIRS;LINK" ${ARGN})
+  if(NOT ZOK_FUZZ)
+    return()
+  endif()
+  foreach(dir IN LISTS Z_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
+    foreach(f IN LISTS found)
+      get_filename_component(target ${f} NAME_WE)
+      add_executable(${target} ${f})
+      target_link_libraries(${target} PRIVATE ${Z_LINK})
+      target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+      add_dependencies(zok_fuzz ${target})
+    endforeach()
+  endforeach()
+endfunction()
+
 # zok_tests(<name> DIRS <dir>... LINK <lib>...)
 # Builds <name> from the *_test.cpp files, <name>_root from the *_roottest.cpp
-# files and <name>_bench from the *_bench.cpp files of DIRS.
+# files and <name>_bench from the *_bench.cpp files of DIRS, and the fuzz
+# targets of DIRS (zok_fuzz_targets).
 function(zok_tests name)
   cmake_parse_arguments(Z "" "" "DIRS;LINK" ${ARGN})
   set(tests "")
@@ -69,6 +97,7 @@ function(zok_tests name)
     add_executable(${name}_bench ${benches})
     target_link_libraries(${name}_bench PRIVATE ${Z_LINK} benchmark::benchmark benchmark::benchmark_main)
   endif()
+  zok_fuzz_targets(DIRS ${Z_DIRS} LINK ${Z_LINK})
 endfunction()
 
 # zok_build_info(): a generated header with the build's commit and time.

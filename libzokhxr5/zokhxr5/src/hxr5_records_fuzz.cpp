@@ -1,7 +1,7 @@
 // Fuzz target (libFuzzer) over the parsers of outside input in the device
 // records: driver-message validation and reply reading, buffer range
 // operations, hex and URL texts, RP188 texts and serial numbers.
-// Built and run by scripts/fuzz-records.sh.
+// Built and run by scripts/fuzz.sh.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
