@@ -37,8 +37,11 @@ for t in "${targets[@]}"; do
   [[ -n "${source_of[$t]:-}" ]] || { echo "fuzz: no source for target $t" >&2; exit 2; }
 done
 
+start=$SECONDS
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DZOK_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+echo "fuzz: ${#targets[@]} targets built in $((SECONDS - start)) s"
+start=$SECONDS
 
 mkdir -p "$build/artifacts" "$build/logs"
 failed=()
@@ -63,4 +66,4 @@ if [[ ${#failed[@]} -gt 0 ]]; then
   echo "fuzz: ${#failed[@]} of ${#targets[@]} targets failed: ${failed[*]}"
   exit 1
 fi
-echo "fuzz: ${#targets[@]} targets clean"
+echo "fuzz: ${#targets[@]} targets clean in $((SECONDS - start)) s"

@@ -50,6 +50,13 @@ if [[ "${CMAKE_ARGS:-}" != *ZOK_SANITIZE* ]]; then
   fi
 fi
 
+# Every fuzz target (*_fuzz.cpp) for a few seconds, in a clang build of its
+# own (scripts/fuzz.sh; FUZZ_SECONDS per target). Skipped, like the stage
+# above, when the main build is a sanitizer build.
+if [[ "${CMAKE_ARGS:-}" != *ZOK_SANITIZE* ]]; then
+  FUZZ_BUILD_DIR="$build-fuzz" stage "fuzzing" bash scripts/fuzz.sh "${FUZZ_SECONDS:-5}"
+fi
+
 if [[ ${#failed[@]} -gt 0 ]]; then
   echo "== test.sh: failed stages:"
   printf '  %s\n' "${failed[@]}"
