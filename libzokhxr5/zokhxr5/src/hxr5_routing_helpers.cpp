@@ -1,7 +1,10 @@
 #include "hxr5_routing_helpers.h"
 
+#include <set>
+
 #include "hxr5_device_features.h"
 #include "hxr5_device_value_tables.h"
+#include "hxr5_register_list.h"
 #include "routing_expert.h"
 #include "zok_auto_lock.h"
 
@@ -124,6 +127,41 @@ bool GetWidgetOfOutputXpt(HXR5OutputCrosspointID output, HXR5WidgetID& widget, H
         }
     }
     return widget != HXR5_WIDGET_INVALID;
+}
+
+bool InputXptsToSelectRegisterInfos(const HXR5InputCrosspointSet& inputs, HXR5RegisterInfoList& registers,
+                                    HXR5SelectLaneLookup lookup) {
+    registers.clear();
+    std::set<uint32_t> numbers;
+    for (HXR5InputCrosspointID input : inputs) {
+        uint32_t regNum = 0xFFFFFFFF;
+        uint32_t lane = 0xFFFFFFFF;
+        if (lookup(input, regNum, lane))
+            numbers.insert(regNum);
+    }
+    for (uint32_t regNum : numbers)
+        registers.emplace_back(regNum, 0, 0xFFFFFFFF, 0);
+    return true;
+}
+
+bool SelectRegisterInfosToConnections(const HXR5InputCrosspointSet& inputs, const HXR5RegisterInfoList& registers,
+                                      HXR5ConnectionMap& connections, HXR5SelectLaneLookup lookup) {
+    connections.clear();
+    for (HXR5InputCrosspointID input : inputs) {
+        uint32_t regNum = 0xFFFFFFFF;
+        uint32_t lane = 0xFFFFFFFF;
+        if (!lookup(input, regNum, lane) || lane > 3)
+            continue;
+        const auto info = HXR5FindRegisterInfo(regNum, registers);
+        if (info == registers.end())
+            continue;
+        if (info->fRegMask != 0xFFFFFFFF || info->fRegShift != 0)
+            return false;
+        const auto output = static_cast<HXR5OutputCrosspointID>((info->fRegValue >> (8 * lane)) & 0xFF);
+        if (output != HXR5_XptBlack)
+            connections.emplace(input, output);
+    }
+    return true;
 }
 
 bool ListRouteROMRegisters(HXR5RegisterInfoList& registers) {

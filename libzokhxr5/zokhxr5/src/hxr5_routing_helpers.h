@@ -39,6 +39,22 @@ bool GetDeviceInputXpts(HXR5DeviceID deviceID, HXR5InputCrosspointSet& inputs);
 bool GetWidgetOfOutputXpt(HXR5OutputCrosspointID output, HXR5WidgetID& widget,
                           HXR5DeviceID deviceID = DEVICE_ID_NOTFOUND);
 
+// Where an input crosspoint's source is chosen: the crosspoint-select
+// register and its byte lane 0..3 (bits 8 * lane .. 8 * lane + 7, holding the
+// output crosspoint, HXR5_XptBlack for none). False when the input has none.
+typedef bool (*HXR5SelectLaneLookup)(HXR5InputCrosspointID input, uint32_t& regNum, uint32_t& lane);
+
+// The select registers of the inputs, once each, ascending, whole-register,
+// for one bulk read; inputs without one are left out. Always true.
+bool InputXptsToSelectRegisterInfos(const HXR5InputCrosspointSet& inputs, HXR5RegisterInfoList& registers,
+                                    HXR5SelectLaneLookup lookup);
+// The connections that read-back select registers hold: each input whose
+// register is in the list and whose lane is not 0. False when a record of the
+// list was not read whole (mask 0xFFFFFFFF, shift 0); connections then keep
+// the inputs before it.
+bool SelectRegisterInfosToConnections(const HXR5InputCrosspointSet& inputs, const HXR5RegisterInfoList& registers,
+                                      HXR5ConnectionMap& connections, HXR5SelectLaneLookup lookup);
+
 // The 1024 route-ROM registers, ascending, whole-register, for one bulk read.
 // Always true.
 bool ListRouteROMRegisters(HXR5RegisterInfoList& registers);

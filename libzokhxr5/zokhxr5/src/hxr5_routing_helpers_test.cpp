@@ -176,6 +176,82 @@ TEST(RoutingHelpers, RouteROMRegisterDecoding) {
     EXPECT_EQ(outputs.size(), 3u);
 }
 
+// A few rows of the crosspoint-select map: register 137 drives inputs 0, 131,
+// 130 and 76 in lanes 0..3, register 141 inputs 123, 122, 100 and 126; input
+// 42 has no select register.
+bool FixtureLanes(HXR5InputCrosspointID input, uint32_t& regNum, uint32_t& lane) {
+    const struct {
+        int32_t input;
+        uint32_t regNum;
+        uint32_t lane;
+    } rows[] = {
+        {0, 137, 0},   {131, 137, 1}, {130, 137, 2}, {76, 137, 3},
+        {123, 141, 0}, {122, 141, 1}, {100, 141, 2}, {126, 141, 3},
+    };
+    regNum = lane = 0xFFFFFFFF;
+    for (const auto& row : rows) {
+        if (row.input == input) {
+            regNum = row.regNum;
+            lane = row.lane;
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(RoutingHelpers, SelectRegistersForInputs) {
+    HXR5RegisterInfoList registers = {HXR5RegisterInfo(1)};
+    EXPECT_TRUE(InputXptsToSelectRegisterInfos({In(100), In(0), In(42), In(131), In(126)}, registers, FixtureLanes));
+    EXPECT_EQ(registers,
+              (HXR5RegisterInfoList{HXR5RegisterInfo(137, 0, 0xFFFFFFFF, 0), HXR5RegisterInfo(141, 0, 0xFFFFFFFF, 0)}));
+    EXPECT_TRUE(InputXptsToSelectRegisterInfos({In(42)}, registers, FixtureLanes));
+    EXPECT_TRUE(registers.empty());
+}
+
+TEST(RoutingHelpers, SelectRegistersToConnections) {
+    typedef std::vector<std::pair<int32_t, uint32_t>> Pairs;
+    const struct {
+        const char* what;
+        HXR5InputCrosspointSet inputs;
+        HXR5RegisterInfoList registers;
+        bool result;
+        Pairs connections;
+    } cases[] = {
+        {"lane 2 holding output 5", {In(100)}, {HXR5RegisterInfo(141, 0x00050000)}, true, {{100, 5}}},
+        {"lane 2 holding nothing", {In(100)}, {HXR5RegisterInfo(141, 0x0000FFFF)}, true, {}},
+        {"every lane its own byte",
+         {In(123), In(122), In(100), In(126)},
+         {HXR5RegisterInfo(141, 0x08FF0A05)},
+         true,
+         {{100, 255}, {122, 10}, {123, 5}, {126, 8}}},
+        {"inputs whose register was not read, or that have none, are left out",
+         {In(0), In(42), In(100)},
+         {HXR5RegisterInfo(137, 0x01010101)},
+         true,
+         {{0, 1}}},
+        {"the first record of a register counts",
+         {In(0)},
+         {HXR5RegisterInfo(137, 0x02), HXR5RegisterInfo(137, 0x03)},
+         true,
+         {{0, 2}}},
+        {"a record not read whole stops the decoding",
+         {In(0), In(100), In(126)},
+         {HXR5RegisterInfo(137, 0x08), HXR5RegisterInfo(141, 0x05000000, 0xFF000000, 24)},
+         false,
+         {{0, 8}}},
+        {"a shifted record too", {In(100)}, {HXR5RegisterInfo(141, 0x00050000, 0xFFFFFFFF, 8)}, false, {}},
+    };
+    for (const auto& c : cases) {
+        HXR5ConnectionMap connections = {{In(5), Out(5)}};
+        EXPECT_EQ(SelectRegisterInfosToConnections(c.inputs, c.registers, connections, FixtureLanes), c.result)
+            << c.what;
+        Pairs got;
+        for (const auto& [input, output] : connections)
+            got.emplace_back(input, output);
+        EXPECT_EQ(got, c.connections) << c.what;
+    }
+}
+
 TEST(RoutingHelpers, RouteROMList) {
     HXR5RegisterInfoList registers = {HXR5RegisterInfo(1)};
     EXPECT_TRUE(ListRouteROMRegisters(registers));
