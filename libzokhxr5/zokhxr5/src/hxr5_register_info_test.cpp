@@ -10,7 +10,6 @@
 #include "hxr5_rp188.h"
 #include "hxr5_time_code_map.h"
 #include "hxr5_write_registers_message.h"
-#include "register_expert.h"
 
 namespace {
 
@@ -32,16 +31,21 @@ std::string Code(const HXR5RegisterInfo& info, int radix) {
 TEST(HXR5RegisterInfo, ShortForm) {
     EXPECT_EQ(Text(HXR5RegisterInfo(0, 0x1A)), "[kRegGlobalControl|0: val=0x0000001A]");
     EXPECT_EQ(Text(HXR5RegisterInfo(50, 1, 0xFF00, 8)), "[kRegBoardID|50: val=0x00000001 msk=0x0000FF00 shf=8]");
-    EXPECT_EQ(Text(HXR5RegisterInfo(512, 2)), "[Reg 512|512: val=0x00000002]");
-    EXPECT_EQ(Text(HXR5RegisterInfo(600, 2)), "[Reg 0x0258|600: val=0x00000002]");
+    // 2312 lies in a gap of the register tables.
+    EXPECT_EQ(Text(HXR5RegisterInfo(2312, 2)), "[Reg 0x0908|2312: val=0x00000002]");
     EXPECT_EQ(Text(HXR5RegisterInfo(0x12345, 0)), "[Reg 0x00012345|74565: val=0x00000000]");
     std::ostringstream code;
     HXR5PrintRegisterInfo(code, HXR5RegisterInfo(0, 1), true);
-    EXPECT_EQ(code.str(), "theDevice.WriteRegister (kRegGlobalControl, 0x00000001);\t// Reg 0");
+    EXPECT_EQ(code.str(),
+              "theDevice.WriteRegister (kRegGlobalControl, 0x00000001);\t// Reg 0  // Frame Rate: 60.00, Frame "
+              "Geometry: 1920x1080, Standard: 1080i, Reference Source: Reference In, Ch 2 link B 1080p 50/60: Off, "
+              "LEDs ...., Register Clocking: Sync To Field, Ch 1 RP-188 output: Disabled, Ch 2 RP-188 output: "
+              "Disabled, Color Correction: Channel: 1 Bank 0");
 }
 
 TEST(HXR5RegisterInfo, SourceCodeForm) {
-    const HXR5RegisterInfo info(1, 0x00000180, 0x00000F00, 8);
+    // Register 2 has a decoder without text.
+    const HXR5RegisterInfo info(2, 0x00000180, 0x00000F00, 8);
     const std::pair<int, std::string> radixes[] = {
         {2, "00000000.00000000.00000001.10000000, 00000000.00000000.00001111.00000000"},
         {8, "600, 7400"},
@@ -50,17 +54,16 @@ TEST(HXR5RegisterInfo, SourceCodeForm) {
         {7, "0x00000180, 0x00000F00"},
     };
     for (const auto& [radix, values] : radixes)
-        EXPECT_EQ(Code(info, radix), "theDevice.WriteRegister (kRegCh1Control, " + values + ", 8);\t// Reg 1") << radix;
-    EXPECT_EQ(Code(HXR5RegisterInfo(1, 0xFFFFFFFF), 10), "theDevice.WriteRegister (kRegCh1Control, -1);\t// Reg 1");
-    EXPECT_EQ(Code(HXR5RegisterInfo(700, 5), 16), "theDevice.WriteRegister (700, 0x00000005);\t// Reg 0x02BC");
+        EXPECT_EQ(Code(info, radix), "theDevice.WriteRegister (kRegCh1PCIAccessFrame, " + values + ", 8);\t// Reg 2")
+            << radix;
+    EXPECT_EQ(Code(HXR5RegisterInfo(2, 0xFFFFFFFF), 10),
+              "theDevice.WriteRegister (kRegCh1PCIAccessFrame, -1);\t// Reg 2");
+    EXPECT_EQ(Code(HXR5RegisterInfo(2312, 5), 16), "theDevice.WriteRegister (2312, 0x00000005);\t// Reg 0x0908");
 
-    RegisterExpert::AddRegisterClass(63, "kRegClass_ReadOnly");
-    RegisterExpert::SetValueDecoder(
-        63, [](uint32_t, uint32_t value, HXR5DeviceID) { return "Version: " + std::to_string(value) + "\nBuild: 2"; });
+    // A read-only register is commented out; its decoded lines follow on one line.
     EXPECT_EQ(Code(HXR5RegisterInfo(63, 7), 16),
-              "//\ttheDevice.WriteRegister (kRegCPLDVersion, 0x00000007);\t// Reg 63  // Version: 7, Build: 2");
-    RegisterExpert::RemoveRegisterClass(63, "kRegClass_ReadOnly");
-    RegisterExpert::SetValueDecoder(63, nullptr);
+              "//\ttheDevice.WriteRegister (kRegCPLDVersion, 0x00000007);\t// Reg 63  // CPLD Version: 3, "
+              "Failsafe Bitfile Loaded: No, Force Reload: N");
 }
 
 TEST(HXR5WriteRegistersMessage, LayoutAndFailureLines) {

@@ -1,80 +1,62 @@
 #include "register_expert.h"
 
-#include <map>
-#include <mutex>
-#include <set>
+#include <cstdlib>
 
-#include "hxr5_hex.h"
-#include "hxr5_register_names.h"
+#include "register_tables.h"
+#include "shared_register_database.h"
 
 namespace {
 
-struct Database {
-    std::mutex lock;
-    std::map<uint32_t, std::set<std::string>> classes;
-    std::map<uint32_t, RegisterExpert::ValueDecoder> decoders;
-};
+void ReleaseAtExit();
 
-Database& TheDatabase() {
-    static Database database;
-    return database;
+// Made on the first query and never freed, so that neither a static
+// initialiser nor a thread still running at exit meets it half-built or gone;
+// at exit only its database is released (and its destruction logged).
+SharedRegisterDatabase& TheExpert() {
+    static SharedRegisterDatabase* expert = [] {
+        auto* shared = new SharedRegisterDatabase(&BuildRegisterExpertDatabase, "RegisterExpert");
+        std::atexit(&ReleaseAtExit);
+        return shared;
+    }();
+    return *expert;
 }
+
+void ReleaseAtExit() { TheExpert().Release(); }
 
 }  // namespace
 
 std::string RegisterExpert::GetRegisterName(uint32_t regNum) {
-    const char* name = HXR5RegisterNumberToName(regNum);
-    if (name && *name)
-        return name;
-    if (regNum <= 512)
-        return "Reg " + std::to_string(regNum);
-    return "Reg 0x" + HXR5Hex(regNum, regNum < 0x10000 ? 4 : 8);
+    return TheExpert().Run([&](const RegisterDatabase& db) { return db.FindRegisterName(regNum); });
 }
 
 std::string RegisterExpert::GetRegisterValueText(uint32_t regNum, uint32_t value, HXR5DeviceID deviceID) {
-    ValueDecoder decoder;
-    {
-        Database& db = TheDatabase();
-        std::lock_guard<std::mutex> guard(db.lock);
-        const auto it = db.decoders.find(regNum);
-        if (it == db.decoders.end())
+    return TheExpert().Run([&](const RegisterDatabase& db) {
+        // A decoder that throws decodes nothing; nothing escapes the library.
+        try {
+            return db.DecodeRegisterValue(regNum, value, deviceID);
+        } catch (...) {
             return std::string();
-        decoder = it->second;
-    }
-    // A decoder that throws decodes nothing; nothing escapes the library.
-    try {
-        return decoder(regNum, value, deviceID);
-    } catch (...) {
-        return std::string();
-    }
+        }
+    });
+}
+
+HXR5InputCrosspointID RegisterExpert::GetInputXptForRegisterLane(uint32_t regNum, uint32_t lane) {
+    return TheExpert().Run([&](const RegisterDatabase& db) { return db.FindInputOfLane(regNum, lane); });
+}
+
+std::set<uint32_t> RegisterExpert::RegistersOfClass(const std::string& className) {
+    return TheExpert().Run([&](const RegisterDatabase& db) { return db.FindRegistersOfClass(className); });
 }
 
 bool RegisterExpert::IsRegisterOfClass(uint32_t regNum, const std::string& className) {
-    Database& db = TheDatabase();
-    std::lock_guard<std::mutex> guard(db.lock);
-    const auto it = db.classes.find(regNum);
-    return it != db.classes.end() && it->second.count(className) != 0;
+    return TheExpert().Run([&](const RegisterDatabase& db) { return db.RegisterHasClass(regNum, className); });
 }
 
-void RegisterExpert::AddRegisterClass(uint32_t regNum, const std::string& className) {
-    Database& db = TheDatabase();
-    std::lock_guard<std::mutex> guard(db.lock);
-    db.classes[regNum].insert(className);
-}
+int32_t RegisterExpert::InstancesBuilt() { return TheExpert().Total(); }
 
-void RegisterExpert::RemoveRegisterClass(uint32_t regNum, const std::string& className) {
-    Database& db = TheDatabase();
-    std::lock_guard<std::mutex> guard(db.lock);
-    const auto it = db.classes.find(regNum);
-    if (it != db.classes.end())
-        it->second.erase(className);
-}
+int32_t RegisterExpert::InstancesAlive() { return TheExpert().Extant(); }
 
-void RegisterExpert::SetValueDecoder(uint32_t regNum, ValueDecoder decoder) {
-    Database& db = TheDatabase();
-    std::lock_guard<std::mutex> guard(db.lock);
-    if (decoder)
-        db.decoders[regNum] = std::move(decoder);
-    else
-        db.decoders.erase(regNum);
+bool GetCrosspointSelectGroupRegisterInfo(HXR5InputCrosspointID input, uint32_t& regNum, uint32_t& lane) {
+    return TheExpert().Run(
+        [&](const RegisterDatabase& db) { return db.FindCrosspointSelectLane(input, regNum, lane); });
 }

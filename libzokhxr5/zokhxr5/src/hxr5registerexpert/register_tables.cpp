@@ -1,0 +1,13 @@
+#include "register_tables.h"
+
+#include "hxr5_register_names.h"
+
+std::unique_ptr<RegisterDatabase> BuildRegisterExpertDatabase() {
+    auto db = std::make_unique<RegisterDatabase>();
+    // First, so that no table can rename a register below 512.
+    for (uint32_t regNum = 0; regNum < kHXR5NumRegisterNames; ++regNum)
+        db->AssignRegisterName(regNum, HXR5RegisterNumberToName(regNum));
+    SetupBasicRegs(*db);
+    SetupVPIDRegs(*db);
+    return db;
+}

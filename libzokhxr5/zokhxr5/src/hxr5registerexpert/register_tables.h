@@ -1,0 +1,17 @@
+// The register tables of the register expert: BuildRegisterExpertDatabase
+// names registers 0 to 511 from the list of basic registers and then runs the
+// table set-ups, one per register family, in a fixed order. The order settles
+// every overlap: the first name and decoder given to a number stay, classes
+// accumulate. Each set-up runs on the building thread only.
+#pragma once
+
+#include <memory>
+
+#include "register_database.h"
+
+// A complete database; may throw std::bad_alloc.
+std::unique_ptr<RegisterDatabase> BuildRegisterExpertDatabase();
+
+// The set-ups, in the order the builder runs them.
+void SetupBasicRegs(RegisterDatabase& db);
+void SetupVPIDRegs(RegisterDatabase& db);
