@@ -26,13 +26,13 @@ public:
 
     // Entry counts of the containers, as the construction log reports them.
     struct Sizes {
-        size_t names = 0;          // registers with a name
-        size_t decoders = 0;       // registers with a decoder
-        size_t classEntries = 0;   // (class, register) entries, a pair added twice counts twice
-        size_t nameIndex = 0;      // entries of the lower-case name index
-        size_t inputToLane = 0;    // input crosspoints with a select register lane
-        size_t laneToInput = 0;    // select register lanes with an input crosspoint
-        size_t classNames = 0;     // always 0: no table fills this set
+        size_t names = 0;         // registers with a name
+        size_t decoders = 0;      // registers with a decoder
+        size_t classEntries = 0;  // (class, register) entries, a pair added twice counts twice
+        size_t nameIndex = 0;     // entries of the lower-case name index
+        size_t inputToLane = 0;   // input crosspoints with a select register lane
+        size_t laneToInput = 0;   // select register lanes with an input crosspoint
+        size_t classNames = 0;    // always 0: no table fills this set
     };
 
     // Primitives. An empty name or class changes nothing.

@@ -188,8 +188,8 @@ std::string DecodeSysmonVccIntDieTemp(uint32_t, uint32_t value, HXR5DeviceID dev
     const double fahrenheit = celsius * 9.0 / 5.0 + 32.0;
     const double volts = static_cast<double>(RegBits(value, 22, 31)) / 1024.0 * 3.0;
     RegisterTextLines lines;
-    lines.Add("Die Temperature: ", FixedDoubleText(celsius, 2, 5) + " Celcius  (" + FixedDoubleText(fahrenheit, 2, 5) +
-                                       " Fahrenheit)");
+    lines.Add("Die Temperature: ",
+              FixedDoubleText(celsius, 2, 5) + " Celcius  (" + FixedDoubleText(fahrenheit, 2, 5) + " Fahrenheit)");
     lines.Add("Core Voltage: ", FixedDoubleText(volts, 2, 5) + " Volts DC");
     return lines.Text();
 }

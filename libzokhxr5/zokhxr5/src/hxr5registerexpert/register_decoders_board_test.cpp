@@ -38,11 +38,11 @@ TEST(BoardDecoders, TransmitRelaysAndWatchdog) {
     const HXR5DeviceID bidirectional = DeviceWhere(
         [](HXR5DeviceID d) { return HXR5DeviceFeatureBiDirectionalSDI(d) && HXR5DeviceCountSDIOutputs(d) >= 5; },
         "with 5 or more bidirectional SDI connectors");
-    const HXR5DeviceID oneWay = DeviceWhere(
-        [](HXR5DeviceID d) { return !HXR5DeviceFeatureBiDirectionalSDI(d); }, "without bidirectional SDI");
+    const HXR5DeviceID oneWay =
+        DeviceWhere([](HXR5DeviceID d) { return !HXR5DeviceFeatureBiDirectionalSDI(d); }, "without bidirectional SDI");
     const HXR5DeviceID relays = DeviceWhere(HXR5DeviceFeatureSDIRelays, "with bypass relays");
-    const HXR5DeviceID noRelays = DeviceWhere([](HXR5DeviceID d) { return !HXR5DeviceFeatureSDIRelays(d); },
-                                              "without bypass relays");
+    const HXR5DeviceID noRelays =
+        DeviceWhere([](HXR5DeviceID d) { return !HXR5DeviceFeatureSDIRelays(d); }, "without bypass relays");
 
     const size_t connectors =
         std::max(HXR5DeviceCountSDIInputs(bidirectional), HXR5DeviceCountSDIOutputs(bidirectional));

@@ -86,11 +86,16 @@ std::string DecodeVidIntControl(uint32_t, uint32_t value, HXR5DeviceID) {
 
 std::string DecodeVidIntControl2(uint32_t, uint32_t value, HXR5DeviceID) {
     static constexpr FlagLine kFlags[] = {
-        {"Input 3 Vertical Enable: ", 1, "Y", "N"},        {"Input 4 Vertical Enable: ", 2, "Y", "N"},
-        {"Input 5 Vertical Enable: ", 8, "Y", "N"},        {"Input 6 Vertical Enable: ", 9, "Y", "N"},
-        {"Input 7 Vertical Enable: ", 10, "Y", "N"},       {"Input 8 Vertical Enable: ", 11, "Y", "N"},
-        {"Output 5 Vertical Enable: ", 12, "Y", "N"},      {"Output 6 Vertical Enable: ", 13, "Y", "N"},
-        {"Output 7 Vertical Enable: ", 14, "Y", "N"},      {"Output 8 Vertical Enable: ", 15, "Y", "N"},
+        {"Input 3 Vertical Enable: ", 1, "Y", "N"},
+        {"Input 4 Vertical Enable: ", 2, "Y", "N"},
+        {"Input 5 Vertical Enable: ", 8, "Y", "N"},
+        {"Input 6 Vertical Enable: ", 9, "Y", "N"},
+        {"Input 7 Vertical Enable: ", 10, "Y", "N"},
+        {"Input 8 Vertical Enable: ", 11, "Y", "N"},
+        {"Output 5 Vertical Enable: ", 12, "Y", "N"},
+        {"Output 6 Vertical Enable: ", 13, "Y", "N"},
+        {"Output 7 Vertical Enable: ", 14, "Y", "N"},
+        {"Output 8 Vertical Enable: ", 15, "Y", "N"},
         {"Output 8 Vertical Clear: ", 16, "Active", "Inactive"},
         {"Output 7 Vertical Clear: ", 17, "Active", "Inactive"},
         {"Output 6 Vertical Clear: ", 18, "Active", "Inactive"},

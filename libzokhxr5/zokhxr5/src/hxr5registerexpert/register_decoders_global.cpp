@@ -25,8 +25,7 @@ void AddVideoLines(RegisterTextLines& lines, uint32_t value, bool shortForm) {
 std::string DecodeGlobalControlReg(uint32_t, uint32_t value, HXR5DeviceID) {
     RegisterTextLines lines;
     AddVideoLines(lines, value, true);
-    lines.Add("Reference Source: ",
-              HXR5ReferenceSourceToString(HXR5ReferenceSource(RegBits(value, 10, 12)), true));
+    lines.Add("Reference Source: ", HXR5ReferenceSourceToString(HXR5ReferenceSource(RegBits(value, 10, 12)), true));
     lines.Add("Ch 2 link B 1080p 50/60: ", RegPick(RegBit(value, 15), "On", "Off"));
     std::string leds;
     for (unsigned bit = 16; bit <= 19; ++bit)

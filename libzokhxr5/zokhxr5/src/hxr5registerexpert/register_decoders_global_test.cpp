@@ -46,7 +46,8 @@ TEST(GlobalControlDecoders, Goldens) {
         {DecodeGlobalControl3, 108, 0, kNone, -1,
          "Bidirectional analog audio 1-4: Transmit\nBidirectional analog audio 5-8: Transmit\n"
          "VU Meter Audio Select: AudSys1\nQuad Quad Mode FrameStores 1-2: Disabled\n"
-         "Quad Quad Mode FrameStores 3-4: Disabled\nQuad Quad Squares Mode 1-4: Disabled\nFrame Pulse Enable: Disabled"},
+         "Quad Quad Mode FrameStores 3-4: Disabled\nQuad Quad Squares Mode 1-4: Disabled\nFrame Pulse Enable: "
+         "Disabled"},
         {DecodeGlobalControl3, 108, 0x00000540, kNone, 6, "Frame Pulse Enable: Enabled"},
         {DecodeGlobalControl3, 108, 0x00000540, kNone, 7, "Frame Pulse Ref Src: 5"},
         {DecodeGlobalControl3, 108, 0x00000023, kNone, 0, "Bidirectional analog audio 1-4: Receive"},

@@ -38,21 +38,36 @@ std::string DecodeStatusReg(uint32_t, uint32_t value, HXR5DeviceID deviceID) {
         int needs;  // 0 always, 1 more than 2 SDI outputs, 2 a UART, 3 two UARTs, 4 an LTC input
     };
     static constexpr Line kLines[] = {
-        {"Input 1 Vertical Blank: ", 20, 'a', 0},       {"Input 1 Field ID: ", 21, 'f', 0},
-        {"Input 1 Vertical Interrupt: ", 30, 'a', 0},   {"Input 2 Vertical Blank: ", 18, 'a', 0},
-        {"Input 2 Field ID: ", 19, 'f', 0},             {"Input 2 Vertical Interrupt: ", 29, 'a', 0},
-        {"Output 1 Vertical Blank: ", 22, 'a', 0},      {"Output 1 Field ID: ", 23, 'f', 0},
-        {"Output 1 Vertical Interrupt: ", 31, 'a', 0},  {"Output 2 Vertical Blank: ", 4, 'a', 0},
-        {"Output 2 Field ID: ", 5, 'f', 0},             {"Output 2 Vertical Interrupt: ", 8, 'a', 0},
-        {"Output 3 Vertical Blank: ", 2, 'a', 1},       {"Output 3 Field ID: ", 3, 'f', 1},
-        {"Output 3 Vertical Interrupt: ", 7, 'a', 1},   {"Output 4 Vertical Blank: ", 0, 'a', 1},
-        {"Output 4 Field ID: ", 1, 'f', 1},             {"Output 4 Vertical Interrupt: ", 6, 'a', 1},
-        {"Aux Vertical Interrupt: ", 12, 'a', 0},       {"I2C 1 Interrupt: ", 14, 'a', 0},
-        {"I2C 2 Interrupt: ", 13, 'a', 0},              {"Chunk Rate Interrupt: ", 16, 'a', 0},
-        {"Generic UART Interrupt: ", 9, 'a', 2},        {"Uart 1 Rx Interrupt: ", 15, 'a', 2},
-        {"Uart 1 Tx Interrupt: ", 24, 'a', 2},          {"Uart 2 Tx Interrupt: ", 26, 'a', 3},
-        {"LTC In 1 Present: ", 17, 'y', 4},             {"Wrap Rate Interrupt: ", 25, 'a', 0},
-        {"Audio Out Wrap Interrupt: ", 27, 'a', 0},     {"Audio 50Hz Interrupt: ", 28, 'a', 0},
+        {"Input 1 Vertical Blank: ", 20, 'a', 0},
+        {"Input 1 Field ID: ", 21, 'f', 0},
+        {"Input 1 Vertical Interrupt: ", 30, 'a', 0},
+        {"Input 2 Vertical Blank: ", 18, 'a', 0},
+        {"Input 2 Field ID: ", 19, 'f', 0},
+        {"Input 2 Vertical Interrupt: ", 29, 'a', 0},
+        {"Output 1 Vertical Blank: ", 22, 'a', 0},
+        {"Output 1 Field ID: ", 23, 'f', 0},
+        {"Output 1 Vertical Interrupt: ", 31, 'a', 0},
+        {"Output 2 Vertical Blank: ", 4, 'a', 0},
+        {"Output 2 Field ID: ", 5, 'f', 0},
+        {"Output 2 Vertical Interrupt: ", 8, 'a', 0},
+        {"Output 3 Vertical Blank: ", 2, 'a', 1},
+        {"Output 3 Field ID: ", 3, 'f', 1},
+        {"Output 3 Vertical Interrupt: ", 7, 'a', 1},
+        {"Output 4 Vertical Blank: ", 0, 'a', 1},
+        {"Output 4 Field ID: ", 1, 'f', 1},
+        {"Output 4 Vertical Interrupt: ", 6, 'a', 1},
+        {"Aux Vertical Interrupt: ", 12, 'a', 0},
+        {"I2C 1 Interrupt: ", 14, 'a', 0},
+        {"I2C 2 Interrupt: ", 13, 'a', 0},
+        {"Chunk Rate Interrupt: ", 16, 'a', 0},
+        {"Generic UART Interrupt: ", 9, 'a', 2},
+        {"Uart 1 Rx Interrupt: ", 15, 'a', 2},
+        {"Uart 1 Tx Interrupt: ", 24, 'a', 2},
+        {"Uart 2 Tx Interrupt: ", 26, 'a', 3},
+        {"LTC In 1 Present: ", 17, 'y', 4},
+        {"Wrap Rate Interrupt: ", 25, 'a', 0},
+        {"Audio Out Wrap Interrupt: ", 27, 'a', 0},
+        {"Audio 50Hz Interrupt: ", 28, 'a', 0},
     };
     const uint16_t outputs = HXR5DeviceCountSDIOutputs(deviceID);
     const uint16_t uarts = HXR5DeviceCountUARTs(deviceID);
@@ -63,7 +78,7 @@ std::string DecodeStatusReg(uint32_t, uint32_t value, HXR5DeviceID deviceID) {
     for (const Line& line : kLines) {
         if (!present[line.needs])
             continue;
-        const char* text = line.kind == 'a' ? ActiveText(value, line.bit)
+        const char* text = line.kind == 'a'   ? ActiveText(value, line.bit)
                            : line.kind == 'f' ? FieldText(value, line.bit)
                                               : RegPick(RegBit(value, line.bit), "Y", "N");
         lines.Add(line.label, text);
@@ -95,7 +110,7 @@ std::string DecodeStatus2Reg(uint32_t, uint32_t value, HXR5DeviceID) {
 }
 
 std::string DecodeInputStatusReg(uint32_t, uint32_t value, HXR5DeviceID) {
-    static constexpr const char* kReferenceGeometry[] = {"HXR5_SG_UNKNOWN", "HXR5_SG_525", "HXR5_SG_625",
+    static constexpr const char* kReferenceGeometry[] = {"HXR5_SG_UNKNOWN", "HXR5_SG_525",  "HXR5_SG_625",
                                                          "HXR5_SG_750",     "HXR5_SG_1125", "HXR5_SG_1250",
                                                          "Invalid",         "Invalid"};
     RegisterTextLines lines;

@@ -11,12 +11,14 @@ namespace {
 TEST(StatusDecoders, StatusLinesFollowTheModel) {
     const HXR5DeviceID small = DeviceWhere(
         [](HXR5DeviceID d) {
-            return HXR5DeviceCountSDIOutputs(d) == 2 && HXR5DeviceCountUARTs(d) == 0 && HXR5DeviceCountLTCInputs(d) == 0;
+            return HXR5DeviceCountSDIOutputs(d) == 2 && HXR5DeviceCountUARTs(d) == 0 &&
+                   HXR5DeviceCountLTCInputs(d) == 0;
         },
         "with 2 SDI outputs, no UART, no LTC input");
     const HXR5DeviceID large = DeviceWhere(
         [](HXR5DeviceID d) {
-            return HXR5DeviceCountSDIOutputs(d) >= 4 && HXR5DeviceCountUARTs(d) >= 2 && HXR5DeviceCountLTCInputs(d) >= 1;
+            return HXR5DeviceCountSDIOutputs(d) >= 4 && HXR5DeviceCountUARTs(d) >= 2 &&
+                   HXR5DeviceCountLTCInputs(d) >= 1;
         },
         "with 4 SDI outputs, 2 UARTs and an LTC input");
     EXPECT_EQ(TextLines(DecodeStatusReg(21, 0, small)).size(), 19u);
@@ -88,20 +90,21 @@ TEST(StatusDecoders, SDIInputStatus) {
         DeviceWhere([](HXR5DeviceID d) { return HXR5DeviceCountSDIInputs(d) == 4; }, "with 4 SDI inputs");
     const HXR5DeviceID fast = DeviceWhere(
         [](HXR5DeviceID d) { return HXR5DeviceFeatureSDI12G(d) && HXR5DeviceCountSDIInputs(d) >= 1; }, "with 12G SDI");
-    const HXR5DeviceID slow = DeviceWhere(
-        [](HXR5DeviceID d) { return !HXR5DeviceFeatureSDI12G(d) && HXR5DeviceCountSDIInputs(d) >= 1; },
-        "with SDI inputs and without 12G");
-    const HXR5DeviceID converts = DeviceWhere(
-        [](HXR5DeviceID d) { return HXR5DeviceFeatureSDI3GbTo3Ga(d) && HXR5DeviceCountSDIInputs(d) >= 1; },
-        "with 3Gb-to-3Ga conversion");
+    const HXR5DeviceID slow =
+        DeviceWhere([](HXR5DeviceID d) { return !HXR5DeviceFeatureSDI12G(d) && HXR5DeviceCountSDIInputs(d) >= 1; },
+                    "with SDI inputs and without 12G");
+    const HXR5DeviceID converts =
+        DeviceWhere([](HXR5DeviceID d) { return HXR5DeviceFeatureSDI3GbTo3Ga(d) && HXR5DeviceCountSDIInputs(d) >= 1; },
+                    "with 3Gb-to-3Ga conversion");
     const HXR5DeviceID plain = DeviceWhere(
         [](HXR5DeviceID d) {
-            return HXR5DeviceCountSDIInputs(d) >= 2 && !HXR5DeviceFeatureSDI12G(d) && !HXR5DeviceFeatureSDI3GbTo3Ga(d) &&
-                   !HXR5DeviceFeatureTsiMux(d);
+            return HXR5DeviceCountSDIInputs(d) >= 2 && !HXR5DeviceFeatureSDI12G(d) &&
+                   !HXR5DeviceFeatureSDI3GbTo3Ga(d) && !HXR5DeviceFeatureTsiMux(d);
         },
         "with 2 SDI inputs and no 12G, conversion or TSI mux");
-    const HXR5DeviceID tsi = DeviceWhere(
-        [](HXR5DeviceID d) { return HXR5DeviceFeatureTsiMux(d) && HXR5DeviceCountSDIInputs(d) >= 1; }, "with TSI muxes");
+    const HXR5DeviceID tsi =
+        DeviceWhere([](HXR5DeviceID d) { return HXR5DeviceFeatureTsiMux(d) && HXR5DeviceCountSDIInputs(d) >= 1; },
+                    "with TSI muxes");
 
     EXPECT_EQ(DecodeSDIInputStatusReg(457, 0xFFFFFFFF, fourInputs), "");
     EXPECT_EQ(DecodeSDIInputStatusReg(999, 0xFFFFFFFF, fast), "");
@@ -128,7 +131,8 @@ TEST(StatusDecoders, SDIInputStatus) {
     // Only the first status register reports the muxes.
     EXPECT_EQ(TextLines(DecodeSDIInputStatusReg(287, 0x00050000, fourInputs)).size(), 10u);
     const auto fiveToEight = [](HXR5DeviceID d) { return HXR5DeviceCountSDIInputs(d) >= 8; };
-    const auto last = TextLines(DecodeSDIInputStatusReg(457, 0x01000000, DeviceWhere(fiveToEight, "with 8 SDI inputs")));
+    const auto last =
+        TextLines(DecodeSDIInputStatusReg(457, 0x01000000, DeviceWhere(fiveToEight, "with 8 SDI inputs")));
     ASSERT_EQ(last.size(), 20u);
     EXPECT_EQ(last[15], "SDI In 8 Link Speed: 3G"s);
 }

@@ -16,11 +16,21 @@ TEST(VPIDDecoders, ByteOrderOfInputsAndOutputs) {
     ASSERT_EQ(input.size(), 18u);
     EXPECT_EQ(input[0], "Raw Value: 0x80000000");
     EXPECT_EQ(input[1], "Version: 1");
-    const char* const labels[] = {"Standard",    "Video Format",          "Progressive Transport",
-                                  "Progressive Picture", "Frame Rate",    "Sampling",
-                                  "Channel",     "Links",                 "Bit Depth",
-                                  "3Ga",         "Two Sample Interleave", "Aspect Ratio",
-                                  "Xfer Characteristics", "Colorimetry",  "Luminance",
+    const char* const labels[] = {"Standard",
+                                  "Video Format",
+                                  "Progressive Transport",
+                                  "Progressive Picture",
+                                  "Frame Rate",
+                                  "Sampling",
+                                  "Channel",
+                                  "Links",
+                                  "Bit Depth",
+                                  "3Ga",
+                                  "Two Sample Interleave",
+                                  "Aspect Ratio",
+                                  "Xfer Characteristics",
+                                  "Colorimetry",
+                                  "Luminance",
                                   "RGB Range"};
     for (size_t i = 0; i < std::size(labels); ++i)
         EXPECT_EQ(input[i + 2].rfind(std::string(labels[i]) + ": ", 0), 0u) << input[i + 2];

@@ -33,10 +33,10 @@ TEST(RegisterExpert, ManyFirstQueriesAtOnceBuildOneDatabase) {
 
 TEST(RegisterExpert, Names) {
     const std::pair<uint32_t, const char*> cases[] = {
-        {0, "kRegGlobalControl"},        {5, "kRegCh2Control"},          {136, "kRegXptSelectGroup1"},
-        {188, "kRegSDIIn1VPIDA"},        {511, "kRegReserved511"},       {262176, "kRegIDSwitch"},
-        {262145, "kRegPWMFanControl"},   {262177, "kRegPWMFanStatus"},   {65535, "Reg 0xFFFF"},
-        {65536, "Reg 0x00010000"},       {0xFFFFFFFF, "Reg 0xFFFFFFFF"},
+        {0, "kRegGlobalControl"},      {5, "kRegCh2Control"},          {136, "kRegXptSelectGroup1"},
+        {188, "kRegSDIIn1VPIDA"},      {511, "kRegReserved511"},       {262176, "kRegIDSwitch"},
+        {262145, "kRegPWMFanControl"}, {262177, "kRegPWMFanStatus"},   {65535, "Reg 0xFFFF"},
+        {65536, "Reg 0x00010000"},     {0xFFFFFFFF, "Reg 0xFFFFFFFF"},
     };
     for (const auto& [number, name] : cases)
         EXPECT_EQ(RegisterExpert::GetRegisterName(number), name) << number;

@@ -22,11 +22,10 @@ void DefineRegisterRows(RegisterDatabase& db, std::span<const RegisterRow> rows)
 
 void DefineChannelRows(RegisterDatabase& db, std::span<const ChannelRegisterRow> rows) {
     for (const ChannelRegisterRow& row : rows) {
-        for (uint32_t i = 0; i < row.count && i < std::size(row.numbers); ++i) {
+        for (uint32_t i = 0; i < row.numbers.size(); ++i) {
             const uint32_t number = row.numbers[i];
-            db.AddRegister(number, std::string(), DecoderOf(row.decoder), row.access,
-                           RegisterClassName(row.classes[0]), RegisterClassName(row.classes[1]),
-                           RegisterClassName(row.classes[2]));
+            db.AddRegister(number, std::string(), DecoderOf(row.decoder), row.access, RegisterClassName(row.classes[0]),
+                           RegisterClassName(row.classes[1]), RegisterClassName(row.classes[2]));
             db.AddRegisterClass(number, RegisterClassName(RegisterChannelClass(row.firstChannel + i)));
         }
     }
@@ -70,8 +69,8 @@ std::vector<RegisterBlockInstance> StridedBlockInstances(uint32_t firstBase, uin
     std::vector<RegisterBlockInstance> instances;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t number = firstNumber + i;
-        instances.push_back({firstBase + stride * i, number,
-                             channelClasses ? RegisterChannelClass(number) : RegisterClassID::None});
+        instances.push_back(
+            {firstBase + stride * i, number, channelClasses ? RegisterChannelClass(number) : RegisterClassID::None});
     }
     return instances;
 }

@@ -25,12 +25,11 @@ struct RegisterRow {
 // The same definition for one register of each of count channels from
 // firstChannel on; each also gets its channel's class, after the listed ones.
 struct ChannelRegisterRow {
-    uint32_t numbers[8];  // numbers[i] belongs to channel firstChannel + i
-    uint8_t firstChannel;
-    uint8_t count;
     RegisterDecoderID decoder;
     RegisterAccess access;
     RegisterClassID classes[3];
+    uint32_t firstChannel;
+    std::span<const uint32_t> numbers;  // numbers[i] belongs to channel firstChannel + i
 };
 
 // One register of a block, at an offset from each instance's base.

@@ -29,17 +29,16 @@ SharedRegisterDatabase::Holder* SharedRegisterDatabase::Acquire() {
             ReleaseHolder(old);
 
         const RegisterDatabase* built = mHolder->database;
-        ReportLine(built, ZOK_DebugSeverity_Notice, mOwnerName, std::to_string(mExtant) + " extant, " + std::to_string(mTotal) + " total");
+        ReportLine(built, ZOK_DebugSeverity_Notice, mOwnerName,
+                   std::to_string(mExtant) + " extant, " + std::to_string(mTotal) + " total");
         if (ZOKDebug::IsActive(ZOK_DebugUnit_Enumeration)) {
             const RegisterDatabase::Sizes sizes = built->GetSizes();
             ReportLine(built, ZOK_DebugSeverity_Debug, mOwnerName,
-                       "RegsToStrsMap=" + std::to_string(sizes.names) +
-                           " RegsToDecodersMap=" + std::to_string(sizes.decoders) +
-                           " ClassToRegsMMap=" + std::to_string(sizes.classEntries) +
+                       "RegsToStrsMap=" + std::to_string(sizes.names) + " RegsToDecodersMap=" +
+                           std::to_string(sizes.decoders) + " ClassToRegsMMap=" + std::to_string(sizes.classEntries) +
                            " StrToRegsMMap=" + std::to_string(sizes.nameIndex) +
-                           " InpXptsToXptRegInfoMap=" + std::to_string(sizes.inputToLane) +
-                           " XptRegInfoToInpXptsMap=" + std::to_string(sizes.laneToInput) +
-                           " RegClasses=" + std::to_string(sizes.classNames));
+                           " InpXptsToXptRegInfoMap=" + std::to_string(sizes.inputToLane) + " XptRegInfoToInpXptsMap=" +
+                           std::to_string(sizes.laneToInput) + " RegClasses=" + std::to_string(sizes.classNames));
         }
     }
     ZOKAtomic::Increment(&mHolder->useCount);

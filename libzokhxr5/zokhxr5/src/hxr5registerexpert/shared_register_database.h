@@ -47,8 +47,8 @@ public:
 
 private:
     struct Holder {
-        int32_t useCount;             // changed only atomically
-        RegisterDatabase* database;   // owned; null until built
+        int32_t useCount;            // changed only atomically
+        RegisterDatabase* database;  // owned; null until built
     };
     struct HolderReference {
         HolderReference(SharedRegisterDatabase* owner, Holder* holder) : mOwner(owner), mHolder(holder) {}

@@ -71,8 +71,8 @@ TEST_F(SharedRegisterDatabaseTest, ManyFirstQueriesAtOnceBuildOnce) {
 TEST_F(SharedRegisterDatabaseTest, ADecoderMayQueryWhileItDecodes) {
     SharedRegisterDatabase shared(&BuildSmall, "RegisterExpert");
     gNested = &shared;
-    const std::string text = shared.Run(
-        [](const RegisterDatabase& db) { return db.DecodeRegisterValue(1, 2, HXR5DeviceID(0xFFFFFFFF)); });
+    const std::string text =
+        shared.Run([](const RegisterDatabase& db) { return db.DecodeRegisterValue(1, 2, HXR5DeviceID(0xFFFFFFFF)); });
     EXPECT_EQ(text, "names kRegTwo");
     EXPECT_EQ(gBuilds, 1);
     gNested = nullptr;
