@@ -1,0 +1,560 @@
+#include "chxr5_mcsfile.h"
+
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <mutex>
+#include <new>
+
+#include "chxr5_bitfile.h"
+#include "hxr5_buffer.h"
+#include "hxr5_hex.h"
+#include "zok_debug.h"
+#include "zok_file.h"
+
+namespace {
+
+const char kSourceName[] = "hxr5mcsfile.cpp";
+const char kEndOfFileLine[] = ":00000001FF";
+constexpr size_t kHeaderBytes = 64 * 1024;  // bytes of segment 0 kept for the bitstream header
+constexpr uint32_t kRecordBytes = 16;       // data bytes per written record
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The value of count hex digits at offset; false when the line is too short or
+// a character is not a hex digit.
+bool ReadHex(std::string_view line, size_t offset, size_t count, uint32_t& value) {
+    if (offset + count > line.size())
+        return false;
+    uint32_t v = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int digit = HexValue(line[offset + i]);
+        if (digit < 0)
+            return false;
+        v = (v << 4) | uint32_t(digit);
+    }
+    value = v;
+    return true;
+}
+
+// The C library's asctime text of a local time, new line included.
+std::string LocalTimeText(int64_t seconds) {
+    static std::mutex mutex;  // localtime and asctime share static storage
+    std::lock_guard<std::mutex> hold(mutex);
+    const std::time_t t = std::time_t(seconds);
+    const std::tm* local = std::localtime(&t);
+    const char* text = local ? std::asctime(local) : nullptr;
+    return text ? text : "\n";
+}
+
+// Appends the records of bytes placed from segment firstSegment on: an
+// extended linear address record at every 64 KiB, data records of 16 bytes.
+void AppendRegion(std::string& image, const uint8_t* bytes, size_t count, uint16_t firstSegment) {
+    uint16_t segment = firstSegment;
+    uint16_t address = 0;
+    for (size_t offset = 0; offset < count; offset += kRecordBytes, address = uint16_t(address + kRecordBytes)) {
+        if (address == 0) {
+            const uint8_t upper[2] = {uint8_t(segment >> 8), uint8_t(segment)};
+            image += CHXR5MCSfile::MakeRecordLine(4, 0, upper, 2);
+            image += '\n';
+            ++segment;
+        }
+        const size_t n = count - offset < kRecordBytes ? count - offset : kRecordBytes;
+        image += CHXR5MCSfile::MakeRecordLine(0, address, bytes + offset, n);
+        image += '\n';
+    }
+}
+
+}  // namespace
+
+CHXR5MCSfile::CHXR5MCSfile() : fFileSize(0), fCurrent(0), fFound(0), fLinesGood(true), fOutput(&std::cout) { Close(); }
+
+CHXR5MCSfile::~CHXR5MCSfile() { Close(); }
+
+std::string_view CHXR5MCSfile::Line(size_t index) const {
+    if (index >= fLines.size())
+        return {};
+    return std::string_view(fText).substr(fLines[index].offset, fLines[index].length);
+}
+
+bool CHXR5MCSfile::Open(const std::string& path) {
+    Close();
+    int64_t size = 0;
+    if (ZOKFile::GetFileSize(path, size) == ZOK_STATUS_SUCCESS && uint64_t(size) > 0xFFFFFFFFu) {
+        ReportError("CHXR5MCSfile::Open: mcsFile '" + path + "' is " + std::to_string(size) +
+                    " bytes, above the 4 GiB limit");
+        return false;
+    }
+    // Linux keeps no portable creation time: the birth time where the file
+    // system has one, else the last modification time.
+    int64_t created = 0;
+    ZOKFile::GetCreationTime(path, created);
+    fInformation = "Generation Time: " + LocalTimeText(int64_t(std::time(nullptr))) +
+                   "\tOriginal MCS Time: " + LocalTimeText(created) + "\n";
+    fStream.open(path, std::ios::in | std::ios::binary);
+    if (!fStream.is_open()) {
+        ReportError("CHXR5MCSfile::Open: Unable to open mcsFile '" + path + "'");
+        return false;
+    }
+    fFileSize = uint64_t(size);
+    ReadLines(0);
+    fStream.close();
+    if (!fLinesGood)
+        return false;
+    ReadBitfileHeader();
+    return true;
+}
+
+void CHXR5MCSfile::Close() {
+    if (fStream.is_open())
+        fStream.close();
+    fStream.clear();
+    fFileSize = 0;
+    fText.clear();
+    fText.shrink_to_fit();
+    fLines.clear();
+    fLines.shrink_to_fit();
+    fCurrent = 0;
+    fFound = 0;
+    fFirstLine.clear();
+    fInformation.clear();
+    fBitfileDate.clear();
+    fBitfileTime.clear();
+    fBitfileDesignName.clear();
+    fBitfilePartName.clear();
+}
+
+void CHXR5MCSfile::AddLine(std::string_view text) {
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    fLines.push_back({uint32_t(fText.size()), uint32_t(text.size())});
+    fText.append(text);
+}
+
+uint64_t CHXR5MCSfile::ReadLines(uint32_t count) {
+    if (!fStream.is_open())
+        return 0;
+    try {
+        ReadLinesFromStream(count);
+    } catch (const std::bad_alloc&) {
+        fText.clear();
+        fLines.clear();
+        fLinesGood = false;
+        ReportError("CHXR5MCSfile::ReadLines: not enough memory for the " + std::to_string(fFileSize) + "-byte image");
+    }
+    return fFileSize;
+}
+
+void CHXR5MCSfile::ReadLinesFromStream(uint32_t count) {
+    fStream.clear();
+    fStream.seekg(0);
+    fText.clear();
+    fLines.clear();
+    fCurrent = 0;
+    fFound = 0;
+    if (count == 0) {
+        // Every line: the file is read at once and its lines are packed
+        // together in place, without their terminators.
+        std::string text(size_t(fFileSize), '\0');
+        fStream.read(text.data(), std::streamsize(text.size()));
+        text.resize(size_t(fStream.gcount()));
+        if (fStream) {  // the file grew since its size was taken
+            char more[4096];
+            while (fStream.read(more, sizeof more) || fStream.gcount() > 0)
+                text.append(more, size_t(fStream.gcount()));
+        }
+        fLines.reserve(text.size() / 40 + 16);
+        size_t write = 0;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            size_t length = end - start;
+            if (length > 0 && text[start + length - 1] == '\r')
+                --length;
+            std::memmove(text.data() + write, text.data() + start, length);  // write <= start
+            fLines.push_back({uint32_t(write), uint32_t(length)});
+            write += length;
+            start = end + 1;
+        }
+        text.resize(write);
+        fText = std::move(text);
+    } else {
+        std::string line;
+        for (uint32_t n = 0; n < count && std::getline(fStream, line); ++n)
+            AddLine(line);
+    }
+    // Empty lines at the end of a file are no records.
+    while (!fLines.empty() && fLines.back().length == 0) {
+        fText.resize(fLines.back().offset);
+        fLines.pop_back();
+    }
+    fLinesGood = CheckLines(0);
+    if (fLinesGood && count != 0)
+        AddLine(kEndOfFileLine);
+}
+
+bool CHXR5MCSfile::CheckLines(size_t firstLine) {
+    for (size_t i = firstLine; i < fLines.size(); ++i) {
+        const std::string_view line = Line(i);
+        // The first line may be a text line (package number and date).
+        if (i == 0 && !line.empty() && line[0] != ':')
+            continue;
+        std::string problem;
+        if (!CheckRecordLine(line, problem)) {
+            ReportError("CHXR5MCSfile::ReadLines: line " + std::to_string(i + 1) + " " + problem);
+            fText.clear();
+            fLines.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CHXR5MCSfile::CheckRecordLine(std::string_view line, std::string& problem) {
+    if (line.empty() || line[0] != ':') {
+        problem = line.empty() ? "is empty" : "does not start with ':'";
+        return false;
+    }
+    if (line.size() < 11) {
+        problem = "has " + std::to_string(line.size()) + " characters, a record has at least 11";
+        return false;
+    }
+    if ((line.size() - 1) % 2 != 0) {
+        problem = "has an odd number of digits";
+        return false;
+    }
+    for (size_t i = 1; i < line.size(); ++i) {
+        if (HexValue(line[i]) < 0) {
+            problem = "has '" + std::string(1, line[i]) + "' at position " + std::to_string(i + 1) +
+                      ", not a hexadecimal digit";
+            return false;
+        }
+    }
+    uint32_t count = 0, type = 0, sum = 0;
+    ReadHex(line, 1, 2, count);
+    ReadHex(line, 7, 2, type);
+    const size_t bytes = (line.size() - 1) / 2;  // count, address, type, data, checksum
+    if (bytes - 5 != count) {
+        problem = "holds " + std::to_string(bytes - 5) + " data bytes, its byte count says " + std::to_string(count);
+        return false;
+    }
+    const uint32_t expectedCount = type == 1 ? 0 : (type == 2 || type == 4) ? 2 : count;
+    if (count != expectedCount) {
+        problem = "is a type " + HXR5Hex(type, 2) + " record of " + std::to_string(count) + " bytes, not " +
+                  std::to_string(expectedCount);
+        return false;
+    }
+    for (size_t i = 0; i + 1 < bytes; ++i) {
+        uint32_t b = 0;
+        ReadHex(line, 1 + 2 * i, 2, b);
+        sum += b;
+    }
+    uint32_t checksum = 0;
+    ReadHex(line, line.size() - 2, 2, checksum);
+    const uint32_t expected = (0x100 - (sum & 0xFF)) & 0xFF;
+    if (checksum != expected) {
+        problem = "has checksum 0x" + HXR5Hex(checksum, 2) + ", expected 0x" + HXR5Hex(expected, 2);
+        return false;
+    }
+    return true;
+}
+
+bool CHXR5MCSfile::ParseRecordLine(std::string_view line, HXR5MCSRecord& record) {
+    if (line.empty() || line == ":") {
+        record.recordType = HXR5_MCS_RECORD_NONE;
+        return false;
+    }
+    // Fields are read in order; the first that does not parse ends the reading.
+    uint32_t count = 0, address = 0, type = 0;
+    const bool haveCount = line[0] == ':' && ReadHex(line, 1, 2, count);
+    const bool haveAddress = haveCount && ReadHex(line, 3, 4, address);
+    if (haveAddress)
+        ReadHex(line, 7, 2, type);
+    record.byteCount = uint8_t(count);
+    if (haveAddress)
+        record.address = uint16_t(address);
+    switch (type) {
+    case 0: record.recordType = HXR5_MCS_RECORD_DATA; break;
+    case 1: record.recordType = HXR5_MCS_RECORD_END_OF_FILE; break;
+    case 2: record.recordType = HXR5_MCS_RECORD_EXTENDED_SEGMENT_ADDRESS; break;
+    case 4: {
+        record.recordType = HXR5_MCS_RECORD_EXTENDED_LINEAR_ADDRESS;
+        uint32_t upper = 0;
+        if (ReadHex(line, 9, 4, upper))
+            record.address = uint16_t(upper);
+        break;
+    }
+    default: record.recordType = HXR5_MCS_RECORD_NONE; break;
+    }
+    return true;
+}
+
+std::string CHXR5MCSfile::MakeRecordLine(uint8_t type, uint16_t address, const uint8_t* data, size_t count) {
+    std::string line = ":";
+    line.reserve(11 + 2 * count);
+    uint32_t sum = uint32_t(count) + (address >> 8) + (address & 0xFF) + type;
+    line += HXR5Hex(count, 2);
+    line += HXR5Hex(address, 4);
+    line += HXR5Hex(type, 2);
+    for (size_t i = 0; i < count; ++i) {
+        line += HXR5Hex(data[i], 2);
+        sum += data[i];
+    }
+    line += HXR5Hex((0x100 - (sum & 0xFF)) & 0xFF, 2);
+    return line;
+}
+
+bool CHXR5MCSfile::IsReady() { return true; }
+
+bool CHXR5MCSfile::FindExtendedLinearAddressRecord(uint16_t upper) {
+    const std::string wanted = ":02000004" + HXR5Hex(upper, 4);
+    for (size_t i = 0; i < fLines.size(); ++i) {
+        if (Line(i).substr(0, wanted.size()) == wanted) {
+            fFound = i;
+            return true;
+        }
+    }
+    fFound = fLines.size();
+    return false;
+}
+
+bool CHXR5MCSfile::ParseCurrentRecord(HXR5MCSRecord& record) { return ParseRecordLine(Line(fCurrent), record); }
+
+bool CHXR5MCSfile::GetCurrentRecord(HXR5MCSRecord& record) {
+    HXR5MCSRecord parsed;
+    if (!ParseCurrentRecord(parsed))
+        return false;
+    record = parsed;
+    return true;
+}
+
+uint32_t CHXR5MCSfile::GetPartitionData(std::vector<uint8_t>& bytes, uint16_t upper, uint16_t& startAddress,
+                                        bool fromCurrent) {
+    const size_t before = bytes.size();
+    try {
+        return CollectRegion(bytes, upper, startAddress, fromCurrent, SIZE_MAX);
+    } catch (const std::bad_alloc&) {
+        bytes.resize(before);
+        ReportError("CHXR5MCSfile::GetPartitionData: not enough memory for the region");
+        return 0;
+    }
+}
+
+uint32_t CHXR5MCSfile::CollectRegion(std::vector<uint8_t>& bytes, uint16_t upper, uint16_t& startAddress,
+                                     bool fromCurrent, size_t keepAtMost) {
+    size_t next = 0;    // first line to take
+    uint32_t base = 0;  // flash address that record addresses count from
+    if (fromCurrent) {
+        HXR5MCSRecord record;
+        if (!ParseCurrentRecord(record) || (record.recordType != HXR5_MCS_RECORD_EXTENDED_LINEAR_ADDRESS &&
+                                            record.recordType != HXR5_MCS_RECORD_EXTENDED_SEGMENT_ADDRESS))
+            return 0;
+        fFound = fCurrent;
+        next = fCurrent;
+    } else if (FindExtendedLinearAddressRecord(upper)) {
+        fCurrent = fFound;
+        next = fFound;
+    } else if (upper == 0) {
+        // An image whose data starts in the first 64 KiB needs no address
+        // record before it: its data starts at the first record line.
+        next = !fLines.empty() && !Line(0).empty() && Line(0)[0] != ':' ? 1 : 0;
+    } else {
+        return 0;
+    }
+
+    const size_t before = bytes.size();
+    uint64_t end = 0;    // flash address after the last byte of the region
+    uint64_t taken = 0;  // bytes of the region, kept or not
+    bool first = true;
+    size_t addressLine = SIZE_MAX;  // first address record since the last data record
+    size_t i = next;
+    for (; i < fLines.size(); ++i) {
+        const std::string_view line = Line(i);
+        HXR5MCSRecord record;
+        ParseRecordLine(line, record);
+        uint32_t value = 0;
+        if (record.recordType == HXR5_MCS_RECORD_EXTENDED_LINEAR_ADDRESS ||
+            record.recordType == HXR5_MCS_RECORD_EXTENDED_SEGMENT_ADDRESS) {
+            // Address records between data records: where the next data lands
+            // decides whether the region runs on.
+            if (!ReadHex(line, 9, 4, value))
+                break;
+            base = record.recordType == HXR5_MCS_RECORD_EXTENDED_LINEAR_ADDRESS ? value << 16 : value << 4;
+            if (addressLine == SIZE_MAX && !first)
+                addressLine = i;
+            continue;
+        }
+        if (record.recordType != HXR5_MCS_RECORD_DATA || line[0] != ':')
+            break;
+        const uint64_t address = uint64_t(base) + record.address;
+        if (first) {
+            startAddress = record.address;
+            end = address;
+            first = false;
+        } else if (addressLine != SIZE_MAX && (address >> 16) > (end >> 16) + 1) {
+            i = addressLine;  // the next region begins with that address record
+            break;
+        } else if (address < end) {
+            ReportError("CHXR5MCSfile::GetPartitionData: line " + std::to_string(i + 1) + " places data at " +
+                        HXR5Hex8(uint32_t(address)) + ", below " + HXR5Hex8(uint32_t(end)) +
+                        " that earlier records filled");
+            bytes.resize(before);
+            fCurrent = i;
+            return 0;
+        }
+        addressLine = SIZE_MAX;
+        const uint64_t gap = address - end;
+        for (uint64_t k = 0; k < gap + record.byteCount; ++k, ++taken) {
+            if (taken >= keepAtMost)
+                continue;
+            uint32_t byte = 0xFF;
+            if (k >= gap)
+                ReadHex(line, 9 + 2 * size_t(k - gap), 2, byte);
+            bytes.push_back(uint8_t(byte));
+        }
+        end = address + record.byteCount;
+    }
+    fCurrent = i;
+    return uint32_t(bytes.size());
+}
+
+void CHXR5MCSfile::ReadBitfileHeader() {
+    std::vector<uint8_t> bytes;
+    uint16_t start = 0;
+    CollectRegion(bytes, 0, start, false, kHeaderBytes);
+    if (!bytes.empty()) {
+        CHXR5Bitfile bitfile;
+        bitfile.ParseHeaderFromBuffer(bytes.data(), uint32_t(bytes.size()));
+        fBitfileDate = bitfile.GetDate();
+        fBitfileDesignName = bitfile.GetHeader().DesignName();
+        fBitfilePartName = bitfile.GetPartName();
+        fBitfileTime = bitfile.GetTime();
+    }
+    fFirstLine = std::string(Line(0));
+}
+
+std::string CHXR5MCSfile::GetBitfileDate() { return fBitfileDate; }
+std::string CHXR5MCSfile::GetBitfileDesignName() { return fBitfileDesignName; }
+std::string CHXR5MCSfile::GetBitfilePartName() { return fBitfilePartName; }
+std::string CHXR5MCSfile::GetBitfileTime() { return fBitfileTime; }
+
+std::string CHXR5MCSfile::GetMCSPackageNumber() {
+    const size_t package = fFirstLine.find("PACKAGE_NUMBER");
+    const size_t date = fFirstLine.find("DATE");
+    if (package == std::string::npos || date == std::string::npos || date <= package)
+        return "";
+    return fFirstLine.substr(package, date - 1 - package);
+}
+
+std::string CHXR5MCSfile::GetMCSDate() {
+    const size_t date = fFirstLine.find("DATE");
+    if (date == std::string::npos || date + 5 >= fFirstLine.size())
+        return "";
+    return fFirstLine.substr(date + 5);
+}
+
+bool CHXR5MCSfile::OpenHeader(const std::string& path) {
+    Close();
+    fStream.open(path, std::ios::in | std::ios::binary);
+    if (!fStream.is_open())
+        return false;
+    ReadLines(kHeaderLines);
+    fStream.close();
+    if (!fLinesGood)
+        return false;
+    ReadBitfileHeader();
+    return true;
+}
+
+std::string CHXR5MCSfile::GetLastError() { return fLastError; }
+
+void CHXR5MCSfile::ReportError(const std::string& text, bool append) {
+    ZOKDebug::Report(ZOK_DebugUnit_Firmware, ZOK_DebugSeverity_Error, kSourceName, __LINE__, text);
+    if (append) {
+        if (!fLastError.empty())
+            fLastError += "\n";
+        fLastError += text;
+    } else {
+        fLastError = text;
+    }
+}
+
+void CHXR5MCSfile::ReportLine(const std::string& line) { *fOutput << line << '\n'; }
+
+bool CHXR5MCSfile::InsertBitFile(const std::string& bitfilePath, const std::string& mcsPath, const std::string& info) {
+    const std::string where = "CHXR5MCSfile::InsertBitFile: ";
+    if (!Open(mcsPath)) {
+        const std::string reason = GetLastError();
+        ReportError(where + "mcsFile '" + mcsPath + "' not found" + (reason.empty() ? "" : " (" + reason + ")"));
+        return false;
+    }
+    CHXR5Bitfile bitfile;
+    if (!bitfile.Open(bitfilePath)) {
+        ReportError(where + "Bitfile '" + bitfilePath + "' not found");
+        return false;
+    }
+    const uint32_t n = bitfile.GetProgramStreamLength();
+    // Sizes come from the file: both are checked before anything is allocated.
+    if (n > kInfoPartitionAddress) {
+        ReportError(where + "Bitfile '" + bitfilePath + "' program of " + std::to_string(n) +
+                    " bytes would run into the information partition at " + HXR5Hex8(kInfoPartitionAddress));
+        return false;
+    }
+    if (uint64_t(bitfile.GetProgramStreamOffset()) + n > bitfile.GetFileStreamLength()) {
+        ReportError(where + " Invalid bitfile length, read 0 bytes, expected " + std::to_string(n));
+        return false;
+    }
+    std::string information = fInformation + info;
+    if (information.size() > kInfoPartitionSize) {
+        ReportError(where + "Information text of " + std::to_string(information.size()) + " bytes is larger than its " +
+                    std::to_string(kInfoPartitionSize) + "-byte partition");
+        return false;
+    }
+    HXR5Buffer program;
+    if (!program.Allocate(n + 512)) {
+        ReportError(where + "Unable to allocate " + std::to_string(uint64_t(n) + 512) + "-byte bitfile buffer");
+        return false;
+    }
+    const uint32_t copied = bitfile.GetProgramByteStream(program);
+    if (copied != n) {
+        ReportError(where + " Invalid bitfile length, read " + std::to_string(copied) + " bytes, expected " +
+                    std::to_string(n));
+        return false;
+    }
+    if (!FindExtendedLinearAddressRecord(kImageTailSegment)) {
+        ReportError("FindExtendedLinearAddressRecord failed");
+        return false;
+    }
+
+    // The whole new image, before a line of it goes out.
+    std::string image;
+    image.reserve(size_t(n) * 45 / 16 + information.size() * 3 + fText.size() + 64);
+    AppendRegion(image, static_cast<const uint8_t*>(program.GetHostPointer()), n, 0);
+    program.Deallocate();
+    AppendRegion(image, reinterpret_cast<const uint8_t*>(information.data()), information.size(),
+                 uint16_t(kInfoPartitionAddress >> 16));
+    for (size_t i = fFound; i < fLines.size(); ++i) {
+        image += Line(i);
+        image += '\n';
+    }
+    fInformation = information;
+
+    std::string line;
+    size_t start = 0;
+    while (start < image.size()) {
+        const size_t end = image.find('\n', start);
+        line.assign(image, start, end - start);
+        ReportLine(line);
+        start = end + 1;
+    }
+    return true;
+}
