@@ -15,6 +15,7 @@
 #include "hxr5_register_info.h"
 #include "hxr5_routing_types.h"
 #include "hxr5_widget_type.h"
+#include "register_expert.h"
 
 // The route ROM: input n is described by registers 3072 + 4n .. 3072 + 4n + 3.
 constexpr uint32_t kHXR5RouteROMFirstRegister = 3072;
@@ -42,18 +43,20 @@ bool GetWidgetOfOutputXpt(HXR5OutputCrosspointID output, HXR5WidgetID& widget,
 // Where an input crosspoint's source is chosen: the crosspoint-select
 // register and its byte lane 0..3 (bits 8 * lane .. 8 * lane + 7, holding the
 // output crosspoint, HXR5_XptBlack for none). False when the input has none.
+// The register expert's GetCrosspointSelectGroupRegisterInfo is the card's own.
 typedef bool (*HXR5SelectLaneLookup)(HXR5InputCrosspointID input, uint32_t& regNum, uint32_t& lane);
 
 // The select registers of the inputs, once each, ascending, whole-register,
 // for one bulk read; inputs without one are left out. Always true.
 bool InputXptsToSelectRegisterInfos(const HXR5InputCrosspointSet& inputs, HXR5RegisterInfoList& registers,
-                                    HXR5SelectLaneLookup lookup);
+                                    HXR5SelectLaneLookup lookup = GetCrosspointSelectGroupRegisterInfo);
 // The connections that read-back select registers hold: each input whose
 // register is in the list and whose lane is not 0. False when a record of the
 // list was not read whole (mask 0xFFFFFFFF, shift 0); connections then keep
 // the inputs before it.
 bool SelectRegisterInfosToConnections(const HXR5InputCrosspointSet& inputs, const HXR5RegisterInfoList& registers,
-                                      HXR5ConnectionMap& connections, HXR5SelectLaneLookup lookup);
+                                      HXR5ConnectionMap& connections,
+                                      HXR5SelectLaneLookup lookup = GetCrosspointSelectGroupRegisterInfo);
 
 // The 1024 route-ROM registers, ascending, whole-register, for one bulk read.
 // Always true.
