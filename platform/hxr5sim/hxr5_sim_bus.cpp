@@ -1,0 +1,198 @@
+#include "hxr5_sim_bus.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "hxr5_sim_mutex.h"
+
+namespace {
+
+// How long an opener waits for a bus that another process is still setting up.
+constexpr auto kSetUpWait = std::chrono::seconds(5);
+
+std::string BusObjectName(const std::string& bus) { return std::string(HXR5SimBus::kObjectPrefix) + bus + ".bus"; }
+
+std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+void SetText(char* field, size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+}  // namespace
+
+HXR5SimBus::HXR5SimBus(std::string bus, HXR5SimSharedObject mapped) : name(std::move(bus)), object(std::move(mapped)) {}
+
+bool HXR5SimBus::IsValidName(const std::string& bus) {
+    if (bus.empty() || bus.size() > 64)
+        return false;
+    return std::all_of(bus.begin(), bus.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
+std::string HXR5SimBus::DefaultName() {
+    const char* value = std::getenv(kBusVariable);
+    return value && *value ? value : kDefaultBus;
+}
+
+std::string HXR5SimBus::Prefix() const { return std::string(kObjectPrefix) + name + "."; }
+
+int HXR5SimBus::Open(const std::string& bus, bool create, std::unique_ptr<HXR5SimBus>& out) {
+    if (!IsValidName(bus))
+        return EINVAL;
+    const std::string objectName = BusObjectName(bus);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        HXR5SimSharedObject object;
+        int error = object.Open(objectName);
+        if (error == ENOENT && create) {
+            error = object.Create(objectName, sizeof(HXR5SimBusShared));
+            if (error == EEXIST)
+                continue;  // another process made it first
+            if (error != 0)
+                return error;
+            auto* s = new (object.Address()) HXR5SimBusShared();
+            error = HXR5SimMutex::Initialise(s->lock);
+            if (error != 0) {
+                HXR5SimSharedObject::Remove(objectName);
+                return error;
+            }
+            s->layoutVersion = kHXR5SimLayoutVersion;
+            s->nextUid = 1;
+            s->magic.store(kHXR5SimBusMagic);
+            out.reset(new HXR5SimBus(bus, std::move(object)));
+            return 0;
+        }
+        if (error != 0)
+            return error;
+        if (object.Size() < sizeof(HXR5SimBusShared))
+            return ENODEV;
+        auto* s = static_cast<HXR5SimBusShared*>(object.Address());
+        const auto deadline = std::chrono::steady_clock::now() + kSetUpWait;
+        while (s->magic.load() != kHXR5SimBusMagic && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (s->magic.load() != kHXR5SimBusMagic || s->layoutVersion != kHXR5SimLayoutVersion)
+            return ENODEV;
+        if (s->destroyed.load() != 0) {
+            if (!create)
+                return ENOENT;
+            // Taken down a moment ago; its name goes next, then a new bus can be made.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        out.reset(new HXR5SimBus(bus, std::move(object)));
+        return 0;
+    }
+    return EAGAIN;
+}
+
+bool HXR5SimBus::IsAlive() { return Shared().destroyed.load() == 0; }
+
+std::vector<HXR5SimBus::Member> HXR5SimBus::Members() {
+    std::vector<Member> members;
+    HXR5SimMutexGuard guard(Shared().lock);
+    if (Shared().destroyed.load() != 0)
+        return members;
+    for (uint32_t slot = 0; slot < kHXR5SimMaxCards; ++slot) {
+        const HXR5SimBusSlot& s = Shared().slots[slot];
+        if (s.present)
+            members.push_back(
+                {slot, s.cardUid, Text(s.objectName, sizeof(s.objectName)), Text(s.instanceID, sizeof(s.instanceID))});
+    }
+    return members;
+}
+
+int HXR5SimBus::AddCard(const HXR5SimProfile::Options& options, int slot, Member& added, std::string& error) {
+    HXR5SimBusShared& bus = Shared();
+    HXR5SimMutexGuard guard(bus.lock);
+    if (bus.destroyed.load() != 0) {
+        error = "the bus was taken down";
+        return ENOENT;
+    }
+    if (slot < 0) {
+        for (uint32_t s = 0; s < kHXR5SimMaxCards && slot < 0; ++s)
+            if (!bus.slots[s].present)
+                slot = static_cast<int>(s);
+        if (slot < 0) {
+            error = "every slot of the bus holds a card";
+            return ENOSPC;
+        }
+    } else if (slot >= static_cast<int>(kHXR5SimMaxCards)) {
+        error = "slots are 0 to " + std::to_string(kHXR5SimMaxCards - 1);
+        return EINVAL;
+    } else if (bus.slots[slot].present) {
+        error = "slot " + std::to_string(slot) + " holds a card";
+        return EBUSY;
+    }
+    HXR5SimProfile::Options withSlot = options;
+    withSlot.slot = static_cast<uint32_t>(slot);
+    HXR5SimCardSpec spec;
+    if (!HXR5SimProfile::Build(withSlot, spec, error))
+        return EINVAL;
+    const uint64_t uid = bus.nextUid++;
+    const std::string objectName = Prefix() + "card-" + std::to_string(uid);
+    std::shared_ptr<HXR5SimCard> card;
+    const int result = HXR5SimCard::Create(objectName, uid, spec, card);
+    if (result != 0) {
+        error = "cannot make the card's shared object " + objectName + ": " + std::strerror(result);
+        return result;
+    }
+    HXR5SimBusSlot& entry = bus.slots[slot];
+    entry.present = 1;
+    entry.cardUid = uid;
+    SetText(entry.objectName, sizeof(entry.objectName), objectName);
+    char instance[96];
+    std::snprintf(instance, sizeof(instance), "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%08X\\HXR5SIM_%s_%d",
+                  spec.profile.pciVendor, spec.profile.pciDevice, spec.profile.pciSubsystem, name.c_str(), slot);
+    SetText(entry.instanceID, sizeof(entry.instanceID), instance);
+    bus.generation.fetch_add(1);
+    added = {static_cast<uint32_t>(slot), uid, objectName, instance};
+    return 0;
+}
+
+int HXR5SimBus::RemoveCard(uint32_t slot) {
+    HXR5SimBusShared& bus = Shared();
+    HXR5SimMutexGuard guard(bus.lock);
+    if (slot >= kHXR5SimMaxCards || !bus.slots[slot].present)
+        return ENOENT;
+    HXR5SimBusSlot& entry = bus.slots[slot];
+    const std::string objectName = Text(entry.objectName, sizeof(entry.objectName));
+    std::shared_ptr<HXR5SimCard> card;
+    if (HXR5SimCard::Open(objectName, card) == 0)
+        card->MarkRemoved();
+    HXR5SimSharedObject::Remove(objectName);
+    entry = HXR5SimBusSlot();
+    bus.generation.fetch_add(1);
+    return 0;
+}
+
+int HXR5SimBus::DestroyAll() {
+    int removed = 0;
+    {
+        HXR5SimBusShared& bus = Shared();
+        HXR5SimMutexGuard guard(bus.lock);
+        for (HXR5SimBusSlot& entry : bus.slots) {
+            if (!entry.present)
+                continue;
+            const std::string objectName = Text(entry.objectName, sizeof(entry.objectName));
+            std::shared_ptr<HXR5SimCard> card;
+            if (HXR5SimCard::Open(objectName, card) == 0)
+                card->MarkRemoved();
+            if (HXR5SimSharedObject::Remove(objectName) == 0)
+                ++removed;
+            entry = HXR5SimBusSlot();
+        }
+        bus.destroyed.store(1);
+        bus.generation.fetch_add(1);
+    }
+    // The bus object itself and whatever a process that died left behind.
+    for (const std::string& leftover : HXR5SimSharedObject::List(Prefix()))
+        if (HXR5SimSharedObject::Remove(leftover) == 0)
+            ++removed;
+    return removed;
+}

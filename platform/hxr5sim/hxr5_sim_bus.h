@@ -1,0 +1,67 @@
+// HXR5SimBus: one bus of simulated cards: the shared object that lists the
+// present cards by slot, and the cards' own objects. A bus name keeps
+// parallel users (tests, tools) apart; the driver's interface members are the
+// present slots in ascending order. Adding and removing cards (hot add and
+// remove) and taking the whole bus down are serialised by the bus's lock.
+// One object per user; safe from any thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hxr5_sim_card.h"
+#include "hxr5_sim_profile.h"
+#include "hxr5_sim_shared_object.h"
+
+class HXR5SimBus {
+public:
+    // The environment variable that names the bus of tools and of the
+    // simulated driver when none is given, and the bus without it.
+    static constexpr const char* kBusVariable = "HXR5SIM_BUS";
+    static constexpr const char* kDefaultBus = "default";
+    // Prefix of every shared object the simulator makes.
+    static constexpr const char* kObjectPrefix = "zokhxr5sim.";
+
+    // Letters, digits, '_' and '-', 1 to 64 characters.
+    static bool IsValidName(const std::string& bus);
+    // The variable's bus when it is set, else the default.
+    static std::string DefaultName();
+
+    // Maps the bus; with create, makes it when it does not exist. 0, ENOENT
+    // (no such bus), EINVAL (bad name) or another error number.
+    static int Open(const std::string& bus, bool create, std::unique_ptr<HXR5SimBus>& out);
+
+    struct Member {
+        uint32_t slot;
+        uint64_t uid;
+        std::string objectName;
+        std::string instanceID;
+    };
+
+    const std::string& Name() const { return name; }
+    // "zokhxr5sim.<bus>.": the prefix of this bus's objects.
+    std::string Prefix() const;
+    // The present cards, by slot.
+    std::vector<Member> Members();
+    // True while the bus object has not been taken down.
+    bool IsAlive();
+
+    // Makes a card in the options' slot (or the lowest free one when slot is
+    // -1) and puts it on the bus. 0 or an error number with the reason in error.
+    int AddCard(const HXR5SimProfile::Options& options, int slot, Member& added, std::string& error);
+    // Takes the card of a slot off the bus: its handles fail from now on and
+    // its object is removed once the last process lets go. ENOENT when empty.
+    int RemoveCard(uint32_t slot);
+    // Removes every card, the bus object and any object left with the bus's
+    // prefix (from processes that died); the number of objects removed.
+    int DestroyAll();
+
+private:
+    HXR5SimBus(std::string bus, HXR5SimSharedObject mapped);
+    HXR5SimBusShared& Shared() { return *static_cast<HXR5SimBusShared*>(object.Address()); }
+
+    std::string name;
+    HXR5SimSharedObject object;
+};

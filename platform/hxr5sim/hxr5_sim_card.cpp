@@ -1,0 +1,526 @@
+#include "hxr5_sim_card.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "hxr5_sim_futex.h"
+#include "hxr5_sim_mutex.h"
+#include "hxr5_sim_register_hooks.h"
+#include "zok_process.h"
+
+namespace {
+
+constexpr uint64_t kPage = 4096;
+
+uint64_t Align(uint64_t value, uint64_t to) { return (value + to - 1) / to * to; }
+
+// The vertical-interrupt kinds (bit n = kind n) and the field-ID bit each one flips.
+constexpr uint64_t kVerticalKinds = 0x1FDE300000Dull;
+struct FieldBit {
+    uint32_t kind;
+    uint32_t number;
+    uint32_t bit;
+};
+constexpr FieldBit kFieldBits[] = {
+    {0, 21, 23}, {34, 21, 5}, {35, 21, 3},   {36, 21, 1},   {37, 265, 9},  {38, 265, 7},  {39, 265, 5},  {40, 265, 3},
+    {2, 21, 21}, {3, 21, 19}, {24, 265, 21}, {25, 265, 19}, {29, 265, 17}, {30, 265, 15}, {31, 265, 13}, {32, 265, 11},
+};
+
+// The remaining time of a deadline, in ns (0 when passed).
+int64_t Remaining(uint64_t deadlineNs) {
+    const uint64_t now = HXR5SimCard::NowNs();
+    return deadlineNs > now ? static_cast<int64_t>(deadlineNs - now) : 0;
+}
+
+}  // namespace
+
+HXR5SimCard::Guard::Guard(HXR5SimCard& card) : held(card) { HXR5SimMutex::Lock(held.shared->lock); }
+
+HXR5SimCard::Guard::~Guard() { HXR5SimMutex::Unlock(held.shared->lock); }
+
+HXR5SimCard::HXR5SimCard(std::string objectName, HXR5SimSharedObject mapped)
+    : name(std::move(objectName)),
+      object(std::move(mapped)),
+      shared(static_cast<HXR5SimCardShared*>(object.Address())),
+      registers(Base(), *shared),
+      toCardFifo(Base(), shared->toCard),
+      toHostFifo(Base(), shared->toHost) {}
+
+HXR5SimCard::~HXR5SimCard() = default;
+
+uint64_t HXR5SimCard::NowNs() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+int HXR5SimCard::Create(const std::string& objectName, uint64_t uid, const HXR5SimCardSpec& spec,
+                        std::shared_ptr<HXR5SimCard>& card) {
+    if (spec.fifoDepth == 0 || spec.sparseCapacity == 0 || (spec.sparseCapacity & (spec.sparseCapacity - 1)) != 0 ||
+        spec.traceCapacity == 0 || spec.flashSize % kPage != 0 || spec.frameMemorySize % kPage != 0)
+        return EINVAL;
+    // Where each part lies in the object.
+    uint64_t at = Align(sizeof(HXR5SimCardShared), kPage);
+    const uint64_t denseValues = at;
+    at += HXR5SimRegisterFile::DenseValueBytes();
+    const uint64_t denseReadOnly = at;
+    at += HXR5SimRegisterFile::DenseValueBytes();
+    const uint64_t denseHooks = at;
+    at = Align(at + HXR5SimRegisterFile::DenseHookBytes(), 16);
+    const uint64_t sparse = at;
+    at += HXR5SimRegisterFile::SparseBytes(spec.sparseCapacity);
+    const uint64_t toCardWords = at;
+    at = Align(at + uint64_t(spec.fifoDepth) * 4, 8);
+    const uint64_t toHostWords = at;
+    at = Align(at + uint64_t(spec.fifoDepth) * 4, 8);
+    const uint64_t trace = at;
+    at = Align(at + uint64_t(spec.traceCapacity) * sizeof(HXR5SimTraceEntry), kPage);
+    const uint64_t flash = at;
+    at += spec.flashSize;
+    const uint64_t frameMemory = at;
+    at += spec.frameMemorySize;
+
+    HXR5SimSharedObject object;
+    int error = object.Create(objectName, at);
+    if (error != 0)
+        return error;
+    HXR5SimCardShared* s = new (object.Address()) HXR5SimCardShared();
+    error = HXR5SimMutex::Initialise(s->lock);
+    if (error != 0) {
+        HXR5SimSharedObject::Remove(objectName);
+        return error;
+    }
+    s->layoutVersion = kHXR5SimLayoutVersion;
+    s->objectSize = at;
+    s->cardUid = uid;
+    s->createdNs = NowNs();
+    s->traceEnabled = 1;
+    s->profile = spec.profile;
+    s->denseValuesOffset = denseValues;
+    s->denseReadOnlyOffset = denseReadOnly;
+    s->denseHooksOffset = denseHooks;
+    s->sparseOffset = sparse;
+    s->sparseCapacity = spec.sparseCapacity;
+    s->toCard.wordsOffset = toCardWords;
+    s->toCard.depth = spec.fifoDepth;
+    s->toHost.wordsOffset = toHostWords;
+    s->toHost.depth = spec.fifoDepth;
+    s->traceOffset = trace;
+    s->traceCapacity = spec.traceCapacity;
+    s->traceNext = 1;
+    s->flashOffset = flash;
+    s->flashSize = spec.flashSize;
+    s->frameMemoryOffset = frameMemory;
+    s->frameMemorySize = spec.frameMemorySize;
+    for (uint32_t kind = 0; kind < kHXR5SimInterruptKinds; ++kind)
+        s->interrupts.enabled[kind] = IsVerticalKind(kind) ? 1 : 0;
+
+    std::shared_ptr<HXR5SimCard> made(new HXR5SimCard(objectName, std::move(object)));
+    {
+        Guard guard(*made);
+        for (const HXR5SimRegisterSetting& r : spec.registers)
+            if (!made->DefineRegisterLocked(r.number, r.value, r.readOnly, r.hook)) {
+                HXR5SimSharedObject::Remove(objectName);
+                return ENOSPC;
+            }
+        for (const auto& [offset, bytes] : spec.flash) {
+            if (offset > spec.flashSize || bytes.size() > spec.flashSize - offset) {
+                HXR5SimSharedObject::Remove(objectName);
+                return EINVAL;
+            }
+            made->WriteFlashLocked(offset, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        }
+        const uint64_t now = NowNs();
+        for (const auto& [kind, period] : spec.tickers)
+            if (kind < kHXR5SimInterruptKinds) {
+                s->interrupts.tickPeriodNs[kind] = period;
+                s->interrupts.tickStartNs[kind] = now;
+            }
+    }
+    // Openers check the magic last: a card is usable only once it is whole.
+    s->magic.store(kHXR5SimCardMagic);
+    card = std::move(made);
+    return 0;
+}
+
+int HXR5SimCard::Open(const std::string& objectName, std::shared_ptr<HXR5SimCard>& card) {
+    HXR5SimSharedObject object;
+    const int error = object.Open(objectName);
+    if (error != 0)
+        return error;
+    const auto* s = static_cast<const HXR5SimCardShared*>(object.Address());
+    if (object.Size() < sizeof(HXR5SimCardShared) || s->magic.load() != kHXR5SimCardMagic ||
+        s->layoutVersion != kHXR5SimLayoutVersion || s->objectSize != object.Size())
+        return ENODEV;
+    card.reset(new HXR5SimCard(objectName, std::move(object)));
+    return 0;
+}
+
+void HXR5SimCard::MarkRemoved() {
+    shared->removed.store(1);
+    Guard guard(*this);
+    toCardFifo.Changed();
+    toHostFifo.Changed();
+    shared->interrupts.sequence.fetch_add(1);
+    HXR5SimFutex::WakeAll(shared->interrupts.sequence);
+}
+
+bool HXR5SimCard::DefineRegisterLocked(uint32_t number, uint32_t value, uint32_t readOnly, uint16_t hook) {
+    return registers.Define(number, value, readOnly, hook);
+}
+
+uint32_t HXR5SimCard::ReadRegister(uint32_t number, uint32_t& value, uint32_t mask, uint32_t shift) {
+    Guard guard(*this);
+    return ReadRegisterLocked(number, value, mask, shift);
+}
+
+uint32_t HXR5SimCard::WriteRegister(uint32_t number, uint32_t value, uint32_t mask, uint32_t shift) {
+    Guard guard(*this);
+    return WriteRegisterLocked(number, value, mask, shift);
+}
+
+uint32_t HXR5SimCard::ReadRegisterLocked(uint32_t number, uint32_t& value, uint32_t mask, uint32_t shift) {
+    if (shift > 31)
+        return EINVAL;
+    if (const uint32_t fault = FaultLocked(kHXR5SimFaultRegister, number))
+        return fault;
+    HXR5SimRegisterFile::Cell cell;
+    uint32_t raw = 0;
+    uint16_t hook = kHXR5SimHookNone;
+    if (registers.Find(number, false, cell)) {
+        raw = *cell.value;
+        hook = *cell.hook;
+    }
+    if (const auto read = HXR5SimRegisterHooks::Get(hook).read)
+        if (const uint32_t error = read(*this, number, raw))
+            return error;
+    value = (raw & mask) >> shift;
+    return 0;
+}
+
+uint32_t HXR5SimCard::WriteRegisterLocked(uint32_t number, uint32_t value, uint32_t mask, uint32_t shift) {
+    if (shift > 31)
+        return EINVAL;
+    if (const uint32_t fault = FaultLocked(kHXR5SimFaultRegister, number))
+        return fault;
+    HXR5SimRegisterFile::Cell cell;
+    if (!registers.Find(number, true, cell))
+        return ENOSPC;
+    const uint32_t old = *cell.value;
+    const uint32_t changeable = mask & ~*cell.readOnly;
+    const uint32_t merged = (old & ~changeable) | ((value << shift) & changeable);
+    bool store = true;
+    if (const auto write = HXR5SimRegisterHooks::Get(*cell.hook).write)
+        if (const uint32_t error = write(*this, number, merged, store))
+            return error;
+    if (store)
+        *cell.value = merged;
+    return 0;
+}
+
+uint32_t HXR5SimCard::PutWords(bool toCard, const uint32_t* words, uint32_t count, int64_t timeoutNs) {
+    HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
+    if (count > fifo.Depth())
+        return EMSGSIZE;
+    const uint64_t deadline = NowNs() + static_cast<uint64_t>(timeoutNs < 0 ? 0 : timeoutNs);
+    for (;;) {
+        uint32_t seen;
+        {
+            Guard guard(*this);
+            if (IsRemoved())
+                return ENODEV;
+            if (fifo.Put(words, count)) {
+                fifo.Changed();
+                return 0;
+            }
+            seen = fifo.ChangeValue();
+        }
+        const int64_t left = Remaining(deadline);
+        if (left == 0)
+            return ETIMEDOUT;
+        HXR5SimFutex::Wait(fifo.ChangeWord(), seen, left);
+    }
+}
+
+uint32_t HXR5SimCard::TakeWords(bool toCard, uint32_t count, int64_t timeoutNs,
+                                const std::function<uint32_t(const uint32_t* words)>& accept) {
+    HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
+    if (count > fifo.Depth())
+        return EMSGSIZE;
+    const uint64_t deadline = NowNs() + static_cast<uint64_t>(timeoutNs < 0 ? 0 : timeoutNs);
+    std::vector<uint32_t> words(count);
+    for (;;) {
+        uint32_t seen;
+        {
+            Guard guard(*this);
+            if (IsRemoved())
+                return ENODEV;
+            if (fifo.Peek(words.data(), count)) {
+                if (const uint32_t error = accept(words.data()))
+                    return error;
+                fifo.Drop(count);
+                fifo.Changed();
+                return 0;
+            }
+            seen = fifo.ChangeValue();
+        }
+        const int64_t left = Remaining(deadline);
+        if (left == 0)
+            return ETIMEDOUT;
+        HXR5SimFutex::Wait(fifo.ChangeWord(), seen, left);
+    }
+}
+
+uint32_t HXR5SimCard::TakeSizedWords(bool toCard, int64_t timeoutNs, const std::function<uint32_t(uint32_t)>& wordsOf,
+                                     const std::function<uint32_t(const uint32_t*, uint32_t)>& accept) {
+    HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
+    const uint64_t deadline = NowNs() + static_cast<uint64_t>(timeoutNs < 0 ? 0 : timeoutNs);
+    std::vector<uint32_t> words;
+    for (;;) {
+        uint32_t seen;
+        {
+            Guard guard(*this);
+            if (IsRemoved())
+                return ENODEV;
+            uint32_t first = 0;
+            if (fifo.Peek(&first, 1)) {
+                const uint32_t count = wordsOf(first);
+                if (count == 0 || count > fifo.Depth())
+                    return EMSGSIZE;
+                words.resize(count);
+                if (fifo.Peek(words.data(), count)) {
+                    if (const uint32_t error = accept(words.data(), count))
+                        return error;
+                    fifo.Drop(count);
+                    fifo.Changed();
+                    return 0;
+                }
+            }
+            seen = fifo.ChangeValue();
+        }
+        const int64_t left = Remaining(deadline);
+        if (left == 0)
+            return ETIMEDOUT;
+        HXR5SimFutex::Wait(fifo.ChangeWord(), seen, left);
+    }
+}
+
+uint32_t HXR5SimCard::FifoCount(bool toCard) {
+    Guard guard(*this);
+    return (toCard ? toCardFifo : toHostFifo).Count();
+}
+
+bool HXR5SimCard::IsVerticalKind(uint32_t kind) { return kind < 64 && ((kVerticalKinds >> kind) & 1) != 0; }
+
+uint32_t HXR5SimCard::SetInterruptEnabledLocked(uint32_t kind, bool enabled) {
+    if (kind >= kHXR5SimInterruptKinds)
+        return EINVAL;
+    shared->interrupts.enabled[kind] = enabled ? 1 : 0;
+    return 0;
+}
+
+void HXR5SimCard::ToggleFieldLocked(uint32_t kind, uint64_t times) {
+    if (times % 2 == 0)
+        return;
+    for (const FieldBit& f : kFieldBits)
+        if (f.kind == kind) {
+            HXR5SimRegisterFile::Cell cell;
+            if (registers.Find(f.number, true, cell))
+                *cell.value ^= 1u << f.bit;
+        }
+}
+
+uint32_t HXR5SimCard::FireInterrupt(uint32_t kind, bool& delivered) {
+    Guard guard(*this);
+    return FireInterruptLocked(kind, delivered);
+}
+
+uint32_t HXR5SimCard::FireInterruptLocked(uint32_t kind, bool& delivered) {
+    delivered = false;
+    if (kind >= kHXR5SimInterruptKinds)
+        return EINVAL;
+    if (!shared->interrupts.enabled[kind])
+        return 0;
+    ++shared->interrupts.count[kind];
+    ToggleFieldLocked(kind, 1);
+    delivered = true;
+    shared->interrupts.sequence.fetch_add(1);
+    HXR5SimFutex::WakeAll(shared->interrupts.sequence);
+    return 0;
+}
+
+uint32_t HXR5SimCard::InterruptCountLocked(uint32_t kind, uint32_t& count) {
+    if (kind >= kHXR5SimInterruptKinds)
+        return EINVAL;
+    AdvanceTickersLocked(NowNs());
+    count = shared->interrupts.count[kind];
+    return 0;
+}
+
+uint32_t HXR5SimCard::SetTicker(uint32_t kind, uint64_t periodNs) {
+    if (kind >= kHXR5SimInterruptKinds)
+        return EINVAL;
+    Guard guard(*this);
+    AdvanceTickersLocked(NowNs());
+    HXR5SimInterruptShared& i = shared->interrupts;
+    i.tickPeriodNs[kind] = periodNs;
+    i.tickStartNs[kind] = NowNs();
+    i.ticksApplied[kind] = 0;
+    i.sequence.fetch_add(1);
+    HXR5SimFutex::WakeAll(i.sequence);
+    return 0;
+}
+
+uint64_t HXR5SimCard::AdvanceTickersLocked(uint64_t nowNs) {
+    HXR5SimInterruptShared& i = shared->interrupts;
+    uint64_t next = 0;
+    bool fired = false;
+    for (uint32_t kind = 0; kind < kHXR5SimInterruptKinds; ++kind) {
+        const uint64_t period = i.tickPeriodNs[kind];
+        if (period == 0)
+            continue;
+        const uint64_t due = nowNs > i.tickStartNs[kind] ? (nowNs - i.tickStartNs[kind]) / period : 0;
+        if (due > i.ticksApplied[kind]) {
+            const uint64_t ticks = due - i.ticksApplied[kind];
+            i.ticksApplied[kind] = due;
+            if (i.enabled[kind]) {
+                i.count[kind] += static_cast<uint32_t>(ticks);
+                ToggleFieldLocked(kind, ticks);
+                fired = true;
+            }
+        }
+        const uint64_t at = i.tickStartNs[kind] + (i.ticksApplied[kind] + 1) * period;
+        if (next == 0 || at < next)
+            next = at;
+    }
+    if (fired) {
+        i.sequence.fetch_add(1);
+        HXR5SimFutex::WakeAll(i.sequence);
+    }
+    return next;
+}
+
+uint32_t HXR5SimCard::FaultLocked(uint32_t kind, uint32_t key) {
+    for (HXR5SimFault& f : shared->faults) {
+        if (f.kind != kind || (kind != kHXR5SimFaultOpen && f.key != key))
+            continue;
+        const uint32_t error = f.error;
+        if (f.remaining > 0 && --f.remaining == 0)
+            f = HXR5SimFault();
+        return error;
+    }
+    return 0;
+}
+
+uint32_t HXR5SimCard::AddFault(uint32_t kind, uint32_t key, uint32_t error, uint32_t times) {
+    if (kind == kHXR5SimFaultNone || kind > kHXR5SimFaultOpen || error == 0)
+        return EINVAL;
+    Guard guard(*this);
+    for (HXR5SimFault& f : shared->faults)
+        if (f.kind == kHXR5SimFaultNone) {
+            f = {kind, key, error, times};
+            return 0;
+        }
+    return ENOSPC;
+}
+
+void HXR5SimCard::ClearFaults() {
+    Guard guard(*this);
+    for (HXR5SimFault& f : shared->faults)
+        f = HXR5SimFault();
+}
+
+uint32_t HXR5SimCard::AddOpenerLocked(uint32_t pid, bool sharedOpen) {
+    if (const uint32_t fault = FaultLocked(kHXR5SimFaultOpen, 0))
+        return fault;
+    HXR5SimOpener* mine = nullptr;
+    HXR5SimOpener* spare = nullptr;
+    uint32_t others = 0;
+    uint32_t exclusiveOthers = 0;
+    for (HXR5SimOpener& o : shared->openers) {
+        if (o.pid != 0 && o.pid != pid && !ZOKProcess::IsValid(o.pid))
+            o = HXR5SimOpener();  // left behind by a process that died
+        if (o.pid == pid)
+            mine = &o;
+        else if (o.pid == 0 && !spare)
+            spare = &o;
+        else if (o.pid != 0) {
+            others += o.handles;
+            exclusiveOthers += o.exclusive;
+        }
+    }
+    if (shared->exclusiveOpen) {
+        const uint32_t minePlain = mine ? mine->handles : 0;
+        const uint32_t mineExclusive = mine ? mine->exclusive : 0;
+        if (!sharedOpen && (others + minePlain) > 0)
+            return EBUSY;
+        if (sharedOpen && (exclusiveOthers + mineExclusive) > 0)
+            return EBUSY;
+    }
+    if (!mine) {
+        if (!spare)
+            return EMFILE;
+        mine = spare;
+        mine->pid = pid;
+    }
+    ++mine->handles;
+    if (!sharedOpen)
+        ++mine->exclusive;
+    return 0;
+}
+
+void HXR5SimCard::RemoveOpenerLocked(uint32_t pid, bool sharedOpen) {
+    for (HXR5SimOpener& o : shared->openers)
+        if (o.pid == pid) {
+            if (o.handles > 0)
+                --o.handles;
+            if (!sharedOpen && o.exclusive > 0)
+                --o.exclusive;
+            if (o.handles == 0)
+                o = HXR5SimOpener();
+            return;
+        }
+}
+
+void HXR5SimCard::TraceLocked(uint32_t controlCode, const void* request, uint32_t inSize, uint32_t outSize,
+                              uint32_t bytesReturned, uint32_t error, uint32_t detail) {
+    if (!shared->traceEnabled || shared->traceCapacity == 0)
+        return;
+    auto* ring = reinterpret_cast<HXR5SimTraceEntry*>(Base() + shared->traceOffset);
+    HXR5SimTraceEntry& e = ring[(shared->traceNext - 1) % shared->traceCapacity];
+    e.sequence = shared->traceNext++;
+    e.pid = ZOKProcess::GetPid();
+    e.controlCode = controlCode;
+    e.inSize = inSize;
+    e.outSize = outSize;
+    e.bytesReturned = bytesReturned;
+    e.error = error;
+    e.detail = detail;
+    const uint32_t kept = std::min(inSize, kHXR5SimTraceRequestBytes);
+    std::memset(e.request, 0, sizeof(e.request));
+    if (request && kept > 0)
+        std::memcpy(e.request, request, kept);
+}
+
+// Flash bytes are stored inverted, so that the zero-filled new object reads
+// as erased flash without touching every page.
+uint32_t HXR5SimCard::ReadFlashLocked(uint64_t offset, void* to, uint32_t count) {
+    if (offset > shared->flashSize || count > shared->flashSize - offset)
+        return EINVAL;
+    const uint8_t* from = Base() + shared->flashOffset + offset;
+    auto* out = static_cast<uint8_t*>(to);
+    for (uint32_t i = 0; i < count; ++i)
+        out[i] = static_cast<uint8_t>(~from[i]);
+    return 0;
+}
+
+void HXR5SimCard::WriteFlashLocked(uint64_t offset, const void* from, uint32_t count) {
+    if (offset > shared->flashSize || count > shared->flashSize - offset)
+        return;
+    uint8_t* to = Base() + shared->flashOffset + offset;
+    const auto* in = static_cast<const uint8_t*>(from);
+    for (uint32_t i = 0; i < count; ++i)
+        to[i] = static_cast<uint8_t>(~in[i]);
+}

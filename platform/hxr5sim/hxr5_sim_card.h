@@ -1,0 +1,129 @@
+// HXR5SimCard: one process's view of a simulated card in shared memory: its
+// register file with hooks, the two mailbox FIFOs, interrupts with their
+// tickers, faults, the request trace, flash and frame memory. Every process
+// that maps the card sees the same state. The methods that do not say
+// "Locked" take the card's lock themselves and are safe from any thread; the
+// Locked ones are for code that already holds it through a Guard.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "hxr5_sim_fifo.h"
+#include "hxr5_sim_layout.h"
+#include "hxr5_sim_profile.h"
+#include "hxr5_sim_register_file.h"
+#include "hxr5_sim_shared_object.h"
+
+class HXR5SimCard {
+public:
+    ~HXR5SimCard();
+    HXR5SimCard(const HXR5SimCard&) = delete;
+    HXR5SimCard& operator=(const HXR5SimCard&) = delete;
+
+    // Makes the card's shared object; 0 or an error number (EEXIST when the
+    // name is taken).
+    static int Create(const std::string& objectName, uint64_t uid, const HXR5SimCardSpec& spec,
+                      std::shared_ptr<HXR5SimCard>& card);
+    // Maps an existing card; ENODEV for an object that is not a card of this
+    // build's layout or not finished yet.
+    static int Open(const std::string& objectName, std::shared_ptr<HXR5SimCard>& card);
+
+    // Holds the card's lock.
+    class Guard {
+    public:
+        explicit Guard(HXR5SimCard& card);
+        ~Guard();
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        HXR5SimCard& held;
+    };
+
+    const std::string& ObjectName() const { return name; }
+    HXR5SimCardShared& Shared() { return *shared; }
+    uint8_t* Base() { return static_cast<uint8_t*>(object.Address()); }
+    int Descriptor() const { return object.Descriptor(); }
+    uint64_t Uid() const { return shared->cardUid; }
+    bool IsRemoved() const { return shared->removed.load() != 0; }
+    // Hot remove: from now on every call through a handle fails; waiters wake.
+    void MarkRemoved();
+
+    static uint64_t NowNs();
+
+    // Registers: 0 or an error number. mask and shift as the driver's
+    // register requests: a read gives (value & mask) >> shift, a write changes
+    // only the bits under mask (and not read-only), to value << shift.
+    uint32_t ReadRegister(uint32_t number, uint32_t& value, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
+    uint32_t WriteRegister(uint32_t number, uint32_t value, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
+    uint32_t ReadRegisterLocked(uint32_t number, uint32_t& value, uint32_t mask, uint32_t shift);
+    uint32_t WriteRegisterLocked(uint32_t number, uint32_t value, uint32_t mask, uint32_t shift);
+    // Sets a register's stored value, read-only bits and hook, past every check.
+    bool DefineRegisterLocked(uint32_t number, uint32_t value, uint32_t readOnly, uint16_t hook);
+    HXR5SimRegisterFile& RegistersLocked() { return registers; }
+
+    // Mailbox. toCard selects the host's send FIFO (else its receive FIFO).
+    HXR5SimFifo& FifoLocked(bool toCard) { return toCard ? toCardFifo : toHostFifo; }
+    // Puts all count words within timeoutNs (0: one look) or none: 0, ETIMEDOUT,
+    // EMSGSIZE for a block larger than the FIFO, ENODEV once removed.
+    uint32_t PutWords(bool toCard, const uint32_t* words, uint32_t count, int64_t timeoutNs);
+    // Waits until count words are there, hands them to accept (with the lock
+    // held) and takes them only when accept returns 0; errors as PutWords, or
+    // accept's own.
+    uint32_t TakeWords(bool toCard, uint32_t count, int64_t timeoutNs,
+                       const std::function<uint32_t(const uint32_t* words)>& accept);
+    // As TakeWords for a block whose length in words follows from its first
+    // word (a frame's header): waits for the first word, then for the whole block.
+    uint32_t TakeSizedWords(bool toCard, int64_t timeoutNs, const std::function<uint32_t(uint32_t first)>& wordsOf,
+                            const std::function<uint32_t(const uint32_t* words, uint32_t count)>& accept);
+    // Words waiting in a FIFO.
+    uint32_t FifoCount(bool toCard);
+
+    // Interrupts. A kind counts and signals only while enabled; vertical
+    // kinds start enabled and flip their channel's field-ID bit.
+    static bool IsVerticalKind(uint32_t kind);
+    uint32_t SetInterruptEnabledLocked(uint32_t kind, bool enabled);
+    // 0 and delivered false for a disabled kind; EINVAL for a kind above 40.
+    uint32_t FireInterrupt(uint32_t kind, bool& delivered);
+    uint32_t FireInterruptLocked(uint32_t kind, bool& delivered);
+    uint32_t InterruptCountLocked(uint32_t kind, uint32_t& count);
+    // A ticker fires the kind every periodNs (0 stops it), counted from now.
+    uint32_t SetTicker(uint32_t kind, uint64_t periodNs);
+    // Delivers the ticks that are due; the next due time (0: no ticker).
+    uint64_t AdvanceTickersLocked(uint64_t nowNs);
+    std::atomic<uint32_t>& InterruptSequence() { return shared->interrupts.sequence; }
+
+    // Faults: the error to fail with, or 0; a counted fault is used up.
+    uint32_t FaultLocked(uint32_t kind, uint32_t key);
+    uint32_t AddFault(uint32_t kind, uint32_t key, uint32_t error, uint32_t times);
+    void ClearFaults();
+
+    // Handles: EBUSY in exclusive mode while another handle stands in the way.
+    uint32_t AddOpenerLocked(uint32_t pid, bool sharedOpen);
+    void RemoveOpenerLocked(uint32_t pid, bool sharedOpen);
+
+    // Trace of requests; the newest `capacity` are kept.
+    void TraceLocked(uint32_t controlCode, const void* request, uint32_t inSize, uint32_t outSize,
+                     uint32_t bytesReturned, uint32_t error, uint32_t detail);
+
+    // Flash bytes as the card reads them (erased bytes read 0xFF).
+    uint32_t ReadFlashLocked(uint64_t offset, void* to, uint32_t count);
+    void WriteFlashLocked(uint64_t offset, const void* from, uint32_t count);
+    uint64_t FlashSize() const { return shared->flashSize; }
+    uint8_t* FrameMemory() { return Base() + shared->frameMemoryOffset; }
+    uint64_t FrameMemorySize() const { return shared->frameMemorySize; }
+
+private:
+    HXR5SimCard(std::string objectName, HXR5SimSharedObject mapped);
+    void ToggleFieldLocked(uint32_t kind, uint64_t times);
+
+    std::string name;
+    HXR5SimSharedObject object;
+    HXR5SimCardShared* shared;
+    HXR5SimRegisterFile registers;
+    HXR5SimFifo toCardFifo;
+    HXR5SimFifo toHostFifo;
+};

@@ -1,0 +1,472 @@
+#include "hxr5_sim_driver.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "hxr5_device_id.h"
+#include "hxr5_device_port.h"
+#include "hxr5_frame_arithmetic.h"
+#include "hxr5_sim_bus.h"
+#include "hxr5_sim_mapping.h"
+#include "hxr5_sim_messages.h"
+#include "hxr5_sim_register_hooks.h"
+#include "hxr5_sim_request.h"
+#include "hxr5_sim_user_memory.h"
+
+namespace {
+
+constexpr uint32_t kFlagGet = 1;
+constexpr uint32_t kFlagSet = 2;
+constexpr uint32_t kHeaderSize = 24;
+constexpr uint32_t kCountRequestKind = 12;  // eGetIntCount
+constexpr uint32_t kPage = 4096;
+constexpr uint32_t kP2PReply = 80;
+
+uint32_t Flags(const HXR5SimRequest& r) { return r.U32(20); }
+
+// Bytes of one frame buffer at the card's current geometry and format
+// (registers 0 and 1), as the card lays frames out in its memory.
+uint64_t FrameSize(HXR5SimCard& card) {
+    HXR5SimCard::Guard guard(card);
+    HXR5SimRegisterFile& registers = card.RegistersLocked();
+    const uint32_t global = registers.Peek(kHXR5SimRegGlobalControl);
+    const uint32_t channel = registers.Peek(kHXR5SimRegCh1Control);
+    const auto geometry = static_cast<HXR5FrameGeometry>((global >> 3) & 0xF);
+    const auto format = static_cast<HXR5FrameBufferFormat>(((channel >> 6) & 1) << 4 | ((channel >> 1) & 0xF));
+    const uint32_t size =
+        HXR5DeviceFrameBufferSize(static_cast<HXR5DeviceID>(card.Shared().profile.deviceID), geometry, format);
+    return size ? size : 0x800000;
+}
+
+// Whether [start, start + span) lies in the card's frame memory.
+bool InFrameMemory(HXR5SimCard& card, uint64_t start, uint64_t span) {
+    return start <= card.FrameMemorySize() && span <= card.FrameMemorySize() - start;
+}
+
+// Moves count bytes between host memory and frame memory at `start`.
+uint32_t Move(HXR5SimCard& card, bool toHost, uint64_t host, uint64_t start, uint32_t count) {
+    uint8_t* memory = card.FrameMemory() + start;
+    return static_cast<uint32_t>(toHost ? HXR5SimUserMemory::CopyOut(host, memory, count)
+                                        : HXR5SimUserMemory::CopyIn(memory, host, count));
+}
+
+uint32_t Register(HXR5SimRequest& r) {
+    const uint32_t number = r.U32(24);
+    r.detail = number;
+    if (Flags(r) == kFlagGet) {
+        uint32_t value = 0;
+        const uint32_t error = r.card.ReadRegister(number, value, r.U32(32), r.U32(36));
+        if (error == 0)
+            r.SetU32(28, value);
+        return error;
+    }
+    return r.card.WriteRegister(number, r.U32(28), r.U32(32), r.U32(36));
+}
+
+uint32_t MapMemory(HXR5SimRequest& r) {
+    const uint32_t area = r.record[40];
+    r.detail = area;
+    std::lock_guard<std::mutex> lock(r.handle.lock);
+    std::vector<HXR5SimHandle::Mapping>& mappings = r.handle.mappings;
+    if (Flags(r) == kFlagSet) {
+        const uint64_t address = r.U64(24);
+        const auto it = std::find_if(mappings.begin(), mappings.end(),
+                                     [&](const HXR5SimHandle::Mapping& m) { return m.address == address; });
+        if (it == mappings.end() || it->area != area)
+            return EINVAL;
+        HXR5SimMapping::Unmap(it->address, it->length);
+        mappings.erase(it);
+        return 0;
+    }
+    HXR5SimCardShared& s = r.card.Shared();
+    uint64_t address = 0;
+    uint64_t length = 0;
+    int error = 0;
+    switch (area) {
+    case 0:
+        length = s.frameMemorySize;
+        error = HXR5SimMapping::MapShared(r.card.Descriptor(), s.frameMemoryOffset, length, address);
+        break;
+    case 1:
+        length = HXR5SimRegisterFile::DenseValueBytes();
+        error = HXR5SimMapping::MapShared(r.card.Descriptor(), s.denseValuesOffset, length, address);
+        break;
+    case 2:
+        // A copy as the flash reads at the time of the request.
+        length = s.flashSize;
+        error = HXR5SimMapping::MapPrivate(length, address);
+        if (error == 0) {
+            HXR5SimCard::Guard guard(r.card);
+            r.card.ReadFlashLocked(0, reinterpret_cast<void*>(address), static_cast<uint32_t>(length));
+        }
+        break;
+    default: return EINVAL;
+    }
+    if (error != 0)
+        return static_cast<uint32_t>(error);
+    mappings.push_back({address, length, area});
+    r.SetU64(24, address);
+    r.SetU32(32, static_cast<uint32_t>(std::min<uint64_t>(length, 0xFFFFFFFF)));
+    return 0;
+}
+
+uint32_t InterruptControl(HXR5SimRequest& r) {
+    const uint32_t kind = r.U32(28);
+    r.detail = kind;
+    HXR5SimCard::Guard guard(r.card);
+    return r.card.SetInterruptEnabledLocked(kind, Flags(r) == kFlagGet);
+}
+
+// Engine 0 is the driver's page-lock service (lock, unlock, map host memory);
+// other engines move data between host memory and frame memory.
+uint32_t Dma(HXR5SimRequest& r) {
+    const uint32_t engine = r.U32(24);
+    const uint64_t host = r.U64(32);
+    const uint32_t frame = r.U32(40);
+    const uint32_t count = r.U32(44);
+    const uint32_t offset = r.U32(48);
+    r.detail = engine;
+    if (engine == 0) {
+        std::lock_guard<std::mutex> lock(r.handle.lock);
+        std::vector<HXR5SimHandle::LockedBuffer>& locked = r.handle.lockedBuffers;
+        if (Flags(r) == kFlagGet) {
+            if (host == 0 || count == 0)
+                return EINVAL;
+            locked.push_back({host, count});
+            r.SetU32(48, static_cast<uint32_t>((uint64_t(count) + kPage - 1) / kPage));
+            return 0;
+        }
+        const auto it = std::find_if(locked.begin(), locked.end(),
+                                     [&](const HXR5SimHandle::LockedBuffer& b) { return b.address == host; });
+        if (it == locked.end())
+            return EINVAL;
+        locked.erase(it);
+        r.SetU32(48, 0);
+        return 0;
+    }
+    const uint64_t start = uint64_t(frame) * FrameSize(r.card) + offset;
+    if (!InFrameMemory(r.card, start, count))
+        return ERANGE;
+    return Move(r.card, Flags(r) == kFlagGet, host, start, count);
+}
+
+uint32_t DmaSegments(HXR5SimRequest& r) {
+    const uint32_t engine = r.U32(24);
+    const uint64_t host = r.U64(32);
+    const uint32_t frame = r.U32(40);
+    const uint32_t count = r.U32(44);  // bytes of each segment
+    const uint32_t offset = r.U32(48);
+    const uint32_t segments = r.U32(72);
+    const uint32_t hostPitch = r.U32(76);
+    const uint32_t cardPitch = r.U32(80);
+    r.detail = engine;
+    if (engine == 0 || segments == 0)
+        return EINVAL;
+    const uint64_t start = uint64_t(frame) * FrameSize(r.card) + offset;
+    const uint64_t last = start + uint64_t(segments - 1) * cardPitch;
+    if (!InFrameMemory(r.card, start, 0) || !InFrameMemory(r.card, last, count))
+        return ERANGE;
+    if (host + uint64_t(segments - 1) * hostPitch < host)
+        return EFAULT;
+    for (uint32_t i = 0; i < segments; ++i)
+        if (const uint32_t error = Move(r.card, Flags(r) == kFlagGet, host + uint64_t(i) * hostPitch,
+                                        start + uint64_t(i) * cardPitch, count))
+            return error;
+    return 0;
+}
+
+// FNV-1a of the bus name: marks target descriptions of this bus.
+uint32_t BusTag(const std::string& bus) {
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : bus)
+        hash = (hash ^ c) * 16777619u;
+    return hash;
+}
+
+// Peer-to-peer: a target request describes a region of this card's frame
+// memory (+56 card uid, +64 byte address, +72 size, +76 bus tag); a transfer
+// copies this card's frame region into the target described.
+uint32_t DmaPeerToPeer(HXR5SimRequest& r) {
+    const uint32_t frame = r.U32(32);
+    const uint32_t frameOffset = r.U32(36);
+    const uint32_t videoSize = r.U32(40);
+    const uint32_t segments = std::max<uint32_t>(r.U32(44), 1);
+    const uint32_t hostPitch = r.U32(48);
+    const uint32_t cardPitch = r.U32(52);
+    r.detail = r.U32(24);
+    const uint64_t start = uint64_t(frame) * FrameSize(r.card) + frameOffset;
+    const std::string& bus = r.handle.bus;
+    if (Flags(r) == kFlagGet) {
+        if (!InFrameMemory(r.card, start, videoSize))
+            return ERANGE;
+        r.SetU64(56, r.card.Uid());
+        r.SetU64(64, start);
+        r.SetU32(72, videoSize);
+        r.SetU32(76, BusTag(bus));
+        HXR5SimCard::Guard guard(r.card);
+        if (r.card.Shared().shortP2PReply)
+            r.replySize = kP2PReply - 1;
+        return 0;
+    }
+    const uint64_t targetUid = r.U64(56);
+    const uint64_t targetStart = r.U64(64);
+    const uint32_t targetSize = r.U32(72);
+    if (r.U32(76) != BusTag(bus))
+        return ENODEV;
+    std::unique_ptr<HXR5SimBus> onBus;
+    if (HXR5SimBus::Open(bus, false, onBus) != 0)
+        return ENODEV;
+    std::shared_ptr<HXR5SimCard> target;
+    for (const HXR5SimBus::Member& m : onBus->Members())
+        if (m.uid == targetUid)
+            HXR5SimCard::Open(m.objectName, target);
+    if (!target || target->IsRemoved())
+        return ENODEV;
+    // One block of videoSize, or `segments` blocks of videoSize at the two
+    // pitches (source: card pitch, target: host pitch), all inside the
+    // target's described region.
+    const uint64_t sourceLast = start + uint64_t(segments - 1) * cardPitch;
+    const uint64_t targetLast = targetStart + uint64_t(segments - 1) * hostPitch;
+    if (!InFrameMemory(r.card, start, 0) || !InFrameMemory(r.card, sourceLast, videoSize) ||
+        !InFrameMemory(*target, targetStart, targetSize) || targetLast + videoSize > targetStart + targetSize)
+        return ERANGE;
+    for (uint32_t i = 0; i < segments; ++i)
+        std::memmove(target->FrameMemory() + targetStart + uint64_t(i) * hostPitch,
+                     r.card.FrameMemory() + start + uint64_t(i) * cardPitch, videoSize);
+    return 0;
+}
+
+uint32_t Event(HXR5SimRequest& r) {
+    if (Flags(r) == kFlagGet && r.U32(32) == kCountRequestKind) {
+        const uint32_t kind = r.U32(36);
+        r.detail = kind;
+        uint32_t count = 0;
+        HXR5SimCard::Guard guard(r.card);
+        const uint32_t error = r.card.InterruptCountLocked(kind, count);
+        if (error == 0)
+            r.SetU32(36, count);
+        return error;
+    }
+    const uint64_t event = r.U64(24);
+    const uint32_t kind = r.U32(32);
+    r.detail = kind;
+    if (kind >= kHXR5SimInterruptKinds || event == 0)
+        return EINVAL;
+    return Flags(r) == kFlagGet ? r.handle.sink.Subscribe(r.handle, kind, event)
+                                : r.handle.sink.Unsubscribe(r.handle, kind, event);
+}
+
+// AutoCirculate: per channel state idle (0), initialised (1), running (2),
+// paused (3); every record is counted.
+HXR5SimAutoCirculateChannel* Channel(HXR5SimRequest& r, uint32_t channel) {
+    if (channel >= kHXR5SimAutoCirculateChannels)
+        return nullptr;
+    HXR5SimAutoCirculateChannel& c = r.card.Shared().autoCirculate[channel];
+    ++c.commands;
+    c.lastCommand = r.U32(24);
+    ++r.card.Shared().autoCirculateRecords;
+    return &c;
+}
+
+uint32_t AutoCirculateControl(HXR5SimRequest& r) {
+    const uint32_t command = r.U32(24);
+    r.detail = command;
+    HXR5SimCard::Guard guard(r.card);
+    HXR5SimAutoCirculateChannel* c = Channel(r, r.U32(28));
+    if (!c)
+        return EINVAL;
+    switch (command) {
+    case 0:
+        c->state = 1;
+        c->startFrame = r.U32(32);
+        c->endFrame = r.U32(36);
+        return 0;
+    case 1:
+    case 10:
+        if (c->state == 0)
+            return EPERM;
+        c->state = 2;
+        return 0;
+    case 2:
+    case 9: c->state = 0; return 0;
+    case 3:
+        if (r.record[44] != 0 && c->state == 2)
+            c->state = 3;
+        else if (r.record[44] == 0 && c->state == 3)
+            c->state = 2;
+        return 0;
+    case 6:
+    case 7: return 0;
+    default: return EINVAL;
+    }
+}
+
+uint32_t AutoCirculateInitEx(HXR5SimRequest& r) {
+    r.detail = r.U32(24);
+    if (r.U32(24) != 0)
+        return EINVAL;
+    HXR5SimCard::Guard guard(r.card);
+    HXR5SimAutoCirculateChannel* c = Channel(r, r.U32(28));
+    if (!c)
+        return EINVAL;
+    c->state = 1;
+    c->startFrame = r.U32(32);
+    c->endFrame = r.U32(36);
+    return 0;
+}
+
+uint32_t AutoCirculateStatus(HXR5SimRequest& r) {
+    r.detail = r.U32(24);
+    if (r.U32(24) != 4)
+        return EINVAL;
+    const uint32_t crosspoint = r.U32(28);
+    HXR5SimCard::Guard guard(r.card);
+    HXR5SimAutoCirculateChannel* c = Channel(r, crosspoint);
+    if (!c)
+        return EINVAL;
+    std::fill(r.record.begin() + 32, r.record.end(), 0);
+    r.SetU32(32, crosspoint);
+    r.SetU32(36, c->state);
+    r.SetU32(40, c->startFrame);
+    r.SetU32(44, c->endFrame);
+    r.SetU32(104, 8);  // no audio system
+    return 0;
+}
+
+// Frame stamps and capture tasks are taken and the caller's record answered as it came.
+template <uint32_t kCommand>
+uint32_t AutoCirculateRecord(HXR5SimRequest& r) {
+    r.detail = r.U32(24);
+    if (r.U32(24) != kCommand)
+        return EINVAL;
+    HXR5SimCard::Guard guard(r.card);
+    return Channel(r, r.U32(28)) ? 0 : EINVAL;
+}
+
+// Transfers carry no channel; they are counted and answered with a zero status.
+template <uint32_t kCommand>
+uint32_t AutoCirculateTransfer(HXR5SimRequest& r) {
+    r.detail = r.U32(24);
+    if (r.U32(24) != kCommand)
+        return EINVAL;
+    {
+        HXR5SimCard::Guard guard(r.card);
+        ++r.card.Shared().autoCirculateRecords;
+    }
+    r.record.assign(160, 0);
+    return 0;
+}
+
+uint32_t BitFileInfo(HXR5SimRequest& r) {
+    HXR5SimCard::Guard guard(r.card);
+    uint8_t* info = r.card.Shared().profile.bitFileInfo;
+    if (Flags(r) == kFlagGet) {
+        std::memcpy(r.record.data() + kHeaderSize, info, sizeof(r.card.Shared().profile.bitFileInfo));
+        std::memset(r.record.data() + 1132, 0, 4);
+    } else {
+        std::memcpy(info, r.record.data() + kHeaderSize, sizeof(r.card.Shared().profile.bitFileInfo));
+    }
+    return 0;
+}
+
+struct RecordKind {
+    uint32_t id;
+    uint32_t requestSize;
+    uint32_t replySize;
+    uint32_t flags;  // bit 1: flags 1 allowed, bit 2: flags 2 allowed
+    uint32_t (*handle)(HXR5SimRequest&);
+};
+
+constexpr uint32_t kGet = 1u << kFlagGet;
+constexpr uint32_t kSet = 1u << kFlagSet;
+
+const RecordKind kRecords[] = {
+    {0, 40, 40, kGet | kSet, Register},
+    {2, 48, 48, kGet | kSet, MapMemory},
+    {3, 32, 32, kGet | kSet, InterruptControl},
+    {5, 80, 80, kGet | kSet, Dma},
+    {6, 56, 56, kSet, AutoCirculateControl},
+    {7, 112, 112, kGet, AutoCirculateStatus},
+    {8, 168, 168, kGet, AutoCirculateRecord<5>},
+    {9, 360, 160, kGet, AutoCirculateTransfer<8>},
+    {11, 40, 40, kGet | kSet, Event},
+    {12, 880, 160, kGet, AutoCirculateTransfer<11>},
+    {13, 88, 88, kGet | kSet, DmaSegments},
+    {14, 920, 160, kGet, AutoCirculateTransfer<12>},
+    {15, 208, 208, kGet, AutoCirculateRecord<13>},
+    {16, 208, 208, kSet, AutoCirculateRecord<14>},
+    {17, 1136, 1136, kGet | kSet, BitFileInfo},
+    {18, 88, 88, kSet, AutoCirculateInitEx},
+    {19, 80, 80, kGet | kSet, DmaPeerToPeer},
+};
+
+const RecordKind* FindRecord(uint32_t controlCode) {
+    if (controlCode < HXR5SimDriver::kRecordBase || (controlCode - HXR5SimDriver::kRecordBase) % 4 != 0)
+        return nullptr;
+    const uint32_t id = (controlCode - HXR5SimDriver::kRecordBase) / 4;
+    for (const RecordKind& k : kRecords)
+        if (k.id == id)
+            return &k;
+    return nullptr;
+}
+
+// Checks the request against its kind and runs the handler.
+uint32_t Dispatch(HXR5SimRequest& r, uint32_t outSize) {
+    if (r.card.IsRemoved())
+        return ENODEV;
+    {
+        HXR5SimCard::Guard guard(r.card);
+        if (const uint32_t fault = r.card.FaultLocked(kHXR5SimFaultControlCode, r.controlCode))
+            return fault;
+    }
+    if (r.controlCode == HXR5SimDriver::kMessageCode) {
+        if (outSize < r.record.size())
+            return EINVAL;
+        return HXR5SimMessages::Handle(r);
+    }
+    const RecordKind* kind = FindRecord(r.controlCode);
+    if (!kind)
+        return ENOTTY;
+    r.detail = kind->id;
+    if (r.record.size() != kind->requestSize || outSize != kind->replySize)
+        return EINVAL;
+    HXR5Guid guid;
+    std::memcpy(guid.bytes, r.record.data(), 16);
+    const uint32_t flags = Flags(r);
+    if (!(guid == HXR5_DRIVER_INTERFACE_GUID) || r.U32(16) != kind->id || flags > 2 ||
+        (kind->flags & (1u << flags)) == 0)
+        return EINVAL;
+    r.replySize = kind->replySize;
+    return kind->handle(r);
+}
+
+}  // namespace
+
+uint32_t HXR5SimDriver::IoControl(HXR5SimHandle& handle, uint32_t controlCode, const void* in, uint32_t inSize,
+                                  void* out, uint32_t outSize, uint32_t& bytesReturned) {
+    bytesReturned = 0;
+    HXR5SimCard& card = *handle.card;
+    if ((inSize > 0 && !in) || (outSize > 0 && !out))
+        return EFAULT;
+    HXR5SimRequest request{handle, card, controlCode, {}};
+    if (inSize > 0)
+        request.record.assign(static_cast<const uint8_t*>(in), static_cast<const uint8_t*>(in) + inSize);
+    uint32_t error = Dispatch(request, outSize);
+    if (error == 0 && (request.replySize > outSize || request.replySize > request.record.size()))
+        error = EINVAL;
+    if (error == 0) {
+        std::memcpy(out, request.record.data(), request.replySize);
+        bytesReturned = request.replySize;
+    }
+    HXR5SimCard::Guard guard(card);
+    card.TraceLocked(controlCode, in, inSize, outSize, bytesReturned, error, request.detail);
+    return error;
+}
+
+void HXR5SimDriver::Release(HXR5SimHandle& handle) {
+    std::lock_guard<std::mutex> lock(handle.lock);
+    for (const HXR5SimHandle::Mapping& m : handle.mappings)
+        HXR5SimMapping::Unmap(m.address, m.length);
+    handle.mappings.clear();
+    handle.lockedBuffers.clear();
+}

@@ -1,0 +1,58 @@
+#include "hxr5_sim_far_side.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "hxr5_sim_bus.h"
+#include "hxr5_sim_frame.h"
+
+namespace {
+
+int64_t Ns(uint32_t ms) { return int64_t(ms) * 1000000; }
+
+}  // namespace
+
+int HXR5SimFarSide::Attach(const std::string& bus, uint32_t slot, std::unique_ptr<HXR5SimFarSide>& out) {
+    std::unique_ptr<HXR5SimBus> onBus;
+    if (const int error = HXR5SimBus::Open(bus, false, onBus))
+        return error;
+    for (const HXR5SimBus::Member& m : onBus->Members())
+        if (m.slot == slot) {
+            std::shared_ptr<HXR5SimCard> card;
+            if (const int error = HXR5SimCard::Open(m.objectName, card))
+                return error;
+            out = std::make_unique<HXR5SimFarSide>(card);
+            return 0;
+        }
+    return ENOENT;
+}
+
+uint32_t HXR5SimFarSide::Push(const uint32_t* words, uint32_t count, uint32_t timeoutMs) {
+    return card->PutWords(false, words, count, Ns(timeoutMs));
+}
+
+uint32_t HXR5SimFarSide::Pop(uint32_t* words, uint32_t count, uint32_t timeoutMs) {
+    return card->TakeWords(true, count, Ns(timeoutMs), [&](const uint32_t* taken) {
+        std::memcpy(words, taken, uint64_t(count) * 4);
+        return 0u;
+    });
+}
+
+uint32_t HXR5SimFarSide::PushFrame(uint16_t key, const uint8_t* payload, uint32_t length, uint32_t timeoutMs) {
+    if (length > HXR5SimFrame::kMaxPayload || (length > 0 && !payload))
+        return EINVAL;
+    std::vector<uint8_t> frame(HXR5SimFrame::kHeaderBytes + length);
+    const uint32_t header = key | length << 16;
+    std::memcpy(frame.data(), &header, 4);
+    if (length > 0)
+        std::memcpy(frame.data() + 4, payload, length);
+    const std::vector<uint32_t> words = HXR5SimFrame::ToWords(frame.data(), static_cast<uint32_t>(frame.size()));
+    return card->PutWords(false, words.data(), static_cast<uint32_t>(words.size()), Ns(timeoutMs));
+}
+
+uint32_t HXR5SimFarSide::PopFrame(std::vector<uint8_t>& frame, uint32_t timeoutMs) {
+    return card->TakeSizedWords(true, Ns(timeoutMs), HXR5SimFrame::WordsOf, [&](const uint32_t* words, uint32_t count) {
+        frame = HXR5SimFrame::ToBytes(words, count);
+        return 0u;
+    });
+}

@@ -1,0 +1,39 @@
+#include "hxr5_sim_fifo.h"
+
+#include "hxr5_sim_futex.h"
+
+HXR5SimFifo::HXR5SimFifo(uint8_t* objectBase, HXR5SimFifoShared& shared)
+    : fifo(shared), ring(reinterpret_cast<uint32_t*>(objectBase + shared.wordsOffset)) {}
+
+bool HXR5SimFifo::Put(const uint32_t* words, uint32_t count) {
+    if (count > Free())
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        ring[(fifo.tail + i) % fifo.depth] = words[i];
+    fifo.tail += count;
+    return true;
+}
+
+bool HXR5SimFifo::Peek(uint32_t* words, uint32_t count) const {
+    if (count > Count())
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        words[i] = ring[(fifo.head + i) % fifo.depth];
+    return true;
+}
+
+void HXR5SimFifo::Drop(uint32_t count) {
+    if (count > Count())
+        count = Count();
+    fifo.head += count;
+}
+
+void HXR5SimFifo::Clear() {
+    fifo.cleared += Count();
+    fifo.head = fifo.tail;
+}
+
+void HXR5SimFifo::Changed() {
+    fifo.changes.fetch_add(1);
+    HXR5SimFutex::WakeAll(fifo.changes);
+}

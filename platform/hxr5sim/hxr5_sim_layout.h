@@ -1,0 +1,212 @@
+// The records that the simulated driver keeps in shared memory: one bus
+// object per bus (the present cards) and one object per card (profile,
+// register file, mailbox FIFOs, interrupts, faults, trace, flash and frame
+// memory). Every process maps them the same way; all fields are guarded by
+// the object's lock except the atomics, which are futex words. A build only
+// opens objects of its own layout version.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint32_t kHXR5SimLayoutVersion = 1;
+constexpr uint32_t kHXR5SimBusMagic = 0x48585342;   // "HXSB"
+constexpr uint32_t kHXR5SimCardMagic = 0x48585343;  // "HXSC"
+
+// Slots of a bus; a driver interface opens indexes 0..31.
+constexpr uint32_t kHXR5SimMaxCards = 32;
+constexpr uint32_t kHXR5SimInterruptKinds = 41;
+// Registers 0 .. kHXR5SimDenseRegisters-1 are stored densely (the register
+// window maps them); the others in an open-addressed table.
+constexpr uint32_t kHXR5SimDenseRegisters = 16384;
+constexpr uint32_t kHXR5SimMaxFaults = 16;
+constexpr uint32_t kHXR5SimMaxOpeners = 32;
+constexpr uint32_t kHXR5SimVirtualDataSlots = 16;
+constexpr uint32_t kHXR5SimVirtualDataBytes = 4096;
+constexpr uint32_t kHXR5SimAutoCirculateChannels = 32;
+// Bytes of each request kept by the trace: the largest record (1136).
+constexpr uint32_t kHXR5SimTraceRequestBytes = 1136;
+
+// Storage of a process-shared robust mutex (see HXR5SimMutex).
+struct HXR5SimMutexStorage {
+    alignas(8) uint8_t bytes[64];
+};
+
+struct HXR5SimBusSlot {
+    uint32_t present;  // 1 while the card is on the bus
+    uint32_t reserved;
+    uint64_t cardUid;     // the card's identity, never reused on a bus
+    char objectName[96];  // the card's shared-object name, NUL-terminated
+    char instanceID[96];  // the device instance ID the driver's interface reports
+};
+
+struct HXR5SimBusShared {
+    std::atomic<uint32_t> magic;  // kHXR5SimBusMagic once set up
+    uint32_t layoutVersion;
+    HXR5SimMutexStorage lock;
+    uint64_t nextUid;                        // uid of the next card
+    std::atomic<uint32_t> generation;        // raised at every add and remove
+    std::atomic<uint32_t> destroyed;         // 1 once the bus was taken down; open it anew by name
+    HXR5SimBusSlot slots[kHXR5SimMaxCards];  // by slot number; members are the present slots in order
+};
+
+// The card's identity as the driver reports it.
+struct HXR5SimProfileRecord {
+    char preset[32];          // preset name
+    uint32_t deviceID;        // register 50
+    uint32_t driverVersion;   // virtual register 10000, packed
+    uint32_t serialWords[4];  // registers 54 to 57
+    uint32_t serialDelayMs;   // the serial registers read 0 until this long after creation
+    uint16_t pciVendor;
+    uint16_t pciDevice;
+    uint32_t pciSubsystem;
+    uint32_t slot;         // bus slot
+    uint32_t mailboxBase;  // byte address of the mailbox register block
+    uint32_t flashID;      // what the flash identification command answers (low 24 bits)
+    uint32_t reserved;
+    char firmwareDate[16];      // "yyyy/mm/dd"
+    char firmwareTime[16];      // "hh:mm:ss"
+    uint8_t bitFileInfo[1108];  // what the bitfile-information request answers
+    uint8_t pad[4];
+};
+
+struct HXR5SimFifoShared {
+    uint64_t head;                  // words taken out since creation
+    uint64_t tail;                  // words put in since creation
+    uint64_t wordsOffset;           // of the word ring, from the object's start
+    uint32_t depth;                 // words the ring holds
+    std::atomic<uint32_t> changes;  // futex word: raised at every put, take and clear
+    uint64_t cleared;               // words discarded by clears
+};
+
+struct HXR5SimInterruptShared {
+    uint32_t enabled[kHXR5SimInterruptKinds];
+    uint32_t count[kHXR5SimInterruptKinds];         // interrupts delivered, wraps
+    uint64_t tickPeriodNs[kHXR5SimInterruptKinds];  // 0: no ticker
+    uint64_t tickStartNs[kHXR5SimInterruptKinds];   // steady-clock time the ticker started
+    uint64_t ticksApplied[kHXR5SimInterruptKinds];  // ticks already delivered
+    std::atomic<uint32_t> sequence;                 // futex word: raised at every interrupt and ticker change
+    uint32_t reserved;
+};
+
+// What a fault applies to.
+enum HXR5SimFaultKind : uint32_t {
+    kHXR5SimFaultNone = 0,
+    kHXR5SimFaultRegister = 1,     // key: register number (reads, writes and batch entries)
+    kHXR5SimFaultControlCode = 2,  // key: control code
+    kHXR5SimFaultMessage = 3,      // key: message kind FourCC
+    kHXR5SimFaultOpen = 4,         // key unused: opens of this card fail
+};
+
+struct HXR5SimFault {
+    uint32_t kind;  // HXR5SimFaultKind
+    uint32_t key;
+    uint32_t error;      // the error number the failing call returns
+    uint32_t remaining;  // 0: every time; n: the next n times, then the fault is gone
+};
+
+struct HXR5SimOpener {
+    uint32_t pid;        // 0: free
+    uint32_t handles;    // handles that process holds
+    uint32_t exclusive;  // of them, opened without sharing
+    uint32_t reserved;
+};
+
+struct HXR5SimVirtualData {
+    uint32_t used;
+    uint32_t tag;
+    uint32_t byteCount;
+    uint32_t reserved;
+    uint8_t bytes[kHXR5SimVirtualDataBytes];
+};
+
+struct HXR5SimAutoCirculateChannel {
+    uint32_t state;  // 0 idle, 1 initialised, 2 running, 3 paused
+    uint32_t lastCommand;
+    uint32_t commands;    // records taken for this channel
+    uint32_t startFrame;  // first argument of the init
+    uint32_t endFrame;    // second argument of the init
+    uint32_t reserved[3];
+};
+
+struct HXR5SimTraceEntry {
+    uint64_t sequence;  // 1, 2, 3, ... over the card's life
+    uint32_t pid;
+    uint32_t controlCode;
+    uint32_t inSize;
+    uint32_t outSize;
+    uint32_t bytesReturned;
+    uint32_t error;
+    uint32_t detail;  // register number, message kind or record id, by record
+    uint32_t reserved;
+    uint8_t request[kHXR5SimTraceRequestBytes];  // the request's first bytes
+};
+
+struct HXR5SimCardShared {
+    std::atomic<uint32_t> magic;  // kHXR5SimCardMagic, written last at creation
+    uint32_t layoutVersion;
+    uint64_t objectSize;
+    uint64_t cardUid;
+    uint64_t createdNs;  // steady clock
+    HXR5SimMutexStorage lock;
+    std::atomic<uint32_t> removed;  // 1 after a hot remove: every handle call fails
+    uint32_t exclusiveOpen;         // 1: an open that is not shared fails while any other is open
+    uint32_t shortP2PReply;         // 1: the peer-to-peer target reply is one byte short
+    uint32_t traceEnabled;
+    HXR5SimProfileRecord profile;
+
+    // Register file.
+    uint64_t denseValuesOffset;    // u32 values of registers 0 .. kHXR5SimDenseRegisters-1 (page aligned)
+    uint64_t denseReadOnlyOffset;  // u32 masks of bits a write leaves alone
+    uint64_t denseHooksOffset;     // u16 hook numbers
+    uint64_t sparseOffset;         // HXR5SimSparseRegister table
+    uint32_t sparseCapacity;       // a power of two
+    uint32_t sparseUsed;
+
+    HXR5SimFifoShared toCard;  // host to far side (the host's send FIFO)
+    HXR5SimFifoShared toHost;  // far side to host (the host's receive FIFO)
+    uint32_t lastControl;      // last value written to the mailbox control register
+    uint32_t controlWrites;
+
+    HXR5SimInterruptShared interrupts;
+
+    HXR5SimFault faults[kHXR5SimMaxFaults];
+    HXR5SimOpener openers[kHXR5SimMaxOpeners];
+
+    uint32_t mailboxLockPid;  // holder of the mailbox lock, 0 when free
+    uint32_t flashBank;       // bank register of the flash controller
+    uint32_t bitstreamLoads;  // 'btst' requests that carried data
+    uint32_t bitstreamFlags;  // flags of the last 'btst'
+    uint32_t bitstreamBytes;  // byte count of the last load
+    uint32_t streamMessages;  // 'stch' messages taken
+    uint32_t lastStreamCommand;
+    uint32_t lastStream;
+
+    HXR5SimVirtualData virtualData[kHXR5SimVirtualDataSlots];
+    HXR5SimAutoCirculateChannel autoCirculate[kHXR5SimAutoCirculateChannels];
+    uint32_t autoCirculateRecords;  // AutoCirculate requests taken
+    uint32_t reserved2;
+
+    uint64_t traceOffset;  // HXR5SimTraceEntry ring
+    uint32_t traceCapacity;
+    uint32_t reserved3;
+    uint64_t traceNext;  // sequence of the next entry
+
+    uint64_t flashOffset;  // flash contents (page aligned)
+    uint64_t flashSize;
+    uint64_t frameMemoryOffset;  // frame memory (page aligned)
+    uint64_t frameMemorySize;
+};
+
+struct HXR5SimSparseRegister {
+    uint32_t number;
+    uint32_t value;
+    uint32_t readOnly;  // bits a write leaves alone
+    uint16_t hook;
+    uint16_t used;  // 1 once the slot holds a register
+};
+
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
+static_assert(sizeof(std::atomic<uint32_t>) == 4);
+static_assert(sizeof(HXR5SimSparseRegister) == 16);

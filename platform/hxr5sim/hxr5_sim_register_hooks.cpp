@@ -1,0 +1,210 @@
+#include "hxr5_sim_register_hooks.h"
+
+#include <cerrno>
+
+#include "hxr5_sim_card.h"
+#include "zok_process.h"
+
+namespace {
+
+constexpr uint32_t kFlashBusy = 0x100;
+constexpr uint64_t kLineNs = 29660;  // one line of a 1125-line raster at 29.97 frames per second
+constexpr uint32_t kLinesPerFrame = 1125;
+
+uint32_t* Cell(HXR5SimCard& card, uint32_t number) {
+    HXR5SimRegisterFile::Cell cell;
+    return card.RegistersLocked().Find(number, true, cell) ? cell.value : nullptr;
+}
+
+void Store(HXR5SimCard& card, uint32_t number, uint32_t value) {
+    if (uint32_t* cell = Cell(card, number))
+        *cell = value;
+}
+
+uint32_t Peek(HXR5SimCard& card, uint32_t number) { return card.RegistersLocked().Peek(number); }
+
+uint32_t Pid() { return ZOKProcess::GetPid(); }
+
+// The mailbox block: WrData, RdData, Status, Control.
+
+uint32_t MailboxWrite(HXR5SimCard& card, uint32_t, uint32_t merged, bool& store) {
+    store = false;
+    HXR5SimFifo& fifo = card.FifoLocked(true);
+    if (!fifo.Put(&merged, 1))
+        return ENOSPC;
+    fifo.Changed();
+    return 0;
+}
+
+uint32_t MailboxRead(HXR5SimCard& card, uint32_t, uint32_t& raw) {
+    HXR5SimFifo& fifo = card.FifoLocked(false);
+    if (!fifo.Peek(&raw, 1))
+        return ENODATA;
+    fifo.Drop(1);
+    fifo.Changed();
+    return 0;
+}
+
+uint32_t MailboxStatus(HXR5SimCard& card, uint32_t, uint32_t& raw) {
+    raw = (card.FifoLocked(false).Count() == 0 ? 1u : 0u) | (card.FifoLocked(true).Free() == 0 ? 2u : 0u);
+    return 0;
+}
+
+uint32_t MailboxControl(HXR5SimCard& card, uint32_t, uint32_t merged, bool&) {
+    for (const bool toCard : {true, false}) {
+        if ((merged & (toCard ? 1u : 2u)) == 0)
+            continue;
+        HXR5SimFifo& fifo = card.FifoLocked(toCard);
+        fifo.Clear();
+        fifo.Changed();
+    }
+    card.Shared().lastControl = merged;
+    ++card.Shared().controlWrites;
+    return 0;
+}
+
+uint32_t Serial(HXR5SimCard& card, uint32_t, uint32_t& raw) {
+    const HXR5SimCardShared& s = card.Shared();
+    if (HXR5SimCard::NowNs() < s.createdNs + uint64_t(s.profile.serialDelayMs) * 1000000)
+        raw = 0;
+    return 0;
+}
+
+uint32_t LineCount(HXR5SimCard&, uint32_t, uint32_t& raw) {
+    raw = static_cast<uint32_t>((HXR5SimCard::NowNs() / kLineNs) % kLinesPerFrame);
+    return 0;
+}
+
+uint32_t FieldStatus(HXR5SimCard& card, uint32_t number, uint32_t& raw) {
+    card.AdvanceTickersLocked(HXR5SimCard::NowNs());
+    raw = Peek(card, number);
+    return 0;
+}
+
+// The flash controller: a command written to the control register acts at
+// once (the busy bit never shows). Flash byte address = bank * 16 MiB + the
+// address register.
+uint32_t FlashControl(HXR5SimCard& card, uint32_t, uint32_t merged, bool& store) {
+    HXR5SimCardShared& s = card.Shared();
+    const uint32_t address = Peek(card, kHXR5SimRegFlashAddress);
+    switch (merged) {
+    case 11: {
+        uint32_t word = 0xFFFFFFFF;
+        card.ReadFlashLocked(uint64_t(s.flashBank) * HXR5SimProfile::kFlashBankBytes + address, &word, 4);
+        Store(card, kHXR5SimRegFlashDataOut, word);
+        break;
+    }
+    case 159: Store(card, kHXR5SimRegFlashDataOut, s.profile.flashID & 0xFFFFFF); break;
+    case 23:
+    case 197: s.flashBank = address; break;
+    case 22:
+    case 200: Store(card, kHXR5SimRegFlashDataOut, s.flashBank); break;
+    default: break;  // write enable, status, program and erase are accepted and leave the flash as it is
+    }
+    store = false;
+    Store(card, kHXR5SimRegFlashControl, merged & ~kFlashBusy);
+    return 0;
+}
+
+// The mailbox lock: a read asks; it answers 1 when granted. A holder that
+// died leaves the lock free for the next one.
+uint32_t MailboxLockAcquire(HXR5SimCard& card, uint32_t, uint32_t& raw) {
+    uint32_t& owner = card.Shared().mailboxLockPid;
+    if (owner == 0 || owner == Pid() || !ZOKProcess::IsValid(owner)) {
+        owner = Pid();
+        raw = 1;
+    } else {
+        raw = 0;
+    }
+    return 0;
+}
+
+uint32_t MailboxLockRelease(HXR5SimCard& card, uint32_t, uint32_t& raw) {
+    uint32_t& owner = card.Shared().mailboxLockPid;
+    raw = owner == Pid() ? 1 : 0;
+    if (raw)
+        owner = 0;
+    return 0;
+}
+
+uint32_t MailboxLockAbort(HXR5SimCard& card, uint32_t, uint32_t& raw) {
+    card.Shared().mailboxLockPid = 0;
+    raw = 1;
+    return 0;
+}
+
+// Stream ownership. The owner is the process id in kVRegApplicationPID; the
+// code write that takes the stream records the writer as the owner at once,
+// so two processes racing cannot both win.
+uint32_t StreamCode(HXR5SimCard& card, uint32_t, uint32_t, bool&) {
+    const uint32_t owner = Peek(card, kHXR5SimRegApplicationPid);
+    if (owner != 0 && owner != Pid() && ZOKProcess::IsValid(owner))
+        return EBUSY;
+    Store(card, kHXR5SimRegApplicationPid, Pid());
+    return 0;
+}
+
+uint32_t StreamRelease(HXR5SimCard& card, uint32_t, uint32_t merged, bool& store) {
+    store = false;
+    if (merged != 0 && merged == Peek(card, kHXR5SimRegApplicationPid)) {
+        Store(card, kHXR5SimRegApplicationPid, 0);
+        Store(card, kHXR5SimRegApplicationCode, 0);
+        Store(card, kHXR5SimRegAcquireReferenceCount, 0);
+    }
+    return 0;
+}
+
+uint32_t StreamForceCode(HXR5SimCard& card, uint32_t, uint32_t merged, bool&) {
+    Store(card, kHXR5SimRegApplicationCode, merged);
+    return 0;
+}
+
+uint32_t StreamForcePid(HXR5SimCard& card, uint32_t, uint32_t merged, bool&) {
+    Store(card, kHXR5SimRegApplicationPid, merged);
+    return 0;
+}
+
+uint32_t ReferenceAcquire(HXR5SimCard& card, uint32_t number, uint32_t merged, bool& store) {
+    store = false;
+    if (merged > 1)
+        return EINVAL;
+    Store(card, number, merged == 0 ? 0 : Peek(card, number) + 1);
+    return 0;
+}
+
+uint32_t ReferenceRelease(HXR5SimCard& card, uint32_t, uint32_t merged, bool& store) {
+    store = false;
+    if (merged != 1)
+        return EINVAL;
+    const uint32_t count = Peek(card, kHXR5SimRegAcquireReferenceCount);
+    if (count > 0)
+        Store(card, kHXR5SimRegAcquireReferenceCount, count - 1);
+    return 0;
+}
+
+const HXR5SimRegisterHook kHooks[kHXR5SimHookCount] = {
+    {"", nullptr, nullptr},
+    {"mailbox WrData", nullptr, MailboxWrite},
+    {"mailbox RdData", MailboxRead, nullptr},
+    {"mailbox Status", MailboxStatus, nullptr},
+    {"mailbox Control", nullptr, MailboxControl},
+    {"serial", Serial, nullptr},
+    {"line count", LineCount, nullptr},
+    {"field status", FieldStatus, nullptr},
+    {"flash control", nullptr, FlashControl},
+    {"mailbox lock acquire", MailboxLockAcquire, nullptr},
+    {"mailbox lock release", MailboxLockRelease, nullptr},
+    {"mailbox lock abort", MailboxLockAbort, nullptr},
+    {"stream code", nullptr, StreamCode},
+    {"stream release", nullptr, StreamRelease},
+    {"stream force code", nullptr, StreamForceCode},
+    {"stream force pid", nullptr, StreamForcePid},
+    {"reference acquire", nullptr, ReferenceAcquire},
+    {"reference release", nullptr, ReferenceRelease},
+};
+
+}  // namespace
+
+const HXR5SimRegisterHook& HXR5SimRegisterHooks::Get(uint16_t number) {
+    return number < kHXR5SimHookCount ? kHooks[number] : kHooks[0];
+}

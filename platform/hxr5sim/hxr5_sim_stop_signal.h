@@ -1,0 +1,12 @@
+// HXR5SimStopSignal: lets a long-running command of the hxr5sim tool end in
+// order on SIGINT, SIGTERM or SIGHUP. Linux code in linux/.
+#pragma once
+
+#include <atomic>
+
+class HXR5SimStopSignal {
+public:
+    // Installs the handlers; the flag is raised by any of the signals.
+    static void Install();
+    static const std::atomic<bool>& Flag();
+};

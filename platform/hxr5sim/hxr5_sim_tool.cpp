@@ -1,0 +1,545 @@
+#include "hxr5_sim_tool.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "hxr5_device_id.h"
+#include "hxr5_register_names.h"
+#include "hxr5_sim_bridge.h"
+#include "hxr5_sim_bus.h"
+#include "hxr5_sim_device_port.h"
+#include "hxr5_sim_far_side.h"
+#include "hxr5_sim_socket.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+// A usage error: the text goes to err with the usage hint.
+struct UsageError {
+    std::string text;
+};
+
+bool ParseU64(const std::string& text, uint64_t& value) {
+    if (text.empty() || text[0] == '-' || text[0] == '+')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long parsed = std::strtoull(text.c_str(), &end, 0);
+    if (*end != '\0' || errno != 0)
+        return false;
+    value = parsed;
+    return true;
+}
+
+uint32_t U32(const std::string& text, const char* what) {
+    uint64_t value = 0;
+    if (!ParseU64(text, value) || value > 0xFFFFFFFFull)
+        throw UsageError{std::string("bad ") + what + " '" + text + "'"};
+    return static_cast<uint32_t>(value);
+}
+
+std::string Hex(uint32_t value) {
+    std::ostringstream text;
+    text << "0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << value;
+    return text.str();
+}
+
+// The command's words after its name, with its --options taken out. An
+// option in `withValue` takes the next word as its value; others are flags.
+struct Arguments {
+    std::vector<std::string> words;
+    std::map<std::string, std::string> options;
+
+    Arguments(const std::vector<std::string>& args, size_t from, const std::vector<std::string>& withValue,
+              const std::vector<std::string>& flags) {
+        for (size_t i = from; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            if (a.rfind("--", 0) != 0) {
+                words.push_back(a);
+                continue;
+            }
+            const std::string name = a.substr(2);
+            if (std::find(withValue.begin(), withValue.end(), name) != withValue.end()) {
+                if (i + 1 >= args.size())
+                    throw UsageError{"option " + a + " needs a value"};
+                options[name] = args[++i];
+            } else if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+                options[name] = "";
+            } else {
+                throw UsageError{"unknown option " + a};
+            }
+        }
+    }
+    bool Has(const std::string& name) const { return options.count(name) != 0; }
+    const std::string& Word(size_t i, const char* what) const {
+        if (i >= words.size())
+            throw UsageError{std::string("missing ") + what};
+        return words[i];
+    }
+    void AtMost(size_t count) const {
+        if (words.size() > count)
+            throw UsageError{"unexpected '" + words[count] + "'"};
+    }
+};
+
+std::string ErrorText(uint32_t error) { return error == 0 ? "" : std::strerror(static_cast<int>(error)); }
+
+std::unique_ptr<HXR5SimBus> OpenBus(const std::string& bus, bool create, std::ostream& err) {
+    std::unique_ptr<HXR5SimBus> opened;
+    const int error = HXR5SimBus::Open(bus, create, opened);
+    if (error == ENOENT)
+        err << "hxr5sim: bus '" << bus << "' has no cards\n";
+    else if (error != 0)
+        err << "hxr5sim: cannot open bus '" << bus << "': " << ErrorText(error) << "\n";
+    return opened;
+}
+
+std::shared_ptr<HXR5SimCard> OpenCard(const std::string& bus, const std::string& slotText, std::ostream& err) {
+    const uint32_t slot = U32(slotText, "slot");
+    std::unique_ptr<HXR5SimBus> opened = OpenBus(bus, false, err);
+    if (!opened)
+        return nullptr;
+    for (const HXR5SimBus::Member& m : opened->Members())
+        if (m.slot == slot) {
+            std::shared_ptr<HXR5SimCard> card;
+            const int error = HXR5SimCard::Open(m.objectName, card);
+            if (error != 0)
+                err << "hxr5sim: cannot open the card in slot " << slot << ": " << ErrorText(error) << "\n";
+            return card;
+        }
+    err << "hxr5sim: no card in slot " << slot << " of bus '" << bus << "'\n";
+    return nullptr;
+}
+
+uint32_t InterruptKind(const std::string& text) {
+    for (uint32_t kind = 0; kind < kHXR5NumInterruptKinds; ++kind)
+        if (text == HXR5InterruptEnumToName(kind))
+            return kind;
+    const uint32_t kind = U32(text, "interrupt kind");
+    if (kind >= kHXR5NumInterruptKinds)
+        throw UsageError{"interrupt kinds are 0 to 40"};
+    return kind;
+}
+
+int Create(const std::string& bus, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const Arguments a(args, 1,
+                      {"profile", "serial", "serial-delay", "slot", "fifo-depth", "frame-memory", "flash-size",
+                       "mailbox-base", "tick"},
+                      {});
+    a.AtMost(0);
+    HXR5SimProfile::Options options;
+    if (a.Has("profile"))
+        options.preset = a.options.at("profile");
+    if (a.Has("serial"))
+        options.serial = a.options.at("serial");
+    if (a.Has("serial-delay"))
+        options.serialDelayMs = U32(a.options.at("serial-delay"), "serial delay");
+    if (a.Has("fifo-depth"))
+        options.fifoDepth = U32(a.options.at("fifo-depth"), "FIFO depth");
+    if (a.Has("frame-memory"))
+        options.frameMemorySize = U32(a.options.at("frame-memory"), "frame memory size");
+    if (a.Has("flash-size"))
+        options.flashSize = U32(a.options.at("flash-size"), "flash size");
+    if (a.Has("mailbox-base"))
+        options.mailboxBase = U32(a.options.at("mailbox-base"), "mailbox base");
+    if (a.Has("tick")) {
+        char* end = nullptr;
+        options.tickHz = std::strtod(a.options.at("tick").c_str(), &end);
+        if (*end != '\0' || !(options.tickHz >= 0))
+            throw UsageError{"bad tick rate '" + a.options.at("tick") + "'"};
+    }
+    const int slot = a.Has("slot") ? static_cast<int>(U32(a.options.at("slot"), "slot")) : -1;
+    std::unique_ptr<HXR5SimBus> opened = OpenBus(bus, true, err);
+    if (!opened)
+        return kFailed;
+    HXR5SimBus::Member added;
+    std::string reason;
+    if (opened->AddCard(options, slot, added, reason) != 0) {
+        err << "hxr5sim: cannot create the card: " << reason << "\n";
+        return kFailed;
+    }
+    out << "slot " << added.slot << " " << HXR5SimDevicePort::DevicePath(bus, added.slot) << "\n";
+    return kDone;
+}
+
+int List(const std::string& bus, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<HXR5SimBus> opened;
+    const int error = HXR5SimBus::Open(bus, false, opened);
+    if (error == ENOENT)
+        return kDone;  // no bus yet: no cards
+    if (error != 0) {
+        err << "hxr5sim: cannot open bus '" << bus << "': " << ErrorText(error) << "\n";
+        return kFailed;
+    }
+    for (const HXR5SimBus::Member& m : opened->Members()) {
+        std::shared_ptr<HXR5SimCard> card;
+        if (HXR5SimCard::Open(m.objectName, card) != 0)
+            continue;
+        const HXR5SimProfileRecord& p = card->Shared().profile;
+        std::string serial;
+        for (const uint32_t word : p.serialWords)
+            for (int b = 0; b < 4; ++b)
+                if (const char c = static_cast<char>(word >> (8 * b)))
+                    serial += c;
+        out << m.slot << "\t" << Hex(p.deviceID) << "\t" << HXR5DeviceIDToString(HXR5DeviceID(p.deviceID), false)
+            << "\t" << (serial.empty() ? "-" : serial) << "\t" << p.preset << "\t"
+            << HXR5SimDevicePort::DevicePath(bus, m.slot) << "\t" << m.instanceID << "\n";
+    }
+    return kDone;
+}
+
+int Register(const std::string& bus, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const Arguments a(args, 1, {}, {});
+    const std::string& verb = a.Word(0, "read or write");
+    const bool write = verb == "write";
+    if (!write && verb != "read")
+        throw UsageError{"reg takes read or write"};
+    std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(1, "slot"), err);
+    if (!card)
+        return kFailed;
+    const uint32_t number = U32(a.Word(2, "register"), "register");
+    const size_t next = write ? 4 : 3;
+    const uint32_t value = write ? U32(a.Word(3, "value"), "value") : 0;
+    const uint32_t mask = a.words.size() > next ? U32(a.words[next], "mask") : 0xFFFFFFFF;
+    const uint32_t shift = a.words.size() > next + 1 ? U32(a.words[next + 1], "shift") : 0;
+    a.AtMost(next + 2);
+    uint32_t read = 0;
+    const uint32_t error =
+        write ? card->WriteRegister(number, value, mask, shift) : card->ReadRegister(number, read, mask, shift);
+    if (error != 0) {
+        err << "hxr5sim: register " << number << ": " << ErrorText(error) << "\n";
+        return kFailed;
+    }
+    if (!write)
+        out << Hex(read) << "\n";
+    return kDone;
+}
+
+int Fire(const std::string& bus, const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+    const Arguments a(args, 1, {}, {});
+    a.AtMost(2);
+    std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
+    if (!card)
+        return kFailed;
+    const uint32_t kind = InterruptKind(a.Word(1, "interrupt kind"));
+    bool delivered = false;
+    card->FireInterrupt(kind, delivered);
+    if (!delivered) {
+        err << "hxr5sim: interrupt " << HXR5InterruptEnumToName(kind) << " is disabled; not delivered\n";
+        return kFailed;
+    }
+    return kDone;
+}
+
+int Tick(const std::string& bus, const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+    const Arguments a(args, 1, {}, {});
+    a.AtMost(3);
+    std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
+    if (!card)
+        return kFailed;
+    const uint32_t kind = InterruptKind(a.Word(1, "interrupt kind"));
+    char* end = nullptr;
+    const double hz = std::strtod(a.Word(2, "rate").c_str(), &end);
+    if (*end != '\0' || !(hz >= 0 && hz <= 100000))
+        throw UsageError{"the rate must be 0 to 100000 Hz"};
+    card->SetTicker(kind, hz > 0 ? static_cast<uint64_t>(std::llround(1e9 / hz)) : 0);
+    return kDone;
+}
+
+int Push(const std::string& bus, const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+    const Arguments a(args, 1, {"timeout"}, {});
+    std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
+    if (!card)
+        return kFailed;
+    std::vector<uint32_t> words;
+    for (size_t i = 1; i < a.words.size(); ++i)
+        words.push_back(U32(a.words[i], "word"));
+    const uint32_t timeout = a.Has("timeout") ? U32(a.options.at("timeout"), "time-out") : 1000;
+    const uint32_t error = HXR5SimFarSide(card).Push(words.data(), static_cast<uint32_t>(words.size()), timeout);
+    if (error != 0) {
+        err << "hxr5sim: push: " << ErrorText(error) << "\n";
+        return kFailed;
+    }
+    return kDone;
+}
+
+int Pop(const std::string& bus, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const Arguments a(args, 1, {"timeout"}, {});
+    a.AtMost(2);
+    std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
+    if (!card)
+        return kFailed;
+    const uint32_t count = U32(a.Word(1, "count"), "count");
+    const uint32_t timeout = a.Has("timeout") ? U32(a.options.at("timeout"), "time-out") : 1000;
+    std::vector<uint32_t> words(count);
+    const uint32_t error = HXR5SimFarSide(card).Pop(words.data(), count, timeout);
+    if (error != 0) {
+        err << "hxr5sim: pop: " << ErrorText(error) << "\n";
+        return kFailed;
+    }
+    for (size_t i = 0; i < words.size(); ++i)
+        out << (i ? " " : "") << Hex(words[i]);
+    out << "\n";
+    return kDone;
+}
+
+int Fault(const std::string& bus, const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+    const Arguments a(args, 1, {"times"}, {});
+    std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
+    if (!card)
+        return kFailed;
+    const std::string& what = a.Word(1, "fault kind");
+    if (what == "clear") {
+        a.AtMost(2);
+        card->ClearFaults();
+        return kDone;
+    }
+    if (what == "exclusive" || what == "short-p2p") {
+        a.AtMost(3);
+        const std::string& state = a.Word(2, "on or off");
+        if (state != "on" && state != "off")
+            throw UsageError{what + " takes on or off"};
+        HXR5SimCard::Guard guard(*card);
+        (what == "exclusive" ? card->Shared().exclusiveOpen : card->Shared().shortP2PReply) = state == "on";
+        return kDone;
+    }
+    static const std::map<std::string, uint32_t> kKinds = {{"register", kHXR5SimFaultRegister},
+                                                           {"code", kHXR5SimFaultControlCode},
+                                                           {"message", kHXR5SimFaultMessage},
+                                                           {"open", kHXR5SimFaultOpen}};
+    const auto kind = kKinds.find(what);
+    if (kind == kKinds.end())
+        throw UsageError{"faults are register, code, message, open, exclusive, short-p2p or clear"};
+    uint32_t key = 0;
+    size_t next = 2;
+    if (kind->second == kHXR5SimFaultMessage) {
+        const std::string& fourCC = a.Word(2, "message kind");
+        if (fourCC.size() != 4)
+            throw UsageError{"a message kind has four characters"};
+        for (const char c : fourCC)
+            key = key << 8 | static_cast<uint8_t>(c);
+        next = 3;
+    } else if (kind->second != kHXR5SimFaultOpen) {
+        key = U32(a.Word(2, "key"), "key");
+        next = 3;
+    }
+    const uint32_t error = a.words.size() > next ? U32(a.words[next], "error number") : EIO;
+    a.AtMost(next + 1);
+    const uint32_t times = a.Has("times") ? U32(a.options.at("times"), "count") : 0;
+    if (const uint32_t result = card->AddFault(kind->second, key, error, times)) {
+        err << "hxr5sim: fault: " << ErrorText(result) << "\n";
+        return kFailed;
+    }
+    return kDone;
+}
+
+int Trace(const std::string& bus, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const Arguments a(args, 1, {}, {});
+    a.AtMost(2);
+    std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
+    if (!card)
+        return kFailed;
+    const uint32_t wanted = a.words.size() > 1 ? U32(a.words[1], "count") : 20;
+    HXR5SimCard::Guard guard(*card);
+    const HXR5SimCardShared& s = card->Shared();
+    const auto* ring = reinterpret_cast<const HXR5SimTraceEntry*>(card->Base() + s.traceOffset);
+    const uint64_t last = s.traceNext - 1;
+    const uint64_t kept = std::min<uint64_t>({last, s.traceCapacity, wanted});
+    for (uint64_t seq = last - kept + 1; seq <= last && kept > 0; ++seq) {
+        const HXR5SimTraceEntry& e = ring[(seq - 1) % s.traceCapacity];
+        out << e.sequence << "\tpid " << e.pid << "\tcode " << Hex(e.controlCode) << "\tin " << e.inSize << "\tout "
+            << e.outSize << "\treturned " << e.bytesReturned << "\tdetail " << Hex(e.detail) << "\t"
+            << (e.error ? ErrorText(e.error) : "ok") << "\n";
+    }
+    return kDone;
+}
+
+bool HostPort(const std::string& text, std::string& host, uint16_t& port) {
+    const size_t colon = text.rfind(':');
+    host = colon == std::string::npos ? "" : text.substr(0, colon);
+    uint64_t value = 0;
+    if (!ParseU64(colon == std::string::npos ? text : text.substr(colon + 1), value) || value > 65535)
+        return false;
+    port = static_cast<uint16_t>(value);
+    return true;
+}
+
+int Bridge(const std::string& bus, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const std::atomic<bool>& stop) {
+    const Arguments a(args, 1, {"listen", "connect"}, {"once"});
+    a.AtMost(1);
+    std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
+    if (!card)
+        return kFailed;
+    if (a.Has("listen") == a.Has("connect"))
+        throw UsageError{"bridge takes --listen [HOST:]PORT or --connect HOST:PORT"};
+    std::string host;
+    uint16_t port = 0;
+    if (!HostPort(a.options.at(a.Has("listen") ? "listen" : "connect"), host, port))
+        throw UsageError{"bad address"};
+    const bool once = a.Has("once");
+    HXR5SimSocket listener;
+    if (a.Has("listen")) {
+        if (const int error = HXR5SimSocket::Listen(host, port, listener)) {
+            err << "hxr5sim: cannot listen: " << ErrorText(error) << "\n";
+            return kFailed;
+        }
+        out << "listening on " << (host.empty() ? "0.0.0.0" : host) << ":" << listener.LocalPort() << std::endl;
+    }
+    for (;;) {
+        HXR5SimSocket connection;
+        if (listener.IsOpen()) {
+            int error = ETIMEDOUT;
+            while (error == ETIMEDOUT && !stop.load() && !card->IsRemoved())
+                error = listener.Accept(100, connection);
+            if (stop.load() || card->IsRemoved())
+                return kDone;
+            if (error != 0) {
+                err << "hxr5sim: accept: " << ErrorText(error) << "\n";
+                return kFailed;
+            }
+        } else if (const int error = HXR5SimSocket::Connect(host, port, 5000, connection)) {
+            err << "hxr5sim: cannot connect: " << ErrorText(error) << "\n";
+            return kFailed;
+        }
+        out << "connected" << std::endl;
+        HXR5SimBridge bridge(card);
+        std::thread watcher([&] {
+            while (!stop.load() && !bridge.IsStopping())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            bridge.Stop();
+        });
+        const int result = bridge.Carry(connection);
+        bridge.Stop();
+        watcher.join();
+        out << "disconnected after " << bridge.FramesFromHost() << " frames out, " << bridge.FramesToHost()
+            << " frames in" << (result && result != EINTR ? ": " + ErrorText(result) : "") << std::endl;
+        if (result == ENODEV || stop.load() || once || !listener.IsOpen())
+            return result == 0 || result == EINTR ? kDone : kFailed;
+    }
+}
+
+int DestroyAll(const std::string& bus, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<HXR5SimBus> opened;
+    int removed = 0;
+    const int error = HXR5SimBus::Open(bus, false, opened);
+    if (error == 0) {
+        removed = opened->DestroyAll();
+    } else {
+        // No usable bus object: still sweep what a crash may have left.
+        for (const std::string& name : HXR5SimSharedObject::List(std::string(HXR5SimBus::kObjectPrefix) + bus + "."))
+            if (HXR5SimSharedObject::Remove(name) == 0)
+                ++removed;
+        if (error != ENOENT && removed == 0) {
+            err << "hxr5sim: cannot open bus '" << bus << "': " << ErrorText(error) << "\n";
+            return kFailed;
+        }
+    }
+    out << "removed " << removed << " shared objects\n";
+    return kDone;
+}
+
+int Presets(std::ostream& out) {
+    for (const HXR5SimProfile::Preset& p : HXR5SimProfile::Presets())
+        out << p.name << "\t" << Hex(p.deviceID) << "\t" << HXR5DeviceIDToString(HXR5DeviceID(p.deviceID), false)
+            << "\t" << p.description << "\n";
+    return kDone;
+}
+
+}  // namespace
+
+std::string HXR5SimTool::Usage() {
+    return "usage: hxr5sim [--bus NAME] COMMAND ...\n"
+           "  create [--profile PRESET|DEVICEID] [--serial TEXT] [--serial-delay MS] [--slot N]\n"
+           "         [--fifo-depth WORDS] [--frame-memory BYTES] [--flash-size BYTES] [--mailbox-base ADDR]\n"
+           "         [--tick HZ]\n"
+           "  remove SLOT\n"
+           "  list\n"
+           "  presets\n"
+           "  reg read SLOT REGISTER [MASK [SHIFT]]\n"
+           "  reg write SLOT REGISTER VALUE [MASK [SHIFT]]\n"
+           "  fire SLOT KIND                  (a number 0-40 or a name such as eOutput1)\n"
+           "  tick SLOT KIND HZ               (0 stops the ticker)\n"
+           "  push SLOT WORD... [--timeout MS]  (far side to host)\n"
+           "  pop SLOT COUNT [--timeout MS]     (host to far side)\n"
+           "  fault SLOT register REG|code CODE|message KIND|open [ERRNO] [--times N]\n"
+           "  fault SLOT exclusive|short-p2p on|off\n"
+           "  fault SLOT clear\n"
+           "  trace SLOT [COUNT]\n"
+           "  bridge SLOT --listen [HOST:]PORT|--connect HOST:PORT [--once]\n"
+           "  destroy-all\n"
+           "The bus defaults to $" +
+           std::string(HXR5SimBus::kBusVariable) + ", else '" + HXR5SimBus::kDefaultBus + "'.\n";
+}
+
+int HXR5SimTool::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                     const std::atomic<bool>& stop) {
+    try {
+        std::string bus = HXR5SimBus::DefaultName();
+        size_t at = 0;
+        if (at < args.size() && args[at] == "--bus") {
+            if (at + 1 >= args.size())
+                throw UsageError{"--bus needs a name"};
+            bus = args[at + 1];
+            at += 2;
+        }
+        if (!HXR5SimBus::IsValidName(bus))
+            throw UsageError{"bad bus name '" + bus + "' (letters, digits, '_' and '-')"};
+        if (at >= args.size() || args[at] == "--help" || args[at] == "help") {
+            out << Usage();
+            return at >= args.size() ? kUsage : kDone;
+        }
+        const std::string command = args[at];
+        const std::vector<std::string> rest(args.begin() + static_cast<long>(at), args.end());
+        if (command == "create")
+            return Create(bus, rest, out, err);
+        if (command == "remove") {
+            const Arguments a(rest, 1, {}, {});
+            a.AtMost(1);
+            const uint32_t slot = U32(a.Word(0, "slot"), "slot");
+            std::unique_ptr<HXR5SimBus> opened = OpenBus(bus, false, err);
+            if (!opened)
+                return kFailed;
+            if (const int error = opened->RemoveCard(slot)) {
+                err << "hxr5sim: remove: " << (error == ENOENT ? "no card in that slot" : ErrorText(error)) << "\n";
+                return kFailed;
+            }
+            return kDone;
+        }
+        if (command == "list")
+            return List(bus, out, err);
+        if (command == "presets")
+            return Presets(out);
+        if (command == "reg")
+            return Register(bus, rest, out, err);
+        if (command == "fire")
+            return Fire(bus, rest, out, err);
+        if (command == "tick")
+            return Tick(bus, rest, out, err);
+        if (command == "push")
+            return Push(bus, rest, out, err);
+        if (command == "pop")
+            return Pop(bus, rest, out, err);
+        if (command == "fault")
+            return Fault(bus, rest, out, err);
+        if (command == "trace")
+            return Trace(bus, rest, out, err);
+        if (command == "bridge")
+            return Bridge(bus, rest, out, err, stop);
+        if (command == "destroy-all")
+            return DestroyAll(bus, out, err);
+        throw UsageError{"unknown command '" + command + "'"};
+    } catch (const UsageError& e) {
+        err << "hxr5sim: " << e.text << "\n" << Usage();
+        return kUsage;
+    }
+}

@@ -1,0 +1,153 @@
+#include "hxr5_sim_shared_object.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+constexpr mode_t kOwnerOnly = 0600;
+
+std::string PosixName(const std::string& name) { return "/" + name; }
+
+bool SafelyMine(int fd) {
+    struct stat st = {};
+    return fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 0077) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+HXR5SimSharedObject::~HXR5SimSharedObject() { Close(); }
+
+HXR5SimSharedObject::HXR5SimSharedObject(HXR5SimSharedObject&& other) noexcept
+    : fd(other.fd), address(other.address), size(other.size) {
+    other.fd = -1;
+    other.address = nullptr;
+    other.size = 0;
+}
+
+HXR5SimSharedObject& HXR5SimSharedObject::operator=(HXR5SimSharedObject&& other) noexcept {
+    if (this != &other) {
+        Close();
+        std::swap(fd, other.fd);
+        std::swap(address, other.address);
+        std::swap(size, other.size);
+    }
+    return *this;
+}
+
+bool HXR5SimSharedObject::IsValidName(const std::string& name) {
+    if (name.empty() || name.size() > 200)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == '-';
+    });
+}
+
+int HXR5SimSharedObject::Create(const std::string& name, uint64_t bytes) {
+    Close();
+    if (!IsValidName(name) || bytes == 0)
+        return EINVAL;
+    const std::string posix = PosixName(name);
+    fd = shm_open(posix.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
+    if (fd < 0) {
+        const int error = errno;
+        fd = -1;
+        return error;
+    }
+    // The umask may have taken bits away, never added them; set exactly.
+    int error = 0;
+    if (fchmod(fd, kOwnerOnly) != 0 || ftruncate(fd, static_cast<off_t>(bytes)) != 0)
+        error = errno;
+    if (error == 0)
+        error = Map();
+    if (error != 0) {
+        shm_unlink(posix.c_str());
+        Close();
+    }
+    return error;
+}
+
+int HXR5SimSharedObject::Open(const std::string& name) {
+    Close();
+    if (!IsValidName(name))
+        return EINVAL;
+    fd = shm_open(PosixName(name).c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0) {
+        const int error = errno;
+        fd = -1;
+        return error;
+    }
+    if (!SafelyMine(fd)) {
+        Close();
+        return EACCES;
+    }
+    const int error = Map();
+    if (error != 0)
+        Close();
+    return error;
+}
+
+int HXR5SimSharedObject::Map() {
+    struct stat st = {};
+    if (fstat(fd, &st) != 0)
+        return errno;
+    if (st.st_size <= 0)
+        return EINVAL;
+    void* mapped = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED)
+        return errno;
+    address = mapped;
+    size = static_cast<uint64_t>(st.st_size);
+    return 0;
+}
+
+void HXR5SimSharedObject::Close() {
+    if (address)
+        munmap(address, static_cast<size_t>(size));
+    if (fd >= 0)
+        close(fd);
+    address = nullptr;
+    size = 0;
+    fd = -1;
+}
+
+int HXR5SimSharedObject::Remove(const std::string& name) {
+    if (!IsValidName(name))
+        return EINVAL;
+    return shm_unlink(PosixName(name).c_str()) == 0 ? 0 : errno;
+}
+
+std::vector<std::string> HXR5SimSharedObject::List(const std::string& prefix) {
+    std::vector<std::string> names;
+    DIR* folder = opendir("/dev/shm");
+    if (!folder)
+        return names;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.rfind(prefix, 0) != 0 || !IsValidName(name))
+            continue;
+        struct stat st = {};
+        if (fstatat(dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == geteuid())
+            names.push_back(name);
+    }
+    closedir(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int HXR5SimSharedObject::Mode(const std::string& name) {
+    if (!IsValidName(name))
+        return -1;
+    struct stat st = {};
+    if (stat(("/dev/shm/" + name).c_str(), &st) != 0)
+        return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
