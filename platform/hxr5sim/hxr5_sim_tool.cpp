@@ -227,10 +227,10 @@ int Register(const std::string& bus, const std::vector<std::string>& args, std::
 int Fire(const std::string& bus, const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
     const Arguments a(args, 1, {}, {});
     a.AtMost(2);
+    const uint32_t kind = InterruptKind(a.Word(1, "interrupt kind"));
     std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
     if (!card)
         return kFailed;
-    const uint32_t kind = InterruptKind(a.Word(1, "interrupt kind"));
     bool delivered = false;
     card->FireInterrupt(kind, delivered);
     if (!delivered) {
@@ -243,14 +243,14 @@ int Fire(const std::string& bus, const std::vector<std::string>& args, std::ostr
 int Tick(const std::string& bus, const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
     const Arguments a(args, 1, {}, {});
     a.AtMost(3);
-    std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
-    if (!card)
-        return kFailed;
     const uint32_t kind = InterruptKind(a.Word(1, "interrupt kind"));
     char* end = nullptr;
     const double hz = std::strtod(a.Word(2, "rate").c_str(), &end);
     if (*end != '\0' || !(hz >= 0 && hz <= 100000))
         throw UsageError{"the rate must be 0 to 100000 Hz"};
+    std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
+    if (!card)
+        return kFailed;
     card->SetTicker(kind, hz > 0 ? static_cast<uint64_t>(std::llround(1e9 / hz)) : 0);
     return kDone;
 }

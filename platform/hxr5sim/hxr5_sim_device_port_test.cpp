@@ -1,0 +1,170 @@
+// The simulated driver's port: its interface members are the present cards
+// in slot order, several handles share a card, exclusive-open mode and open
+// faults refuse, a removed card fails every call, and the device library's
+// default port reaches it through the simulator library.
+#include "hxr5_sim_device_port.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "hxr5_sim_test_support.h"
+
+namespace {
+
+std::vector<HXR5DeviceInterfaceMember> Members(HXR5DevicePort& port) {
+    std::vector<HXR5DeviceInterfaceMember> members;
+    HXR5DeviceInterfaceMember member;
+    while (port.GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, static_cast<uint32_t>(members.size()), member) == 0)
+        members.push_back(member);
+    return members;
+}
+
+uint32_t BoardID(HXR5DevicePort& port, HXR5DevicePort::Handle handle, uint32_t& error) {
+    std::vector<uint8_t> record = HXR5SimTestRegister(1, 50);
+    error = HXR5SimTestSend(port, handle, 0, record);
+    return HXR5SimTestGet32(record, 28);
+}
+
+TEST(HXR5SimDevicePortTest, MembersArePresentCardsInSlotOrder) {
+    HXR5SimTestBus bus;
+    HXR5SimDevicePort port(bus.name);
+    EXPECT_TRUE(Members(port).empty());
+    HXR5SimProfile::Options flash;
+    flash.preset = "flash-header";
+    ASSERT_EQ(bus.Add(flash, 3), 3) << bus.error;
+    ASSERT_EQ(bus.Add({}, 1), 1) << bus.error;
+    const std::vector<HXR5DeviceInterfaceMember> members = Members(port);
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].devicePath, HXR5SimDevicePort::DevicePath(bus.name, 1));
+    EXPECT_EQ(members[1].devicePath, HXR5SimDevicePort::DevicePath(bus.name, 3));
+    EXPECT_EQ(members[0].instanceID, "PCI\\VEN_5A4B&DEV_1400&SUBSYS_11001400\\HXR5SIM_" + bus.name + "_1");
+    HXR5DeviceInterfaceMember other;
+    const HXR5Guid otherGuid = {{1}};
+    EXPECT_NE(port.GetInterfaceMember(otherGuid, 0, other), 0u) << "another interface has no members";
+
+    uint32_t error = 0;
+    HXR5DevicePort::Handle handle;
+    ASSERT_EQ(port.Open(members[1].devicePath, false, handle), 0u);
+    EXPECT_EQ(BoardID(port, handle, error), 0x10518400u);
+    EXPECT_EQ(port.Close(handle), 0u);
+    EXPECT_EQ(port.Close(handle), uint32_t(EBADF));
+    for (const std::string& path : {HXR5SimDevicePort::DevicePath(bus.name, 2), std::string("/hxr5sim/other/1"),
+                                    HXR5SimDevicePort::DevicePath(bus.name, 1) + "x", std::string("")})
+        EXPECT_EQ(port.Open(path, false, handle), uint32_t(ENOENT)) << path;
+}
+
+TEST(HXR5SimDevicePortTest, SeveralHandlesShareOneCard) {
+    HXR5SimTestBus bus;
+    ASSERT_EQ(bus.Add(), 0) << bus.error;
+    HXR5SimDevicePort first(bus.name);
+    HXR5SimDevicePort second(bus.name);
+    const std::string path = HXR5SimDevicePort::DevicePath(bus.name, 0);
+    HXR5DevicePort::Handle a, b, c;
+    ASSERT_EQ(first.Open(path, false, a), 0u);
+    ASSERT_EQ(first.Open(path, false, b), 0u) << "the scanner reopens a card the daemon holds";
+    ASSERT_EQ(second.Open(path, false, c), 0u);
+    std::vector<uint8_t> write = HXR5SimTestRegister(2, 123, 0x5555);
+    ASSERT_EQ(HXR5SimTestSend(first, a, 0, write), 0u);
+    std::vector<uint8_t> read = HXR5SimTestRegister(1, 123);
+    ASSERT_EQ(HXR5SimTestSend(second, c, 0, read), 0u);
+    EXPECT_EQ(HXR5SimTestGet32(read, 28), 0x5555u);
+    EXPECT_EQ(first.Close(a), 0u);
+    EXPECT_EQ(first.Close(b), 0u);
+    EXPECT_EQ(second.Close(c), 0u);
+}
+
+TEST(HXR5SimDevicePortTest, ExclusiveModeAndOpenFaultsRefuseOpens) {
+    HXR5SimTestBus bus;
+    ASSERT_EQ(bus.Add(), 0) << bus.error;
+    std::shared_ptr<HXR5SimCard> card = bus.Card(0);
+    HXR5SimDevicePort port(bus.name);
+    const std::string path = HXR5SimDevicePort::DevicePath(bus.name, 0);
+    {
+        HXR5SimCard::Guard guard(*card);
+        card->Shared().exclusiveOpen = 1;
+    }
+    HXR5DevicePort::Handle held, other, third;
+    ASSERT_EQ(port.Open(path, false, held), 0u);
+    EXPECT_EQ(port.Open(path, false, other), uint32_t(EBUSY));
+    EXPECT_EQ(port.Open(path, true, other), uint32_t(EBUSY)) << "a shared open waits for the exclusive one too";
+    ASSERT_EQ(port.Close(held), 0u);
+    ASSERT_EQ(port.Open(path, true, held), 0u);
+    ASSERT_EQ(port.Open(path, true, other), 0u) << "shared opens go together";
+    EXPECT_EQ(port.Open(path, false, third), uint32_t(EBUSY));
+    port.Close(held);
+    port.Close(other);
+
+    ASSERT_EQ(card->AddFault(kHXR5SimFaultOpen, 0, ENXIO, 1), 0u);
+    EXPECT_EQ(port.Open(path, false, held), uint32_t(ENXIO));
+    EXPECT_EQ(port.Open(path, false, held), 0u) << "the counted fault is used up";
+    port.Close(held);
+}
+
+// Hot remove: the handle stays but every call fails; a card added again in
+// the slot is a new card.
+TEST(HXR5SimDevicePortTest, RemovedCardFailsEveryCallOnItsHandles) {
+    HXR5SimTestBus bus;
+    ASSERT_EQ(bus.Add(), 0) << bus.error;
+    HXR5SimDevicePort port(bus.name);
+    const std::string path = HXR5SimDevicePort::DevicePath(bus.name, 0);
+    HXR5DevicePort::Handle handle;
+    ASSERT_EQ(port.Open(path, false, handle), 0u);
+    std::shared_ptr<HXR5SimCard> card = port.CardOf(handle);
+    ASSERT_EQ(card->WriteRegister(123, 7), 0u);
+    // A receive waiting for words ends when the card goes.
+    std::thread waiting([&] {
+        std::vector<uint8_t> record = HXR5SimTestRegister(1, 123);
+        HXR5SimTestSend(port, handle, 0, record);
+        EXPECT_EQ(card->TakeWords(false, 1, int64_t(kHXR5SimWaitBoundMs) * 1000000, [](const uint32_t*) { return 0u; }),
+                  uint32_t(ENODEV));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(bus.bus->RemoveCard(0), 0);
+    waiting.join();
+    uint32_t error = 0;
+    BoardID(port, handle, error);
+    EXPECT_EQ(error, uint32_t(ENODEV));
+    EXPECT_TRUE(Members(port).empty());
+    HXR5DevicePort::Handle again;
+    EXPECT_EQ(port.Open(path, false, again), uint32_t(ENOENT));
+    EXPECT_EQ(port.Close(handle), 0u);
+
+    HXR5SimProfile::Options legacy;
+    legacy.preset = "legacy";
+    ASSERT_EQ(bus.Add(legacy, 0), 0) << bus.error;
+    ASSERT_EQ(port.Open(path, false, again), 0u);
+    EXPECT_EQ(BoardID(port, again, error), 0x10266400u);
+    EXPECT_EQ(port.CardOf(again)->Uid(), card->Uid() + 1);
+    port.Close(again);
+}
+
+TEST(HXR5SimDevicePortTest, DefaultPortLoadsTheSimulatorLibrary) {
+    HXR5SimTestBus bus;
+    ASSERT_EQ(bus.Add(), 0) << bus.error;
+    std::string error;
+    std::shared_ptr<HXR5DevicePort> port = HXR5DevicePort::Create("sim:" + bus.name, error);
+    ASSERT_TRUE(port) << error;
+    const std::vector<HXR5DeviceInterfaceMember> members = Members(*port);
+    ASSERT_EQ(members.size(), 1u);
+    HXR5DevicePort::Handle handle;
+    ASSERT_EQ(port->Open(members[0].devicePath, false, handle), 0u);
+    uint32_t failed = 0;
+    EXPECT_EQ(BoardID(*port, handle, failed), 0x11001400u);
+    EXPECT_EQ(failed, 0u);
+    port->Close(handle);
+
+    // The selection variable chooses the default; SetDefault replaces it.
+    ::setenv(HXR5DevicePort::kSelectionVariable, ("sim:" + bus.name).c_str(), 1);
+    HXR5DevicePort::SetDefault(nullptr);
+    EXPECT_EQ(Members(*HXR5DevicePort::GetDefault()).size(), 1u);
+    ::unsetenv(HXR5DevicePort::kSelectionVariable);
+    HXR5DevicePort::SetDefault(nullptr);
+    EXPECT_TRUE(Members(*HXR5DevicePort::GetDefault()).empty()) << "no variable: no driver";
+
+    EXPECT_FALSE(HXR5DevicePort::Create("sim:bad/name", error));
+    EXPECT_NE(error.find("bad simulated bus name"), std::string::npos) << error;
+}
+
+}  // namespace

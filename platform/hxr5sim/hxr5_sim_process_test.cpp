@@ -1,0 +1,131 @@
+// The simulated card across processes, with the hxr5sim tool as the second
+// process: one card's registers and FIFOs are the same in both, the far side
+// gets the host's words as sent and the other way round, the shared objects
+// are this user's alone, and destroy-all leaves none behind.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "hxr5_mailbox_message.h"
+#include "hxr5_sim_shared_object.h"
+#include "hxr5_sim_test_support.h"
+
+namespace {
+
+TEST(HXR5SimProcessTest, TwoProcessesSeeOneCardsRegistersAndFifos) {
+    HXR5SimTestBus bus;
+    const HXR5SimToolResult created = HXR5SimRunTool(bus.name, "create --serial QX0001");
+    ASSERT_EQ(created.exitCode, 0) << created.out;
+    EXPECT_EQ(created.out, "slot 0 " + HXR5SimDevicePort::DevicePath(bus.name, 0) + "\n");
+
+    HXR5SimDevicePort port(bus.name);
+    HXR5DevicePort::Handle handle;
+    ASSERT_EQ(port.Open(HXR5SimDevicePort::DevicePath(bus.name, 0), false, handle), 0u);
+    // A register written in the other process reads here, and the other way round.
+    ASSERT_EQ(HXR5SimRunTool(bus.name, "reg write 0 300 0xA5A5").exitCode, 0);
+    std::vector<uint8_t> read = HXR5SimTestRegister(1, 300);
+    ASSERT_EQ(HXR5SimTestSend(port, handle, 0, read), 0u);
+    EXPECT_EQ(HXR5SimTestGet32(read, 28), 0xA5A5u);
+    std::vector<uint8_t> write = HXR5SimTestRegister(2, 301, 0x5A, 0xFF0, 4);
+    ASSERT_EQ(HXR5SimTestSend(port, handle, 0, write), 0u);
+    EXPECT_EQ(HXR5SimRunTool(bus.name, "reg read 0 301").out, "0x000005A0\n");
+
+    // Host to far side: a 'mail' send here, the words popped there.
+    uint8_t frame[10] = {6, 0, 6, 0, 1, 2, 3, 4, 5, 6};
+    HXR5MailboxMessage send;
+    send.fBuffer.Set(frame, sizeof(frame));
+    send.fByteCount = sizeof(frame);
+    send.fDirection = HXR5MailboxMessage::kDirectionSend;
+    send.fTimeout = 250 * 10000;
+    ASSERT_EQ(HXR5SimTestMessage(port, handle, send), 0u);
+    EXPECT_EQ(send.fStatus, HXR5MailboxMessage::kStatusDone);
+    EXPECT_EQ(HXR5SimRunTool(bus.name, "pop 0 3").out, "0x00060006 0x04030201 0x00000605\n");
+
+    // Far side to host: words pushed there, received here through the registers and 'mail'.
+    ASSERT_EQ(HXR5SimRunTool(bus.name, "push 0 0x00040007 0xDDCCBBAA 0x11223344").exitCode, 0);
+    std::vector<uint8_t> word = HXR5SimTestRegister(1, 0x100002);
+    ASSERT_EQ(HXR5SimTestSend(port, handle, 0, word), 0u);
+    EXPECT_EQ(HXR5SimTestGet32(word, 28), 0x00040007u);
+    uint32_t rest[2] = {};
+    HXR5MailboxMessage receive;
+    receive.fBuffer.Set(rest, sizeof(rest));
+    receive.fByteCount = sizeof(rest);
+    receive.fDirection = HXR5MailboxMessage::kDirectionReceive;
+    receive.fTimeout = 250 * 10000;
+    ASSERT_EQ(HXR5SimTestMessage(port, handle, receive), 0u);
+    EXPECT_EQ(receive.fStatus, HXR5MailboxMessage::kStatusDone);
+    EXPECT_EQ(rest[0], 0xDDCCBBAAu);
+    EXPECT_EQ(rest[1], 0x11223344u);
+
+    // The tool's pop that finds nothing ends at its time-out and fails.
+    const HXR5SimToolResult empty = HXR5SimRunTool(bus.name, "pop 0 1 --timeout 10");
+    EXPECT_EQ(empty.exitCode, 1);
+    port.Close(handle);
+}
+
+TEST(HXR5SimProcessTest, SharedObjectsAreOwnerOnlyAndDestroyAllLeavesNone) {
+    HXR5SimTestBus bus;
+    ASSERT_EQ(HXR5SimRunTool(bus.name, "create").exitCode, 0);
+    ASSERT_EQ(HXR5SimRunTool(bus.name, "create --profile ip-video --slot 5").exitCode, 0);
+    const std::string prefix = std::string(HXR5SimBus::kObjectPrefix) + bus.name + ".";
+    const std::vector<std::string> objects = HXR5SimSharedObject::List(prefix);
+    ASSERT_EQ(objects.size(), 3u) << "the bus and two cards";
+    for (const std::string& name : objects)
+        EXPECT_EQ(HXR5SimSharedObject::Mode(name), 0600) << name;
+
+    const HXR5SimToolResult listed = HXR5SimRunTool(bus.name, "list");
+    EXPECT_NE(listed.out.find("0\t0x11001400\tTibuIP25G"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("5\t0x10646706\tTibuIP2110"), std::string::npos) << listed.out;
+
+    const HXR5SimToolResult destroyed = HXR5SimRunTool(bus.name, "destroy-all");
+    EXPECT_EQ(destroyed.exitCode, 0);
+    EXPECT_EQ(destroyed.out, "removed 3 shared objects\n");
+    EXPECT_TRUE(HXR5SimSharedObject::List(prefix).empty());
+    EXPECT_EQ(HXR5SimRunTool(bus.name, "list").out, "") << "no bus: no cards";
+    EXPECT_EQ(HXR5SimRunTool(bus.name, "destroy-all").out, "removed 0 shared objects\n");
+}
+
+// A name someone else made first is never taken over: an object open to
+// others is refused.
+TEST(HXR5SimProcessTest, ObjectOpenToOthersIsRefused) {
+    HXR5SimTestBus bus;
+    HXR5SimSharedObject planted;
+    const std::string name = std::string(HXR5SimBus::kObjectPrefix) + bus.name + "-planted.bus";
+    ASSERT_EQ(planted.Create(name, 4096), 0);
+    ASSERT_EQ(planted.Create(name, 4096), EEXIST) << "creation is exclusive";
+    ASSERT_EQ(::chmod(("/dev/shm/" + name).c_str(), 0666), 0);
+    HXR5SimSharedObject opened;
+    EXPECT_EQ(opened.Open(name), EACCES);
+    std::unique_ptr<HXR5SimBus> other;
+    EXPECT_EQ(HXR5SimBus::Open(bus.name + "-planted", true, other), EACCES);
+    HXR5SimSharedObject::Remove(name);
+}
+
+TEST(HXR5SimProcessTest, ToolRefusesBadUsage) {
+    HXR5SimTestBus bus;
+    struct Row {
+        const char* arguments;
+        int exitCode;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"", 2, "usage: hxr5sim"},
+        {"frobnicate", 2, "unknown command 'frobnicate'"},
+        {"create --profile 0xZZ", 1, "unknown profile '0xZZ'"},
+        {"create --serial ABCDEFGHIJKLMNOPQ", 1, "longer than the 16 characters"},
+        {"create --slot 32", 1, "slots are 0 to 31"},
+        {"create --fifo-depth", 2, "option --fifo-depth needs a value"},
+        {"reg read 0 50", 1, "no card in slot 0"},
+        {"reg read x 50", 2, "bad slot 'x'"},
+        {"fire 0 41", 2, "interrupt kinds are 0 to 40"},
+        {"bridge 0", 1, "no card in slot 0"},
+    };
+    for (const Row& row : rows) {
+        const HXR5SimToolResult result = HXR5SimRunTool(bus.name, row.arguments);
+        EXPECT_EQ(result.exitCode, row.exitCode) << row.arguments << ": " << result.out;
+        EXPECT_NE(result.out.find(row.says), std::string::npos) << row.arguments << ": " << result.out;
+    }
+    EXPECT_EQ(HXR5SimRunTool("bad/bus", "list").exitCode, 2);
+}
+
+}  // namespace

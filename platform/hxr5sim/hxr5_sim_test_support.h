@@ -1,0 +1,186 @@
+// Helpers of the simulator's tests: a bus of their own (unique per process
+// and test, taken down at the end), raw request records, and the hxr5sim
+// tool run as a second process. Tests only.
+#pragma once
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "hxr5_device_port.h"
+#include "hxr5_sim_bus.h"
+#include "hxr5_sim_device_port.h"
+#include "hxr5_sim_driver.h"
+
+// Bound of a test's wait on a condition, milliseconds.
+constexpr int kHXR5SimWaitBoundMs = 30000;
+
+template <typename Condition>
+bool HXR5SimWaitUntil(Condition condition, int boundMs = kHXR5SimWaitBoundMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class HXR5SimTestBus {
+public:
+    HXR5SimTestBus() {
+        static std::atomic<int> counter{0};
+        name = "t" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        HXR5SimBus::Open(name, true, bus);
+    }
+    ~HXR5SimTestBus() {
+        if (bus)
+            bus->DestroyAll();
+    }
+
+    // A card in the first free slot (or the given one); its slot, or -1 with the reason in error.
+    int Add(const HXR5SimProfile::Options& options = {}, int slot = -1) {
+        HXR5SimBus::Member added;
+        if (!bus || bus->AddCard(options, slot, added, error) != 0)
+            return -1;
+        return static_cast<int>(added.slot);
+    }
+    std::shared_ptr<HXR5SimCard> Card(uint32_t slot) {
+        for (const HXR5SimBus::Member& m : bus->Members())
+            if (m.slot == slot) {
+                std::shared_ptr<HXR5SimCard> card;
+                HXR5SimCard::Open(m.objectName, card);
+                return card;
+            }
+        return nullptr;
+    }
+
+    std::string name;
+    std::unique_ptr<HXR5SimBus> bus;
+    std::string error;
+};
+
+// A zero-filled record of `size` bytes with its head: interface GUID, kind, flags.
+inline std::vector<uint8_t> HXR5SimTestRecord(uint32_t id, uint32_t flags, uint32_t size) {
+    std::vector<uint8_t> record(size, 0);
+    std::memcpy(record.data(), HXR5_DRIVER_INTERFACE_GUID.bytes, 16);
+    std::memcpy(record.data() + 16, &id, 4);
+    std::memcpy(record.data() + 20, &flags, 4);
+    return record;
+}
+
+inline void HXR5SimTestPut32(std::vector<uint8_t>& record, size_t offset, uint32_t value) {
+    std::memcpy(record.data() + offset, &value, 4);
+}
+
+inline void HXR5SimTestPut64(std::vector<uint8_t>& record, size_t offset, uint64_t value) {
+    std::memcpy(record.data() + offset, &value, 8);
+}
+
+inline uint32_t HXR5SimTestGet32(const std::vector<uint8_t>& record, size_t offset) {
+    uint32_t value = 0;
+    std::memcpy(&value, record.data() + offset, 4);
+    return value;
+}
+
+inline uint64_t HXR5SimTestGet64(const std::vector<uint8_t>& record, size_t offset) {
+    uint64_t value = 0;
+    std::memcpy(&value, record.data() + offset, 8);
+    return value;
+}
+
+// A register request: +24 register, +28 value, +32 mask, +36 shift.
+inline std::vector<uint8_t> HXR5SimTestRegister(uint32_t flags, uint32_t number, uint32_t value = 0,
+                                                uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0) {
+    std::vector<uint8_t> record = HXR5SimTestRecord(0, flags, 40);
+    HXR5SimTestPut32(record, 24, number);
+    HXR5SimTestPut32(record, 28, value);
+    HXR5SimTestPut32(record, 32, mask);
+    HXR5SimTestPut32(record, 36, shift);
+    return record;
+}
+
+// Sends a record on its kind's control code, in place; the error number.
+inline uint32_t HXR5SimTestSend(HXR5DevicePort& port, HXR5DevicePort::Handle handle, uint32_t id,
+                                std::vector<uint8_t>& record, uint32_t replySize = 0) {
+    uint32_t returned = 0;
+    std::vector<uint8_t> reply(replySize ? replySize : record.size());
+    const uint32_t error = port.IoControl(handle, HXR5SimDriver::CodeOf(id), record.data(),
+                                          static_cast<uint32_t>(record.size()), reply.data(),
+                                          static_cast<uint32_t>(reply.size()), returned);
+    if (error == 0)
+        record = reply;
+    return error;
+}
+
+// Sends a driver message in place; the error number.
+template <typename Message>
+uint32_t HXR5SimTestMessage(HXR5DevicePort& port, HXR5DevicePort::Handle handle, Message& message) {
+    uint32_t returned = 0;
+    return port.IoControl(handle, HXR5SimDriver::kMessageCode, &message, sizeof(message), &message, sizeof(message),
+                          returned);
+}
+
+struct HXR5SimToolResult {
+    int exitCode = -1;
+    std::string out;
+};
+
+// Runs the hxr5sim tool in a process of its own on the bus; its standard output.
+inline HXR5SimToolResult HXR5SimRunTool(const std::string& bus, const std::string& arguments) {
+    HXR5SimToolResult result;
+    const std::string command = std::string(HXR5SIM_EXE) + " --bus " + bus + " " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        result.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// One card on a bus of its own, open through a port of that bus.
+class HXR5SimPortFixture : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_EQ(bus.Add(Options()), 0) << bus.error;
+        port = std::make_unique<HXR5SimDevicePort>(bus.name);
+        ASSERT_EQ(port->Open(HXR5SimDevicePort::DevicePath(bus.name, 0), false, handle), 0u);
+        card = port->CardOf(handle);
+        ASSERT_TRUE(card);
+    }
+    void TearDown() override {
+        if (port && handle != HXR5DevicePort::kInvalidHandle)
+            port->Close(handle);
+    }
+    // The card's profile; tests override it to change the card.
+    virtual HXR5SimProfile::Options Options() {
+        HXR5SimProfile::Options options;
+        options.serial = "QX123456";
+        return options;
+    }
+    uint32_t Register(uint32_t number) {
+        uint32_t value = 0;
+        EXPECT_EQ(card->ReadRegister(number, value), 0u) << "register " << number;
+        return value;
+    }
+    uint32_t Send(uint32_t id, std::vector<uint8_t>& record, uint32_t replySize = 0) {
+        return HXR5SimTestSend(*port, handle, id, record, replySize);
+    }
+
+    HXR5SimTestBus bus;
+    std::unique_ptr<HXR5SimDevicePort> port;
+    HXR5DevicePort::Handle handle = HXR5DevicePort::kInvalidHandle;
+    std::shared_ptr<HXR5SimCard> card;
+};
