@@ -15,11 +15,11 @@
 #include "hxr5_mailbox_message.h"
 #include "hxr5_read_registers_message.h"
 #include "hxr5_sdi_statistics_message.h"
+#include "hxr5_sim_far_side.h"
+#include "hxr5_sim_test_support.h"
 #include "hxr5_stream_channel_message.h"
 #include "hxr5_virtual_data_message.h"
 #include "hxr5_write_registers_message.h"
-#include "hxr5_sim_far_side.h"
-#include "hxr5_sim_test_support.h"
 
 namespace {
 
@@ -221,7 +221,7 @@ TEST_F(HXR5SimMessagesTest, StreamChannelAnswersStatus0) {
 
 // 'sdiS' fills each input's record from its receiver registers (block 2048 + 8 n).
 TEST_F(HXR5SimMessagesTest, SdiStatisticsComeFromTheReceiverRegisters) {
-    const uint32_t base = 2048 + 8 * 2;  // input 3
+    const uint32_t base = 2048 + 8 * 2;                        // input 3
     ASSERT_EQ(card->WriteRegister(base + 0, 0x01310007), 0u);  // locked, VPID A and B, TRS error, 7 unlocks
     ASSERT_EQ(card->WriteRegister(base + 1, 0x00050003), 0u);  // CRC B 5, A 3
     ASSERT_EQ(card->WriteRegister(base + 4, 0x89ABCDEF), 0u);

@@ -113,9 +113,9 @@ inline uint32_t HXR5SimTestSend(HXR5DevicePort& port, HXR5DevicePort::Handle han
                                 std::vector<uint8_t>& record, uint32_t replySize = 0) {
     uint32_t returned = 0;
     std::vector<uint8_t> reply(replySize ? replySize : record.size());
-    const uint32_t error = port.IoControl(handle, HXR5SimDriver::CodeOf(id), record.data(),
-                                          static_cast<uint32_t>(record.size()), reply.data(),
-                                          static_cast<uint32_t>(reply.size()), returned);
+    const uint32_t error =
+        port.IoControl(handle, HXR5SimDriver::CodeOf(id), record.data(), static_cast<uint32_t>(record.size()),
+                       reply.data(), static_cast<uint32_t>(reply.size()), returned);
     if (error == 0)
         record = reply;
     return error;
