@@ -50,6 +50,12 @@ public:
 
     bool Ready() const { return mOpened && mShare; }
 
+    // Lets reports of one more unit through (only unit 0 is enabled at first).
+    void EnableUnit(uint32_t unit) {
+        if (mShare && unit < ZOKDebugShare::kUnitCount)
+            std::atomic_ref<uint32_t>(mShare->unitEnable[unit]).store(1);
+    }
+
     // Records the reports of one more unit (unit 0 is recorded from the start).
     void Enable(uint32_t unit) {
         if (mShare && unit < ZOKDebugShare::kUnitCount)
