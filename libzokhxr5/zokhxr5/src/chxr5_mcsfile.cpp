@@ -19,16 +19,6 @@ const char kEndOfFileLine[] = ":00000001FF";
 constexpr size_t kHeaderBytes = 64 * 1024;  // bytes of segment 0 kept for the bitstream header
 constexpr uint32_t kRecordBytes = 16;       // data bytes per written record
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The value of count hex digits at offset; false when the line is too short or
 // a character is not a hex digit.
 bool ReadHex(std::string_view line, size_t offset, size_t count, uint32_t& value) {
@@ -36,7 +26,7 @@ bool ReadHex(std::string_view line, size_t offset, size_t count, uint32_t& value
         return false;
     uint32_t v = 0;
     for (size_t i = 0; i < count; ++i) {
-        const int digit = HexValue(line[offset + i]);
+        const int digit = HXR5HexValue(line[offset + i]);
         if (digit < 0)
             return false;
         v = (v << 4) | uint32_t(digit);
@@ -232,17 +222,24 @@ bool CHXR5MCSfile::CheckRecordLine(std::string_view line, std::string& problem) 
         problem = "has an odd number of digits";
         return false;
     }
-    for (size_t i = 1; i < line.size(); ++i) {
-        if (HexValue(line[i]) < 0) {
-            problem = "has '" + std::string(1, line[i]) + "' at position " + std::to_string(i + 1) +
-                      ", not a hexadecimal digit";
-            return false;
+    // One pass decodes every byte: count, address, type, data, checksum.
+    const size_t bytes = (line.size() - 1) / 2;
+    uint8_t decoded[5 + 255];
+    uint32_t sum = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+        for (size_t d = 1 + 2 * i; d < 3 + 2 * i; ++d) {
+            if (HXR5HexValue(line[d]) < 0) {
+                problem = "has '" + std::string(1, line[d]) + "' at position " + std::to_string(d + 1) +
+                          ", not a hexadecimal digit";
+                return false;
+            }
         }
+        const uint8_t b = uint8_t(HXR5HexValue(line[1 + 2 * i]) * 16 + HXR5HexValue(line[2 + 2 * i]));
+        if (i < sizeof decoded)
+            decoded[i] = b;
+        sum += b;
     }
-    uint32_t count = 0, type = 0, sum = 0;
-    ReadHex(line, 1, 2, count);
-    ReadHex(line, 7, 2, type);
-    const size_t bytes = (line.size() - 1) / 2;  // count, address, type, data, checksum
+    const uint32_t count = decoded[0], type = decoded[3];
     if (bytes - 5 != count) {
         problem = "holds " + std::to_string(bytes - 5) + " data bytes, its byte count says " + std::to_string(count);
         return false;
@@ -253,15 +250,9 @@ bool CHXR5MCSfile::CheckRecordLine(std::string_view line, std::string& problem) 
                   std::to_string(expectedCount);
         return false;
     }
-    for (size_t i = 0; i + 1 < bytes; ++i) {
-        uint32_t b = 0;
-        ReadHex(line, 1 + 2 * i, 2, b);
-        sum += b;
-    }
-    uint32_t checksum = 0;
-    ReadHex(line, line.size() - 2, 2, checksum);
-    const uint32_t expected = (0x100 - (sum & 0xFF)) & 0xFF;
-    if (checksum != expected) {
+    if ((sum & 0xFF) != 0) {
+        const uint32_t checksum = decoded[bytes - 1];
+        const uint32_t expected = (0x100 - ((sum - checksum) & 0xFF)) & 0xFF;
         problem = "has checksum 0x" + HXR5Hex(checksum, 2) + ", expected 0x" + HXR5Hex(expected, 2);
         return false;
     }
@@ -413,14 +404,13 @@ uint32_t CHXR5MCSfile::CollectRegion(std::vector<uint8_t>& bytes, uint16_t upper
         }
         addressLine = SIZE_MAX;
         const uint64_t gap = address - end;
-        for (uint64_t k = 0; k < gap + record.byteCount; ++k, ++taken) {
-            if (taken >= keepAtMost)
-                continue;
+        for (uint64_t k = 0; k < gap + record.byteCount && taken + k < keepAtMost; ++k) {
             uint32_t byte = 0xFF;
             if (k >= gap)
                 ReadHex(line, 9 + 2 * size_t(k - gap), 2, byte);
             bytes.push_back(uint8_t(byte));
         }
+        taken += gap + record.byteCount;
         end = address + record.byteCount;
     }
     fCurrent = i;

@@ -16,6 +16,17 @@ inline std::string HXR5Hex(uint64_t value, int digits) {
     return text;
 }
 
+// The value of a hexadecimal digit (either case), or -1.
+inline int HXR5HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 // "0x" and the value in 8 upper-case hex digits.
 inline std::string HXR5Hex8(uint32_t value) { return "0x" + HXR5Hex(value, 8); }
 

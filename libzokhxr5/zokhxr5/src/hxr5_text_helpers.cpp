@@ -9,17 +9,6 @@ bool IsUnreserved(unsigned char c) {
            c == '_' || c == '~';
 }
 
-// The value of a hexadecimal digit, or -1.
-int HexValue(unsigned char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 bool IsSerialCharacter(unsigned char c) {
     return c == ' ' || c == '-' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -38,11 +27,11 @@ std::string UrlDecode(const std::string& text) {
             else if (c == '%')
                 state = 1;
         } else if (state == 1) {
-            const int digit = HexValue(c);
+            const int digit = HXR5HexValue(c);
             value = digit < 0 ? 0 : digit * 16;
             state = 2;
         } else {
-            const int digit = HexValue(c);
+            const int digit = HXR5HexValue(c);
             if (digit >= 0)
                 value += digit;
             output += static_cast<char>(value);
