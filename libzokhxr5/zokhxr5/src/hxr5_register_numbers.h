@@ -534,6 +534,25 @@
     R(kRegPWMFanControl, 262145, DecodePWMFanControl, ReadWrite, None, None, None) \
     R(kRegPWMFanStatus, 262177, DecodePWMFanMonitor, ReadWrite, None, None, None)
 
+#define HXR5_AUDIO_MIXER_REGISTERS(R) \
+    R(kRegAudioMixerInputSelects, 2304, DecodeAudioMixerInputSelectReg, ReadWrite, Audio, None, None) \
+    R(kRegAudioMixerMainGain, 2305, DecodeAudioMixerGainRegs, ReadWrite, Audio, None, None) \
+    R(kRegAudioMixerAux1GainCh1, 2306, DecodeAudioMixerGainRegs, ReadWrite, Audio, None, None) \
+    R(kRegAudioMixerAux2GainCh1, 2307, DecodeAudioMixerGainRegs, ReadWrite, Audio, None, None) \
+    R(kRegAudioMixerChannelSelect, 2308, DecodeAudioMixerChannelSelectReg, ReadWrite, Audio, None, None) \
+    R(kRegAudioMixerMutes, 2309, DecodeAudioMixerMutesReg, ReadWrite, Audio, None, None) \
+    R(kRegAudioMixerAux1GainCh2, 2310, DecodeAudioMixerGainRegs, ReadWrite, Audio, None, None) \
+    R(kRegAudioMixerAux2GainCh2, 2311, DecodeAudioMixerGainRegs, ReadWrite, Audio, None, None) \
+    R(kRegAudioMixerAux1InputLevels, 2318, DecodeAudioMixerLevelsReg, ReadOnly, Audio, None, None) \
+    R(kRegAudioMixerAux2InputLevels, 2319, DecodeAudioMixerLevelsReg, ReadOnly, Audio, None, None)
+
+// The receivers' shared free-running clock, after the eight receiver blocks.
+#define HXR5_SDI_ERROR_SHARED_REGISTERS(R) \
+    R(kRegRXSDIFreeRunningClockLow, 2112, Base, ReadOnly, SDIError, None, None) \
+    R(kRegRXSDIFreeRunningClockHigh, 2113, Base, ReadOnly, SDIError, None, None)
+
 #define HXR5_NAMED_REGISTERS_ABOVE_511(N, R) \
-    HXR5_BASIC_HIGH_REGISTERS(R)
+    HXR5_BASIC_HIGH_REGISTERS(R) \
+    HXR5_AUDIO_MIXER_REGISTERS(R) \
+    HXR5_SDI_ERROR_SHARED_REGISTERS(R)
 // clang-format on

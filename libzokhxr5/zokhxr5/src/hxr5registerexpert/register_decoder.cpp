@@ -2,10 +2,16 @@
 
 #include <iterator>
 
+#include "register_decoders_anc.h"
+#include "register_decoders_audio.h"
 #include "register_decoders_board.h"
 #include "register_decoders_channel.h"
+#include "register_decoders_color.h"
+#include "register_decoders_crosspoint.h"
 #include "register_decoders_global.h"
+#include "register_decoders_mixer.h"
 #include "register_decoders_status.h"
+#include "register_decoders_timing.h"
 #include "register_decoders_vpid.h"
 
 namespace {

@@ -47,8 +47,48 @@ struct RegisterDecoder {
     X(DecodeSDIInputStatusReg) \
     X(DecodeSDIInputStatus2Reg) \
     X(DecodeFS1RefSelectReg) \
+    X(DecodeLTCStatusControlReg) \
+    X(DecodeAudDetectReg) \
+    X(DecodeAudControlReg) \
+    X(DecodeAudSourceSelectReg) \
+    X(DecodeAudOutputSrcMap) \
+    X(DecodePCMControlReg) \
+    X(DecodeAudioMixerInputSelectReg) \
+    X(DecodeAudioMixerGainRegs) \
+    X(DecodeAudioMixerChannelSelectReg) \
+    X(DecodeAudioMixerMutesReg) \
+    X(DecodeAudioMixerLevelsReg) \
+    X(DecodeAncExtControlReg) \
+    X(DecodeAuxExtControlReg) \
+    X(DecodeAncExtFieldLinesReg) \
+    X(DecodeAncExtStatusReg) \
+    X(DecodeAncExtIgnoreDIDReg) \
+    X(DecodeAncExtAnalogFilterReg) \
+    X(DecodeAncInsValuePairReg) \
+    X(DecodeAncInsControlReg) \
+    X(DecodeAncInsChromaBlankReg) \
+    X(DecodeXptGroupReg) \
+    X(DecodeXptValidReg) \
+    X(DecodeHXR7FSReg) \
     X(DecodeSDIOutputControl) \
     X(DecodeSDIOutTimingCtrl) \
+    X(DecodeDMAControl) \
+    X(DecodeDMAIntControl) \
+    X(DecodeRP188InOutDBB) \
+    X(DecodeVidProcControl) \
+    X(DecodeSplitControl) \
+    X(DecodeFlatMatteValue) \
+    X(DecodeEnhancedCSCMode) \
+    X(DecodeEnhancedCSCOffset) \
+    X(DecodeEnhancedCSCKeyMode) \
+    X(DecodeEnhancedCSCCoefficient) \
+    X(DecodeCSCoeff1234) \
+    X(DecodeCSCoeff567890) \
+    X(DecodeLUTV1ControlReg) \
+    X(DecodeLUTV2ControlReg) \
+    X(DecodeLUT) \
+    X(DecodeSDIErrorStatus) \
+    X(DecodeSDIErrorCount) \
     X(DecodeIDSwitchStatus) \
     X(DecodePWMFanControl) \
     X(DecodePWMFanMonitor)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -56,6 +57,61 @@ TEST(RegisterExpert, ValueTextsAndClasses) {
         EXPECT_EQ(channel2.count(reg), 1u) << reg;
     EXPECT_EQ(RegisterExpert::RegistersOfClass("kRegClass_VPID").size(), 32u);
     EXPECT_EQ(RegisterExpert::InstancesBuilt(), 1);
+}
+
+TEST(RegisterExpert, CrosspointSelectLookups) {
+    struct Case {
+        int32_t input;
+        bool found;
+        uint32_t reg;
+        uint32_t lane;
+    };
+    const Case cases[] = {
+        {100, true, 141, 2},
+        {0, true, 137, 0},
+        {131, true, 137, 1},
+        {40, true, 174, 0},
+        {42, false, 0xFFFFFFFF, 0xFFFFFFFF},
+        {-1, false, 0xFFFFFFFF, 0xFFFFFFFF},
+    };
+    for (const Case& c : cases) {
+        uint32_t reg = 7;
+        uint32_t lane = 7;
+        EXPECT_EQ(GetCrosspointSelectGroupRegisterInfo(HXR5InputCrosspointID(c.input), reg, lane), c.found) << c.input;
+        EXPECT_EQ(reg, c.reg) << c.input;
+        EXPECT_EQ(lane, c.lane) << c.input;
+    }
+    EXPECT_EQ(RegisterExpert::GetInputXptForRegisterLane(163, 1), HXR5_INPUT_CROSSPOINT_INVALID);
+    EXPECT_EQ(RegisterExpert::GetInputXptForRegisterLane(136, 3), 127);
+    EXPECT_EQ(RegisterExpert::GetInputXptForRegisterLane(3072, 0), HXR5_INPUT_CROSSPOINT_INVALID);
+    EXPECT_EQ(RegisterExpert::RegistersOfClass("kRegClass_Routing").size(), 35u);
+    EXPECT_EQ(RegisterExpert::GetRegisterName(3072), "kRegXptValidFrameBuffer1Input0");
+    EXPECT_EQ(RegisterExpert::GetRegisterName(3600), "kRegXptValue0E10");
+    EXPECT_EQ(RegisterExpert::GetRegisterName(136), "kRegXptSelectGroup1");
+}
+
+// The select-register decoder asks the expert for the input of each lane
+// while the expert is running it.
+TEST(RegisterExpert, CrosspointDecodersQueryTheExpertWhileTheyDecode) {
+    const HXR5DeviceID any = HXR5DeviceID(0xFFFFFFFF);
+    EXPECT_EQ(RegisterExpert::GetRegisterValueText(136, 0, any), "");
+    // Lane 0 (LUT 1) takes SDI In 1; lane 1 (CSC 1 video) output 3, which has no name and no widget.
+    EXPECT_EQ(RegisterExpert::GetRegisterValueText(136, 0x00000301, any),
+              "HXR5_XptLUT1Input <== HXR5_XptSDIIn1\nHXR5_XptCSC1VidInput <==  (unimpl)");
+    // A model without widgets produces no output.
+    EXPECT_EQ(RegisterExpert::GetRegisterValueText(136, 0x00000001, HXR5DeviceID(0x12345678)),
+              "HXR5_XptLUT1Input <== HXR5_XptSDIIn1 (unimpl)");
+    const std::string lanes02 = RegisterExpert::GetRegisterValueText(163, 0xFFFFFFFF, any);
+    EXPECT_EQ(lanes02.rfind("HXR5_XptWaterMarker2Input <== ", 0), 0u) << lanes02;
+    EXPECT_NE(lanes02.find("\nHXR5_XptDualLinkOut2Input <== "), std::string::npos) << lanes02;
+    EXPECT_EQ(std::count(lanes02.begin(), lanes02.end(), '\n'), 1);
+
+    // Route ROM of input 0, bits 1 and 8: outputs 1, 8 and 8 + 128 (1 + 128 is no output).
+    EXPECT_EQ(RegisterExpert::GetRegisterValueText(3072, 0x00000102, any),
+              "Valid Xpts: 'SDI In 1', 'FB 1 YUV', 'FB 1 RGB'");
+    EXPECT_EQ(RegisterExpert::GetRegisterValueText(3072, 0, any), "");
+    EXPECT_EQ(RegisterExpert::GetRegisterValueText(3600, 0xFFFFFFFF, any), "");
+    EXPECT_EQ(RegisterExpert::GetRegisterValueText(4095, 0xFFFFFFFF, any), "");
 }
 
 }  // namespace

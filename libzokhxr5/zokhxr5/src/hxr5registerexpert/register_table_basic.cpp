@@ -98,10 +98,7 @@ constexpr RegisterRow kOtherRows[] = {
     {kRegSDIWatchdogKick2, "", D::DecodeWatchdogKick, RW, {}},
 };
 
-#define HXR5_BASIC_HIGH_ROW(name, number, decoder, access, class1, class2, class3) \
-    {number, #name, D::decoder, kRegAccess_##access, {C::class1, C::class2, C::class3}},
-constexpr RegisterRow kHighRows[] = {HXR5_BASIC_HIGH_REGISTERS(HXR5_BASIC_HIGH_ROW)};
-#undef HXR5_BASIC_HIGH_ROW
+constexpr RegisterRow kHighRows[] = {HXR5_BASIC_HIGH_REGISTERS(HXR5_REGISTER_ROW)};
 
 }  // namespace
 

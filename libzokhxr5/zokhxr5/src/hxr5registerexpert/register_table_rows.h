@@ -61,6 +61,15 @@ struct RegisterBlockForm {
     RegisterClassID classes[3];  // every defined register; then the instance's channel class
 };
 
+// A RegisterRow from an entry R(name, number, decoder, access, class1, class2,
+// class3) of the register lists (hxr5_register_numbers.h).
+#define HXR5_REGISTER_ROW(name, number, decoder, access, class1, class2, class3) \
+    {number,                                                                     \
+     #name,                                                                      \
+     RegisterDecoderID::decoder,                                                 \
+     kRegAccess_##access,                                                        \
+     {RegisterClassID::class1, RegisterClassID::class2, RegisterClassID::class3}},
+
 void DefineRegister(RegisterDatabase& db, const RegisterRow& row);
 void DefineRegisterRows(RegisterDatabase& db, std::span<const RegisterRow> rows);
 void DefineChannelRows(RegisterDatabase& db, std::span<const ChannelRegisterRow> rows);

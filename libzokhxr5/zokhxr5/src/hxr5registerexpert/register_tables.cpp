@@ -9,5 +9,15 @@ std::unique_ptr<RegisterDatabase> BuildRegisterExpertDatabase() {
         db->AssignRegisterName(regNum, HXR5RegisterNumberToName(regNum));
     SetupBasicRegs(*db);
     SetupVPIDRegs(*db);
+    SetupAncExtInsRegs(*db);
+    SetupAuxExtRegs(*db);
+    SetupXptSelectRegs(*db);
+    SetupDMARegs(*db);
+    SetupTimecodeRegs(*db);
+    SetupAudioRegs(*db);
+    SetupMixerRegs(*db);
+    SetupSDIErrorRegs(*db);
+    SetupCSCLUTRegs(*db);
+    SetupHXR7FrameStoreRegs(*db);
     return db;
 }

@@ -15,3 +15,13 @@ std::unique_ptr<RegisterDatabase> BuildRegisterExpertDatabase();
 // The set-ups, in the order the builder runs them.
 void SetupBasicRegs(RegisterDatabase& db);
 void SetupVPIDRegs(RegisterDatabase& db);
+void SetupAncExtInsRegs(RegisterDatabase& db);
+void SetupAuxExtRegs(RegisterDatabase& db);
+void SetupXptSelectRegs(RegisterDatabase& db);
+void SetupDMARegs(RegisterDatabase& db);
+void SetupTimecodeRegs(RegisterDatabase& db);
+void SetupAudioRegs(RegisterDatabase& db);
+void SetupMixerRegs(RegisterDatabase& db);
+void SetupSDIErrorRegs(RegisterDatabase& db);
+void SetupCSCLUTRegs(RegisterDatabase& db);
+void SetupHXR7FrameStoreRegs(RegisterDatabase& db);
