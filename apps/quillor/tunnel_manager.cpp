@@ -101,8 +101,23 @@ void TunnelManager::close() {
     }
 }
 
+bool TunnelManager::isPausing() const {
+    return state == TunnelState::RESET && resumeNs != 0 && SteadyClock::nowNs() < resumeNs;
+}
+
 bool TunnelManager::tick() {
     const char* n = name.c_str();
+    if (state == TunnelState::RESET && resumeNs != 0) {
+        // The pause after an error is a real one: a closed or refusing peer is
+        // always "ready", so waiting for work would end it at once. Other
+        // managers' work still ends this step's wait.
+        const int64_t left = resumeNs - SteadyClock::nowNs();
+        if (left > 0) {
+            waitForWork(std::min<uint32_t>(kIdleWaitMs, static_cast<uint32_t>((left + 999999) / 1000000)));
+            return false;
+        }
+        resumeNs = 0;
+    }
     if (state == TunnelState::RESET) {
         pingTimer.stop();
         statsTimer.stop();
@@ -140,8 +155,16 @@ bool TunnelManager::tick() {
         if (settings.mode == AppMode::CLIENT)
             clientConnectSent = false;
         state = TunnelState::RESET;
-        waitForWork(kErrorWaitMs);
+        // A server waits for its next client at the same pace; a client backs
+        // off while its reconnects keep failing.
+        if (settings.mode == AppMode::CLIENT && errorPauseMs > 0)
+            errorPauseMs = std::min(errorPauseMs * 2, kMaxReconnectPauseMs);
+        else
+            errorPauseMs = kErrorWaitMs;
+        resumeNs = SteadyClock::nowNs() + static_cast<int64_t>(errorPauseMs) * 1000000;
     }
+    if (state == TunnelState::TUNNEL_RUNNING)
+        errorPauseMs = 0;
 
     if (app && app->settings.showStats && statsTimer.expired()) {
         Logger::log(LogLevel::Info,
@@ -166,9 +189,17 @@ bool TunnelManager::tick() {
 
 void TunnelManager::waitForWork(uint32_t timeoutMs) {
     std::vector<IoWaiter::Item> items;
+    int64_t earliestResumeNs = 0;
     for (TunnelManager* m : registry()) {
         if (!m->channel || m->state == TunnelState::STALE_CARD)
             continue;
+        // A pausing manager's channel is not watched (a dead connection stays
+        // readable); the wait ends no later than its pause.
+        if (m->isPausing()) {
+            if (earliestResumeNs == 0 || m->resumeNs < earliestResumeNs)
+                earliestResumeNs = m->resumeNs;
+            continue;
+        }
         bool active = isActive(m->state);
         // A whole frame in memory, or messages queued that can go: work now.
         // Only a client's run loop works through the queue on every pass; a
@@ -180,6 +211,10 @@ void TunnelManager::waitForWork(uint32_t timeoutMs) {
         items.push_back({m->channel->getWaitDescriptor(), true, active && m->channel->hasPendingSend()});
         if (m->state == TunnelState::TUNNEL_RUNNING && m->tun && m->tun->isOpen())
             items.push_back({m->tun->getDescriptor(), true, false});
+    }
+    if (earliestResumeNs != 0) {
+        const int64_t left = std::max<int64_t>(earliestResumeNs - SteadyClock::nowNs(), 0);
+        timeoutMs = static_cast<uint32_t>(std::min<int64_t>(timeoutMs, (left + 999999) / 1000000));
     }
     IoWaiter::wait(items.data(), items.size(), timeoutMs);
 }

@@ -45,6 +45,12 @@ public:
     const std::string& getCardId() const { return settings.cardId; }
     TunnelState getState() const { return state; }
     void setState(TunnelState s) { state = s; }
+    // The pause after the last error, milliseconds (0 before any error and
+    // once the tunnel runs again).
+    uint32_t getErrorPauseMs() const { return errorPauseMs; }
+    // In the pause after an error: the manager neither connects nor watches
+    // its channel until the pause is over.
+    bool isPausing() const;
 
     // Queue capacity of every manager.
     static constexpr size_t kQueueCapacity = 256;
@@ -54,7 +60,11 @@ public:
     // Pacing: below this rate (bytes per second, both directions) a step may wait.
     static constexpr double kIdleRate = 1500.0;
     static constexpr uint32_t kIdleWaitMs = 50;
+    // Pause after an error before the reset connects again. A client whose
+    // reconnects keep failing doubles it up to kMaxReconnectPauseMs; it goes
+    // back to kErrorWaitMs once a tunnel runs.
     static constexpr uint32_t kErrorWaitMs = 100;
+    static constexpr uint32_t kMaxReconnectPauseMs = 5000;
     // After a server's adapter session failed to open, the next attempt
     // waits this long (milliseconds).
     static constexpr uint32_t kSessionRetryMs = 1000;
@@ -87,6 +97,8 @@ private:
     bool restartRequested = false;  // set by "ClientConnect", acted on after its pop
     bool queueStalled = false;      // the last queue pass stopped at a message that could not go
     uint32_t sleepMs = 0;           // pacing wait chosen by the last step
+    uint32_t errorPauseMs = 0;      // pause chosen after the last error
+    int64_t resumeNs = 0;           // steady clock; end of the pause after an error
     int64_t sessionRetryNs = 0;     // steady clock; no session open is tried before it
     TunnelState state = TunnelState::RESET;
     std::unique_ptr<ChannelIF> channel;

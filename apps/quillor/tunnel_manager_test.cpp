@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "fake_channel.h"
 #include "fake_tun.h"
 #include "logger.h"
 #include "quillor_app.h"
 #include "steady_clock.h"
+#include "tcp_channel.h"
+#include "tcp_socket.h"
 
 using enum ZOKResult;
 using enum MessageKey;
@@ -287,6 +291,92 @@ TEST_F(TunnelPair, PeerTextReachesTheLogWithoutControlBytes) {
     EXPECT_EQ(out.find("\nFORGED"), std::string::npos);
     EXPECT_NE(out.find("\\x1B[2J\\x0AFORGED line"), std::string::npos) << out;  // raw payload
     EXPECT_NE(out.find("Tunnel IP: 100.127.254.2\\x1B[31m\\x0AFORGED line"), std::string::npos) << out;
+}
+
+// The pause after an error: a client doubles it while its reconnects keep
+// failing, up to a few seconds, and starts again from 100 ms once its tunnel
+// has run; a server waits 100 ms every time.
+TEST_F(TunnelPair, ErrorPauseBacksOffForAClientAndResetsOnceTheTunnelRuns) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    auto fail = [](TunnelManager& m) {
+        m.setState(TunnelState::ERROR);
+        m.tick();
+        EXPECT_EQ(m.getState(), TunnelState::RESET);
+        EXPECT_TRUE(m.isPausing());
+        return m.getErrorPauseMs();
+    };
+    for (uint32_t expected : {100u, 200u, 400u})
+        EXPECT_EQ(fail(*client), expected);
+    // Pausing, a step neither resets nor connects.
+    const int stops = clientChannel->stops;
+    client->tick();
+    EXPECT_EQ(clientChannel->stops, stops);
+    EXPECT_EQ(client->getState(), TunnelState::RESET);
+
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }, 200));
+    EXPECT_EQ(client->getErrorPauseMs(), 0u);
+    for (uint32_t expected : {100u, 200u, 400u, 800u, 1600u, 3200u, 5000u, 5000u})
+        EXPECT_EQ(fail(*client), expected);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(fail(*server), 100u);
+}
+
+// A peer that accepts, sends a burst of bytes and closes, again and again:
+// the client backs off instead of reconnecting in a tight loop and flooding
+// its log.
+TEST(TunnelManagerReconnect, ClientBacksOffFromAPeerThatAcceptsAndCloses) {
+    TcpSocket listener;
+    ASSERT_TRUE(listener.open() && listener.setReuseAddress(true) && listener.bind(0x7F000001, 0) &&
+                listener.listen(16) && listener.setNonBlocking(true));
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(listener.localAddress(address, port));
+    std::atomic<bool> done{false};
+    std::atomic<int> accepted{0};
+    std::thread peer([&] {
+        std::vector<uint8_t> burst = frame(Ping, "");
+        burst.resize(103, 'x');  // then bytes of no frame
+        while (!done) {
+            TcpSocket connection;
+            if (!listener.waitReadable(10) || listener.accept(connection) != TcpSocket::Io::Ok)
+                continue;
+            ++accepted;
+            size_t sent = 0;
+            connection.send(burst.data(), burst.size(), sent);
+            connection.close();
+        }
+    });
+
+    QuillorSettings s = settingsFor(AppMode::CLIENT);
+    s.serverAddress = IPv4Address("127.0.0.1");
+    s.channelPort = port;
+    TestApp app(s);
+    std::ostringstream captured;
+    std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
+    const LogLevel level = Logger::getLevel();
+    const bool filter = Logger::getRepeatFilter();
+    Logger::setLevel(LogLevel::Fatal);
+    Logger::setRepeatFilter(true);
+    {
+        TunnelManager m("cli", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<FakeTun>());
+        if (m.init()) {
+            const int64_t end = SteadyClock::nowNs() + 2000 * 1000000LL;
+            while (SteadyClock::nowNs() < end)
+                TunnelPair::pass(m);
+        }
+    }
+    Logger::setLevel(level);
+    Logger::setRepeatFilter(filter);
+    std::cout.rdbuf(saved);
+    done = true;
+    peer.join();
+
+    const std::string out = captured.str();
+    const long lines = std::count(out.begin(), out.end(), '\n');
+    EXPECT_GT(accepted, 2) << out;  // it does reconnect
+    // Pauses of 100, 200, 400 and 800 ms: about six connections in 2 s.
+    EXPECT_LE(accepted, 10) << "connections in 2 s";
+    EXPECT_LE(lines, 150) << out.substr(0, 4000);
 }
 
 TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds) {
