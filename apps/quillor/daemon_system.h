@@ -23,6 +23,8 @@ public:
     // One line into the system log with a severity 0 (emergency) to 7 (debug).
     static void systemLog(int32_t severity, const std::string& text);
     static uint32_t currentPid();
+    // Whether standard output is a terminal (not a file, pipe or journal).
+    static bool stdoutIsTerminal();
     // Normal scheduling priority for this process; false with the system's
     // error number when refused.
     static bool setNormalPriority(int& error);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "daemon_system.h"
+#include "steady_clock.h"
 #include "zok_debug.h"
 
 namespace {
@@ -40,6 +41,17 @@ const LevelInfo* levelInfo(LogLevel level) {
 std::atomic<int32_t> gThreshold{0};
 std::atomic<int32_t> gBackend{Logger::kConsole};
 std::atomic<bool> gRepeatFilter{false};
+// 1 coloured console tags, 0 plain, -1 not decided yet (decided on first use).
+std::atomic<int> gColour{-1};
+
+// One warning or error format of the cycle filter.
+struct CycleEntry {
+    const char* format = nullptr;  // null: unused
+    int32_t sum = 0;
+    uint32_t written = 0;     // lines of it written since the cycle began
+    bool summarised = false;  // its summary line is out; later repeats are hidden
+    int64_t lastSeenNs = 0;
+};
 
 // The repeat filter's memory, shared by every thread that logs.
 struct RepeatState {
@@ -48,6 +60,8 @@ struct RepeatState {
     int32_t lastSum = 0;
     uint32_t count = 0;
     bool summaryWritten = false;
+    bool runHidden = false;  // the run's first line was a hidden cycle repeat
+    std::array<CycleEntry, Logger::kCycleFormats> cycle{};
 };
 
 RepeatState& repeatState() {
@@ -57,6 +71,20 @@ RepeatState& repeatState() {
 
 // Two sums this far apart mark a different format at a reused address.
 constexpr int32_t kSumTolerance = 765;
+
+bool sameFormat(const char* format, int32_t sum, const char* other, int32_t otherSum) {
+    const int32_t distance = sum > otherSum ? sum - otherSum : otherSum - sum;
+    return format == other && distance < kSumTolerance;
+}
+
+bool colourTags() {
+    int colour = gColour.load();
+    if (colour < 0) {
+        colour = DaemonSystem::stdoutIsTerminal() ? 1 : 0;
+        gColour.store(colour);
+    }
+    return colour == 1;
+}
 
 }  // namespace
 
@@ -76,10 +104,10 @@ void Logger::log(LogLevel level, const char* format, ...) {
     va_end(args);
 
     std::string output;
-    if (!isRepeat(output, format)) {
+    if (!isRepeat(output, format, level, message)) {
         const int32_t backend = gBackend.load();
         const LevelInfo* info = levelInfo(level);
-        const bool plain = backend == kDebugLog || backend == kSystemLog;
+        const bool plain = backend == kDebugLog || backend == kSystemLog || !colourTags();
         const char* tag = info == nullptr ? "" : (plain ? info->plainTag : info->colouredTag);
         output = formatTimestamp() + " " + tag + " " + message;
     }
@@ -104,7 +132,7 @@ void Logger::write(LogLevel level, const std::string& text) {
     }
 }
 
-bool Logger::isRepeat(std::string& output, const char* format) {
+bool Logger::isRepeat(std::string& output, const char* format, LogLevel level, const std::string& message) {
     if (!gRepeatFilter.load() || format == nullptr)
         return false;
     int32_t sum = 0;
@@ -113,14 +141,50 @@ bool Logger::isRepeat(std::string& output, const char* format) {
 
     RepeatState& state = repeatState();
     std::lock_guard<std::mutex> hold(state.mutex);
-    const int32_t distance = sum > state.lastSum ? sum - state.lastSum : state.lastSum - sum;
-    if (format != state.lastFormat || distance >= kSumTolerance) {
+    if (!sameFormat(format, sum, state.lastFormat, state.lastSum)) {
         state.lastFormat = format;
         state.lastSum = sum;
         state.count = 0;
         state.summaryWritten = false;
-        return false;
+        state.runHidden = false;
+        if (level != LogLevel::Warn && level != LogLevel::Error)
+            return false;
+
+        // A warning or error that is not a repeat of the line before: a
+        // format of the current cycle counts on; any other is written, and
+        // the lines hidden so far are shown afresh after it.
+        const int64_t now = SteadyClock::nowNs();
+        const int64_t gap = kCycleGapSeconds * 1000000000LL;
+        CycleEntry* entry = nullptr;
+        for (CycleEntry& e : state.cycle)
+            if (e.format != nullptr && now - e.lastSeenNs <= gap && sameFormat(format, sum, e.format, e.sum))
+                entry = &e;
+        if (entry == nullptr) {
+            CycleEntry* oldest = &state.cycle[0];
+            for (CycleEntry& e : state.cycle) {
+                if (e.summarised)
+                    e = CycleEntry{e.format, e.sum, 0, false, e.lastSeenNs};
+                if (e.lastSeenNs < oldest->lastSeenNs)
+                    oldest = &e;
+            }
+            *oldest = CycleEntry{format, sum, 1, false, now};
+            return false;
+        }
+        entry->lastSeenNs = now;
+        if (entry->written < kRepeatLimit) {
+            ++entry->written;
+            return false;
+        }
+        if (!entry->summarised) {
+            output = formatTimestamp() + " [QUILLOR] Repeating line shown " + std::to_string(kRepeatLimit) +
+                     " times, its repeats hidden: " + message;
+            entry->summarised = true;
+        }
+        state.runHidden = true;
+        return true;
     }
+    if (state.runHidden)
+        return true;
     ++state.count;
     if (state.count < kRepeatLimit)
         return false;
@@ -133,6 +197,7 @@ bool Logger::isRepeat(std::string& output, const char* format) {
 
 bool Logger::init(int32_t backend) {
     gBackend.exchange(backend);
+    gColour.store(backend == kConsole && DaemonSystem::stdoutIsTerminal() ? 1 : 0);
     if (backend == kDebugLog)
         return ZOK_SUCCESS(ZOKDebug::Open(false));
     return true;
@@ -151,6 +216,10 @@ LogLevel Logger::getLevel() { return static_cast<LogLevel>(gThreshold.load()); }
 void Logger::setRepeatFilter(bool on) { gRepeatFilter.exchange(on); }
 
 bool Logger::getRepeatFilter() { return gRepeatFilter.load(); }
+
+void Logger::setColour(bool on) { gColour.store(on ? 1 : 0); }
+
+bool Logger::getColour() { return colourTags(); }
 
 std::string Logger::formatTimestamp() {
     const DaemonSystem::LocalTime t = DaemonSystem::localNow();

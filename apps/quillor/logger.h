@@ -1,7 +1,11 @@
 // Logger: the daemon's own log. Every line at or below the threshold gets a
 // local timestamp and a level tag and goes to one backend: the console, the
-// shared-memory debug log, or the system log. Safe to call from any thread;
-// a run of more than twenty lines of one format collapses into one summary.
+// shared-memory debug log, or the system log. Safe to call from any thread.
+// A run of more than twenty lines of one format collapses into one summary,
+// and so does a warning or error line that keeps coming back in a cycle of a
+// few formats (a tunnel that fails the same way again and again); a warning
+// or error of a kind not seen lately is always written, and so is every
+// other line that is not a repeat of the one before.
 #pragma once
 
 #include <cstdarg>
@@ -28,6 +32,10 @@ public:
     static constexpr int32_t kSystemLog = 2;
     // Summary line after this many repeats of one format.
     static constexpr uint32_t kRepeatLimit = 20;
+    // Formats of warning and error lines remembered for the cycle filter.
+    static constexpr size_t kCycleFormats = 8;
+    // A remembered format not seen for this long counts as new again, seconds.
+    static constexpr int64_t kCycleGapSeconds = 30;
 
     static void log(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -38,6 +46,11 @@ public:
     static LogLevel getLevel();
     static void setRepeatFilter(bool on);
     static bool getRepeatFilter();
+    // Whether the console's level tags carry colour codes. Init of the
+    // console decides it from standard output (a terminal only); tests may
+    // set it.
+    static void setColour(bool on);
+    static bool getColour();
 
     // Local time as "YYYY/MM/DD HH:MM:SS.uuuuuu".
     static std::string formatTimestamp();
@@ -45,8 +58,9 @@ public:
     static std::string formatMessage(const char* format, va_list args);
 
 private:
-    // True when this call, with `format`, repeats the previous format; may
-    // fill `output` with the one summary line to write instead.
-    static bool isRepeat(std::string& output, const char* format);
+    // True when this call, with `format`, repeats the previous format or a
+    // warning or error format of the current cycle; may fill `output` with
+    // the one summary line to write instead.
+    static bool isRepeat(std::string& output, const char* format, LogLevel level, const std::string& message);
     static void write(LogLevel level, const std::string& text);
 };

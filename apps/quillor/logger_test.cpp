@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -17,12 +20,14 @@ protected:
         savedLevel = Logger::getLevel();
         savedFilter = Logger::getRepeatFilter();
         Logger::init(Logger::kConsole);
+        savedColour = Logger::getColour();
         saved = std::cout.rdbuf(captured.rdbuf());
     }
     void TearDown() override {
         std::cout.rdbuf(saved);
         Logger::setLevel(savedLevel);
         Logger::setRepeatFilter(savedFilter);
+        Logger::setColour(savedColour);
     }
     std::vector<std::string> lines() {
         std::vector<std::string> out;
@@ -37,6 +42,7 @@ protected:
     std::streambuf* saved = nullptr;
     LogLevel savedLevel = LogLevel::Info;
     bool savedFilter = false;
+    bool savedColour = false;
 };
 
 const char* kLevelNames[] = {"info", "warn", "error", "fatal", "debug", "pass", "fail", "trace"};
@@ -68,6 +74,7 @@ TEST_F(LoggerTest, ThresholdSelectsLevels) {
 
 TEST_F(LoggerTest, LineHasTimestampColouredTagAndMessage) {
     Logger::setLevel(LogLevel::Fatal);
+    Logger::setColour(true);
     Logger::log(LogLevel::Warn, "value=%d", 42);
     Logger::log(LogLevel::Fatal, "%s", "boom");
     const std::vector<std::string> got = lines();
@@ -115,6 +122,75 @@ TEST_F(LoggerTest, RepeatFilterIsConsistentAcrossThreads) {
     for (const std::string& line : got)
         summaries += line.find("Last log entry repeated for 20 lines") != std::string::npos;
     EXPECT_EQ(summaries, 1);
+}
+
+// Colour codes only on a terminal: a file, a pipe or the journal gets plain tags.
+TEST_F(LoggerTest, ConsoleColourOnlyOnATerminal) {
+    Logger::setLevel(LogLevel::Fatal);
+    EXPECT_EQ(Logger::getColour(), ::isatty(STDOUT_FILENO) == 1);  // as the console's init found it
+    Logger::setColour(false);
+    Logger::log(LogLevel::Error, "plain");
+    const std::vector<std::string> got = lines();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].find('\x1b'), std::string::npos) << got[0];
+    EXPECT_NE(got[0].find(" [ERROR] plain"), std::string::npos) << got[0];
+}
+
+// A cycle of a few warning and error lines, as a tunnel that fails the same
+// way again and again writes it, is shortened like a run of one line; lines
+// of other levels and the first line of a new kind are always written.
+TEST_F(LoggerTest, RepeatFilterShortensCyclesOfWarningsAndErrors) {
+    Logger::setLevel(LogLevel::Fatal);
+    Logger::setRepeatFilter(true);
+    Logger::setColour(false);
+    // Lines with `text`; a summary counts only when `text` is its own.
+    auto count = [](const std::vector<std::string>& got, const std::string& text) {
+        const bool summary = text.find("[QUILLOR]") != std::string::npos || text.find("repeat") != std::string::npos;
+        return std::count_if(got.begin(), got.end(), [&](const std::string& l) {
+            return l.find(text) != std::string::npos && (summary || l.find("[QUILLOR]") == std::string::npos);
+        });
+    };
+    // An idle server's cycle of three ports for 10 s (one cycle every 100 ms),
+    // with its statistics line once a second.
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        for (int port = 0; port < 3; ++port) {
+            Logger::log(LogLevel::Warn, "[tcp_%d] Stopping Channel...", port);
+            Logger::log(LogLevel::Warn, "[tcp_%d] Stopping Tunnel...", port);
+            Logger::log(LogLevel::Error, "[tcp_%d] TunnelManager error state encountered!", port);
+        }
+        if (cycle % 10 == 0)
+            Logger::log(LogLevel::Info, "[tcp_0] [tun] recv avg=%.2fB/sec", 0.0);
+    }
+    std::vector<std::string> got = lines();
+    EXPECT_EQ(count(got, "Stopping Channel..."), 20);
+    EXPECT_EQ(count(got, "Stopping Tunnel..."), 20);
+    EXPECT_EQ(count(got, "error state encountered!"), 20);
+    EXPECT_EQ(count(got, "[QUILLOR] Repeating line shown 20 times, its repeats hidden: "), 3);
+    EXPECT_EQ(count(got, "[tun] recv avg"), 10);  // none hidden
+    EXPECT_LE(got.size(), 3u * 20 + 3 + 10);
+
+    // A new kind of warning is written, and the cycle after it is shown afresh.
+    Logger::log(LogLevel::Warn, "[tcp_%d] Sending PING failed!", 0);
+    for (int cycle = 0; cycle < 30; ++cycle) {
+        Logger::log(LogLevel::Warn, "[tcp_%d] Stopping Channel...", 0);
+        Logger::log(LogLevel::Error, "[tcp_%d] TunnelManager error state encountered!", 0);
+    }
+    got = lines();
+    EXPECT_EQ(count(got, "Sending PING failed!"), 1);
+    EXPECT_EQ(count(got, "Stopping Channel..."), 20);
+    EXPECT_EQ(count(got, "error state encountered!"), 20);
+    EXPECT_EQ(count(got, "its repeats hidden"), 2);
+
+    // A run of a hidden line stays hidden; a run of another keeps its own summary.
+    for (int i = 0; i < 25; ++i)
+        Logger::log(LogLevel::Warn, "[tcp_%d] Stopping Channel...", 0);
+    for (int i = 0; i < 25; ++i)
+        Logger::log(LogLevel::Warn, "[tcp_%d] Sending PING failed!", 0);
+    got = lines();
+    EXPECT_EQ(count(got, "Stopping Channel..."), 0);
+    EXPECT_EQ(count(got, "Sending PING failed!"), 20);
+    EXPECT_EQ(count(got, "Last log entry repeated for 20 lines"), 1);
+    EXPECT_EQ(got.size(), 21u);
 }
 
 TEST_F(LoggerTest, FormatMessage) {

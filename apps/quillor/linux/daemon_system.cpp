@@ -81,6 +81,8 @@ void DaemonSystem::systemLog(int32_t severity, const std::string& text) {
 
 uint32_t DaemonSystem::currentPid() { return static_cast<uint32_t>(::getpid()); }
 
+bool DaemonSystem::stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 bool DaemonSystem::setNormalPriority(int& error) {
     if (::setpriority(PRIO_PROCESS, 0, 0) != 0) {
         error = errno;
