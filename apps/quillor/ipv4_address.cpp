@@ -45,6 +45,35 @@ IPv4Address::ParseResult IPv4Address::parse(const std::string& text, IPv4Address
     return ParseResult::Ok;
 }
 
+IPv4Address::ParseResult IPv4Address::parseStrict(const std::string& text, IPv4Address& out) {
+    out = IPv4Address();
+    std::array<uint8_t, 4> parsed{};
+    size_t at = 0;
+    bool outOfRange = false;
+    for (size_t field = 0; field < 4; ++field) {
+        if (field > 0) {
+            if (at >= text.size() || text[at] != '.')
+                return ParseResult::Malformed;
+            ++at;
+        }
+        const size_t digits = at;
+        uint32_t value = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - digits < 4)
+            value = value * 10 + static_cast<uint32_t>(text[at++] - '0');
+        const size_t length = at - digits;
+        if (length == 0 || length > 3 || (length > 1 && text[digits] == '0'))
+            return ParseResult::Malformed;
+        outOfRange = outOfRange || value > 255;
+        parsed[field] = static_cast<uint8_t>(value);
+    }
+    if (at != text.size())
+        return ParseResult::Malformed;
+    if (outOfRange)
+        return ParseResult::OutOfRange;
+    out.bytes = parsed;
+    return ParseResult::Ok;
+}
+
 IPv4Address IPv4Address::fromString(const std::string& text) { return IPv4Address(text); }
 
 IPv4Address IPv4Address::fromNetworkWord(uint32_t word) {

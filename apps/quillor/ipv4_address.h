@@ -24,6 +24,10 @@ public:
     // text after the fourth number ignored. On any result but Ok the address
     // is 0.0.0.0.
     static ParseResult parse(const std::string& text, IPv4Address& out);
+    // The strict form of settings and peers: exactly four decimal numbers of
+    // one to three digits joined by dots, without a leading zero (which some
+    // readers take for octal), white space, sign or anything before or after.
+    static ParseResult parseStrict(const std::string& text, IPv4Address& out);
     static IPv4Address fromString(const std::string& text);
     // Byte i from bits 8i to 8i+7: a socket address word as it lies in memory.
     static IPv4Address fromNetworkWord(uint32_t word);

@@ -219,16 +219,13 @@ int QuillorDaemon::main(int argc, char** argv) {
         settings.loadConfigFile(configPath, error);
         if (error.empty())
             applyPositionalArgs(settings, argc, argv, error);
-        // The named layer stops at a client mode without a usable server
-        // address; the options after it (the protocol among them) are then
-        // not applied, so the start cannot go on as asked.
-        bool noServerAddress = false;
+        // A value the layers cannot honour stops the start: none is replaced
+        // by another and run with.
         if (error.empty())
-            noServerAddress = !applyOptions(settings, parser, error) && error.empty();
+            applyOptions(settings, parser, error);
         if (error.empty()) {
             Logger::log(LogLevel::Info, "%s", describeSettings(settings).c_str());
-            error = noServerAddress ? "Client mode needs the address of the quillor server (-a, --address)"
-                                    : settings.validate();
+            error = settings.validate();
         }
         if (!error.empty()) {
             Logger::log(LogLevel::Error, "%s", error.c_str());

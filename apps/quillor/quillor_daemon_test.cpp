@@ -32,14 +32,15 @@ TEST(QuillorDaemonTest, NamedOptions) {
         bool service;
         uint32_t connections;
         int32_t port;
+        const char* error;  // part of the reason when not applied
     };
     const Case cases[] = {
-        {{"quillor", "-s", "install"}, false, true, true, 1, 15000},
-        {{"quillor", "--service=uninstall"}, false, true, true, 1, 15000},
-        {{"quillor", "-s", "no"}, true, true, false, 1, 15000},
-        {{"quillor", "-n", "0x10", "-p", "017"}, true, true, true, 16, 15},
-        {{"quillor", "-n", "junk"}, false, true, false, 0, 15000},
-        {{"quillor", "-m", "client", "-n", "3"}, false, false, false, 1, 15000},
+        {{"quillor", "-s", "install"}, false, true, true, 1, 15000, ""},
+        {{"quillor", "--service=uninstall"}, false, true, true, 1, 15000, ""},
+        {{"quillor", "-s", "no"}, true, true, false, 1, 15000, ""},
+        {{"quillor", "-n", "0x10", "-p", "017"}, true, true, true, 16, 15, ""},
+        {{"quillor", "-n", "junk"}, false, false, false, 1, 15000, "--connections: \"junk\" is not a number"},
+        {{"quillor", "-m", "client", "-n", "3"}, false, false, false, 1, 15000, "Client mode needs the address"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
@@ -51,7 +52,8 @@ TEST(QuillorDaemonTest, NamedOptions) {
         s.runAsService = c.serviceBefore;
         std::string error;
         EXPECT_EQ(applyOptions(s, parser, error), c.applied);
-        EXPECT_EQ(error, "");
+        EXPECT_EQ(error.empty(), c.applied) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_EQ(s.runAsService, c.service);
         EXPECT_EQ(s.connections, c.connections);
         EXPECT_EQ(s.tcpBasePort, c.port);

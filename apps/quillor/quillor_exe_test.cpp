@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tcp_socket.h"
 #include "test_daemon_process.h"
 #include "test_temp_dir.h"
 
@@ -20,6 +21,16 @@ const std::string kExe = QUILLOR_EXE;
 constexpr const char* kLockName = "quillor.lockfile";
 // Logged once the console handler is in place, so a signal is caught.
 constexpr const char* kConsoleReady = "quillor runs in console mode";
+
+// A loopback port that was free a moment ago.
+int freePort() {
+    TcpSocket probe;
+    uint32_t address = 0;
+    uint16_t port = 0;
+    if (!probe.open() || !probe.bind(0x7F000001, 0) || !probe.localAddress(address, port))
+        return 0;
+    return port;
+}
 
 // One run with its own working directory and lock folder.
 class QuillorExeTest : public ::testing::Test {
@@ -144,8 +155,22 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
         // Client mode without a server address stops the named options.
         {nullptr, {"-m", "client", "-t", "tcp"}, "Client mode needs the address of the quillor server"},
         {nullptr, {"-m", "client", "-a", "0.0.0.0", "-t", "tcp"}, "Client mode needs the address"},
+        // Values that do not read as what they name are refused, not replaced.
+        {nullptr, {"--tunnel-ip", "1.2.3"}, "--tunnel-ip: \"1.2.3\" is no IPv4 address"},
+        {nullptr, {"--subnet-mask", "255.255.255"}, "--subnet-mask: \"255.255.255\" is no IPv4 address"},
+        {nullptr, {"-m", "client", "-a", "notahost", "-t", "tcp"}, "--address: \"notahost\" is no IPv4 address"},
+        {"{\"baseTunnelIp\": \"not an ip\"}", {}, "\"baseTunnelIp\": \"not an ip\" is no IPv4 address"},
+        {nullptr, {"-m", "sideways", "-t", "tcp"}, "--mode: \"sideways\" is neither server nor client"},
+        {nullptr, {"-m", "Server", "-t", "tcp"}, "--mode: \"Server\" is neither server nor client"},
+        {nullptr, {"-m", "server", "-t", "udp"}, "--protocol: \"udp\" is neither tcp nor hxr5"},
+        {nullptr, {"udp", "server", "1"}, "Protocol \"udp\" is unknown (tcp, hxr5, mb or mailbox)"},
+        {nullptr, {"tcp", "server", "three"}, "Number of connections \"three\" is not a number"},
+        {nullptr, {"-c", "missing.json"}, "Config file missing.json not found"},
+        {"[1, 2]", {}, "the top level must be a JSON object, not array"},
+        {nullptr, {"-p", "abc"}, "--port: \"abc\" is not a number"},
+        {nullptr, {"-n", "2x"}, "--connections: \"2x\" is not a number"},
         // A client that cannot start is a failure too.
-        {nullptr, {"udp", "client", "10.0.0.1"}, "Cannot initialize Application"},
+        {nullptr, {"tcp", "client", "127.0.0.1", "1"}, "Cannot initialize Application"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args) + (c.config ? c.config : ""));
@@ -219,21 +244,11 @@ TEST_F(QuillorExeTest, SettingsLayers) {
          nullptr,
          {"-m", "client", "-a", "10.1.2.3", "-t", "hxr5"},
          {"mode=client protocol=MAILBOX", "serverAddress=10.1.2.3"}},
-        {"named protocol other than hxr5 is TCP",
+        {"named protocol takes the positional spellings",
          nullptr,
          nullptr,
          {"-t", "mailbox", "-n", "0"},
-         {"protocol=TCP connections=0"}},
-        {"named mode is exact",
-         nullptr,
-         nullptr,
-         {"-m", "Server", "-a", "10.1.2.4", "-t", "hxr5"},
-         {"mode=client", "serverAddress=10.1.2.4"}},
-        {"client without address stops the named layer",
-         nullptr,
-         nullptr,
-         {"-m", "client", "-t", "tcp", "--stats"},
-         {"mode=client protocol=MAILBOX", "serverAddress=0.0.0.0", "showStats=N"}},
+         {"protocol=MAILBOX connections=0"}},
         {"service off over file", R"({"runAsService": true})", nullptr, {"-s", "off"}, {"runAsService=N"}},
         {"service from file", R"({"runAsService": true})", nullptr, {}, {"runAsService=Y"}},
     };
@@ -265,6 +280,34 @@ TEST_F(QuillorExeTest, SettingsLayers) {
         p->signal(SIGKILL);
         p->wait();
     }
+}
+
+// An idle server (no client) fails the same way every 100 ms. Its log shows
+// the cycle twenty times, then one summary for each of its lines, then no
+// more of it; written to a pipe, it carries no colour codes.
+TEST_F(QuillorExeTest, IdleServerLogIsShortenedAndPlainOffATerminal) {
+    const std::string port = std::to_string(freePort());
+    auto p = start({"-m", "server", "-t", "tcp", "-p", port});
+    const std::string name = "[tcp_0_" + port + "] ";
+    const char* cycle[] = {"Stopping Channel...", "Stopping Tunnel...", "TunnelManager error state encountered!"};
+    for (const char* line : cycle)
+        ASSERT_TRUE(p->waitFor("its repeats hidden: " + name + line)) << p->output();
+    // Ten more cycles: none of them shows.
+    const std::string shortened = p->output();
+    p->waitFor("(text that never comes)", 1000);
+    EXPECT_EQ(p->output(), shortened);
+    p->signal(SIGTERM);
+    EXPECT_EQ(p->wait(), 0);
+    const std::string& out = p->output();
+    for (const char* line : cycle) {
+        size_t lines = 0;
+        for (size_t at = out.find("] " + name + line); at != std::string::npos;
+             at = out.find("] " + name + line, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 20u) << line;
+    }
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    EXPECT_NE(out.find(" [WARN] " + name + "Stopping Channel..."), std::string::npos) << out;
 }
 
 TEST_F(QuillorExeTest, SecondInstanceIsRefusedAndSignalsEndTheFirst) {

@@ -1,5 +1,7 @@
 #include "quillor_settings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -19,8 +21,10 @@ namespace {
 const std::string kSeparator(1, ZOKFileSystem::kPathSeparator);
 
 // Where the configuration file is: the path itself, else its file name
-// beside the executable; empty when neither exists.
-std::string findConfigFile(const std::string& path) {
+// beside the executable; empty when neither exists (`beside` then says where
+// it was looked for last).
+std::string findConfigFile(const std::string& path, std::string& beside) {
+    beside = path;
     if (ZOKFile::PathExists(path))
         return path;
     std::string fileName;
@@ -30,23 +34,36 @@ std::string findConfigFile(const std::string& path) {
     std::string directory;
     ZOKFile::GetExecutablePath(executable);
     ZOKFile::GetDirectoryName(executable, directory);
-    const std::string beside = directory + kSeparator + fileName;
+    beside = directory + kSeparator + fileName;
     if (ZOKFile::PathExists(beside))
         return beside;
     Logger::log(LogLevel::Warn, "Config file %s not found!", beside.c_str());
     return "";
 }
 
-// An address value of the file or the command line. A text that is no
-// address gives 0.0.0.0, as it always has; a number above 255 is refused.
+// `text` as a message shows a value: quoted, control bytes escaped.
+std::string quoted(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// An address value of the file or the command line, in the strict dotted
+// form; anything else is refused with the option or key and the value.
 bool readAddress(const std::string& text, const std::string& what, IPv4Address& out, std::string& error) {
     IPv4Address parsed;
-    if (IPv4Address::parse(text, parsed) == IPv4Address::ParseResult::OutOfRange) {
-        error = what + ": \"" + text + "\" is no IPv4 address (a number is above 255)";
+    switch (IPv4Address::parseStrict(text, parsed)) {
+    case IPv4Address::ParseResult::Ok: out = parsed; return true;
+    case IPv4Address::ParseResult::OutOfRange:
+        error = what + ": " + quoted(text) + " is no IPv4 address (a number is above 255)";
         return false;
+    case IPv4Address::ParseResult::Malformed: break;
     }
-    out = parsed;
-    return true;
+    error = what + ": " + quoted(text) + " is no IPv4 address (four numbers 0 to 255 joined by dots)";
+    return false;
+}
+
+// A whole decimal number of the positional form ("15000", not "15x").
+bool isDecimal(const std::string& text) {
+    return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 std::string lowered(std::string text) {
@@ -89,9 +106,14 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         Logger::log(LogLevel::Info, "No config file path specified. Trying %s...", kConfigFileName);
         path = kConfigFileName;
     }
-    path = findConfigFile(path);
-    if (path.empty())
+    std::string lookedFor;
+    path = findConfigFile(path, lookedFor);
+    if (path.empty()) {
+        // Only the default file is optional: a file named with -c must be there.
+        if (!requested.empty())
+            error = "Config file " + requested + " not found (nor " + lookedFor + ")";
         return false;
+    }
 
     nlohmann::json document;
     try {
@@ -106,8 +128,16 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         return false;
     }
     Logger::log(LogLevel::Info, "Loaded quillor config file: %s", path.c_str());
-    if (!document.is_object())
-        return true;
+    if (!document.is_object()) {
+        error = "Config file " + path + ": the top level must be a JSON object, not " + document.type_name();
+        return false;
+    }
+    static const char* const kKeys[] = {"baseTunnelIp", "subnetMask", "runAsService", "serviceUnitFolder",
+                                        "tcpBasePort"};
+    for (const auto& item : document.items())
+        if (std::find(std::begin(kKeys), std::end(kKeys), item.key()) == std::end(kKeys))
+            Logger::log(LogLevel::Warn, "Config file %s: unknown key %s ignored", path.c_str(),
+                        quoted(item.key()).c_str());
 
     auto wrongType = [&](const char* key, const char* expected) {
         error = "Config file " + path + ": \"" + key + "\" must be " + expected;
@@ -187,16 +217,26 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
         settings.protocol = ChannelProtocol::MAILBOX;
     } else {
         settings.protocol = ChannelProtocol::INVALID;
+        error = "Protocol " + quoted(argv[1]) + " is unknown (tcp, hxr5, mb or mailbox)";
         return false;
     }
     if (appMode == AppMode::SERVER) {
+        if (!isDecimal(argv[3])) {
+            error = "Number of connections " + quoted(argv[3]) + " is not a number";
+            return false;
+        }
         settings.connections = static_cast<uint32_t>(stringToInt(argv[3]));
     } else {
         if (!readAddress(argv[3], "Server address", settings.serverAddress, error))
             return false;
         // The port is optional: without it the base port stays as it was.
-        if (argc > 4)
+        if (argc > 4) {
+            if (!isDecimal(argv[4])) {
+                error = "Base port " + quoted(argv[4]) + " is not a number";
+                return false;
+            }
             settings.tcpBasePort = stringToInt(argv[4]);
+        }
     }
     Logger::log(LogLevel::Info, "Using old style (positional) args");
     return true;
@@ -217,18 +257,20 @@ int stringToInt(const std::string& text) {
 
 namespace {
 
-// A number option: base 0 (decimal, 0x hexadecimal, leading-zero octal); an
-// empty or unreadable text gives 0. A value past 32 bits is refused rather
-// than cut to its low bits.
+// A number option: base 0 (decimal, 0x hexadecimal, leading-zero octal).
+// Text that is not wholly such a number, and a value past 32 bits, are
+// refused rather than read as 0 or cut to their low bits.
 bool readNumber(const ZOKCommandLineParser& parser, const char* name, uint32_t& out, std::string& error) {
     const std::string text = parser.GetValue(name).AsString();
     errno = 0;
     char* end = nullptr;
-    const unsigned long long value = text.empty() ? 0 : std::strtoull(text.c_str(), &end, 0);
-    const bool negative =
-        text.find_first_not_of(" \t") != std::string::npos && text[text.find_first_not_of(" \t")] == '-';
-    if (errno == ERANGE || negative || value > std::numeric_limits<uint32_t>::max()) {
-        error = std::string("--") + name + ": \"" + text + "\" is out of range";
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || end == nullptr || *end != '\0') {
+        error = std::string("--") + name + ": " + quoted(text) + " is not a number";
+        return false;
+    }
+    if (errno == ERANGE || value > std::numeric_limits<uint32_t>::max()) {
+        error = std::string("--") + name + ": " + quoted(text) + " is out of range";
         return false;
     }
     out = static_cast<uint32_t>(value);
@@ -248,16 +290,35 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
     auto text = [&](const char* name) { return parser.GetValue(name).AsString(); };
 
     if (isSet("mode")) {
-        settings.mode = text("mode") == "server" ? AppMode::SERVER : AppMode::CLIENT;
+        const std::string mode = text("mode");
+        if (mode != "server" && mode != "client") {
+            error = "--mode: " + quoted(mode) + " is neither server nor client";
+            return false;
+        }
+        settings.mode = mode == "server" ? AppMode::SERVER : AppMode::CLIENT;
         if (settings.mode == AppMode::CLIENT) {
-            if (!readAddress(text("address"), "--address", settings.serverAddress, error))
+            const std::string address = text("address");
+            if (address.empty() || address == "0.0.0.0") {
+                error = "Client mode needs the address of the quillor server (-a, --address)";
                 return false;
-            if (settings.serverAddress.isZero())
+            }
+            if (!readAddress(address, "--address", settings.serverAddress, error))
                 return false;
         }
     }
-    if (isSet("protocol"))
-        settings.protocol = text("protocol") == "hxr5" ? ChannelProtocol::MAILBOX : ChannelProtocol::TCP;
+    if (isSet("protocol")) {
+        // The named option takes the spellings of the positional form too
+        // ("mb", "mailbox"); anything else is refused, not taken for TCP.
+        const std::string protocol = text("protocol");
+        if (protocol == "tcp") {
+            settings.protocol = ChannelProtocol::TCP;
+        } else if (protocol == "hxr5" || protocol == "mb" || protocol == "mailbox") {
+            settings.protocol = ChannelProtocol::MAILBOX;
+        } else {
+            error = "--protocol: " + quoted(protocol) + " is neither tcp nor hxr5";
+            return false;
+        }
+    }
     if (isSet("port")) {
         uint32_t port = 0;
         if (!readNumber(parser, "port", port, error))

@@ -33,10 +33,12 @@ public:
 
     // Reads the JSON configuration file at `path`, or "quillor-config.json"
     // when it is empty; a path that does not exist is looked for by its file
-    // name beside the executable. True when a file was found and read. A file
-    // that is not valid JSON, or a key with a value of the wrong type or out
-    // of range, gives false with the file and the problem in `error`; the
-    // keys before the bad one have then been applied.
+    // name beside the executable. True when a file was found and read. Only
+    // the default file may be missing: a named one that is not found, a file
+    // that is not valid JSON or not an object, or a key with a value of the
+    // wrong type or out of range, gives false with the file and the problem
+    // in `error`; the keys before the bad one have then been applied. An
+    // unknown key is ignored with a warning that names it.
     bool loadConfigFile(const std::string& path, std::string& error);
 
     // Empty when the merged values can be used; else what is wrong with them
@@ -66,14 +68,14 @@ public:
 // The old-style form: protocol, mode and connections for a server; protocol,
 // mode, server address and (optionally) port for a client. Acts only with at
 // least three arguments after the program name and none beginning with "-";
-// true when it was applied. An address with a number above 255 gives false
-// with the reason in `error`.
+// true when it was applied. An unknown protocol, a number or an address that
+// does not read as one gives false with the reason in `error`.
 bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const* argv, std::string& error);
 
-// The named options that were given. False when client mode is chosen
-// without a usable server address (the later options are then not applied),
-// or, with the reason in `error`, when an address has a number above 255 or
-// a number does not fit in 32 bits.
+// The named options that were given. False, with the option, the value and
+// the reason in `error`, for a value it cannot honour: a mode or protocol
+// outside their spellings, client mode without a usable server address, an
+// address or number that does not read as one, a number past 32 bits.
 bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser, std::string& error);
 
 // The leading decimal integer of `text`; 0, with a line on the standard

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <optional>
+#include <sstream>
 #include <vector>
 
+#include "logger.h"
 #include "test_temp_dir.h"
 
 TEST(QuillorSettingsTest, Defaults) {
@@ -41,16 +44,18 @@ TEST(QuillorSettingsTest, ConfigFileValues) {
     const Case cases[] = {
         {R"({"tcpBasePort": 16000.9})", true, false, 16000, "100.127.254.0", "255.255.255.252", false},
         {R"({"tcpBasePort": true})", true, false, 1, "100.127.254.0", "255.255.255.252", false},
-        {R"({"baseTunnelIp": "no address", "subnetMask": "255.255.0.0"})", true, false, 15000, "0.0.0.0", "255.255.0.0",
-         false},
+        {R"({"subnetMask": "255.255.0.0"})", true, false, 15000, "100.127.254.0", "255.255.0.0", false},
         {R"({"runAsService": true, "other": [1, 2]})", true, false, 15000, "100.127.254.0", "255.255.255.252", true},
-        {R"([1, 2, 3])", true, false, 15000, "100.127.254.0", "255.255.255.252", false},
         // Faults: a clear error, no exception, the keys before the bad one applied.
         {R"({"baseTunnelIp": "10.0.0.0", "runAsService": "yes"})", false, true, 15000, "10.0.0.0", "255.255.255.252",
          false},
         {R"({"tcpBasePort": "15000"})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
         {R"({"baseTunnelIp": 5})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
         {R"({"baseTunnelIp": "10.300.0.0"})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
+        {R"({"baseTunnelIp": "no address"})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
+        {R"({"subnetMask": "255.255.255"})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
+        {R"([1, 2, 3])", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
+        {R"("text")", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
         {R"({"tcpBasePort": 1e12})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
         {R"({"tcpBasePort": 15000,)", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
         {R"({"tcpBasePort": 1 /* comment */})", false, true, 15000, "100.127.254.0", "255.255.255.252", false},
@@ -74,13 +79,37 @@ TEST(QuillorSettingsTest, ConfigFileValues) {
     }
 }
 
-TEST(QuillorSettingsTest, MissingConfigFileKeepsDefaults) {
+TEST(QuillorSettingsTest, MissingConfigFileKeepsDefaultsOnlyWhenNotNamed) {
     TestTempDir dir;
     QuillorSettings s;
     std::string error;
-    EXPECT_FALSE(s.loadConfigFile(dir.file("none/quillor-test-absent.json"), error));
+    // The default file may be missing (the test's working folder has none).
+    EXPECT_FALSE(s.loadConfigFile("", error));
     EXPECT_EQ(error, "");
     EXPECT_EQ(s.tcpBasePort, 15000);
+    // A file named with -c must be there.
+    const std::string named = dir.file("none/quillor-test-absent.json");
+    EXPECT_FALSE(s.loadConfigFile(named, error));
+    EXPECT_NE(error.find("Config file " + named + " not found"), std::string::npos) << error;
+    EXPECT_EQ(s.tcpBasePort, 15000);
+}
+
+TEST(QuillorSettingsTest, UnknownConfigKeyIsNamedInAWarning) {
+    TestTempDir dir;
+    std::ostringstream captured;
+    std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
+    const LogLevel level = Logger::getLevel();
+    Logger::setLevel(LogLevel::Fatal);
+    QuillorSettings s;
+    std::string error;
+    const bool loaded = s.loadConfigFile(dir.write("c.json", R"({"tcpPort": 16000, "tcpBasePort": 16001})"), error);
+    Logger::setLevel(level);
+    std::cout.rdbuf(saved);
+    EXPECT_TRUE(loaded) << error;
+    EXPECT_EQ(s.tcpBasePort, 16001);
+    EXPECT_NE(captured.str().find("[WARN]"), std::string::npos) << captured.str();
+    EXPECT_NE(captured.str().find("unknown key \"tcpPort\" ignored"), std::string::npos) << captured.str();
+    EXPECT_EQ(captured.str().find("unknown key \"tcpBasePort\""), std::string::npos) << captured.str();
 }
 
 TEST(QuillorSettingsTest, PositionalArguments) {
@@ -104,7 +133,24 @@ TEST(QuillorSettingsTest, PositionalArguments) {
          1,
          "0.0.0.0",
          15000,
-         false},
+         true},
+        {{"quillor", "tcp", "server", "3x"}, false, ChannelProtocol::TCP, AppMode::SERVER, 1, "0.0.0.0", 15000, true},
+        {{"quillor", "tcp", "client", "10.0.0.2", "port"},
+         false,
+         ChannelProtocol::TCP,
+         AppMode::CLIENT,
+         1,
+         "10.0.0.2",
+         15000,
+         true},
+        {{"quillor", "tcp", "client", "notahost"},
+         false,
+         ChannelProtocol::TCP,
+         AppMode::CLIENT,
+         1,
+         "0.0.0.0",
+         15000,
+         true},
         {{"quillor", "tcp", "client", "10.0.0.2", "16000"},
          true,
          ChannelProtocol::TCP,
