@@ -8,6 +8,14 @@ IPv4Address::IPv4Address(const char* text) : IPv4Address(std::string(text == nul
 IPv4Address::IPv4Address(const std::string& text) { parse(text, *this); }
 
 IPv4Address::ParseResult IPv4Address::parse(const std::string& text, IPv4Address& out) {
+    return parseForm(text, out, false);
+}
+
+IPv4Address::ParseResult IPv4Address::parseStrict(const std::string& text, IPv4Address& out) {
+    return parseForm(text, out, true);
+}
+
+IPv4Address::ParseResult IPv4Address::parseForm(const std::string& text, IPv4Address& out, bool strict) {
     out = IPv4Address();
     std::array<uint8_t, 4> parsed{};
     size_t at = 0;
@@ -18,13 +26,15 @@ IPv4Address::ParseResult IPv4Address::parse(const std::string& text, IPv4Address
                 return ParseResult::Malformed;
             ++at;
         }
-        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
-            ++at;
-        if (at < text.size() && text[at] == '+')
-            ++at;
-        if (at < text.size() && text[at] == '-') {
-            outOfRange = true;
-            ++at;
+        if (!strict) {
+            while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+                ++at;
+            if (at < text.size() && text[at] == '+')
+                ++at;
+            if (at < text.size() && text[at] == '-') {
+                outOfRange = true;
+                ++at;
+            }
         }
         const size_t digits = at;
         uint32_t value = 0;
@@ -33,40 +43,15 @@ IPv4Address::ParseResult IPv4Address::parse(const std::string& text, IPv4Address
                 value = value * 10 + static_cast<uint32_t>(text[at] - '0');
             ++at;
         }
-        if (at == digits)
+        const size_t length = at - digits;
+        if (length == 0 || (strict && (length > 3 || (length > 1 && text[digits] == '0'))))
             return ParseResult::Malformed;
         if (value > 255)
             outOfRange = true;
         parsed[field] = static_cast<uint8_t>(value);
     }
-    if (outOfRange)
-        return ParseResult::OutOfRange;
-    out.bytes = parsed;
-    return ParseResult::Ok;
-}
-
-IPv4Address::ParseResult IPv4Address::parseStrict(const std::string& text, IPv4Address& out) {
-    out = IPv4Address();
-    std::array<uint8_t, 4> parsed{};
-    size_t at = 0;
-    bool outOfRange = false;
-    for (size_t field = 0; field < 4; ++field) {
-        if (field > 0) {
-            if (at >= text.size() || text[at] != '.')
-                return ParseResult::Malformed;
-            ++at;
-        }
-        const size_t digits = at;
-        uint32_t value = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - digits < 4)
-            value = value * 10 + static_cast<uint32_t>(text[at++] - '0');
-        const size_t length = at - digits;
-        if (length == 0 || length > 3 || (length > 1 && text[digits] == '0'))
-            return ParseResult::Malformed;
-        outOfRange = outOfRange || value > 255;
-        parsed[field] = static_cast<uint8_t>(value);
-    }
-    if (at != text.size())
+    // The lenient form ignores what follows the fourth number.
+    if (strict && at != text.size())
         return ParseResult::Malformed;
     if (outOfRange)
         return ParseResult::OutOfRange;

@@ -47,5 +47,7 @@ public:
     bool operator==(const IPv4Address& other) const = default;
 
 private:
+    static ParseResult parseForm(const std::string& text, IPv4Address& out, bool strict);
+
     std::array<uint8_t, 4> bytes{};
 };

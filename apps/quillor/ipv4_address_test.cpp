@@ -53,3 +53,28 @@ TEST(IPv4AddressTest, LastOctetArithmetic) {
     EXPECT_EQ(b.toString(), "100.127.254.0");
     EXPECT_FALSE(b.incrementLastOctet(0xFFFFFFFFu));
 }
+
+TEST(IPv4AddressTest, StrictFormIsFourPlainNumbersAndNothingElse) {
+    using R = IPv4Address::ParseResult;
+    const std::pair<std::string, R> cases[] = {
+        {"100.127.254.6", R::Ok},
+        {"0.0.0.0", R::Ok},
+        {"255.255.255.255", R::Ok},
+        {" 100.127.254.10", R::Malformed},
+        {"100.127.254.10 ", R::Malformed},
+        {"100.127.254.018", R::Malformed},  // a leading zero reads as octal elsewhere
+        {"100.127.254.6 ; rm -rf /", R::Malformed},
+        {std::string("100.127.254.6\0junk", 18), R::Malformed},
+        {"10.1.2.3x", R::Malformed},
+        {"+10.1.2.3", R::Malformed},
+        {"10.1.2", R::Malformed},
+        {"1234.1.1.1", R::Malformed},
+        {"", R::Malformed},
+        {"10.1.2.256", R::OutOfRange},
+    };
+    for (const auto& [text, result] : cases) {
+        IPv4Address a(std::string("9.9.9.9"));
+        EXPECT_EQ(IPv4Address::parseStrict(text, a), result) << text;
+        EXPECT_EQ(a.toString(), result == R::Ok ? text : "0.0.0.0") << text;
+    }
+}
