@@ -7,6 +7,7 @@
 
 #include "hxr5_sim_futex.h"
 #include "hxr5_sim_mutex.h"
+#include "hxr5_sim_process.h"
 #include "hxr5_sim_register_hooks.h"
 #include "zok_process.h"
 
@@ -227,6 +228,7 @@ uint32_t HXR5SimCard::PutWords(bool toCard, const uint32_t* words, uint32_t coun
     const uint64_t deadline = NowNs() + static_cast<uint64_t>(timeoutNs < 0 ? 0 : timeoutNs);
     for (;;) {
         uint32_t seen;
+        int64_t wait;
         {
             Guard guard(*this);
             if (IsRemoved())
@@ -235,12 +237,14 @@ uint32_t HXR5SimCard::PutWords(bool toCard, const uint32_t* words, uint32_t coun
                 fifo.Changed();
                 return 0;
             }
+            const int64_t left = Remaining(deadline);
+            if (left == 0)
+                return ETIMEDOUT;
             seen = fifo.ChangeValue();
+            fifo.BeginWait();
+            wait = left;
         }
-        const int64_t left = Remaining(deadline);
-        if (left == 0)
-            return ETIMEDOUT;
-        HXR5SimFutex::Wait(fifo.ChangeWord(), seen, left);
+        fifo.Wait(seen, wait);
     }
 }
 
@@ -253,6 +257,7 @@ uint32_t HXR5SimCard::TakeWords(bool toCard, uint32_t count, int64_t timeoutNs,
     std::vector<uint32_t> words(count);
     for (;;) {
         uint32_t seen;
+        int64_t wait;
         {
             Guard guard(*this);
             if (IsRemoved())
@@ -264,12 +269,14 @@ uint32_t HXR5SimCard::TakeWords(bool toCard, uint32_t count, int64_t timeoutNs,
                 fifo.Changed();
                 return 0;
             }
+            const int64_t left = Remaining(deadline);
+            if (left == 0)
+                return ETIMEDOUT;
             seen = fifo.ChangeValue();
+            fifo.BeginWait();
+            wait = left;
         }
-        const int64_t left = Remaining(deadline);
-        if (left == 0)
-            return ETIMEDOUT;
-        HXR5SimFutex::Wait(fifo.ChangeWord(), seen, left);
+        fifo.Wait(seen, wait);
     }
 }
 
@@ -280,6 +287,7 @@ uint32_t HXR5SimCard::TakeSizedWords(bool toCard, int64_t timeoutNs, const std::
     std::vector<uint32_t> words;
     for (;;) {
         uint32_t seen;
+        int64_t wait;
         {
             Guard guard(*this);
             if (IsRemoved())
@@ -298,12 +306,14 @@ uint32_t HXR5SimCard::TakeSizedWords(bool toCard, int64_t timeoutNs, const std::
                     return 0;
                 }
             }
+            const int64_t left = Remaining(deadline);
+            if (left == 0)
+                return ETIMEDOUT;
             seen = fifo.ChangeValue();
+            fifo.BeginWait();
+            wait = left;
         }
-        const int64_t left = Remaining(deadline);
-        if (left == 0)
-            return ETIMEDOUT;
-        HXR5SimFutex::Wait(fifo.ChangeWord(), seen, left);
+        fifo.Wait(seen, wait);
     }
 }
 
@@ -491,7 +501,7 @@ void HXR5SimCard::TraceLocked(uint32_t controlCode, const void* request, uint32_
     auto* ring = reinterpret_cast<HXR5SimTraceEntry*>(Base() + shared->traceOffset);
     HXR5SimTraceEntry& e = ring[(shared->traceNext - 1) % shared->traceCapacity];
     e.sequence = shared->traceNext++;
-    e.pid = ZOKProcess::GetPid();
+    e.pid = HXR5SimProcess::Pid();
     e.controlCode = controlCode;
     e.inSize = inSize;
     e.outSize = outSize;

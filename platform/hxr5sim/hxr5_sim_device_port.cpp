@@ -5,7 +5,7 @@
 
 #include "hxr5_sim_bus.h"
 #include "hxr5_sim_driver.h"
-#include "zok_process.h"
+#include "hxr5_sim_process.h"
 
 HXR5SimDevicePort::HXR5SimDevicePort(const std::string& busName)
     : bus(busName.empty() ? HXR5SimBus::DefaultName() : busName) {}
@@ -65,7 +65,7 @@ uint32_t HXR5SimDevicePort::Open(const std::string& devicePath, bool shared, Han
                 return static_cast<uint32_t>(error);
     if (!card || card->IsRemoved())
         return ENOENT;
-    const uint32_t pid = ZOKProcess::GetPid();
+    const uint32_t pid = HXR5SimProcess::Pid();
     {
         HXR5SimCard::Guard guard(*card);
         if (const uint32_t error = card->AddOpenerLocked(pid, shared))

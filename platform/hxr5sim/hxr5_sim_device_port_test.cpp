@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "hxr5_sim_test_support.h"
+#include "hxr5_sim_port_test_support.h"
 
 namespace {
 

@@ -257,15 +257,23 @@ uint32_t Event(HXR5SimRequest& r) {
 }
 
 // AutoCirculate: per channel state idle (0), initialised (1), running (2),
-// paused (3); every record is counted.
+// paused (3). Dispatch counts the records taken.
 HXR5SimAutoCirculateChannel* Channel(HXR5SimRequest& r, uint32_t channel) {
-    if (channel >= kHXR5SimAutoCirculateChannels)
-        return nullptr;
-    HXR5SimAutoCirculateChannel& c = r.card.Shared().autoCirculate[channel];
-    ++c.commands;
-    c.lastCommand = r.U32(24);
-    ++r.card.Shared().autoCirculateRecords;
-    return &c;
+    return channel < kHXR5SimAutoCirculateChannels ? &r.card.Shared().autoCirculate[channel] : nullptr;
+}
+
+bool IsAutoCirculate(uint32_t id) { return (id >= 6 && id <= 9) || id == 12 || (id >= 14 && id <= 16) || id == 18; }
+
+// Counts a taken AutoCirculate record, and for those with a channel, the channel's command.
+void CountAutoCirculate(HXR5SimRequest& r, uint32_t id) {
+    HXR5SimCard::Guard guard(r.card);
+    HXR5SimCardShared& s = r.card.Shared();
+    ++s.autoCirculateRecords;
+    const bool hasChannel = id != 9 && id != 12 && id != 14;
+    if (HXR5SimAutoCirculateChannel* c = hasChannel ? Channel(r, r.U32(28)) : nullptr) {
+        ++c->commands;
+        c->lastCommand = r.U32(24);
+    }
 }
 
 uint32_t AutoCirculateControl(HXR5SimRequest& r) {
@@ -349,10 +357,6 @@ uint32_t AutoCirculateTransfer(HXR5SimRequest& r) {
     r.detail = r.U32(24);
     if (r.U32(24) != kCommand)
         return EINVAL;
-    {
-        HXR5SimCard::Guard guard(r.card);
-        ++r.card.Shared().autoCirculateRecords;
-    }
     r.record.assign(160, 0);
     return 0;
 }
@@ -437,7 +441,10 @@ uint32_t Dispatch(HXR5SimRequest& r, uint32_t outSize) {
         (kind->flags & (1u << flags)) == 0)
         return EINVAL;
     r.replySize = kind->replySize;
-    return kind->handle(r);
+    const uint32_t error = kind->handle(r);
+    if (error == 0 && IsAutoCirculate(kind->id))
+        CountAutoCirculate(r, kind->id);
+    return error;
 }
 
 }  // namespace

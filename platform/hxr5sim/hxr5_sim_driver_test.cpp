@@ -8,8 +8,8 @@
 #include <cerrno>
 
 #include "hxr5_sim_far_side.h"
+#include "hxr5_sim_port_test_support.h"
 #include "hxr5_sim_register_hooks.h"
-#include "hxr5_sim_test_support.h"
 
 namespace {
 

@@ -35,5 +35,12 @@ void HXR5SimFifo::Clear() {
 
 void HXR5SimFifo::Changed() {
     fifo.changes.fetch_add(1);
-    HXR5SimFutex::WakeAll(fifo.changes);
+    // The system call only when somebody waits: the FIFOs are the hot path.
+    if (fifo.waiters.load() != 0)
+        HXR5SimFutex::WakeAll(fifo.changes);
+}
+
+void HXR5SimFifo::Wait(uint32_t seen, int64_t timeoutNs) {
+    HXR5SimFutex::Wait(fifo.changes, seen, timeoutNs);
+    fifo.waiters.fetch_sub(1);
 }

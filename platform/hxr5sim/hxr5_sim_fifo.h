@@ -24,9 +24,13 @@ public:
     void Clear();
     // Raises the change word and wakes its waiters in every process.
     void Changed();
-    // The change word's value, for a waiter's futex wait.
+    // Waits until the change word moves from `seen` (read under the lock,
+    // which the caller has let go since) or timeoutNs passed. The caller
+    // calls BeginWait under the lock first, so a change made after it wakes it.
+    void BeginWait() { fifo.waiters.fetch_add(1); }
+    void Wait(uint32_t seen, int64_t timeoutNs);
+    // The change word's value, for a waiter.
     uint32_t ChangeValue() const { return fifo.changes.load(); }
-    std::atomic<uint32_t>& ChangeWord() { return fifo.changes; }
 
 private:
     HXR5SimFifoShared& fifo;

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t kHXR5SimLayoutVersion = 1;
+constexpr uint32_t kHXR5SimLayoutVersion = 2;
 constexpr uint32_t kHXR5SimBusMagic = 0x48585342;   // "HXSB"
 constexpr uint32_t kHXR5SimCardMagic = 0x48585343;  // "HXSC"
 
@@ -78,6 +78,8 @@ struct HXR5SimFifoShared {
     uint32_t depth;                 // words the ring holds
     std::atomic<uint32_t> changes;  // futex word: raised at every put, take and clear
     uint64_t cleared;               // words discarded by clears
+    std::atomic<uint32_t> waiters;  // threads waiting on the change word, in any process
+    uint32_t reserved;
 };
 
 struct HXR5SimInterruptShared {

@@ -16,7 +16,7 @@
 #include "hxr5_read_registers_message.h"
 #include "hxr5_sdi_statistics_message.h"
 #include "hxr5_sim_far_side.h"
-#include "hxr5_sim_test_support.h"
+#include "hxr5_sim_port_test_support.h"
 #include "hxr5_stream_channel_message.h"
 #include "hxr5_virtual_data_message.h"
 #include "hxr5_write_registers_message.h"

@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "hxr5_mailbox_message.h"
+#include "hxr5_sim_port_test_support.h"
 #include "hxr5_sim_shared_object.h"
-#include "hxr5_sim_test_support.h"
 
 namespace {
 

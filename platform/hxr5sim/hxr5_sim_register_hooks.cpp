@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "hxr5_sim_card.h"
+#include "hxr5_sim_process.h"
 #include "zok_process.h"
 
 namespace {
@@ -23,7 +24,7 @@ void Store(HXR5SimCard& card, uint32_t number, uint32_t value) {
 
 uint32_t Peek(HXR5SimCard& card, uint32_t number) { return card.RegistersLocked().Peek(number); }
 
-uint32_t Pid() { return ZOKProcess::GetPid(); }
+uint32_t Pid() { return HXR5SimProcess::Pid(); }
 
 // The mailbox block: WrData, RdData, Status, Control.
 

@@ -1,6 +1,6 @@
-// Helpers of the simulator's tests: a bus of their own (unique per process
-// and test, taken down at the end), raw request records, and the hxr5sim
-// tool run as a second process. Tests only.
+// Helpers of the simulator's tests and benchmarks: a bus of their own (unique
+// per process and test, taken down at the end), raw request records, and the
+// hxr5sim tool run as a second process. Tests only.
 #pragma once
 
 #include <unistd.h>
@@ -12,8 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "hxr5_device_port.h"
 #include "hxr5_sim_bus.h"
@@ -134,10 +132,12 @@ struct HXR5SimToolResult {
     std::string out;
 };
 
-// Runs the hxr5sim tool in a process of its own on the bus; its standard output.
-inline HXR5SimToolResult HXR5SimRunTool(const std::string& bus, const std::string& arguments) {
+// Runs the hxr5sim tool in a process of its own on the bus, behind an
+// optional command prefix; its standard output and error.
+inline HXR5SimToolResult HXR5SimRunTool(const std::string& bus, const std::string& arguments,
+                                        const std::string& prefix = "") {
     HXR5SimToolResult result;
-    const std::string command = std::string(HXR5SIM_EXE) + " --bus " + bus + " " + arguments + " 2>&1";
+    const std::string command = prefix + std::string(HXR5SIM_EXE) + " --bus " + bus + " " + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return result;
@@ -149,38 +149,3 @@ inline HXR5SimToolResult HXR5SimRunTool(const std::string& bus, const std::strin
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
-
-// One card on a bus of its own, open through a port of that bus.
-class HXR5SimPortFixture : public ::testing::Test {
-public:
-    void SetUp() override {
-        ASSERT_EQ(bus.Add(Options()), 0) << bus.error;
-        port = std::make_unique<HXR5SimDevicePort>(bus.name);
-        ASSERT_EQ(port->Open(HXR5SimDevicePort::DevicePath(bus.name, 0), false, handle), 0u);
-        card = port->CardOf(handle);
-        ASSERT_TRUE(card);
-    }
-    void TearDown() override {
-        if (port && handle != HXR5DevicePort::kInvalidHandle)
-            port->Close(handle);
-    }
-    // The card's profile; tests override it to change the card.
-    virtual HXR5SimProfile::Options Options() {
-        HXR5SimProfile::Options options;
-        options.serial = "QX123456";
-        return options;
-    }
-    uint32_t Register(uint32_t number) {
-        uint32_t value = 0;
-        EXPECT_EQ(card->ReadRegister(number, value), 0u) << "register " << number;
-        return value;
-    }
-    uint32_t Send(uint32_t id, std::vector<uint8_t>& record, uint32_t replySize = 0) {
-        return HXR5SimTestSend(*port, handle, id, record, replySize);
-    }
-
-    HXR5SimTestBus bus;
-    std::unique_ptr<HXR5SimDevicePort> port;
-    HXR5DevicePort::Handle handle = HXR5DevicePort::kInvalidHandle;
-    std::shared_ptr<HXR5SimCard> card;
-};

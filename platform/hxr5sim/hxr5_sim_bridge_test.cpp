@@ -1,0 +1,112 @@
+// The bridge between a card's far side and one TCP connection in the tunnel's
+// frame format, on loopback: frames both ways, a bad frame, and the hxr5sim
+// tool's bridge as a process of its own.
+#include "hxr5_sim_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <future>
+
+#include "hxr5_mailbox_message.h"
+#include "hxr5_sim_far_side.h"
+#include "hxr5_sim_port_test_support.h"
+
+namespace {
+
+using HXR5SimBridgeTest = HXR5SimPortFixture;
+
+const std::atomic<bool> kNever{false};
+
+// 'mail' of the host side, as the mailbox channel does it.
+uint32_t Mail(HXR5SimPortFixture& f, void* data, uint32_t count, uint32_t direction, uint32_t& status) {
+    HXR5MailboxMessage m;
+    m.fBuffer.Set(data, count);
+    m.fByteCount = count;
+    m.fDirection = direction;
+    m.fTimeout = uint32_t(kHXR5SimWaitBoundMs) * 10000;
+    const uint32_t error = HXR5SimTestMessage(*f.port, f.handle, m);
+    status = m.fStatus;
+    return error;
+}
+
+// The peer's frame arrives at the host whole; the host's frame leaves on the connection as sent.
+void ExchangeFrames(HXR5SimPortFixture& f, HXR5SimSocket& peer) {
+    const uint8_t toHost[9] = {6, 0, 5, 0, 'h', 'e', 'l', 'l', 'o'};
+    ASSERT_EQ(peer.SendAll(toHost, sizeof(toHost), kNever), 0);
+    uint32_t header = 0, status = 0;
+    ASSERT_EQ(Mail(f, &header, 4, HXR5MailboxMessage::kDirectionReceive, status), 0u);
+    ASSERT_EQ(status, HXR5MailboxMessage::kStatusDone);
+    EXPECT_EQ(header, 0x00050006u);
+    char payload[5] = {};
+    ASSERT_EQ(Mail(f, payload, 5, HXR5MailboxMessage::kDirectionReceive, status), 0u);
+    EXPECT_EQ(std::string(payload, 5), "hello");
+
+    uint8_t fromHost[7] = {0, 0, 3, 0, 'a', 'b', 'c'};
+    ASSERT_EQ(Mail(f, fromHost, sizeof(fromHost), HXR5MailboxMessage::kDirectionSend, status), 0u);
+    ASSERT_EQ(status, HXR5MailboxMessage::kStatusDone);
+    uint8_t got[7] = {};
+    ASSERT_EQ(peer.ReceiveAll(got, sizeof(got), kNever), 0);
+    EXPECT_EQ(std::memcmp(got, fromHost, sizeof(got)), 0);
+    const uint8_t empty[4] = {5, 0, 0, 0};  // a frame without payload
+    ASSERT_EQ(peer.SendAll(empty, 4, kNever), 0);
+    ASSERT_EQ(Mail(f, &header, 4, HXR5MailboxMessage::kDirectionReceive, status), 0u);
+    EXPECT_EQ(header, 5u);
+}
+
+TEST_F(HXR5SimBridgeTest, CarriesFramesBothWays) {
+    HXR5SimSocket listener;
+    ASSERT_EQ(HXR5SimSocket::Listen("127.0.0.1", 0, listener), 0);
+    HXR5SimBridge bridge(card);
+    std::future<int> carried = std::async(std::launch::async, [&] {
+        HXR5SimSocket connection;
+        const int error = listener.Accept(kHXR5SimWaitBoundMs, connection);
+        return error ? error : bridge.Carry(connection);
+    });
+    HXR5SimSocket peer;
+    ASSERT_EQ(HXR5SimSocket::Connect("127.0.0.1", listener.LocalPort(), kHXR5SimWaitBoundMs, peer), 0);
+    ExchangeFrames(*this, peer);
+    peer.Shutdown();
+    EXPECT_EQ(carried.get(), 0) << "the peer closed";
+    EXPECT_EQ(bridge.FramesToHost(), 2u);
+    EXPECT_EQ(bridge.FramesFromHost(), 1u);
+}
+
+TEST_F(HXR5SimBridgeTest, FrameLongerThanAnyPayloadEndsTheConnection) {
+    HXR5SimSocket listener;
+    ASSERT_EQ(HXR5SimSocket::Listen("127.0.0.1", 0, listener), 0);
+    HXR5SimBridge bridge(card);
+    std::future<int> carried = std::async(std::launch::async, [&] {
+        HXR5SimSocket connection;
+        const int error = listener.Accept(kHXR5SimWaitBoundMs, connection);
+        return error ? error : bridge.Carry(connection);
+    });
+    HXR5SimSocket peer;
+    ASSERT_EQ(HXR5SimSocket::Connect("127.0.0.1", listener.LocalPort(), kHXR5SimWaitBoundMs, peer), 0);
+    const uint8_t bad[4] = {6, 0, 0xFF, 0xFF};
+    ASSERT_EQ(peer.SendAll(bad, 4, kNever), 0);
+    EXPECT_EQ(carried.get(), EPROTO);
+    EXPECT_EQ(card->FifoCount(false), 0u) << "nothing of it reached the host";
+}
+
+TEST_F(HXR5SimBridgeTest, ToolBridgesAsAProcessOfItsOwn) {
+    const std::string command =
+        std::string(HXR5SIM_EXE) + " --bus " + bus.name + " bridge 0 --listen 127.0.0.1:0 --once 2>&1";
+    FILE* tool = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(tool);
+    char line[256] = {};
+    ASSERT_TRUE(std::fgets(line, sizeof(line), tool));
+    unsigned port = 0;
+    ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%u", &port), 1) << line;
+    HXR5SimSocket peer;
+    ASSERT_EQ(HXR5SimSocket::Connect("127.0.0.1", static_cast<uint16_t>(port), kHXR5SimWaitBoundMs, peer), 0);
+    ExchangeFrames(*this, peer);
+    peer.Shutdown();
+    std::string rest;
+    while (std::fgets(line, sizeof(line), tool))
+        rest += line;
+    EXPECT_EQ(::pclose(tool), 0) << rest;
+    EXPECT_NE(rest.find("disconnected after 1 frames out, 2 frames in"), std::string::npos) << rest;
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// Frame memory of the simulated card through the port: plain and segmented
+// DMA with bounds, engine-0 page locks, the three mapped areas, peer-to-peer
+// between two cards, and the AutoCirculate records' state.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <numeric>
+
+#include "hxr5_sim_port_test_support.h"
+
+namespace {
+
+constexpr uint32_t kRead = 1;          // card to host
+constexpr uint32_t kWrite = 2;         // host to card
+constexpr uint64_t kFrame = 0x800000;  // the frame size at geometry and format 0
+
+using HXR5SimDmaTest = HXR5SimPortFixture;
+
+std::vector<uint8_t> Dma(uint32_t flags, uint32_t engine, const void* host, uint32_t frame, uint32_t offset,
+                         uint32_t count) {
+    std::vector<uint8_t> record = HXR5SimTestRecord(5, flags, 80);
+    HXR5SimTestPut32(record, 24, engine);
+    HXR5SimTestPut64(record, 32, reinterpret_cast<uint64_t>(host));
+    HXR5SimTestPut32(record, 40, frame);
+    HXR5SimTestPut32(record, 44, count);
+    HXR5SimTestPut32(record, 48, offset);
+    record[72] = 1;
+    return record;
+}
+
+std::vector<uint8_t> Pattern(size_t count, uint8_t seed) {
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>(seed + i * 7);
+    return bytes;
+}
+
+TEST_F(HXR5SimDmaTest, WriteThenReadAFrameRegion) {
+    const std::vector<uint8_t> out = Pattern(4096, 3);
+    std::vector<uint8_t> write = Dma(kWrite, 1, out.data(), 2, 0x100, 4096);
+    ASSERT_EQ(Send(5, write), 0u);
+    EXPECT_EQ(std::memcmp(card->FrameMemory() + 2 * kFrame + 0x100, out.data(), 4096), 0);
+    std::vector<uint8_t> back(4096, 0);
+    std::vector<uint8_t> read = Dma(kRead, 1, back.data(), 2, 0x100, 4096);
+    ASSERT_EQ(Send(5, read), 0u);
+    EXPECT_EQ(back, out);
+}
+
+TEST_F(HXR5SimDmaTest, TransfersPastFrameMemoryAreRefused) {
+    const std::vector<uint8_t> out = Pattern(64, 1);
+    struct Row {
+        const char* what;
+        uint32_t frame, offset, count;
+    };
+    // 32 MiB of frame memory: frames 0 to 3 of 8 MiB.
+    const Row rows[] = {
+        {"frame 4", 4, 0, 64},
+        {"last bytes and one more", 3, uint32_t(kFrame - 63), 64},
+        {"offset beyond the frame memory", 0, 0xFFFFFFF0, 64},
+        {"frame number that wraps 32 bits", 0x20000000, 0, 64},
+    };
+    for (const Row& row : rows) {
+        std::vector<uint8_t> record = Dma(kWrite, 1, out.data(), row.frame, row.offset, row.count);
+        EXPECT_EQ(Send(5, record), uint32_t(ERANGE)) << row.what;
+    }
+    std::vector<uint8_t> last = Dma(kWrite, 1, out.data(), 3, uint32_t(kFrame - 64), 64);
+    EXPECT_EQ(Send(5, last), 0u) << "the last 64 bytes";
+    std::vector<uint8_t> bad = Dma(kWrite, 1, reinterpret_cast<void*>(uintptr_t(8)), 0, 0, 64);
+    EXPECT_EQ(Send(5, bad), uint32_t(EFAULT));
+}
+
+TEST_F(HXR5SimDmaTest, SegmentedTransferKeepsBothPitches) {
+    const std::vector<uint8_t> host = Pattern(4 * 32, 9);
+    std::vector<uint8_t> record = HXR5SimTestRecord(13, kWrite, 88);
+    HXR5SimTestPut32(record, 24, 2);
+    HXR5SimTestPut64(record, 32, reinterpret_cast<uint64_t>(host.data()));
+    HXR5SimTestPut32(record, 40, 1);     // frame
+    HXR5SimTestPut32(record, 44, 16);    // bytes of each segment
+    HXR5SimTestPut32(record, 48, 0x40);  // card offset
+    HXR5SimTestPut32(record, 72, 4);     // segments
+    HXR5SimTestPut32(record, 76, 32);    // host pitch
+    HXR5SimTestPut32(record, 80, 64);    // card pitch
+    ASSERT_EQ(Send(13, record), 0u);
+    const uint8_t* memory = card->FrameMemory() + kFrame + 0x40;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(std::memcmp(memory + 64 * i, host.data() + 32 * i, 16), 0) << "segment " << i;
+        EXPECT_EQ(memory[64 * i + 16], 0) << "only the segment's bytes";
+    }
+}
+
+TEST_F(HXR5SimDmaTest, EngineZeroLocksAndUnlocksHostBuffers) {
+    std::vector<uint8_t> buffer(10000);
+    std::vector<uint8_t> lock = Dma(kRead, 0, buffer.data(), 0, 0, 10000);
+    lock[72] = 0;
+    ASSERT_EQ(Send(5, lock), 0u);
+    EXPECT_EQ(HXR5SimTestGet32(lock, 48), 3u) << "pages locked";
+    std::vector<uint8_t> unlock = Dma(kWrite, 0, buffer.data(), 0, 0, 0);
+    ASSERT_EQ(Send(5, unlock), 0u);
+    std::vector<uint8_t> again = Dma(kWrite, 0, buffer.data(), 0, 0, 0);
+    EXPECT_EQ(Send(5, again), uint32_t(EINVAL)) << "not locked any more";
+}
+
+std::vector<uint8_t> Map(uint32_t flags, uint32_t area, uint64_t address = 0) {
+    std::vector<uint8_t> record = HXR5SimTestRecord(2, flags, 48);
+    HXR5SimTestPut64(record, 24, address);
+    record[40] = static_cast<uint8_t>(area);
+    return record;
+}
+
+TEST_F(HXR5SimDmaTest, MappedAreasShowFrameMemoryAndRegisters) {
+    const std::vector<uint8_t> out = Pattern(256, 5);
+    std::vector<uint8_t> write = Dma(kWrite, 1, out.data(), 1, 0, 256);
+    ASSERT_EQ(Send(5, write), 0u);
+    std::vector<uint8_t> frames = Map(1, 0);
+    ASSERT_EQ(Send(2, frames), 0u);
+    const uint64_t address = HXR5SimTestGet64(frames, 24);
+    ASSERT_NE(address, 0u);
+    EXPECT_EQ(HXR5SimTestGet32(frames, 32), 32u << 20);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(address) + kFrame, out.data(), 256), 0);
+
+    ASSERT_EQ(card->WriteRegister(200, 0x600DF00D), 0u);
+    std::vector<uint8_t> window = Map(1, 1);
+    ASSERT_EQ(Send(2, window), 0u);
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(HXR5SimTestGet64(window, 24))[200], 0x600DF00Du);
+
+    std::vector<uint8_t> unmap = Map(2, 0, address);
+    EXPECT_EQ(Send(2, unmap), 0u);
+    std::vector<uint8_t> twice = Map(2, 0, address);
+    EXPECT_EQ(Send(2, twice), uint32_t(EINVAL));
+    std::vector<uint8_t> badArea = Map(1, 3);
+    EXPECT_EQ(Send(2, badArea), uint32_t(EINVAL));
+}
+
+class HXR5SimFlashMapTest : public HXR5SimPortFixture {
+public:
+    HXR5SimProfile::Options Options() override {
+        HXR5SimProfile::Options options;
+        options.preset = "flash-header";
+        return options;
+    }
+};
+
+TEST_F(HXR5SimFlashMapTest, MappedFlashStartsWithTheBitHeader) {
+    std::vector<uint8_t> flash = Map(1, 2);
+    ASSERT_EQ(Send(2, flash), 0u);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(HXR5SimTestGet64(flash, 24));
+    const uint8_t preamble[13] = {0x00, 0x09, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x00, 0x00, 0x01};
+    EXPECT_EQ(std::memcmp(bytes, preamble, 13), 0);
+    EXPECT_EQ(bytes[1000], 0xFF) << "erased flash";
+}
+
+std::vector<uint8_t> PeerToPeer(uint32_t flags, uint32_t frame, uint32_t offset, uint32_t size) {
+    std::vector<uint8_t> record = HXR5SimTestRecord(19, flags, 80);
+    HXR5SimTestPut32(record, 24, 1);
+    HXR5SimTestPut32(record, 32, frame);
+    HXR5SimTestPut32(record, 36, offset);
+    HXR5SimTestPut32(record, 40, size);
+    return record;
+}
+
+TEST_F(HXR5SimDmaTest, PeerToPeerCopiesIntoTheTargetCard) {
+    ASSERT_EQ(bus.Add(), 1) << bus.error;
+    HXR5DevicePort::Handle target;
+    ASSERT_EQ(port->Open(HXR5SimDevicePort::DevicePath(bus.name, 1), false, target), 0u);
+    std::shared_ptr<HXR5SimCard> targetCard = port->CardOf(target);
+
+    std::vector<uint8_t> prepare = PeerToPeer(1, 3, 0x1000, 512);
+    uint32_t returned = 0;
+    std::vector<uint8_t> reply(80);
+    ASSERT_EQ(port->IoControl(target, HXR5SimDriver::CodeOf(19), prepare.data(), 80, reply.data(), 80, returned), 0u);
+    EXPECT_EQ(returned, 80u);
+    EXPECT_EQ(HXR5SimTestGet64(reply, 56), targetCard->Uid());
+    EXPECT_EQ(HXR5SimTestGet64(reply, 64), 3 * kFrame + 0x1000);
+
+    const std::vector<uint8_t> source = Pattern(512, 11);
+    std::memcpy(card->FrameMemory() + 0x200, source.data(), 512);
+    std::vector<uint8_t> transfer = PeerToPeer(2, 0, 0x200, 512);
+    std::memcpy(transfer.data() + 56, reply.data() + 56, 24);
+    ASSERT_EQ(Send(19, transfer), 0u);
+    EXPECT_EQ(std::memcmp(targetCard->FrameMemory() + 3 * kFrame + 0x1000, source.data(), 512), 0);
+
+    std::vector<uint8_t> tooLarge = PeerToPeer(2, 0, 0x200, 513);
+    std::memcpy(tooLarge.data() + 56, reply.data() + 56, 24);
+    EXPECT_EQ(Send(19, tooLarge), uint32_t(ERANGE)) << "more than the target described";
+
+    {
+        HXR5SimCard::Guard guard(*targetCard);
+        targetCard->Shared().shortP2PReply = 1;
+    }
+    ASSERT_EQ(port->IoControl(target, HXR5SimDriver::CodeOf(19), prepare.data(), 80, reply.data(), 80, returned), 0u);
+    EXPECT_EQ(returned, 79u) << "the short-reply fault";
+    port->Close(target);
+}
+
+// AutoCirculate records: a channel's state follows init, start, pause,
+// resume and stop, and the status record reports it.
+TEST_F(HXR5SimDmaTest, AutoCirculateStateFollowsTheCommands) {
+    auto control = [this](uint32_t command, uint32_t channel, uint32_t a1 = 0, uint32_t a2 = 0, uint8_t b1 = 0) {
+        std::vector<uint8_t> record = HXR5SimTestRecord(6, 2, 56);
+        HXR5SimTestPut32(record, 24, command);
+        HXR5SimTestPut32(record, 28, channel);
+        HXR5SimTestPut32(record, 32, a1);
+        HXR5SimTestPut32(record, 36, a2);
+        record[44] = b1;
+        return Send(6, record);
+    };
+    auto state = [this](uint32_t channel) {
+        std::vector<uint8_t> record = HXR5SimTestRecord(7, 1, 112);
+        HXR5SimTestPut32(record, 24, 4);
+        HXR5SimTestPut32(record, 28, channel);
+        EXPECT_EQ(Send(7, record), 0u);
+        EXPECT_EQ(HXR5SimTestGet32(record, 32), channel);
+        return std::vector<uint32_t>{HXR5SimTestGet32(record, 36), HXR5SimTestGet32(record, 40),
+                                     HXR5SimTestGet32(record, 44), HXR5SimTestGet32(record, 104)};
+    };
+    EXPECT_EQ(control(1, 2), uint32_t(EPERM)) << "start before init";
+    ASSERT_EQ(control(0, 2, 10, 19), 0u);
+    EXPECT_EQ(state(2), (std::vector<uint32_t>{1, 10, 19, 8}));
+    ASSERT_EQ(control(1, 2), 0u);
+    EXPECT_EQ(state(2)[0], 2u);
+    ASSERT_EQ(control(3, 2, 0, 0, 1), 0u);
+    EXPECT_EQ(state(2)[0], 3u) << "paused";
+    ASSERT_EQ(control(3, 2, 0, 0, 0), 0u);
+    EXPECT_EQ(state(2)[0], 2u) << "resumed";
+    ASSERT_EQ(control(2, 2), 0u);
+    EXPECT_EQ(state(2)[0], 0u);
+    EXPECT_EQ(control(4, 2), uint32_t(EINVAL)) << "status has a record of its own";
+    EXPECT_EQ(control(0, 32), uint32_t(EINVAL));
+
+    std::vector<uint8_t> transfer = HXR5SimTestRecord(9, 1, 360);
+    HXR5SimTestPut32(transfer, 24, 8);
+    transfer[40] = 0x77;
+    ASSERT_EQ(Send(9, transfer, 160), 0u);
+    EXPECT_EQ(transfer, std::vector<uint8_t>(160, 0));
+    std::vector<uint8_t> stamp = HXR5SimTestRecord(8, 1, 168);
+    HXR5SimTestPut32(stamp, 24, 5);
+    stamp[100] = 0x42;
+    const std::vector<uint8_t> sent = stamp;
+    ASSERT_EQ(Send(8, stamp), 0u);
+    EXPECT_EQ(stamp, sent);
+    EXPECT_EQ(card->Shared().autoCirculateRecords, 12u);
+}
+
+}  // namespace
