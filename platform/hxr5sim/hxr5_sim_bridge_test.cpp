@@ -18,14 +18,10 @@ using HXR5SimBridgeTest = HXR5SimPortFixture;
 
 const std::atomic<bool> kNever{false};
 
-// 'mail' of the host side, as the mailbox channel does it.
+// 'mail' of the host side.
 uint32_t Mail(HXR5SimPortFixture& f, void* data, uint32_t count, uint32_t direction, uint32_t& status) {
     HXR5MailboxMessage m;
-    m.fBuffer.Set(data, count);
-    m.fByteCount = count;
-    m.fDirection = direction;
-    m.fTimeout = uint32_t(kHXR5SimWaitBoundMs) * 10000;
-    const uint32_t error = HXR5SimTestMessage(*f.port, f.handle, m);
+    const uint32_t error = HXR5SimTestMail(*f.port, f.handle, m, data, count, direction, kHXR5SimWaitBoundMs);
     status = m.fStatus;
     return error;
 }
@@ -54,38 +50,37 @@ void ExchangeFrames(HXR5SimPortFixture& f, HXR5SimSocket& peer) {
     EXPECT_EQ(header, 5u);
 }
 
-TEST_F(HXR5SimBridgeTest, CarriesFramesBothWays) {
+// A bridge on the card carrying one loopback connection, and its peer end.
+struct Bridged {
+    explicit Bridged(std::shared_ptr<HXR5SimCard> card) : bridge(std::move(card)) {
+        EXPECT_EQ(HXR5SimSocket::Listen("127.0.0.1", 0, listener), 0);
+        carried = std::async(std::launch::async, [this] {
+            HXR5SimSocket connection;
+            const int error = listener.Accept(kHXR5SimWaitBoundMs, connection);
+            return error ? error : bridge.Carry(connection);
+        });
+        EXPECT_EQ(HXR5SimSocket::Connect("127.0.0.1", listener.LocalPort(), kHXR5SimWaitBoundMs, peer), 0);
+    }
     HXR5SimSocket listener;
-    ASSERT_EQ(HXR5SimSocket::Listen("127.0.0.1", 0, listener), 0);
-    HXR5SimBridge bridge(card);
-    std::future<int> carried = std::async(std::launch::async, [&] {
-        HXR5SimSocket connection;
-        const int error = listener.Accept(kHXR5SimWaitBoundMs, connection);
-        return error ? error : bridge.Carry(connection);
-    });
+    HXR5SimBridge bridge;
+    std::future<int> carried;
     HXR5SimSocket peer;
-    ASSERT_EQ(HXR5SimSocket::Connect("127.0.0.1", listener.LocalPort(), kHXR5SimWaitBoundMs, peer), 0);
-    ExchangeFrames(*this, peer);
-    peer.Shutdown();
-    EXPECT_EQ(carried.get(), 0) << "the peer closed";
-    EXPECT_EQ(bridge.FramesToHost(), 2u);
-    EXPECT_EQ(bridge.FramesFromHost(), 1u);
+};
+
+TEST_F(HXR5SimBridgeTest, CarriesFramesBothWays) {
+    Bridged b(card);
+    ExchangeFrames(*this, b.peer);
+    b.peer.Shutdown();
+    EXPECT_EQ(b.carried.get(), 0) << "the peer closed";
+    EXPECT_EQ(b.bridge.FramesToHost(), 2u);
+    EXPECT_EQ(b.bridge.FramesFromHost(), 1u);
 }
 
 TEST_F(HXR5SimBridgeTest, FrameLongerThanAnyPayloadEndsTheConnection) {
-    HXR5SimSocket listener;
-    ASSERT_EQ(HXR5SimSocket::Listen("127.0.0.1", 0, listener), 0);
-    HXR5SimBridge bridge(card);
-    std::future<int> carried = std::async(std::launch::async, [&] {
-        HXR5SimSocket connection;
-        const int error = listener.Accept(kHXR5SimWaitBoundMs, connection);
-        return error ? error : bridge.Carry(connection);
-    });
-    HXR5SimSocket peer;
-    ASSERT_EQ(HXR5SimSocket::Connect("127.0.0.1", listener.LocalPort(), kHXR5SimWaitBoundMs, peer), 0);
+    Bridged b(card);
     const uint8_t bad[4] = {6, 0, 0xFF, 0xFF};
-    ASSERT_EQ(peer.SendAll(bad, 4, kNever), 0);
-    EXPECT_EQ(carried.get(), EPROTO);
+    ASSERT_EQ(b.peer.SendAll(bad, 4, kNever), 0);
+    EXPECT_EQ(b.carried.get(), EPROTO);
     EXPECT_EQ(card->FifoCount(false), 0u) << "nothing of it reached the host";
 }
 

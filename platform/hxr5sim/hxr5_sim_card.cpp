@@ -221,100 +221,71 @@ uint32_t HXR5SimCard::WriteRegisterLocked(uint32_t number, uint32_t value, uint3
     return 0;
 }
 
+uint32_t HXR5SimCard::Await(HXR5SimFifo& fifo, int64_t timeoutNs, const std::function<uint32_t()>& attempt) {
+    const uint64_t deadline = NowNs() + static_cast<uint64_t>(timeoutNs < 0 ? 0 : timeoutNs);
+    for (;;) {
+        uint32_t seen;
+        int64_t left;
+        {
+            Guard guard(*this);
+            if (IsRemoved())
+                return ENODEV;
+            const uint32_t result = attempt();
+            if (result != kAgain)
+                return result;
+            left = Remaining(deadline);
+            if (left == 0)
+                return ETIMEDOUT;
+            seen = fifo.ChangeValue();
+            fifo.BeginWait();
+        }
+        fifo.Wait(seen, left);
+    }
+}
+
 uint32_t HXR5SimCard::PutWords(bool toCard, const uint32_t* words, uint32_t count, int64_t timeoutNs) {
     HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
     if (count > fifo.Depth())
         return EMSGSIZE;
-    const uint64_t deadline = NowNs() + static_cast<uint64_t>(timeoutNs < 0 ? 0 : timeoutNs);
-    for (;;) {
-        uint32_t seen;
-        int64_t wait;
-        {
-            Guard guard(*this);
-            if (IsRemoved())
-                return ENODEV;
-            if (fifo.Put(words, count)) {
-                fifo.Changed();
-                return 0;
-            }
-            const int64_t left = Remaining(deadline);
-            if (left == 0)
-                return ETIMEDOUT;
-            seen = fifo.ChangeValue();
-            fifo.BeginWait();
-            wait = left;
-        }
-        fifo.Wait(seen, wait);
-    }
+    return Await(fifo, timeoutNs, [&]() -> uint32_t {
+        if (!fifo.Put(words, count))
+            return kAgain;
+        fifo.Changed();
+        return 0;
+    });
 }
 
 uint32_t HXR5SimCard::TakeWords(bool toCard, uint32_t count, int64_t timeoutNs,
                                 const std::function<uint32_t(const uint32_t* words)>& accept) {
-    HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
-    if (count > fifo.Depth())
+    if (count == 0)
+        return 0;
+    if (count > (toCard ? toCardFifo : toHostFifo).Depth())
         return EMSGSIZE;
-    const uint64_t deadline = NowNs() + static_cast<uint64_t>(timeoutNs < 0 ? 0 : timeoutNs);
-    std::vector<uint32_t> words(count);
-    for (;;) {
-        uint32_t seen;
-        int64_t wait;
-        {
-            Guard guard(*this);
-            if (IsRemoved())
-                return ENODEV;
-            if (fifo.Peek(words.data(), count)) {
-                if (const uint32_t error = accept(words.data()))
-                    return error;
-                fifo.Drop(count);
-                fifo.Changed();
-                return 0;
-            }
-            const int64_t left = Remaining(deadline);
-            if (left == 0)
-                return ETIMEDOUT;
-            seen = fifo.ChangeValue();
-            fifo.BeginWait();
-            wait = left;
-        }
-        fifo.Wait(seen, wait);
-    }
+    return TakeSizedWords(
+        toCard, timeoutNs, [count](uint32_t) { return count; },
+        [&](const uint32_t* words, uint32_t) { return accept(words); });
 }
 
 uint32_t HXR5SimCard::TakeSizedWords(bool toCard, int64_t timeoutNs, const std::function<uint32_t(uint32_t)>& wordsOf,
                                      const std::function<uint32_t(const uint32_t*, uint32_t)>& accept) {
     HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
-    const uint64_t deadline = NowNs() + static_cast<uint64_t>(timeoutNs < 0 ? 0 : timeoutNs);
     std::vector<uint32_t> words;
-    for (;;) {
-        uint32_t seen;
-        int64_t wait;
-        {
-            Guard guard(*this);
-            if (IsRemoved())
-                return ENODEV;
-            uint32_t first = 0;
-            if (fifo.Peek(&first, 1)) {
-                const uint32_t count = wordsOf(first);
-                if (count == 0 || count > fifo.Depth())
-                    return EMSGSIZE;
-                words.resize(count);
-                if (fifo.Peek(words.data(), count)) {
-                    if (const uint32_t error = accept(words.data(), count))
-                        return error;
-                    fifo.Drop(count);
-                    fifo.Changed();
-                    return 0;
-                }
-            }
-            const int64_t left = Remaining(deadline);
-            if (left == 0)
-                return ETIMEDOUT;
-            seen = fifo.ChangeValue();
-            fifo.BeginWait();
-            wait = left;
-        }
-        fifo.Wait(seen, wait);
-    }
+    return Await(fifo, timeoutNs, [&]() -> uint32_t {
+        uint32_t first = 0;
+        if (!fifo.Peek(&first, 1))
+            return kAgain;
+        const uint32_t count = wordsOf(first);
+        if (count == 0 || count > fifo.Depth())
+            return EMSGSIZE;
+        words.resize(count);
+        if (!fifo.Peek(words.data(), count))
+            return kAgain;
+        if (const uint32_t error = accept(words.data(), count))
+            return error;
+        fifo.Drop(count);
+        fifo.Changed();
+        return 0;
+    });
 }
 
 uint32_t HXR5SimCard::FifoCount(bool toCard) {

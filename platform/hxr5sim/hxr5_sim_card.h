@@ -117,7 +117,13 @@ public:
     uint64_t FrameMemorySize() const { return shared->frameMemorySize; }
 
 private:
+    static constexpr uint32_t kAgain = 0xFFFFFFFF;
+
     HXR5SimCard(std::string objectName, HXR5SimSharedObject mapped);
+    // Runs attempt under the lock until it gives a result other than kAgain,
+    // waiting for the FIFO to change in between; ETIMEDOUT when the time is
+    // up, ENODEV once the card is removed.
+    uint32_t Await(HXR5SimFifo& fifo, int64_t timeoutNs, const std::function<uint32_t()>& attempt);
     void ToggleFieldLocked(uint32_t kind, uint64_t times);
 
     std::string name;

@@ -161,14 +161,7 @@ TEST_F(HXR5SimDriverTest, MailboxRegistersMoveWordsAndShowTheFifoState) {
     }
 }
 
-class HXR5SimSmallFifoTest : public HXR5SimPortFixture {
-protected:
-    HXR5SimProfile::Options Options() override {
-        HXR5SimProfile::Options options;
-        options.fifoDepth = 4;
-        return options;
-    }
-};
+using HXR5SimSmallFifoTest = HXR5SimSmallFifoFixture;
 
 TEST_F(HXR5SimSmallFifoTest, FullSendFifoShowsInStatusAndRefusesAWord) {
     for (uint32_t i = 0; i < 4; ++i)

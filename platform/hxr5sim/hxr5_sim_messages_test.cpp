@@ -28,15 +28,9 @@ using HXR5SimMessagesTest = HXR5SimPortFixture;
 constexpr uint32_t kSend = HXR5MailboxMessage::kDirectionSend;
 constexpr uint32_t kReceive = HXR5MailboxMessage::kDirectionReceive;
 
-// A 'mail' transfer as the mailbox channel makes it: time-out in ms × 10000.
 uint32_t Mail(HXR5SimPortFixture& f, HXR5MailboxMessage& m, void* data, uint32_t count, uint32_t direction,
               uint32_t timeoutMs) {
-    m.fBuffer.Set(data, count);
-    m.fByteCount = count;
-    m.fDirection = direction;
-    m.fTimeout = timeoutMs * 10000;
-    m.fStatus = 0;
-    return HXR5SimTestMessage(*f.port, f.handle, m);
+    return HXR5SimTestMail(*f.port, f.handle, m, data, count, direction, timeoutMs);
 }
 
 // One frame, key 6 and payload "ABCDE": header word key | length << 16, the
@@ -120,14 +114,7 @@ TEST_F(HXR5SimMessagesTest, MailRequestsThatCannotBeMetFailTheRequest) {
     EXPECT_EQ(m.fStatus, HXR5MailboxMessage::kStatusDone);
 }
 
-class HXR5SimSmallMailboxTest : public HXR5SimPortFixture {
-protected:
-    HXR5SimProfile::Options Options() override {
-        HXR5SimProfile::Options options;
-        options.fifoDepth = 4;
-        return options;
-    }
-};
+using HXR5SimSmallMailboxTest = HXR5SimSmallFifoFixture;
 
 TEST_F(HXR5SimSmallMailboxTest, SendIsAllOrNothing) {
     uint32_t three[3] = {1, 2, 3};

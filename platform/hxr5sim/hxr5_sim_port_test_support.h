@@ -40,3 +40,13 @@ public:
     HXR5DevicePort::Handle handle = HXR5DevicePort::kInvalidHandle;
     std::shared_ptr<HXR5SimCard> card;
 };
+
+// The same with FIFOs of four words, to fill them.
+class HXR5SimSmallFifoFixture : public HXR5SimPortFixture {
+public:
+    HXR5SimProfile::Options Options() override {
+        HXR5SimProfile::Options options;
+        options.fifoDepth = 4;
+        return options;
+    }
+};

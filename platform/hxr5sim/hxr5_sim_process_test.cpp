@@ -33,11 +33,7 @@ TEST(HXR5SimProcessTest, TwoProcessesSeeOneCardsRegistersAndFifos) {
     // Host to far side: a 'mail' send here, the words popped there.
     uint8_t frame[10] = {6, 0, 6, 0, 1, 2, 3, 4, 5, 6};
     HXR5MailboxMessage send;
-    send.fBuffer.Set(frame, sizeof(frame));
-    send.fByteCount = sizeof(frame);
-    send.fDirection = HXR5MailboxMessage::kDirectionSend;
-    send.fTimeout = 250 * 10000;
-    ASSERT_EQ(HXR5SimTestMessage(port, handle, send), 0u);
+    ASSERT_EQ(HXR5SimTestMail(port, handle, send, frame, sizeof(frame), HXR5MailboxMessage::kDirectionSend, 250), 0u);
     EXPECT_EQ(send.fStatus, HXR5MailboxMessage::kStatusDone);
     EXPECT_EQ(HXR5SimRunTool(bus.name, "pop 0 3").out, "0x00060006 0x04030201 0x00000605\n");
 
@@ -48,11 +44,8 @@ TEST(HXR5SimProcessTest, TwoProcessesSeeOneCardsRegistersAndFifos) {
     EXPECT_EQ(HXR5SimTestGet32(word, 28), 0x00040007u);
     uint32_t rest[2] = {};
     HXR5MailboxMessage receive;
-    receive.fBuffer.Set(rest, sizeof(rest));
-    receive.fByteCount = sizeof(rest);
-    receive.fDirection = HXR5MailboxMessage::kDirectionReceive;
-    receive.fTimeout = 250 * 10000;
-    ASSERT_EQ(HXR5SimTestMessage(port, handle, receive), 0u);
+    ASSERT_EQ(HXR5SimTestMail(port, handle, receive, rest, sizeof(rest), HXR5MailboxMessage::kDirectionReceive, 250),
+              0u);
     EXPECT_EQ(receive.fStatus, HXR5MailboxMessage::kStatusDone);
     EXPECT_EQ(rest[0], 0xDDCCBBAAu);
     EXPECT_EQ(rest[1], 0x11223344u);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hxr5_device_port.h"
+#include "hxr5_mailbox_message.h"
 #include "hxr5_sim_bus.h"
 #include "hxr5_sim_device_port.h"
 #include "hxr5_sim_driver.h"
@@ -125,6 +126,19 @@ uint32_t HXR5SimTestMessage(HXR5DevicePort& port, HXR5DevicePort::Handle handle,
     uint32_t returned = 0;
     return port.IoControl(handle, HXR5SimDriver::kMessageCode, &message, sizeof(message), &message, sizeof(message),
                           returned);
+}
+
+// A 'mail' transfer as the mailbox channel makes it: the caller's bytes, the
+// time-out in ms × 10000, the status cleared; the error number, the driver's
+// status in m.fStatus.
+inline uint32_t HXR5SimTestMail(HXR5DevicePort& port, HXR5DevicePort::Handle handle, HXR5MailboxMessage& m, void* data,
+                                uint32_t count, uint32_t direction, uint32_t timeoutMs) {
+    m.fBuffer.Set(data, count);
+    m.fByteCount = count;
+    m.fDirection = direction;
+    m.fTimeout = timeoutMs * 10000;
+    m.fStatus = 0;
+    return HXR5SimTestMessage(port, handle, m);
 }
 
 struct HXR5SimToolResult {
