@@ -551,8 +551,384 @@
     R(kRegRXSDIFreeRunningClockLow, 2112, Base, ReadOnly, SDIError, None, None) \
     R(kRegRXSDIFreeRunningClockHigh, 2113, Base, ReadOnly, SDIError, None, None)
 
+#define HXR5_MULTI_RASTER_REGISTERS(R) \
+    R(kRegMRQ1Control, 5952, Base, ReadWrite, None, None, None) \
+    R(kRegMRQ2Control, 5953, Base, ReadWrite, None, None, None) \
+    R(kRegMRQ3Control, 5954, Base, ReadWrite, None, None, None) \
+    R(kRegMRQ4Control, 5955, Base, ReadWrite, None, None, None) \
+    R(kRegMROutControl, 5956, Base, ReadWrite, None, None, None) \
+    R(kRegMRSupport, 5959, Base, ReadWrite, None, None, None)
+
+#define HXR5_BREAKOUT_BOX_REGISTERS(R) \
+    R(kRegBOBStatus, 13952, DecodeBOBStatus, ReadWrite, None, None, None) \
+    R(kRegBOBGPIInData, 13953, DecodeBOBGPIIn, ReadWrite, None, None, None) \
+    R(kRegBOBGPIInterruptControl, 13954, DecodeBOBGPIInInterruptControl, ReadWrite, None, None, None) \
+    R(kRegBOBGPIOutData, 13955, DecodeBOBGPIOut, ReadWrite, None, None, None) \
+    R(kRegBOBAudioControl, 13956, DecodeBOBAudioControl, ReadWrite, None, None, None)
+
+#define HXR5_LED_REGISTERS(R) \
+    R(kRegLEDReserved0, 13888, Base, ReadWrite, None, None, None) \
+    R(kRegLEDClockDivide, 13889, Base, ReadWrite, None, None, None) \
+    R(kRegLEDReserved2, 13890, Base, ReadWrite, None, None, None) \
+    R(kRegLEDReserved3, 13891, Base, ReadWrite, None, None, None) \
+    R(kRegLEDSDI1Control, 13892, DecodeLEDControl, ReadWrite, None, None, None) \
+    R(kRegLEDSDI2Control, 13893, DecodeLEDControl, ReadWrite, None, None, None) \
+    R(kRegLEDHDMIInControl, 13894, DecodeLEDControl, ReadWrite, None, None, None) \
+    R(kRegLEDHDMIOutControl, 13895, DecodeLEDControl, ReadWrite, None, None, None)
+
+#define HXR5_CLOCK_MONITOR_REGISTERS(R) \
+    R(kRegCMWControl, 14016, Base, ReadWrite, None, None, None) \
+    R(kRegCMW1485Out, 14017, Base, ReadWrite, None, None, None) \
+    R(kRegCMW14835Out, 14018, Base, ReadWrite, None, None, None) \
+    R(kRegCMW27Out, 14019, Base, ReadWrite, None, None, None) \
+    R(kRegCMW12288Out, 14020, DecodeLEDControl, ReadWrite, None, None, None) \
+    R(kRegCMWHDMIOut, 14021, DecodeLEDControl, ReadWrite, None, None, None)
+
+// The virtual registers from 10000 (VIRTUALREG_START) that have names of
+// their own, in the order the virtual table defines them; kVRegSyncChannels
+// names 10081 a second time and is not taken. The repeated blocks (IP,
+// per-channel VPID, HDR, DMA rate and HDMI input registers) are made by the table.
+#define HXR5_VIRTUAL_REGISTERS(N, R) \
+    R(kVRegDriverVersion, 10000, DecodeDriverVersion, ReadWrite, Virtual, None, None) \
+    N(kVRegAudioRecordPinDelay, 10001) \
+    N(kVRegRelativeVideoPlaybackDelay, 10002) \
+    N(kVRegGlobalAudioPlaybackMode, 10003) \
+    N(kVRegFlashProgramKey, 10004) \
+    N(kVRegStrictTiming, 10005) \
+    R(kVRegDriverType, 10010, DecodeDriverType, ReadWrite, Virtual, None, None) \
+    R(kVRegVDevReadyRegNum, 10011, DecodeVDevReady, ReadWrite, Virtual, None, None) \
+    N(kVRegInputSelect, 10020) \
+    N(kVRegSecondaryFormatSelect, 10021) \
+    N(kVRegDigitalOutput1Select, 10022) \
+    N(kVRegDigitalOutput2Select, 10023) \
+    N(kVRegAnalogOutputSelect, 10024) \
+    N(kVRegAnalogOutputType, 10025) \
+    N(kVRegAnalogOutBlackLevel, 10026) \
+    N(kVRegInputSelectUser, 10027) \
+    N(kVRegVideoOutPauseMode, 10040) \
+    N(kVRegPulldownPattern, 10041) \
+    N(kVRegColorSpaceMode, 10042) \
+    N(kVRegGammaMode, 10043) \
+    N(kVRegLUTType, 10044) \
+    N(kVRegRGB10Range, 10045) \
+    N(kVRegRGB10Endian, 10046) \
+    N(kVRegFanControl, 10047) \
+    N(kVRegBitFileDownload, 10050) \
+    N(kVRegSaveRegistersToRegistry, 10051) \
+    N(kVRegRecallRegistersFromRegistry, 10052) \
+    N(kVRegClearAllSubscriptions, 10053) \
+    N(kVRegRestoreHardwareProcampRegisters, 10054) \
+    N(kVRegAcquireReferenceCount, 10055) \
+    N(kVRegReleaseReferenceCount, 10056) \
+    N(kVRegDTAudioMux0, 10060) \
+    N(kVRegDTAudioMux1, 10061) \
+    N(kVRegDTAudioMux2, 10062) \
+    N(kVRegDTFirmware, 10063) \
+    N(kVRegDTVersionZok, 10064) \
+    N(kVRegDTVersionBorrik, 10065) \
+    N(kVRegDTAudioCapturePinConnected, 10066) \
+    N(kVRegTimeStampMode, 10070) \
+    N(kVRegTimeStampLastOutputVerticalLo, 10071) \
+    N(kVRegTimeStampLastOutputVerticalHi, 10072) \
+    N(kVRegTimeStampLastInput1VerticalLo, 10073) \
+    N(kVRegTimeStampLastInput1VerticalHi, 10074) \
+    N(kVRegTimeStampLastInput2VerticalLo, 10075) \
+    N(kVRegTimeStampLastInput2VerticalHi, 10076) \
+    N(kVRegNumberVideoMappingRegisters, 10077) \
+    N(kVRegNumberAudioMappingRegisters, 10078) \
+    N(kVRegAudioSyncTolerance, 10079) \
+    N(kVRegDmaSerialize, 10080) \
+    N(kVRegSyncChannel, 10081) \
+    N(kVRegSyncChannels, 10081) \
+    N(kVRegSoftwareUartFifo, 10082) \
+    N(kVRegTimeCodeCh1Delay, 10083) \
+    N(kVRegTimeCodeCh2Delay, 10084) \
+    N(kVRegTimeCodeIn1Delay, 10085) \
+    N(kVRegTimeCodeIn2Delay, 10086) \
+    N(kVRegTimeCodeCh3Delay, 10087) \
+    N(kVRegTimeCodeCh4Delay, 10088) \
+    N(kVRegTimeCodeIn3Delay, 10089) \
+    N(kVRegTimeCodeIn4Delay, 10090) \
+    N(kVRegTimeCodeCh5Delay, 10091) \
+    N(kVRegTimeCodeIn5Delay, 10092) \
+    N(kVRegTimeCodeCh6Delay, 10093) \
+    N(kVRegTimeCodeIn6Delay, 10094) \
+    N(kVRegTimeCodeCh7Delay, 10095) \
+    N(kVRegTimeCodeIn7Delay, 10096) \
+    N(kVRegTimeCodeCh8Delay, 10097) \
+    N(kVRegTimeCodeIn8Delay, 10098) \
+    N(kVRegDebug1, 10100) \
+    N(kVRegDebugLastFormat, 10101) \
+    N(kVRegDebugIPConfigTimeMS, 10102) \
+    N(kVRegDisplayReferenceSelect, 10120) \
+    N(kVRegVANCMode, 10121) \
+    N(kVRegDualStreamTransportType, 10122) \
+    N(kVRegDSKMode, 10123) \
+    N(kVRegIsoConvertEnable, 10124) \
+    N(kVRegDSKAudioMode, 10125) \
+    N(kVRegDSKForegroundMode, 10126) \
+    N(kVRegDSKForegroundFade, 10127) \
+    N(kVRegCaptureReferenceSelect, 10128) \
+    N(kVRegUnfilterAnc, 10130) \
+    N(kVRegSDIOutput1RGBRange, 10131) \
+    N(kVRegSDIInput1FormatSelect, 10132) \
+    N(kVRegSDIInput2FormatSelect, 10133) \
+    N(kVRegSDIInput1RGBRange, 10134) \
+    N(kVRegSDIInput2RGBRange, 10135) \
+    N(kVRegSDIInput1Stereo3DMode, 10136) \
+    N(kVRegSDIInput2Stereo3DMode, 10137) \
+    N(kVRegFrameBuffer1RGBRange, 10138) \
+    N(kVRegFrameBuffer1Stereo3DMode, 10139) \
+    N(kVRegHDMIInRgbRange, 10140) \
+    N(kVRegHDMIOutRgbRange, 10141) \
+    N(kVRegAnalogInBlackLevel, 10142) \
+    N(kVRegAnalogInputType, 10143) \
+    N(kVRegHDMIOutColorSpaceModeCtrl, 10144) \
+    N(kVRegHDMIOutProtocolMode, 10145) \
+    N(kVRegHDMIOutStereoSelect, 10146) \
+    N(kVRegHDMIOutStereoCodecSelect, 10147) \
+    N(kVRegHdmiOutSubSample, 10148) \
+    N(kVRegSDIInput1ColorSpaceMode, 10149) \
+    N(kVRegSDIInput2ColorSpaceMode, 10150) \
+    N(kVRegSDIOutput2RGBRange, 10151) \
+    N(kVRegSDIOutput1Stereo3DMode, 10152) \
+    N(kVRegSDIOutput2Stereo3DMode, 10153) \
+    N(kVRegFrameBuffer2RGBRange, 10154) \
+    N(kVRegFrameBuffer2Stereo3DMode, 10155) \
+    N(kVRegAudioGainDisable, 10156) \
+    N(kVRegLTCOnRefInSelect, 10157) \
+    N(kVRegActiveVideoOutFilter, 10158) \
+    N(kVRegAudioInputMapSelect, 10159) \
+    N(kVRegAudioInputDelay, 10160) \
+    N(kVRegDSKGraphicFileIndex, 10161) \
+    N(kVRegTimecodeBurnInMode, 10162) \
+    N(kVRegUseQTTimecode, 10163) \
+    N(kVRegAvailable164, 10164) \
+    N(kVRegRP188SourceSelect, 10165) \
+    N(kVRegQTCodecModeDebug, 10166) \
+    N(kVRegHDMIOutColorSpaceModeStatus, 10167) \
+    N(kVRegDeviceOnline, 10168) \
+    N(kVRegIsDefaultDevice, 10169) \
+    N(kVRegDesktopFrameBufferStatus, 10170) \
+    N(kVRegSDIOutput1ColorSpaceMode, 10171) \
+    N(kVRegSDIOutput2ColorSpaceMode, 10172) \
+    N(kVRegAudioOutputDelay, 10173) \
+    N(kVRegTimelapseEnable, 10174) \
+    N(kVRegTimelapseCaptureValue, 10175) \
+    N(kVRegTimelapseCaptureUnits, 10176) \
+    N(kVRegTimelapseIntervalValue, 10177) \
+    N(kVRegTimelapseIntervalUnits, 10178) \
+    N(kVRegSDIOutConfig, 10179) \
+    N(kVRegAnalogInStandard, 10180) \
+    N(kVRegOutputTimecodeOffset, 10181) \
+    N(kVRegOutputTimecodeType, 10182) \
+    N(kVRegQuicktimeUsingBoard, 10183) \
+    N(kVRegApplicationPID, 10184) \
+    R(kVRegApplicationCode, 10185, DecodeFourCC, ReadWrite, Virtual, None, None) \
+    N(kVRegReleaseApplication, 10186) \
+    N(kVRegForceApplicationPID, 10187) \
+    N(kVRegForceApplicationCode, 10188) \
+    N(kVRegIpConfigStreamRefresh, 10189) \
+    N(kVRegSDIInConfig, 10190) \
+    N(kVRegInputChangedCount, 10191) \
+    N(kVReg8kOutputTransportSelection, 10192) \
+    N(kVRegAnalogIoSelect, 10193) \
+    N(kVRegProcAmpSDRegsInitialized, 10200) \
+    N(kVRegProcAmpStandardDefBrightness, 10201) \
+    N(kVRegProcAmpStandardDefContrast, 10202) \
+    N(kVRegProcAmpStandardDefSaturation, 10203) \
+    N(kVRegProcAmpStandardDefHue, 10204) \
+    N(kVRegProcAmpStandardDefCbOffset, 10205) \
+    N(kVRegProcAmpStandardDefCrOffset, 10206) \
+    N(kVRegProcAmpEndStandardDefRange, 10207) \
+    N(kVRegProcAmpHDRegsInitialized, 10220) \
+    N(kVRegProcAmpHighDefBrightness, 10221) \
+    N(kVRegProcAmpHighDefContrast, 10222) \
+    N(kVRegProcAmpHighDefSaturationCb, 10223) \
+    N(kVRegProcAmpHighDefSaturationCr, 10224) \
+    N(kVRegProcAmpHighDefHue, 10225) \
+    N(kVRegProcAmpHighDefCbOffset, 10226) \
+    N(kVRegProcAmpHighDefCrOffset, 10227) \
+    N(kVRegProcAmpEndHighDefRange, 10228) \
+    N(kVRegChannel1UserBufferLevel, 10240) \
+    N(kVRegChannel2UserBufferLevel, 10241) \
+    N(kVRegInput1UserBufferLevel, 10242) \
+    N(kVRegInput2UserBufferLevel, 10243) \
+    N(kVRegProgressivePicture, 10260) \
+    N(kVRegLUT2Type, 10261) \
+    N(kVRegLUT3Type, 10262) \
+    N(kVRegLUT4Type, 10263) \
+    N(kVRegDigitalOutput3Select, 10264) \
+    N(kVRegDigitalOutput4Select, 10265) \
+    N(kVRegHDMIOutputSelect, 10266) \
+    N(kVRegRGBRangeConverterLUTType, 10267) \
+    N(kVRegTestPatternChoice, 10268) \
+    N(kVRegTestPatternFormat, 10269) \
+    N(kVRegEveryFrameTaskFilter, 10270) \
+    N(kVRegDefaultInput, 10271) \
+    N(kVRegDefaultVideoOutMode, 10272) \
+    N(kVRegDefaultVideoFormat, 10273) \
+    N(kVRegDigitalOutput5Select, 10274) \
+    N(kVRegLUT5Type, 10275) \
+    N(kVRegMacUserModeDebugLevel, 10300) \
+    N(kVRegMacKernelModeDebugLevel, 10301) \
+    N(kVRegMacUserModePingLevel, 10302) \
+    N(kVRegMacKernelModePingLevel, 10303) \
+    N(kVRegLatencyTimerValue, 10304) \
+    N(kVRegAudioInputSelect, 10306) \
+    N(kVRegSerialSuspended, 10307) \
+    N(kVRegXilinxProgramming, 10308) \
+    N(kVRegETTDiagLastSerialTimestamp, 10309) \
+    N(kVRegETTDiagLastSerialTimecode, 10310) \
+    N(kVRegStartupStatusFlags, 10311) \
+    N(kVRegRGBRangeMode, 10312) \
+    N(kVRegEnableQueuedDMAs, 10313) \
+    N(kVRegBA0MemorySize, 10320) \
+    N(kVRegBA1MemorySize, 10321) \
+    N(kVRegBA4MemorySize, 10322) \
+    N(kVRegNumDmaDriverBuffers, 10323) \
+    N(kVRegDMADriverBufferPhysicalAddress, 10324) \
+    N(kVRegBA2MemorySize, 10325) \
+    N(kVRegAcquireLinuxReferenceCount, 10326) \
+    N(kVRegReleaseLinuxReferenceCount, 10327) \
+    N(kVRegAdvancedIndexing, 10340) \
+    N(kVRegTimeStampLastInput3VerticalLo, 10341) \
+    N(kVRegTimeStampLastInput3VerticalHi, 10342) \
+    N(kVRegTimeStampLastInput4VerticalLo, 10343) \
+    N(kVRegTimeStampLastInput4VerticalHi, 10344) \
+    N(kVRegTimeStampLastInput5VerticalLo, 10345) \
+    N(kVRegTimeStampLastInput5VerticalHi, 10346) \
+    N(kVRegTimeStampLastInput6VerticalLo, 10347) \
+    N(kVRegTimeStampLastInput6VerticalHi, 10348) \
+    N(kVRegTimeStampLastInput7VerticalLo, 10349) \
+    N(kVRegTimeStampLastInput7VerticalHi, 10350) \
+    N(kVRegTimeStampLastInput8VerticalLo, 10351) \
+    N(kVRegTimeStampLastInput8VerticalHi, 10352) \
+    N(kVRegTimeStampLastOutput2VerticalLo, 10353) \
+    N(kVRegTimeStampLastOutput2VerticalHi, 10354) \
+    N(kVRegTimeStampLastOutput3VerticalLo, 10355) \
+    N(kVRegTimeStampLastOutput3VerticalHi, 10356) \
+    N(kVRegTimeStampLastOutput4VerticalLo, 10357) \
+    N(kVRegTimeStampLastOutput4VerticalHi, 10358) \
+    N(kVRegTimeStampLastOutput5VerticalLo, 10359) \
+    N(kVRegTimeStampLastOutput5VerticalHi, 10360) \
+    N(kVRegTimeStampLastOutput6VerticalLo, 10361) \
+    N(kVRegTimeStampLastOutput6VerticalHi, 10362) \
+    N(kVRegTimeStampLastOutput7VerticalLo, 10363) \
+    N(kVRegTimeStampLastOutput7VerticalHi, 10364) \
+    N(kVRegTimeStampLastOutput8VerticalLo, 10365) \
+    N(kVRegResetCycleCount, 10366) \
+    N(kVRegUseProgressive, 10367) \
+    N(kVRegFlashSize, 10368) \
+    N(kVRegFlashStatus, 10369) \
+    N(kVRegFlashState, 10370) \
+    N(kVRegPCIDeviceID, 10371) \
+    N(kVRegUartRxFifoSize, 10372) \
+    N(kVRegEFTNeedsUpdating, 10373) \
+    N(kVRegSuspendSystemAudio, 10374) \
+    N(kVRegAcquireReferenceCounter, 10375) \
+    N(kVRegTimeStampLastOutput8VerticalHi, 10376) \
+    N(kVRegFramesPerVertical, 10377) \
+    N(kVRegServicesInitialized, 10378) \
+    N(kVRegFrameBufferGangCount, 10379) \
+    N(kVRegChannelCrosspointFirst, 10380) \
+    N(kVRegChannelCrosspointLast, 10387) \
+    N(kVRegMonAncField1Offset, 10389) \
+    N(kVRegMonAncField2Offset, 10390) \
+    N(kVRegFollowInputFormat, 10391) \
+    R(kVRegAncField1Offset, 10392, Base, ReadWrite, Anc, None, None) \
+    R(kVRegAncField2Offset, 10393, Base, ReadWrite, Anc, None, None) \
+    N(kVRegAgentCheck, 10394) \
+    N(kVReg4kOutputTransportSelection, 10396) \
+    R(kVRegCustomAncInputSelect, 10397, Base, ReadWrite, Anc, None, None) \
+    N(kVRegUseThermostat, 10398) \
+    N(kVRegThermalSamplingRate, 10399) \
+    N(kVRegFanSpeed, 10400) \
+    N(kVRegVideoFormatCh1, 10401) \
+    N(kVRegVideoFormatCh2, 10402) \
+    N(kVRegVideoFormatCh3, 10403) \
+    N(kVRegVideoFormatCh4, 10404) \
+    N(kVRegVideoFormatCh5, 10405) \
+    N(kVRegVideoFormatCh6, 10406) \
+    N(kVRegVideoFormatCh7, 10407) \
+    N(kVRegVideoFormatCh8, 10408) \
+    R(kVRegIPAddrEth0, 10409, Base, ReadWrite, IP, None, None) \
+    R(kVRegSubnetEth0, 10410, Base, ReadWrite, IP, None, None) \
+    R(kVRegGatewayEth0, 10411, Base, ReadWrite, IP, None, None) \
+    R(kVRegIPAddrEth1, 10412, Base, ReadWrite, IP, None, None) \
+    R(kVRegSubnetEth1, 10413, Base, ReadWrite, IP, None, None) \
+    R(kVRegGatewayEth1, 10414, Base, ReadWrite, IP, None, None) \
+    R(kVRegMailBoxAcquire, 10459, Base, ReadWrite, IP, None, None) \
+    R(kVRegMailBoxRelease, 10460, Base, ReadWrite, IP, None, None) \
+    R(kVRegMailBoxAbort, 10461, Base, ReadWrite, IP, None, None) \
+    R(kVRegMailBoxTimeoutNS, 10462, Base, ReadWrite, IP, None, None) \
+    R(kVReg2022_7Enable, 10493, Base, ReadWrite, IP, None, None) \
+    R(kVReg2022_7NetworkPathDiff, 10494, Base, ReadWrite, IP, None, None) \
+    N(kVRegPXIPRxCfgError, 10495) \
+    N(kVRegPXIPTxCfgError, 10496) \
+    N(kVRegPXIPEncCfgError, 10497) \
+    N(kVRegPXIPDecCfgError, 10498) \
+    N(kVRegPXIPNetCfgError, 10499) \
+    R(kVRegUseHDMI420Mode, 10500, Base, ReadWrite, HDMI, None, None) \
+    N(kVRegUserDefinedDBB, 10502) \
+    R(kVRegHDMIOutAudioChannels, 10503, Base, ReadWrite, Audio, HDMI, None) \
+    R(kVRegZeroHostAncPostCapture, 10505, Base, ReadWrite, Anc, None, None) \
+    R(kVRegZeroDeviceAncPostCapture, 10506, Base, ReadWrite, Anc, None, None) \
+    R(kVRegAudioMonitorChannelSelect, 10507, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioMixerOverrideState, 10508, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioMixerSourceMainEnable, 10509, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioMixerSourceAux1Enable, 10510, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioMixerSourceAux2Enable, 10511, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioMixerSourceMainGain, 10512, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioMixerSourceAux1Gain, 10513, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioMixerSourceAux2Gain, 10514, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioCapMixerSourceMainEnable, 10515, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioCapMixerSourceAux1Enable, 10516, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioCapMixerSourceAux2Enable, 10517, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioCapMixerSourceMainGain, 10518, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioCapMixerSourceAux1Gain, 10519, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioCapMixerSourceAux2Gain, 10520, Base, ReadWrite, Audio, None, None) \
+    N(kVRegSwizzle4kInput, 10521) \
+    N(kVRegSwizzle4kOutput, 10522) \
+    R(kVRegAnalogAudioIOConfiguration, 10523, Base, ReadWrite, Audio, None, None) \
+    N(kVRegHdmiHdrOutChanged, 10524) \
+    N(kVRegDisableAutoVPID, 10525) \
+    N(kVRegEnableBT2020, 10526) \
+    N(kVRegHdmiHdrOutMode, 10527) \
+    N(kVRegServicesForceInit, 10528) \
+    N(kVRegServicesModeFinal, 10529) \
+    R(kVRegUserColorimetry, 10554, Base, ReadWrite, HDR, None, None) \
+    R(kVRegUserTransfer, 10555, Base, ReadWrite, HDR, None, None) \
+    R(kVRegUserLuminance, 10556, Base, ReadWrite, HDR, None, None) \
+    R(kVRegHDROverrideState, 10572, Base, ReadWrite, HDR, None, None) \
+    R(kVRegPCIMaxReadRequestSize, 10573, Base, ReadWrite, DMA, None, None) \
+    R(kVRegUserInColorimetry, 10574, Base, ReadWrite, HDR, Input, None) \
+    R(kVRegUserInTransfer, 10575, Base, ReadWrite, HDR, Input, None) \
+    R(kVRegUserInLuminance, 10576, Base, ReadWrite, HDR, Input, None) \
+    R(kVRegHDRInOverrideState, 10592, Base, ReadWrite, HDR, Input, None) \
+    R(kVRegRotaryGainOverrideEnable, 10601, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioMixerOutputGain, 10602, Base, ReadWrite, Audio, Output, None) \
+    R(kVRegAudioHeadphoneGain, 10603, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioMixerOutputEnable, 10604, Base, ReadWrite, Audio, Output, None) \
+    R(kVRegAudioHeadphoneEnable, 10605, Base, ReadWrite, Audio, None, None) \
+    R(kVRegAudioEncoderOutputEnable, 10606, Base, ReadWrite, Audio, Output, None) \
+    R(kVRegAudioEncoderHeadphoneEnable, 10607, Base, ReadWrite, Audio, None, None) \
+    R(kVRegBaseFirmwareDeviceID, 10640, DecodeBoardID, ReadWrite, None, None, None) \
+    R(kVRegHDMIOutStatus1, 10641, Base, ReadWrite, HDMI, Output, None) \
+    R(kVRegAudioOutputToneSelect, 10642, Base, ReadWrite, Audio, Output, None) \
+    R(kVRegDynFirmwareUpdateCounts, 10643, DecodeDynFWUpdateCounts, ReadWrite, None, None, None) \
+    R(kVRegPCILinkSpeed, 10644, Base, ReadWrite, DMA, None, None) \
+    R(kVRegPCILinkWidth, 10645, Base, ReadWrite, DMA, None, None) \
+    N(kVRegLastZOK, 10737) \
+    N(kVRegFirstOEM, 10738)
+
 #define HXR5_NAMED_REGISTERS_ABOVE_511(N, R) \
     HXR5_BASIC_HIGH_REGISTERS(R) \
     HXR5_AUDIO_MIXER_REGISTERS(R) \
-    HXR5_SDI_ERROR_SHARED_REGISTERS(R)
+    HXR5_SDI_ERROR_SHARED_REGISTERS(R) \
+    HXR5_MULTI_RASTER_REGISTERS(R) \
+    HXR5_BREAKOUT_BOX_REGISTERS(R) \
+    HXR5_LED_REGISTERS(R) \
+    HXR5_CLOCK_MONITOR_REGISTERS(R) \
+    HXR5_VIRTUAL_REGISTERS(N, R)
 // clang-format on

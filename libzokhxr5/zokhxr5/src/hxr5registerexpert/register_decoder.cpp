@@ -9,9 +9,11 @@
 #include "register_decoders_color.h"
 #include "register_decoders_crosspoint.h"
 #include "register_decoders_global.h"
+#include "register_decoders_hdmi.h"
 #include "register_decoders_mixer.h"
 #include "register_decoders_status.h"
 #include "register_decoders_timing.h"
+#include "register_decoders_virtual.h"
 #include "register_decoders_vpid.h"
 
 namespace {
@@ -31,6 +33,7 @@ struct FunctionDecoder final : RegisterDecoder {
 constinit const FunctionDecoder kDecoders[] = {FunctionDecoder(nullptr), HXR5_REGISTER_DECODERS(HXR5_DECODER_ENTRY)};
 #undef HXR5_DECODER_ENTRY
 static_assert(std::size(kDecoders) == static_cast<size_t>(RegisterDecoderID::Count));
+static_assert(std::size(kDecoders) == 90, "the base decoder and the 89 decoders of the register tables");
 
 #define HXR5_DECODER_NAME(name) #name,
 constexpr const char* kDecoderNames[] = {"Decoder", HXR5_REGISTER_DECODERS(HXR5_DECODER_NAME)};

@@ -36,6 +36,7 @@ struct RegisterDecoder {
     X(DecodeOutputVPID) \
     X(DecodeBitfileDateTime) \
     X(DecodeBoardID) \
+    X(DecodeDynFWUpdateCounts) \
     X(DecodeFWUserID) \
     X(DecodeCanDoStatus) \
     X(DecodeVidIntControl) \
@@ -70,10 +71,16 @@ struct RegisterDecoder {
     X(DecodeXptGroupReg) \
     X(DecodeXptValidReg) \
     X(DecodeHXR7FSReg) \
+    X(DecodeHDMIOutputControl) \
+    X(DecodeHDMIInputStatus) \
+    X(DecodeHDMIInputControl) \
+    X(DecodeHDMIOutHDRPrimary) \
+    X(DecodeHDMIOutHDRControl) \
     X(DecodeSDIOutputControl) \
     X(DecodeSDIOutTimingCtrl) \
     X(DecodeDMAControl) \
     X(DecodeDMAIntControl) \
+    X(DecodeDMAXferRate) \
     X(DecodeRP188InOutDBB) \
     X(DecodeVidProcControl) \
     X(DecodeSplitControl) \
@@ -89,9 +96,19 @@ struct RegisterDecoder {
     X(DecodeLUT) \
     X(DecodeSDIErrorStatus) \
     X(DecodeSDIErrorCount) \
+    X(DecodeDriverVersion) \
+    X(DecodeFourCC) \
+    X(DecodeDriverType) \
+    X(DecodeVDevReady) \
     X(DecodeIDSwitchStatus) \
     X(DecodePWMFanControl) \
-    X(DecodePWMFanMonitor)
+    X(DecodePWMFanMonitor) \
+    X(DecodeBOBStatus) \
+    X(DecodeBOBGPIIn) \
+    X(DecodeBOBGPIInInterruptControl) \
+    X(DecodeBOBGPIOut) \
+    X(DecodeBOBAudioControl) \
+    X(DecodeLEDControl)
 // clang-format on
 
 #define HXR5_REGISTER_DECODER_ID(name) name,

@@ -7,7 +7,7 @@
 #include "hxr5_device_features.h"
 #include "hxr5_device_quantities.h"
 #include "hxr5_register_names.h"
-#include "register_decoder_testing.h"
+#include "register_decoder_test_support.h"
 #include "register_text.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "register_decoder_testing.h"
+#include "register_decoder_test_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "hxr5_device_features.h"
 #include "hxr5_device_quantities.h"
-#include "register_decoder_testing.h"
+#include "register_decoder_test_support.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hxr5_device_features.h"
-#include "register_decoder_testing.h"
+#include "register_decoder_test_support.h"
 
 namespace {
 

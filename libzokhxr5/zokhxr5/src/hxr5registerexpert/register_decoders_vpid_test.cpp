@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "register_decoder_testing.h"
+#include "register_decoder_test_support.h"
 #include "register_text.h"
 
 namespace {

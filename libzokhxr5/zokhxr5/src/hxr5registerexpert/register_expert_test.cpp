@@ -55,7 +55,9 @@ TEST(RegisterExpert, ValueTextsAndClasses) {
     const std::set<uint32_t> channel2 = RegisterExpert::RegistersOfClass("kRegClass_Channel2");
     for (uint32_t reg : {236u, 237u, 238u, 239u, 5u, 377u})
         EXPECT_EQ(channel2.count(reg), 1u) << reg;
-    EXPECT_EQ(RegisterExpert::RegistersOfClass("kRegClass_VPID").size(), 32u);
+    const std::set<uint32_t> vpid = RegisterExpert::RegistersOfClass("kRegClass_VPID");
+    for (uint32_t reg : {188u, 189u, 234u, 235u, 430u, 431u, 432u, 433u})
+        EXPECT_EQ(vpid.count(reg), 1u) << reg;
     EXPECT_EQ(RegisterExpert::InstancesBuilt(), 1);
 }
 
@@ -88,6 +90,15 @@ TEST(RegisterExpert, CrosspointSelectLookups) {
     EXPECT_EQ(RegisterExpert::GetRegisterName(3072), "kRegXptValidFrameBuffer1Input0");
     EXPECT_EQ(RegisterExpert::GetRegisterName(3600), "kRegXptValue0E10");
     EXPECT_EQ(RegisterExpert::GetRegisterName(136), "kRegXptSelectGroup1");
+}
+
+// The ready-register decoder asks the expert for a name while the expert runs it.
+TEST(RegisterExpert, ADecoderAsksTheExpertForANameWhileItDecodes) {
+    EXPECT_EQ(RegisterExpert::GetRegisterValueText(10011, 10000), "VDev will set kVRegDriverVersion when 'IsReady'");
+    EXPECT_EQ(RegisterExpert::GetRegisterValueText(10011, 10739), "VDev will set VIRTUALREG_START+739 when 'IsReady'");
+    EXPECT_EQ(RegisterExpert::GetRegisterValueText(10011, 0x12345), "VDev will set Reg 0x00012345 when 'IsReady'");
+    EXPECT_EQ(RegisterExpert::GetRegisterValueText(10011, 0), "");
+    EXPECT_EQ(RegisterExpert::InstancesBuilt(), 1);
 }
 
 // The select-register decoder asks the expert for the input of each lane

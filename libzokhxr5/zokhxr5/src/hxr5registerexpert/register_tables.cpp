@@ -15,9 +15,15 @@ std::unique_ptr<RegisterDatabase> BuildRegisterExpertDatabase() {
     SetupDMARegs(*db);
     SetupTimecodeRegs(*db);
     SetupAudioRegs(*db);
+    SetupMultiRasterRegs(*db);
     SetupMixerRegs(*db);
+    SetupHDMIRegs(*db);
     SetupSDIErrorRegs(*db);
     SetupCSCLUTRegs(*db);
+    SetupBOBRegs(*db);
+    SetupLEDRegs(*db);
+    SetupClockMonitorRegs(*db);
     SetupHXR7FrameStoreRegs(*db);
+    SetupVirtualRegs(*db);
     return db;
 }

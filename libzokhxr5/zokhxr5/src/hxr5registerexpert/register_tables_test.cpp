@@ -301,3 +301,158 @@ TEST(MixerAndFrameStoreTables, RegistersAndClasses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HDMITable, RegistersBlocksAndClasses) {
+    RegisterDatabase db;
+    SetupMultiRasterRegs(db);
+    SetupHDMIRegs(db);
+    // 3 control and status, 7 HDR, 17 V2, 44 virtual and 2 x (25 + 19 + 25) block registers.
+    EXPECT_EQ(db.FindRegistersOfClass("kRegClass_HDMI").size(), 209u + 4u);
+    EXPECT_EQ(db.GetSizes().decoders, 209u + 6u);
+    EXPECT_TRUE(db.FindRegistersOfClass("kRegClass_ReadOnly").empty());
+    EXPECT_EQ(db.FindDecoder(125), Decoder(RegisterDecoderID::DecodeHDMIOutputControl));
+    EXPECT_EQ(db.FindDecoder(126), Decoder(RegisterDecoderID::DecodeHDMIInputStatus));
+    EXPECT_EQ(db.FindDecoder(336), Decoder(RegisterDecoderID::DecodeHDMIOutHDRControl));
+    EXPECT_EQ(db.FindDecoder(10653), Decoder(RegisterDecoderID::DecodeHDMIOutHDRPrimary));
+    EXPECT_EQ(db.FindDecoder(10666), Decoder(RegisterDecoderID::DecodeHDMIOutHDRControl));
+    EXPECT_EQ(db.FindDecoder(10678), Decoder(RegisterDecoderID::DecodeHDMIOutputControl));
+    EXPECT_EQ(db.FindDecoder(10681), Decoder(RegisterDecoderID::Base));
+    EXPECT_EQ(db.FindDecoder(10641), Decoder(RegisterDecoderID::Base));
+    EXPECT_EQ(db.FindDecoder(5952), Decoder(RegisterDecoderID::Base));
+    EXPECT_TRUE(db.RegisterHasClass(10678, "kRegClass_Channel1"));
+    EXPECT_FALSE(db.RegisterHasClass(10678, "kRegClass_Channel4"));
+    EXPECT_EQ(db.FindClassesOfRegister(359), (std::set<std::string>{"kRegClass_HDMI", "kRegClass_Input"}));
+    EXPECT_EQ(db.FindClassesOfRegister(10680),
+              (std::set<std::string>{"kRegClass_HDMI", "kRegClass_Input", "kRegClass_Channel1"}));
+    EXPECT_EQ(db.FindClassesOfRegister(10687),
+              (std::set<std::string>{"kRegClass_HDMI", "kRegClass_Output", "kRegClass_HDR"}));
+    EXPECT_EQ(db.FindClassesOfRegister(5952),
+              (std::set<std::string>{"kRegClass_HDMI", "kRegClass_Output", "kRegClass_Channel1"}));
+    EXPECT_EQ(db.FindRegisterName(5952), "kRegMRQ1Control");
+    EXPECT_EQ(db.FindClassesOfRegister(9503),
+              (std::set<std::string>{"kRegClass_HDMI", "kRegClass_Input", "kRegClass_Channel2"}));
+    EXPECT_EQ(db.FindClassesOfRegister(12308),
+              (std::set<std::string>{"kRegClass_HDMI", "kRegClass_Input", "kRegClass_Channel4"}));
+    EXPECT_EQ(db.FindClassesOfRegister(7585),
+              (std::set<std::string>{"kRegClass_HDMI", "kRegClass_Output", "kRegClass_Channel2"}));
+    const std::pair<uint32_t, const char*> names[] = {
+        {7424, "reg_hdmiin4_videocontrol"}, {9472, "reg_hdmiin4_videocontrol"}, {7455, "reg_hdmiin4_pixelcontrol"},
+        {11264, "reg_hdmiin_i2c_control"},  {12308, "reg_hdmiin_control"},      {7488, "reg_hdmiout4_videocontrol"},
+        {7585, "reg_hdmiout4_i2cedid"},     {7512, "reg_hdmiout4_audio_n"},
+    };
+    for (const auto& [reg, name] : names)
+        EXPECT_EQ(db.FindRegisterName(reg), name);
+    EXPECT_EQ(db.FindRegistersNamed("reg_hdmiin4_videocontrol"), (std::vector<uint32_t>{7424, 9472}));
+    for (uint32_t reg : {7447u, 7453u, 11280u, 11281u, 7498u, 7500u, 7502u, 7513u, 7517u, 10642u}) {
+        EXPECT_FALSE(db.HasName(reg)) << reg;
+        EXPECT_EQ(db.FindDecoder(reg), nullptr) << reg;
+        EXPECT_TRUE(db.FindClassesOfRegister(reg).empty()) << reg;
+    }
+}
+
+TEST(SmallTables, MultiRasterBreakoutBoxLEDAndClockMonitor) {
+    RegisterDatabase db;
+    SetupMultiRasterRegs(db);
+    SetupBOBRegs(db);
+    SetupLEDRegs(db);
+    SetupClockMonitorRegs(db);
+    const std::pair<uint32_t, const char*> names[] = {
+        {5952, "kRegMRQ1Control"},        {5956, "kRegMROutControl"},     {5959, "kRegMRSupport"},
+        {13952, "kRegBOBStatus"},         {13956, "kRegBOBAudioControl"}, {13889, "kRegLEDClockDivide"},
+        {13895, "kRegLEDHDMIOutControl"}, {14017, "kRegCMW1485Out"},      {14021, "kRegCMWHDMIOut"},
+    };
+    for (const auto& [reg, name] : names)
+        EXPECT_EQ(db.FindRegisterName(reg), name);
+    EXPECT_FALSE(db.HasName(5957));
+    EXPECT_FALSE(db.HasName(5958));
+    EXPECT_EQ(db.GetSizes().names, 6u + 5u + 8u + 6u);
+    EXPECT_EQ(db.GetSizes().decoders, 25u);
+    EXPECT_EQ(db.GetSizes().classEntries, 0u);
+    EXPECT_EQ(db.FindDecoder(14020), Decoder(RegisterDecoderID::DecodeLEDControl));
+    EXPECT_EQ(db.FindDecoder(14019), Decoder(RegisterDecoderID::Base));
+    EXPECT_EQ(db.FindDecoder(13889), Decoder(RegisterDecoderID::Base));
+    EXPECT_EQ(db.FindDecoder(13954), Decoder(RegisterDecoderID::DecodeBOBGPIInInterruptControl));
+}
+
+TEST(VirtualTable, NamesBlocksAndFill) {
+    const RegisterDatabase db = Built(SetupVirtualRegs);
+    EXPECT_EQ(db.FindRegistersOfClass("kRegClass_Virtual"), Range(10000, 11023));
+    EXPECT_EQ(db.GetSizes().names, 1024u);
+    EXPECT_EQ(db.GetSizes().decoders, 1024u);
+    size_t generic = 0;
+    for (uint32_t reg = 10000; reg <= 11023; ++reg) {
+        const std::string name = db.FindRegisterName(reg);
+        if (name == "VIRTUALREG_START+" + std::to_string(reg - 10000))
+            ++generic;
+        else
+            EXPECT_EQ(name.rfind("kVReg", 0), 0u) << reg;
+    }
+    // 499 numbers have names of their own.
+    EXPECT_EQ(generic, 525u);
+    const std::pair<uint32_t, const char*> names[] = {
+        {10000, "kVRegDriverVersion"},
+        {10001, "kVRegAudioRecordPinDelay"},
+        {10002, "kVRegRelativeVideoPlaybackDelay"},
+        {10081, "kVRegSyncChannel"},
+        {10366, "kVRegResetCycleCount"},
+        {10376, "kVRegTimeStampLastOutput8VerticalHi"},
+        {10415, "kVRegRxcEnable1"},
+        {10444, "kVRegRxcPlayoutDelay2"},
+        {10451, "kVRegTxcSfp2RemotePort3"},
+        {10452, "kVRegTxcEnable4"},
+        {10470, "kVRegRxc_2DecodeAudioNumber2"},
+        {10492, "kVRegTxc_2EncodeAudio1Pid2"},
+        {10530, "kVRegHXR5VPIDTransferCharacteristics1"},
+        {10553, "kVRegHXR5VPIDLuminance8"},
+        {10557, "kVRegHdrColorimetryCh1"},
+        {10571, "kVRegHdrMaxFALLCh1"},
+        {10577, "kVRegHdrInColorimetryCh1"},
+        {10591, "kVRegHdrInMaxFALLCh1"},
+        {10593, "kVRegHXR5VPIDRGBRange1"},
+        {10600, "kVRegHXR5VPIDRGBRange8"},
+        {10608, "kVRegDmaTransferRateC2H1"},
+        {10623, "kVRegDmaHardwareRateH2C4"},
+        {10630, "kVRegHDMIInDrmMasteringLuminence1"},
+        {10639, "kVRegHDMIInDrmLightLevel2"},
+        {10641, "kVRegHDMIOutStatus1"},
+        {10738, "kVRegFirstOEM"},
+        {10006, "VIRTUALREG_START+6"},
+        {10739, "VIRTUALREG_START+739"},
+        {11023, "VIRTUALREG_START+1023"},
+    };
+    for (const auto& [reg, name] : names)
+        EXPECT_EQ(db.FindRegisterName(reg), name);
+    EXPECT_EQ(db.FindRegistersNamed("virtualreg_start+6"), std::vector<uint32_t>{10006});
+    EXPECT_TRUE(db.FindRegistersNamed("kvregsyncchannels").empty());
+    EXPECT_TRUE(db.FindRegistersNamed("kvreghxr5vpidtransfercharacteristics").empty());
+    EXPECT_FALSE(db.HasName(11024));
+
+    std::set<uint32_t> readOnly = Range(10608, 10623);
+    EXPECT_EQ(db.FindRegistersOfClass("kRegClass_ReadOnly"), readOnly);
+    EXPECT_TRUE(db.FindRegistersOfClass("kRegClass_WriteOnly").empty());
+    EXPECT_EQ(db.FindClassesOfRegister(10640), std::set<std::string>{"kRegClass_Virtual"});
+    EXPECT_EQ(db.FindClassesOfRegister(10643), std::set<std::string>{"kRegClass_Virtual"});
+    EXPECT_EQ(db.FindClassesOfRegister(10389), (std::set<std::string>{"kRegClass_Anc", "kRegClass_Virtual"}));
+    EXPECT_FALSE(db.RegisterHasClass(10625, "kRegClass_HDR"));
+    EXPECT_TRUE(db.RegisterHasClass(10633, "kRegClass_HDR"));
+    EXPECT_FALSE(db.RegisterHasClass(10624, "kRegClass_HDR"));
+    EXPECT_TRUE(db.RegisterHasClass(10626, "kRegClass_HDR"));
+    EXPECT_EQ(db.FindClassesOfRegister(10547),
+              (std::set<std::string>{"kRegClass_HDR", "kRegClass_VPID", "kRegClass_Channel6", "kRegClass_Virtual"}));
+    EXPECT_EQ(db.FindClassesOfRegister(10597), (std::set<std::string>{"kRegClass_VPID", "kRegClass_Virtual"}));
+    EXPECT_EQ(db.FindClassesOfRegister(10450),
+              (std::set<std::string>{"kRegClass_IP", "kRegClass_Output", "kRegClass_Virtual"}));
+    EXPECT_EQ(db.FindClassesOfRegister(10642),
+              (std::set<std::string>{"kRegClass_Audio", "kRegClass_Output", "kRegClass_Virtual"}));
+    EXPECT_EQ(db.FindDecoder(10000), Decoder(RegisterDecoderID::DecodeDriverVersion));
+    EXPECT_EQ(db.FindDecoder(10011), Decoder(RegisterDecoderID::DecodeVDevReady));
+    EXPECT_EQ(db.FindDecoder(10185), Decoder(RegisterDecoderID::DecodeFourCC));
+    EXPECT_EQ(db.FindDecoder(10640), Decoder(RegisterDecoderID::DecodeBoardID));
+    EXPECT_EQ(db.FindDecoder(10615), Decoder(RegisterDecoderID::DecodeDMAXferRate));
+    EXPECT_EQ(db.FindDecoder(10739), Decoder(RegisterDecoderID::Base));
+    EXPECT_EQ(db.FindRegistersOfClass("kRegClass_IP").size(), 86u);
+}
+
+}  // namespace
