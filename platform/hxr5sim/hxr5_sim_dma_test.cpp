@@ -86,6 +86,14 @@ TEST_F(HXR5SimDmaTest, SegmentedTransferKeepsBothPitches) {
         EXPECT_EQ(std::memcmp(memory + 64 * i, host.data() + 32 * i, 16), 0) << "segment " << i;
         EXPECT_EQ(memory[64 * i + 16], 0) << "only the segment's bytes";
     }
+    // Segments whose last one would end past the frame memory, also where
+    // count times pitch passes 64 bits.
+    for (const auto& [segments, pitch] : {std::pair<uint32_t, uint32_t>{3, 0x1000000}, {0xFFFFFFFF, 0xFFFFFFFF}}) {
+        std::vector<uint8_t> far = record;
+        HXR5SimTestPut32(far, 72, segments);
+        HXR5SimTestPut32(far, 80, pitch);
+        EXPECT_EQ(Send(13, far), uint32_t(ERANGE)) << segments << " segments " << pitch << " apart";
+    }
 }
 
 TEST_F(HXR5SimDmaTest, EngineZeroLocksAndUnlocksHostBuffers) {

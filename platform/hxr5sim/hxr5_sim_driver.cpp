@@ -43,6 +43,16 @@ bool InFrameMemory(HXR5SimCard& card, uint64_t start, uint64_t span) {
     return start <= card.FrameMemorySize() && span <= card.FrameMemorySize() - start;
 }
 
+// Whether `segments` blocks of `count` bytes, `pitch` apart from `start` on,
+// all end by `limit`; without forming a product or sum that could wrap.
+bool SegmentsFit(uint64_t start, uint64_t count, uint64_t segments, uint64_t pitch, uint64_t limit) {
+    if (start > limit || count > limit - start)
+        return false;
+    if (segments <= 1 || pitch == 0)
+        return true;
+    return segments - 1 <= (limit - start - count) / pitch;
+}
+
 // Moves count bytes between host memory and frame memory at `start`.
 uint32_t Move(HXR5SimCard& card, bool toHost, uint64_t host, uint64_t start, uint32_t count) {
     uint8_t* memory = card.FrameMemory() + start;
@@ -163,10 +173,9 @@ uint32_t DmaSegments(HXR5SimRequest& r) {
     if (engine == 0 || segments == 0)
         return EINVAL;
     const uint64_t start = uint64_t(frame) * FrameSize(r.card) + offset;
-    const uint64_t last = start + uint64_t(segments - 1) * cardPitch;
-    if (!InFrameMemory(r.card, start, 0) || !InFrameMemory(r.card, last, count))
+    if (!SegmentsFit(start, count, segments, cardPitch, r.card.FrameMemorySize()))
         return ERANGE;
-    if (host + uint64_t(segments - 1) * hostPitch < host)
+    if (!SegmentsFit(host, count, segments, hostPitch, UINT64_MAX))
         return EFAULT;
     for (uint32_t i = 0; i < segments; ++i)
         if (const uint32_t error = Move(r.card, Flags(r) == kFlagGet, host + uint64_t(i) * hostPitch,
@@ -225,10 +234,8 @@ uint32_t DmaPeerToPeer(HXR5SimRequest& r) {
     // One block of videoSize, or `segments` blocks of videoSize at the two
     // pitches (source: card pitch, target: host pitch), all inside the
     // target's described region.
-    const uint64_t sourceLast = start + uint64_t(segments - 1) * cardPitch;
-    const uint64_t targetLast = targetStart + uint64_t(segments - 1) * hostPitch;
-    if (!InFrameMemory(r.card, start, 0) || !InFrameMemory(r.card, sourceLast, videoSize) ||
-        !InFrameMemory(*target, targetStart, targetSize) || targetLast + videoSize > targetStart + targetSize)
+    if (!SegmentsFit(start, videoSize, segments, cardPitch, r.card.FrameMemorySize()) ||
+        !InFrameMemory(*target, targetStart, targetSize) || !SegmentsFit(0, videoSize, segments, hostPitch, targetSize))
         return ERANGE;
     for (uint32_t i = 0; i < segments; ++i)
         std::memmove(target->FrameMemory() + targetStart + uint64_t(i) * hostPitch,

@@ -110,11 +110,11 @@ TEST_F(HXR5SimInterruptTest, TickerSignalsAtItsRateAndAlternatesTheField) {
     const uint32_t start = Count(kOutput1);
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(port->WaitEvent(event, kHXR5SimWaitBoundMs), WaitResult::Signalled);
-    const uint32_t later = Count(kOutput1);
-    EXPECT_GE(later - start, 3u);
-    EXPECT_EQ(Register(21) >> 23 & 1, later % 2) << "the field flips once per tick";
+    // Stopped, the count and the field hold still and can be compared.
     ASSERT_EQ(card->SetTicker(kOutput1, 0), 0u);
     const uint32_t stopped = Count(kOutput1);
+    EXPECT_GE(stopped - start, 3u);
+    EXPECT_EQ(Register(21) >> 23 & 1, stopped % 2) << "the field flips once per tick";
     EXPECT_EQ(Count(kOutput1), stopped);
     port->CloseEvent(event);
 }
