@@ -265,9 +265,7 @@ uint64_t DecimalValue(const std::string& digits) {
     return value;
 }
 
-bool IsSerialCharacter(char c) {
-    return c == ' ' || c == '-' || IsDigit(c) || (c >= 'A' && c <= 'Z') || IsSmall(c);
-}
+bool IsSerialCharacter(char c) { return c == ' ' || c == '-' || IsDigit(c) || (c >= 'A' && c <= 'Z') || IsSmall(c); }
 
 constexpr uint64_t kMaxIndex = 0xFFFF;
 
@@ -298,7 +296,11 @@ void HXR5DeviceSpecParser::Parse() {
         decimal = read.DecimalDigits(localStart);
         deviceID = read.DeviceID(localStart);
         model = read.ModelName(localStart);
-        Read* element = deviceID.ok ? &deviceID : serial.ok ? &serial : model.ok ? &model : decimal.ok ? &decimal : nullptr;
+        Read* element = deviceID.ok  ? &deviceID
+                        : serial.ok  ? &serial
+                        : model.ok   ? &model
+                        : decimal.ok ? &decimal
+                                     : nullptr;
         if (!element) {
             isURL = true;
         } else {

@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ostringstream out;
     parser.Print(out, true);
     parser.PrintErrors(out);
-    if (parser.ResultDictionary().hasKey("deviceindex") && !parser.HasErrors() && parser.DeviceIndexValue() !=
-        std::stoul(parser.ResultDictionary().valueForKey("deviceindex")))
+    if (parser.ResultDictionary().hasKey("deviceindex") && !parser.HasErrors() &&
+        parser.DeviceIndexValue() != std::stoul(parser.ResultDictionary().valueForKey("deviceindex")))
         std::abort();
 
     HXR5Dictionary options;

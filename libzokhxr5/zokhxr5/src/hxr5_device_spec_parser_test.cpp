@@ -75,11 +75,7 @@ const Case kCases[] = {
      {{"scheme", "hxr5nubrpclib"}, {"host", "10.0.0.5"}},
      "1 error:\n10.0.0.5?x=1\n        ^\nParser failed at character position 8"},
     {"remote://Alpha.Beta:0080/dev/a b?k=v",
-     {{"scheme", "remote"},
-      {"host", "Alpha.Beta"},
-      {"port", "080"},
-      {"resourcePath", "/dev/a b"},
-      {"query", "?k=v"}},
+     {{"scheme", "remote"}, {"host", "Alpha.Beta"}, {"port", "080"}, {"resourcePath", "/dev/a b"}, {"query", "?k=v"}},
      "0 errors",
      {{"k", "v"}}},
     {"myplugin://host",
@@ -102,8 +98,10 @@ const Case kCases[] = {
     {"Ux4KPlus", {{"scheme", "hxr5local"}, {"devicemodel", "ux4kplus"}}, "0 errors"},
     {"host.", {}, "2 errors:\nhost.\n^\nInvalid local device specification\nParser failed at character position 0"},
     {"nub://host.:80", {{"scheme", "nub"}, {"host", "host"}, {"port", "80"}}, "0 errors"},
-    {"nub://1.2.3.4.5", {}, "2 errors:\nnub://1.2.3.4.5\n      ^\nBad host address or port number\n"
-                            "Parser failed at character position 6"},
+    {"nub://1.2.3.4.5",
+     {},
+     "2 errors:\nnub://1.2.3.4.5\n      ^\nBad host address or port number\n"
+     "Parser failed at character position 6"},
 };
 
 }  // namespace

@@ -23,8 +23,8 @@ std::string Print(const HXR5Dictionary& d, bool compact) {
 
 TEST(HXR5Dictionary, InsertRefusesWhatTheTextFormCannotHold) {
     HXR5Dictionary d = Make({{"a", "1"}});
-    const std::pair<std::string, std::string> refused[] = {{"", "x"}, {"k\tey", "x"}, {"k\ney", "x"}, {"b", "li\nne"},
-                                                           {"b", "t\tab"}};
+    const std::pair<std::string, std::string> refused[] = {
+        {"", "x"}, {"k\tey", "x"}, {"k\ney", "x"}, {"b", "li\nne"}, {"b", "t\tab"}};
     for (const auto& [key, value] : refused) {
         EXPECT_FALSE(d.insert(key, value)) << key << "=" << value;
         EXPECT_EQ(d, Make({{"a", "1"}}));
