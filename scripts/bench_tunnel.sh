@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Benchmark (not a test): two network namespaces joined by a veth pair, and
-# side by side in one run: the bare veth (the limit), quillor over TCP, and
-# OpenVPN in static-key TCP mode without cipher or auth. For each: iperf3 TCP
-# throughput through the tunnel (one stream; quillor also in service mode,
-# started with the environment systemd gives a service), ping round trip on the idle
-# tunnel (average and 99th percentile), CPU seconds of both endpoints during
-# the transfer and during an idle spell, and peak memory. Prints one table.
+# Benchmark (not a test): two network namespaces joined by a veth pair (MTU
+# 1500, as an ordinary link), and side by side in one run: the bare veth (the
+# limit), quillor over TCP (also in service mode, started with the environment
+# systemd gives a service), and OpenVPN in static-key TCP mode without cipher
+# or auth. Every row is measured twice: with the tunnel adapters at MTU 1500
+# (as routed traffic from ordinary links arrives) and at quillor's default
+# adapter MTU (65530), OpenVPN at the same MTU each time (at the default, at
+# the largest its framing carries); the bare veth row uses the veth at that MTU. For each: iperf3 TCP throughput through the
+# tunnel (one stream), ping round trip on the idle tunnel (average and 99th
+# percentile), CPU seconds of both endpoints during the transfer and during an
+# idle spell, and peak memory. Prints one table per MTU.
 #   sudo ./scripts/bench_tunnel.sh [seconds per transfer, default 5]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [[ $(id -u) -eq 0 ]] || { echo "bench_tunnel.sh: run as root" >&2; exit 1; }
 secs=${1:-5}
 idle=5
+default_mtu=65530
+ovpn_max_mtu=65520
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target quillor zoktun >/dev/null
@@ -20,6 +26,7 @@ command -v openvpn >/dev/null || { echo "bench_tunnel.sh: openvpn missing (scrip
 
 tag="qb$$"
 A="${tag}a" B="${tag}b"
+VA="v${tag}a" VB="v${tag}b"
 work=$(mktemp -d /tmp/quillor-bench.XXXXXX)
 source scripts/lib/netns.sh
 cleanup() {
@@ -30,7 +37,7 @@ trap cleanup EXIT
 
 make_ns "$A"
 make_ns "$B"
-veth_link "$A" "$B" "v${tag}a" "v${tag}b" 10.202.0.1/24 10.202.0.2/24
+veth_link "$A" "$B" "$VA" "$VB" 10.202.0.1/24 10.202.0.2/24
 
 tck=$(getconf CLK_TCK)
 cpu() { [[ -n ${1:-} ]] && awk -v t="$tck" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat" || echo 0; }
@@ -45,16 +52,30 @@ wait_ping() {  # wait_ping <ns> <address>
     return 1
 }
 
+# wait_link <ns> <interface>: the interface exists (a tunnel adapter appears
+# once the tunnel is agreed).
+wait_link() {
+    for _ in $(seq 1 150); do
+        ip -n "$1" link show dev "$2" >/dev/null 2>&1 && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+set_mtu() {  # set_mtu <ns> <interface> <mtu>
+    ip -n "$1" link set dev "$2" mtu "$3"
+}
+
 rows=()
-# measure <name> <server address in A> <pid in A> <pid in B>
+# measure <table> <name> <server address in A> <pid in A> <pid in B>
 measure() {
-    local name=$1 addr=$2 pa=${3:-} pb=${4:-}
-    wait_ping "$B" "$addr" || { rows+=("$name|no connection|||||||"); return; }
+    local table=$1 name=$2 addr=$3 pa=${4:-} pb=${5:-}
+    wait_ping "$B" "$addr" || { rows+=("$table|$name|no connection|||||||"); return; }
     sleep 1
-    local pingout
-    pingout=$(ip netns exec "$B" ping -c 100 -i 0.05 -q "$addr" 2>/dev/null; ip netns exec "$B" ping -c 100 -i 0.05 "$addr" 2>/dev/null | sed -n 's/.*time=\([0-9.]*\).*/\1/p' | sort -n | awk '{ v[NR] = $1; s += $1 } END { i = int(NR * 0.99); if (i < 1) i = 1; printf "RTT %.3f %.3f\n", s / NR, v[i] }')
     local rtt_avg rtt_p99
-    read -r _ rtt_avg rtt_p99 <<<"$(grep '^RTT' <<<"$pingout")"
+    read -r rtt_avg rtt_p99 <<<"$(ip netns exec "$B" ping -c 100 -i 0.05 "$addr" 2>/dev/null |
+        sed -n 's/.*time=\([0-9.]*\).*/\1/p' | sort -n |
+        awk '{ v[NR] = $1; s += $1 } END { if (NR == 0) { print "- -"; exit } i = int(NR * 0.99); if (i < 1) i = 1; printf "%.3f %.3f\n", s / NR, v[i] }')"
     # idle CPU
     local a0 b0 a1 b1
     a0=$(cpu "$pa"); b0=$(cpu "$pb")
@@ -72,7 +93,7 @@ measure() {
         python3 -c 'import json,sys; d=json.load(sys.stdin); print("%.2f" % (d["end"]["sum_received"]["bits_per_second"] / 1e9))' 2>/dev/null || echo fail)
     a1=$(cpu "$pa"); b1=$(cpu "$pb")
     wait "$ip3" 2>/dev/null || true
-    rows+=("$name|$gbit|$rtt_avg|$rtt_p99|$(sub "$a0" "$a1")|$(sub "$b0" "$b1")|$idle_a|$idle_b|$(hwm "$pa")/$(hwm "$pb")")
+    rows+=("$table|$name|$gbit|$rtt_avg|$rtt_p99|$(sub "$a0" "$a1")|$(sub "$b0" "$b1")|$idle_a|$idle_b|$(hwm "$pa")/$(hwm "$pb")")
 }
 
 start() {  # start <ns> <name> <command...>; PID in last_pid
@@ -84,44 +105,70 @@ start() {  # start <ns> <name> <command...>; PID in last_pid
 
 stop_all() {
     for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
-    sleep 1
+    for p in "${pids[@]}"; do
+        for _ in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$p" 2>/dev/null || true
+    done
+    pids=()
 }
 
-measure "bare veth" 10.202.0.1
-
-start "$A" qs "$quillor" -m server -t tcp
-qa=$last_pid
-sleep 0.5  # a client that finds no server listening gives up at once
-start "$B" qc "$quillor" -m client -t tcp -a 10.202.0.1
-qb=$last_pid
-measure "quillor" 100.127.254.1 "$qa" "$qb"
-stop_all
-
-# The same tunnel with both ends in service mode, as systemd runs them.
-svc=(env -u SYSTEMD_EXEC_PID INVOCATION_ID="bench$$" "$quillor" -s run)
-start "$A" qss "${svc[@]}" -m server -t tcp
-qa=$last_pid
-sleep 0.5  # a client that finds no server listening gives up at once
-start "$B" qsc "${svc[@]}" -m client -t tcp -a 10.202.0.1
-qb=$last_pid
-measure "quillor (service mode)" 100.127.254.1 "$qa" "$qb"
-stop_all
+# quillor_pair <table> <mtu> <row name> <quillor command...>: a server and a
+# client, adapters set to the MTU once the tunnel stands, then measured.
+quillor_pair() {
+    local table=$1 mtu=$2 name=$3
+    shift 3
+    start "$A" "qs$table${name//[^a-z]/}" "$@" -m server -t tcp
+    local qa=$last_pid
+    sleep 0.5  # a client that finds no server listening gives up at once
+    start "$B" "qc$table${name//[^a-z]/}" "$@" -m client -t tcp -a 10.202.0.1
+    local qb=$last_pid
+    if wait_link "$A" zoktun-s1 && wait_link "$B" zoktun-c1 && wait_ping "$B" 100.127.254.1; then
+        set_mtu "$A" zoktun-s1 "$mtu"
+        set_mtu "$B" zoktun-c1 "$mtu"
+    fi
+    measure "$table" "$name" 100.127.254.1 "$qa" "$qb"
+    stop_all
+}
 
 openvpn --genkey secret "$work/static.key" >/dev/null 2>&1
-common=(--dev tun --secret "$work/static.key" --cipher none --auth none --disable-dco
-    --sndbuf 0 --rcvbuf 0 --tcp-nodelay --verb 1)
-start "$A" ovs openvpn "${common[@]}" --proto tcp-server --lport 1194 --ifconfig 10.9.0.1 10.9.0.2
-oa=$last_pid
-start "$B" ovc openvpn "${common[@]}" --proto tcp-client --remote 10.202.0.1 1194 --ifconfig 10.9.0.2 10.9.0.1
-ob=$last_pid
-measure "openvpn (static key, tcp, none)" 10.9.0.1 "$oa" "$ob"
-stop_all
 
-echo
-printf "%-32s %10s %9s %9s %10s %10s %10s %10s %12s\n" tunnel "Gbit/s" "rtt ms" "p99 ms" \
-    "cpu-s srv" "cpu-s cli" "idle srv" "idle cli" "peak MB s/c"
-for r in "${rows[@]}"; do
-    IFS='|' read -r n g ra rp cs cc is ic m <<<"$r"
-    printf "%-32s %10s %9s %9s %10s %10s %10s %10s %12s\n" "$n" "$g" "$ra" "$rp" "$cs" "$cc" "$is" "$ic" "$m"
+for mtu in 1500 "$default_mtu"; do
+    set_mtu "$A" "$VA" "$mtu"
+    set_mtu "$B" "$VB" "$mtu"
+    measure "$mtu" "bare veth" 10.202.0.1
+    set_mtu "$A" "$VA" 1500
+    set_mtu "$B" "$VB" 1500
+
+    quillor_pair "$mtu" "$mtu" "quillor" "$quillor"
+    # The same tunnel with both ends in service mode, as systemd runs them.
+    quillor_pair "$mtu" "$mtu" "quillor (service mode)" \
+        env -u SYSTEMD_EXEC_PID INVOCATION_ID="bench$$" "$quillor" -s run
+
+    # OpenVPN's TCP framing carries at most 65535 bytes with its own 9 bytes
+    # of header, so its adapter MTU stops short of quillor's default.
+    omtu=$((mtu < ovpn_max_mtu ? mtu : ovpn_max_mtu))
+    common=(--dev tun --secret "$work/static.key" --cipher none --auth none --disable-dco
+        --sndbuf 0 --rcvbuf 0 --tcp-nodelay --verb 1 --tun-mtu "$omtu" --mssfix 0)
+    start "$A" "ovs$mtu" openvpn "${common[@]}" --proto tcp-server --lport 1194 --ifconfig 10.9.0.1 10.9.0.2
+    oa=$last_pid
+    start "$B" "ovc$mtu" openvpn "${common[@]}" --proto tcp-client --remote 10.202.0.1 1194 \
+        --ifconfig 10.9.0.2 10.9.0.1
+    ob=$last_pid
+    oname="openvpn (static key, tcp, none)"
+    [[ $omtu -eq $mtu ]] || oname="openvpn (static key, MTU $omtu)"
+    measure "$mtu" "$oname" 10.9.0.1 "$oa" "$ob"
+    stop_all
+done
+
+for mtu in 1500 "$default_mtu"; do
+    echo
+    echo "Adapter MTU $mtu (bare veth at that MTU; tunnels carried over a veth of MTU 1500)"
+    printf "%-32s %10s %9s %9s %10s %10s %10s %10s %12s\n" tunnel "Gbit/s" "rtt ms" "p99 ms" \
+        "cpu-s srv" "cpu-s cli" "idle srv" "idle cli" "peak MB s/c"
+    for r in "${rows[@]}"; do
+        IFS='|' read -r t n g ra rp cs cc is ic m <<<"$r"
+        [[ $t == "$mtu" ]] || continue
+        printf "%-32s %10s %9s %9s %10s %10s %10s %10s %12s\n" "$n" "$g" "$ra" "$rp" "$cs" "$cc" "$is" "$ic" "$m"
+    done
 done
 echo "(cpu-s: CPU seconds during the ${secs} s transfer; idle: CPU seconds over ${idle} s idle)"
