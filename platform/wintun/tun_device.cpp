@@ -9,16 +9,19 @@
 #include <cerrno>
 #include <cstring>
 
+#include "vnet_header.h"
+
 namespace {
 
 constexpr const char* kInterfacePrefix = "zoktun-";
 // The kernel numbers the interface when the derived name cannot be used.
 constexpr const char* kNumberedInterface = "zoktun%d";
 
-// TUNSETIFF with the given name pattern; fd stays open on success.
+// TUNSETIFF with the given name pattern; fd stays open on success. Every
+// packet read or written carries a virtio header in front.
 int attachTun(int fd, const std::string& pattern, std::string& assigned) {
     ifreq request{};
-    request.ifr_flags = IFF_TUN | IFF_NO_PI | IFF_TUN_EXCL;
+    request.ifr_flags = IFF_TUN | IFF_NO_PI | IFF_TUN_EXCL | IFF_VNET_HDR;
     std::strncpy(request.ifr_name, pattern.c_str(), IFNAMSIZ - 1);
     if (::ioctl(fd, TUNSETIFF, &request) != 0) {
         return errno;
@@ -117,6 +120,15 @@ std::shared_ptr<TunDevice> TunDevice::create(const std::wstring& name, const std
     if (error != 0) {
         return nullptr;
     }
+    int headerSize = sizeof(VnetHeader);
+    if (::ioctl(device->fd, TUNSETVNETHDRSZ, &headerSize) != 0) {
+        error = errno;
+        return nullptr;
+    }
+    // The kernel may then hand over large TCP segments and leave transport
+    // checksums to us (the session cuts and finishes them); without the
+    // offloads it does both itself, which is slower but the same.
+    device->offloads = ::ioctl(device->fd, TUNSETOFFLOAD, TUN_F_CSUM | TUN_F_TSO4) == 0;
     device->ifindex = static_cast<int>(if_nametoindex(device->ifname.c_str()));
     if (device->ifindex == 0) {
         error = errno;

@@ -1,6 +1,6 @@
 // TunDevice: one TUN interface of the calling thread's network namespace
-// (IFF_TUN, IFF_NO_PI, non-blocking), shown under the adapter's name as its
-// interface alias. The interface goes away when the object is destroyed.
+// (IFF_TUN, IFF_NO_PI, non-blocking, a virtio header before every packet),
+// shown under the adapter's name as its interface alias. The interface goes away when the object is destroyed.
 // Shared by the adapter handles and the session that use it.
 #pragma once
 
@@ -32,6 +32,9 @@ public:
     static std::string toUtf8(const std::wstring& text);
 
     int descriptor() const { return fd; }
+    // The kernel hands over TCP segments larger than the MTU (with a
+    // segmentation request in the virtio header) and partial checksums.
+    bool hasOffloads() const { return offloads; }
     int interfaceIndex() const { return ifindex; }
     const std::string& interfaceName() const { return ifname; }
     const std::wstring& adapterName() const { return name; }
@@ -57,4 +60,5 @@ private:
     std::mutex netlinkLock;
     std::unique_ptr<RtNetlink> netlink;
     std::atomic<bool> inSession{false};
+    bool offloads = false;
 };

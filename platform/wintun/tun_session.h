@@ -1,22 +1,35 @@
 // TunSession: moves packets between the caller and one TunDevice while the
 // interface is up. Packets handed out stay valid until released or sent;
-// together they may hold at most the session's capacity in bytes.
-// Thread-safe; the session must not be used after WintunEndSession.
+// together with those waiting to be written they hold at most the session's
+// capacity in bytes.
+// Receiving: one read may bring a large TCP segment, which is cut into the
+// packets it stands for and handed out one by one; the read-wait descriptor
+// is readable while the device or those packets wait. Sending: a writer
+// thread of the session writes what was sent, joining consecutive segments
+// of a TCP flow into one write that the kernel takes as a whole; a packet
+// that joins nothing goes down at once from the sending thread while the
+// writer is idle. Thread-safe; the session must not be used after
+// WintunEndSession.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "tcp_coalescer.h"
 #include "tun_device.h"
 
 class TunSession {
 public:
     // The device must have been claimed for this session.
     TunSession(std::shared_ptr<TunDevice> device, uint32_t capacity);
-    // Takes the interface down and gives the device's session claim back.
+    // Writes what is still waiting, takes the interface down and gives the
+    // device's session claim back.
     ~TunSession();
     TunSession(const TunSession&) = delete;
     TunSession& operator=(const TunSession&) = delete;
@@ -24,10 +37,11 @@ public:
     // Valid capacity: a power of two between the ring limits of zoktun.h.
     static bool isValidCapacity(uint32_t capacity);
 
-    // IPv6 address generation off, link up; 0 or an errno.
+    // Read-wait descriptor and writer, IPv6 address generation off, link up;
+    // 0 or an errno.
     int start();
 
-    int readDescriptor() const { return device->descriptor(); }
+    int readDescriptor() const { return waitFd; }
     uint8_t* receive(uint32_t* size, int& error);
     void releaseReceived(const uint8_t* packet);
     uint8_t* allocateSend(uint32_t size, int& error);
@@ -35,22 +49,53 @@ public:
 
 private:
     struct Packet {
-        std::unique_ptr<uint8_t[]> bytes;
+        std::unique_ptr<uint8_t[]> storage;
+        uint8_t* bytes = nullptr;  // the packet within storage
         uint32_t size = 0;
+        bool large = false;  // storage of kLargeBuffer bytes, else kSmallBuffer
     };
 
-    // Takes a buffer of WINTUN_MAX_IP_PACKET_SIZE bytes, reusing freed ones.
-    std::unique_ptr<uint8_t[]> takeBuffer();
+    // A packet of size bytes (at most WINTUN_MAX_IP_PACKET_SIZE) in a buffer
+    // of the fitting class, reusing freed ones; counted as held.
+    Packet take(uint32_t size);
+    // Gives a packet's buffer back and its bytes up. Lock held.
+    void recycle(Packet& packet);
     // Removes a handed-out packet; false when the pointer is not one.
     bool forget(const uint8_t* packet, Packet& taken);
+    // One read from the device into ready; false when nothing came (error set).
+    bool readDevice(int& error);
+    // Keeps the wait descriptor readable exactly while ready holds packets.
+    void signalReady(bool on);
+
+    void writerLoop();
+    void writeRun(std::vector<Packet>& run);
+    void writeVector(const iovec* iov, size_t count);
 
     std::shared_ptr<TunDevice> device;
     const uint32_t capacity;
     std::mutex lock;
-    // Bytes of the packets in outstanding; at most capacity.
+    // Bytes of the packets handed out, ready or waiting to be written.
     uint64_t bytesHeld = 0;
     std::unordered_map<const uint8_t*, Packet> outstanding;
-    std::vector<std::unique_ptr<uint8_t[]>> spare;
+    std::vector<std::unique_ptr<uint8_t[]>> spareSmall;
+    std::vector<std::unique_ptr<uint8_t[]>> spareLarge;
+    // Packets cut from a large segment, not yet handed out.
+    std::deque<Packet> ready;
+
+    // Readable while the device or ready has packets: an epoll set of the
+    // device and readyEvent (an eventfd set while ready is not empty).
+    int waitFd = -1;
+    int readyEvent = -1;
+    bool readySignalled = false;
+
+    std::thread writer;
+    std::condition_variable wake;
+    std::vector<Packet> pending;  // sent, not yet written
+    bool writing = false;         // the writer (or a sender) is writing now
+    bool stopping = false;
+    TcpCoalescer coalescer;  // the writer's
     // Failed writes since the last one that worked (only the first is logged).
     uint64_t writeFailures = 0;
+    // Received packets dropped as malformed or unsupported (the first is logged).
+    uint64_t receiveDrops = 0;
 };

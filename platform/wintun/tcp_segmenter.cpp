@@ -1,0 +1,113 @@
+#include "tcp_segmenter.h"
+
+#include <cstring>
+
+#include "inet_checksum.h"
+
+namespace {
+
+constexpr uint8_t kProtocolTcp = 6;
+constexpr size_t kIpv4MinHeader = 20;
+constexpr size_t kTcpMinHeader = 20;
+constexpr uint8_t kTcpFin = 0x01;
+constexpr uint8_t kTcpPsh = 0x08;
+constexpr uint8_t kTcpCwr = 0x80;
+
+uint16_t readBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t readBe32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
+}
+void writeBe16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+}
+void writeBe32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+
+}  // namespace
+
+bool TcpSegmenter::needsSegmentation(const VnetHeader& header) {
+    return (header.gsoType & ~VnetHeader::kGsoEcn) != VnetHeader::kGsoNone;
+}
+
+TcpSegmenter::Result TcpSegmenter::plan(const VnetHeader& header, const uint8_t* packet, size_t length,
+                                        Plan& out) {
+    if ((header.gsoType & ~VnetHeader::kGsoEcn) != VnetHeader::kGsoTcpV4) {
+        return Result::Unsupported;
+    }
+    if (length < kIpv4MinHeader + kTcpMinHeader || (packet[0] >> 4) != 4 || packet[9] != kProtocolTcp) {
+        return Result::Malformed;
+    }
+    const size_t ipHeader = (packet[0] & 0x0Fu) * 4u;
+    if (ipHeader < kIpv4MinHeader || length < ipHeader + kTcpMinHeader) {
+        return Result::Malformed;
+    }
+    const size_t tcpHeader = (packet[ipHeader + 12] >> 4) * 4u;
+    // The IP length may be the whole packet's or (above 64 KiB) unset; the
+    // bytes read are what there is.
+    if (tcpHeader < kTcpMinHeader || length < ipHeader + tcpHeader || header.gsoSize == 0) {
+        return Result::Malformed;
+    }
+    out.headerLength = ipHeader + tcpHeader;
+    out.payload = length - out.headerLength;
+    out.segmentPayload = header.gsoSize;
+    out.count = out.payload == 0 ? 1 : (out.payload + out.segmentPayload - 1) / out.segmentPayload;
+    out.totalBytes = out.payload + out.count * out.headerLength;
+    return Result::Ok;
+}
+
+size_t TcpSegmenter::segmentSize(const Plan& plan, size_t index) {
+    const size_t offset = index * plan.segmentPayload;
+    const size_t payload = plan.payload - offset < plan.segmentPayload ? plan.payload - offset : plan.segmentPayload;
+    return plan.headerLength + payload;
+}
+
+void TcpSegmenter::writeSegment(const Plan& plan, const uint8_t* packet, size_t index, uint8_t* out) {
+    const size_t size = segmentSize(plan, index);
+    const size_t payload = size - plan.headerLength;
+    const size_t ipHeader = (packet[0] & 0x0Fu) * 4u;
+    std::memcpy(out, packet, plan.headerLength);
+    std::memcpy(out + plan.headerLength, packet + plan.headerLength + index * plan.segmentPayload, payload);
+
+    writeBe16(out + 2, static_cast<uint16_t>(size));
+    writeBe16(out + 4, static_cast<uint16_t>(readBe16(packet + 4) + index));
+    InetChecksum::setIpv4HeaderChecksum(out);
+
+    uint8_t* tcp = out + ipHeader;
+    writeBe32(tcp + 4, readBe32(packet + ipHeader + 4) + static_cast<uint32_t>(index * plan.segmentPayload));
+    // As one sender would have sent them: congestion-window-reduced on the
+    // first, push and fin on the last only.
+    if (index != 0) {
+        tcp[13] &= static_cast<uint8_t>(~kTcpCwr);
+    }
+    if (index + 1 != plan.count) {
+        tcp[13] &= static_cast<uint8_t>(~(kTcpFin | kTcpPsh));
+    }
+    const uint16_t tcpLength = static_cast<uint16_t>(size - ipHeader);
+    tcp[16] = tcp[17] = 0;
+    uint64_t sum = InetChecksum::pseudoHeader(out, kProtocolTcp, tcpLength);
+    sum = InetChecksum::add(sum, tcp, tcpLength);
+    InetChecksum::store(tcp + 16, static_cast<uint16_t>(~InetChecksum::fold(sum)));
+}
+
+TcpSegmenter::Result TcpSegmenter::finishChecksum(const VnetHeader& header, uint8_t* packet, size_t length) {
+    if ((header.flags & VnetHeader::kNeedsChecksum) == 0) {
+        return Result::Ok;
+    }
+    const size_t start = header.csumStart;
+    const size_t field = start + header.csumOffset;
+    if (start >= length || field + 2 > length) {
+        return Result::Malformed;
+    }
+    // The field holds the pseudo header's sum; the sum from start on, with
+    // it, is the checksum. A result of 0 goes out as 0xFFFF, which reads the
+    // same and to UDP does not mean "no checksum".
+    uint16_t result = static_cast<uint16_t>(~InetChecksum::fold(InetChecksum::add(0, packet + start, length - start)));
+    InetChecksum::store(packet + field, result == 0 ? 0xFFFF : result);
+    return Result::Ok;
+}
