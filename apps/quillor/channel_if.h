@@ -45,6 +45,11 @@ public:
     // Continues a frame that was only partly sent: Ok when nothing is left,
     // TryAgain while some remains, an error when the transport failed.
     virtual ZOKResult flush() { return ZOKResult::Ok; }
+    // Between the two, frames sent may wait to leave together; the end sends
+    // what the transport takes now (the rest as flush does). Ok, or the
+    // transport's error.
+    virtual void beginSendBatch() {}
+    virtual ZOKResult endSendBatch() { return ZOKResult::Ok; }
 
     AppMode getMode() const { return settings.mode; }
 

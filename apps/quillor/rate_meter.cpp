@@ -10,7 +10,12 @@ RateMeter::RateMeter(double windowSeconds) : window(windowSeconds) {}
 void RateMeter::add(uint64_t bytes) { add(bytes, SteadyClock::nowNs()); }
 
 void RateMeter::add(uint64_t bytes, int64_t nowNs) {
-    entries.push_back({nowNs, bytes});
+    // Frames recorded at one instant share an entry: every reading is the
+    // same, and a burst taken in one pass costs one entry.
+    if (!entries.empty() && entries.back().timeNs == nowNs)
+        entries.back().bytes += bytes;
+    else
+        entries.push_back({nowNs, bytes});
     sum += bytes;
     prune(nowNs);
     if (bytes > largest)

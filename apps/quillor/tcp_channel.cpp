@@ -24,7 +24,8 @@ bool validPort(int32_t port) { return port >= 0 && port <= 0xFFFF; }
 
 }  // namespace
 
-TcpChannel::TcpChannel(const QuillorSettings& settings) : ChannelIF(settings), rx(kReceiveBufferSize) {}
+TcpChannel::TcpChannel(const QuillorSettings& settings)
+    : ChannelIF(settings), rx(kReceiveBufferSize), tx(kSendBufferSize) {}
 
 TcpChannel::~TcpChannel() {
     _connfd.close();
@@ -43,8 +44,7 @@ void TcpChannel::noteAddresses() {
 
 void TcpChannel::clearBuffers() {
     rxBegin = rxEnd = 0;
-    pending.reset();
-    pendingSent = 0;
+    txBegin = txEnd = 0;
 }
 
 bool TcpChannel::initServer() {
@@ -193,10 +193,9 @@ bool TcpChannel::isRecvReady() {
     if (hasPendingReceive())
         return true;
     // Readable also when the peer has closed: the receive then reports it.
-    if (!_connfd.waitReadable(0))
-        return false;
-    Logger::log(LogLevel::Debug, "TcpChannel::isRecvReady: Channel has %d bytes available", _connfd.bytesAvailable());
-    return true;
+    // (One look per question: counting the bytes waiting for a debug line,
+    // which is never written, would cost a second system call.)
+    return _connfd.waitReadable(0);
 }
 
 ZOKResult TcpChannel::takeFrame(MessagePtr& out) {
@@ -280,27 +279,28 @@ ZOKResult TcpChannel::receive(MessagePtr& out, bool blocking) {
 }
 
 ZOKResult TcpChannel::flush() {
-    while (pending) {
-        size_t left = pending->getSize() - pendingSent;
+    while (txBegin < txEnd) {
         size_t count = 0;
-        TcpSocket::Io io = _connfd.send(pending->getBuffer() + pendingSent, left, count);
+        TcpSocket::Io io = _connfd.send(tx.data() + txBegin, txEnd - txBegin, count);
         if (io == TcpSocket::Io::WouldBlock)
             return TryAgain;
         if (io != TcpSocket::Io::Ok) {
             int error = TcpSocket::lastError();
             Logger::log(LogLevel::Warn, "TcpChannel::sendMessage: WSAGetLastError: %d\n", error);
             Logger::log(LogLevel::Error, "TcpChannel::sendMessage: bytesSent=%d errno=%d", -1, error);
-            pending.reset();
-            pendingSent = 0;
+            txBegin = txEnd = 0;
             return NetworkError;
         }
-        pendingSent += count;
-        if (pendingSent == pending->getSize()) {
-            pending.reset();
-            pendingSent = 0;
-        }
+        txBegin += count;
     }
+    txBegin = txEnd = 0;
     return Ok;
+}
+
+ZOKResult TcpChannel::endSendBatch() {
+    batching = false;
+    ZOKResult r = flush();
+    return r == TryAgain ? Ok : r;
 }
 
 ZOKResult TcpChannel::sendMessage(const MessagePtr& message) {
@@ -312,19 +312,28 @@ ZOKResult TcpChannel::sendMessage(const MessagePtr& message) {
         Logger::log(LogLevel::Error, "TcpChannel::sendMessage: Message is NULL!");
         return Null;
     }
-    // The rest of an earlier frame goes first, or the byte stream loses step.
-    ZOKResult r = flush();
-    if (r != Ok)
-        return r;
-    pending = message;
-    pendingSent = 0;
-    r = flush();
-    Logger::log(LogLevel::Debug, "TcpChannel::sendMessage: Message sent (%zu bytes, bufSize=%d) | Server=%s Client=%s",
-                pendingSent, message->getSize(), serverText.c_str(), clientText.c_str());
-    if (r == TryAgain && pendingSent == 0) {
-        pending.reset();  // nothing of it left: the caller offers it again
-        return TryAgain;
+    const size_t size = message->getSize();
+    if (tx.size() - txEnd < size) {
+        // Room behind what is still unsent: the rest of an earlier frame goes
+        // first, or the byte stream loses step.
+        ZOKResult r = flush();
+        if (r != Ok && r != TryAgain)
+            return r;
+        if (txBegin > 0) {
+            std::memmove(tx.data(), tx.data() + txBegin, txEnd - txBegin);
+            txEnd -= txBegin;
+            txBegin = 0;
+        }
+        if (tx.size() - txEnd < size)
+            return TryAgain;  // nothing of it taken: the caller offers it again
     }
-    // Sent in full, or in part with the rest kept for flush.
+    std::memcpy(tx.data() + txEnd, message->getBuffer(), size);
+    txEnd += size;
+    ZOKResult r = Ok;
+    if (!batching || txEnd - txBegin >= kSendBatchBytes)
+        r = flush();
+    Logger::log(LogLevel::Debug, "TcpChannel::sendMessage: Message sent (%zu bytes, bufSize=%d) | Server=%s Client=%s",
+                size, message->getSize(), serverText.c_str(), clientText.c_str());
+    // Sent, or committed with the rest kept for flush.
     return r == TryAgain ? Ok : r;
 }

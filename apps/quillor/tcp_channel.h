@@ -1,8 +1,10 @@
 // TcpChannel: one tunnel over one TCP connection. The server listens on its
 // channel port and accepts one client; the client connects to the server's
 // address and port, with a bounded wait. Frames arrive through a reassembly
-// buffer filled by large non-blocking reads, and a frame the socket takes only
-// in part is finished by later calls, so no call waits on the peer.
+// buffer filled by large non-blocking reads. Frames sent go through a send
+// buffer: at once, or within a send batch together in few large writes; what
+// the socket does not take yet is finished by later calls, so no call waits
+// on the peer.
 // Use from the run-loop thread only.
 #pragma once
 
@@ -30,8 +32,10 @@ public:
 
     int getWaitDescriptor() const override;
     bool hasPendingReceive() const override;
-    bool hasPendingSend() const override { return pending != nullptr; }
+    bool hasPendingSend() const override { return txEnd > txBegin; }
     ZOKResult flush() override;
+    void beginSendBatch() override { batching = true; }
+    ZOKResult endSendBatch() override;
 
     // Accepts a waiting client without blocking; false when none is waiting.
     bool acceptChannel();
@@ -43,6 +47,10 @@ public:
     // Size of the reassembly buffer: several largest frames, so one read
     // usually brings many frames.
     static constexpr size_t kReceiveBufferSize = 256 * 1024;
+    // Size of the send buffer (several largest frames), and the bytes a send
+    // batch gathers before it writes.
+    static constexpr size_t kSendBufferSize = 256 * 1024;
+    static constexpr size_t kSendBatchBytes = 64 * 1024;
 
 private:
     // A whole frame from the reassembly buffer into out: Ok, TryAgain when
@@ -62,8 +70,10 @@ private:
     size_t rxBegin = 0;
     size_t rxEnd = 0;
 
-    MessagePtr pending;      // frame sent only in part
-    size_t pendingSent = 0;  // bytes of it already sent
+    std::vector<uint8_t> tx;  // frames committed; [txBegin, txEnd) not yet sent
+    size_t txBegin = 0;
+    size_t txEnd = 0;
+    bool batching = false;  // within a send batch
 
     static bool invalidReported;
     static bool readyReported;

@@ -31,6 +31,10 @@ constexpr int kMessageProtocol = 0;
 
 bool isActive(TunnelState s) { return s == TunnelState::CHANNEL_UP || s == TunnelState::TUNNEL_RUNNING; }
 
+// Per-packet trace lines only when they are written: their arguments cost
+// more than the packet's own work.
+bool tracing() { return Logger::getLevel() == LogLevel::Trace; }
+
 std::string payloadText(const MessagePtr& m) {
     return std::string(reinterpret_cast<const char*>(m->getPayload()), m->getPayloadLength());
 }
@@ -335,37 +339,52 @@ bool TunnelManager::readFromChannel() {
     }
     if (!channel->isConnected())
         return false;
-    MessagePtr message;
-    ZOKResult r = channel->receive(message, false);
-    if (r == TryAgain)
-        return true;
-    if (r == TimedOut) {
-        channel->onRecvTimeout();
-        return true;
-    }
-    if (r != Ok || !message) {
-        Logger::log(LogLevel::Error, "[%s] readFromChannel: Error receiving channel Message: %s", n,
-                    ZOKResultToString(r).c_str());
-        state = TunnelState::ERROR;
-        return false;
-    }
-    uint16_t key = message->getKey();
-    if (!isValidMessageKey(key)) {
-        Logger::log(LogLevel::Error, "[%s] readFromChannel: Invalid Message key=%s len=%d", n,
-                    messageKeyToString(key).c_str(), message->getLength());
-        state = TunnelState::ERROR;
-        return false;
-    }
-    Logger::log(LogLevel::Trace, "[%s] readFromChannel: key=%s len=%d", n, messageKeyToString(key).c_str(),
-                message->getLength());
-    if (key == static_cast<uint16_t>(IP)) {
-        if (tun && tun->isOpen() && message->getPayloadLength() > 0 && tun->sendMsg(message) == Ok) {
-            tunWriteMeter.add(message->getSize());
-            Logger::log(LogLevel::Trace, "[%s] handleMessageIP: Wrote tun msg with len %d", n, message->getLength());
+    // All complete frames up to a budget, so a busy link costs few passes;
+    // a control frame ends the call, so that it is handled before anything
+    // that followed it.
+    const int64_t now = SteadyClock::nowNs();
+    size_t bytes = 0;
+    for (size_t frames = 0; frames < kFramesPerPass && bytes < kBytesPerPass; ++frames) {
+        MessagePtr message;
+        ZOKResult r = channel->receive(message, false);
+        if (r == TryAgain)
+            return true;
+        if (r == TimedOut) {
+            channel->onRecvTimeout();
+            return true;
         }
-        return true;
+        if (r != Ok || !message) {
+            Logger::log(LogLevel::Error, "[%s] readFromChannel: Error receiving channel Message: %s", n,
+                        ZOKResultToString(r).c_str());
+            state = TunnelState::ERROR;
+            return false;
+        }
+        uint16_t key = message->getKey();
+        if (!isValidMessageKey(key)) {
+            Logger::log(LogLevel::Error, "[%s] readFromChannel: Invalid Message key=%s len=%d", n,
+                        messageKeyToString(key).c_str(), message->getLength());
+            state = TunnelState::ERROR;
+            return false;
+        }
+        if (tracing())
+            Logger::log(LogLevel::Trace, "[%s] readFromChannel: key=%s len=%d", n, messageKeyToString(key).c_str(),
+                        message->getLength());
+        if (key != static_cast<uint16_t>(IP)) {
+            sendQueue.push(message);
+            return true;
+        }
+        bytes += message->getSize();
+        if (tun && tun->isOpen() && message->getPayloadLength() > 0 && tun->sendMsg(message) == Ok) {
+            tunWriteMeter.add(message->getSize(), now);
+            if (tracing())
+                Logger::log(LogLevel::Trace, "[%s] handleMessageIP: Wrote tun msg with len %d", n,
+                            message->getLength());
+        }
+        // Without a whole frame in memory, the next receive would only ask
+        // the socket again: the next pass does.
+        if (!channel->hasPendingReceive())
+            return true;
     }
-    sendQueue.push(message);
     return true;
 }
 
@@ -380,28 +399,50 @@ bool TunnelManager::readFromTunnel() {
         Logger::log(LogLevel::Error, "[%s] readFromTunnel: Tunnel %d not connected!", n, tun ? tun->getId() : -1);
         return false;
     }
-    MessagePtr message;
-    ZOKResult r = tun->recvMsg(message);
-    if (r == Ok && message) {
-        tunReadMeter.add(message->getSize());
-        Logger::log(LogLevel::Trace, "[%s] readFromTunnel: Read message from tunnel %d with len=%d", n, tun->getId(),
-                    message->getLength());
-        sendQueue.push(message);
-        return true;
+    // Packets up to a budget while the queue has room (the first one is read
+    // in any case, and dropped when the queue is full).
+    const int64_t now = SteadyClock::nowNs();
+    size_t bytes = 0;
+    for (size_t packets = 0; packets < kPacketsPerPass && bytes < kBytesPerPass; ++packets) {
+        if (packets > 0 && sendQueue.size() >= kQueueCapacity)
+            return true;
+        MessagePtr message;
+        ZOKResult r = tun->recvMsg(message);
+        if (r == Ok && message) {
+            tunReadMeter.add(message->getSize(), now);
+            bytes += message->getSize();
+            if (tracing())
+                Logger::log(LogLevel::Trace, "[%s] readFromTunnel: Read message from tunnel %d with len=%d", n,
+                            tun->getId(), message->getLength());
+            sendQueue.push(message);
+            continue;
+        }
+        // A packet ignored: look for the next. Ok without a packet is an empty
+        // read, Null or TryAgain nothing waiting.
+        if (r == NotImplemented)
+            continue;
+        if (r == Ok || r == Null || r == TryAgain)
+            return true;
+        Logger::log(LogLevel::Error, "[%s] readFromTunnel: Error receiving tunnel %d Message: Result=%s (%d)", n,
+                    tun->getId(), ZOKResultToString(r).c_str(), static_cast<int>(r));
+        state = TunnelState::ERROR;
+        return false;
     }
-    // Ok without a packet is an empty read: nothing received.
-    if (r == Ok || r == Null || r == NotImplemented || r == TryAgain)
-        return true;
-    Logger::log(LogLevel::Error, "[%s] readFromTunnel: Error receiving tunnel %d Message: Result=%s (%d)", n,
-                tun->getId(), ZOKResultToString(r).c_str(), static_cast<int>(r));
-    state = TunnelState::ERROR;
-    return false;
+    return true;
 }
 
 bool TunnelManager::handleQueue() {
     if (!isActive(state))
         return false;
     const char* n = name.c_str();
+    // The frames of this pass leave the channel together, when it ends.
+    struct SendBatch {
+        TunnelManager& manager;
+        ~SendBatch() { manager.endSendBatch(); }
+    };
+    if (channel)
+        channel->beginSendBatch();
+    SendBatch batch{*this};
     // Each entry is offered once per step at most: a message that cannot go
     // now waits for the next step, so the heartbeat checks keep running.
     queueStalled = false;
@@ -412,8 +453,9 @@ bool TunnelManager::handleQueue() {
             state = TunnelState::ERROR;
             return false;
         }
-        Logger::log(LogLevel::Trace, "[%s] Channel Message: key=%s len=%d", n,
-                    messageKeyToString(message->getKey()).c_str(), message->getSize());
+        if (tracing())
+            Logger::log(LogLevel::Trace, "[%s] Channel Message: key=%s len=%d", n,
+                        messageKeyToString(message->getKey()).c_str(), message->getSize());
         ZOKResult r;
         if (settings.mode == AppMode::SERVER) {
             r = handleServerMessage(message);
@@ -443,12 +485,23 @@ bool TunnelManager::handleQueue() {
             queueStalled = true;
             return true;
         }
-        Logger::log(LogLevel::Trace, "[%s] Handled Message %s", n, messageKeyToString(message->getKey()).c_str());
+        if (tracing())
+            Logger::log(LogLevel::Trace, "[%s] Handled Message %s", n, messageKeyToString(message->getKey()).c_str());
         sendQueue.pop();
         if (restartRequested)
             restartProtocol();
     }
     return true;
+}
+
+void TunnelManager::endSendBatch() {
+    if (!channel)
+        return;
+    ZOKResult r = channel->endSendBatch();
+    if (r != Ok && isActive(state)) {
+        Logger::log(LogLevel::Error, "[%s] Channel send failed: %s", name.c_str(), ZOKResultToString(r).c_str());
+        state = TunnelState::ERROR;
+    }
 }
 
 void TunnelManager::restartProtocol() {

@@ -54,6 +54,12 @@ public:
 
     // Queue capacity of every manager.
     static constexpr size_t kQueueCapacity = 256;
+    // Most a manager takes from its channel and from its adapter in one call
+    // (frames or packets, and their bytes), so one busy direction cannot
+    // starve the other.
+    static constexpr size_t kFramesPerPass = 256;
+    static constexpr size_t kPacketsPerPass = 256;
+    static constexpr size_t kBytesPerPass = 256 * 1024;
     // Heartbeat limits, seconds.
     static constexpr double kHeartbeatLimit = 7.0;
     static constexpr double kChannelUpLimit = 30.0;
@@ -85,6 +91,8 @@ private:
     ZOKResult handleMessage_NoOp(const MessagePtr& message);
     ZOKResult handleMessageReqChannelDetail(const MessagePtr& message);
     ZOKResult handleMessage_UpdateChannelConfig(const MessagePtr& message);
+    // Ends the send batch of handleQueue; a channel that failed resets the tunnel.
+    void endSendBatch();
     // Server: the client opened a fresh session on the same connection.
     void restartProtocol();
     bool isClientAddressAcceptable(const IPv4Address& address) const;
