@@ -11,12 +11,16 @@
 # percentile), CPU seconds of both endpoints during the transfer and during an
 # idle spell, and peak memory. Prints one table per MTU.
 #   sudo ./scripts/bench_tunnel.sh [seconds per transfer, default 5]
+# BENCH_MTUS picks the MTUs (default "1500 65530"), BENCH_ROWS the rows
+# (default "veth quillor service openvpn").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [[ $(id -u) -eq 0 ]] || { echo "bench_tunnel.sh: run as root" >&2; exit 1; }
 secs=${1:-5}
 idle=5
 default_mtu=65530
+mtus=${BENCH_MTUS:-1500 $default_mtu}
+want=" ${BENCH_ROWS:-veth quillor service openvpn} "
 ovpn_max_mtu=65520
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
@@ -132,17 +136,21 @@ quillor_pair() {
 
 openvpn --genkey secret "$work/static.key" >/dev/null 2>&1
 
-for mtu in 1500 "$default_mtu"; do
-    set_mtu "$A" "$VA" "$mtu"
-    set_mtu "$B" "$VB" "$mtu"
-    measure "$mtu" "bare veth" 10.202.0.1
-    set_mtu "$A" "$VA" 1500
-    set_mtu "$B" "$VB" 1500
+row() { [[ $want == *" $1 "* ]]; }
 
-    quillor_pair "$mtu" "$mtu" "quillor" "$quillor"
+for mtu in $mtus; do
+    if row veth; then
+        set_mtu "$A" "$VA" "$mtu"
+        set_mtu "$B" "$VB" "$mtu"
+        measure "$mtu" "bare veth" 10.202.0.1
+        set_mtu "$A" "$VA" 1500
+        set_mtu "$B" "$VB" 1500
+    fi
+    row quillor && quillor_pair "$mtu" "$mtu" "quillor" "$quillor"
     # The same tunnel with both ends in service mode, as systemd runs them.
-    quillor_pair "$mtu" "$mtu" "quillor (service mode)" \
+    row service && quillor_pair "$mtu" "$mtu" "quillor (service mode)" \
         env -u SYSTEMD_EXEC_PID INVOCATION_ID="bench$$" "$quillor" -s run
+    row openvpn || continue
 
     # OpenVPN's TCP framing carries at most 65535 bytes with its own 9 bytes
     # of header, so its adapter MTU stops short of quillor's default.
@@ -160,7 +168,7 @@ for mtu in 1500 "$default_mtu"; do
     stop_all
 done
 
-for mtu in 1500 "$default_mtu"; do
+for mtu in $mtus; do
     echo
     echo "Adapter MTU $mtu (bare veth at that MTU; tunnels carried over a veth of MTU 1500)"
     printf "%-32s %10s %9s %9s %10s %10s %10s %10s %12s\n" tunnel "Gbit/s" "rtt ms" "p99 ms" \
