@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "logger.h"
@@ -19,6 +20,55 @@ void putLE16(uint8_t* at, uint16_t value) {
 
 uint16_t getLE16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
 
+// Freed frame blocks, kept per thread for the next messages: a busy tunnel
+// builds and drops thousands a second, and blocks of large frames freed
+// together would otherwise go back to the system and be faulted in anew.
+// Two sizes: a frame of an ordinary link, and the largest frame. The cache
+// itself needs no destruction (a message freed late, by a static, still finds
+// it); a second object empties it when the thread ends.
+constexpr size_t kSmallBlock = 2048;
+constexpr size_t kLargeBlock = Message::kHeaderSize + Message::kMaxPayload;
+
+struct FrameCache {
+    uint8_t* small[512];
+    uint8_t* large[16];
+    size_t smallCount;
+    size_t largeCount;
+    bool closed;  // the thread is ending: blocks go back at once
+};
+thread_local FrameCache frameCache;
+
+struct FrameCacheDrain {
+    ~FrameCacheDrain() {
+        for (size_t i = 0; i < frameCache.smallCount; ++i)
+            delete[] frameCache.small[i];
+        for (size_t i = 0; i < frameCache.largeCount; ++i)
+            delete[] frameCache.large[i];
+        frameCache.smallCount = frameCache.largeCount = 0;
+        frameCache.closed = true;
+    }
+};
+thread_local FrameCacheDrain frameCacheDrain;
+
+uint8_t* takeFrameBlock(size_t size) {
+    (void)&frameCacheDrain;  // made with the thread's first message
+    const bool small = size <= kSmallBlock;
+    size_t& count = small ? frameCache.smallCount : frameCache.largeCount;
+    if (count == 0)
+        return new (std::nothrow) uint8_t[small ? kSmallBlock : kLargeBlock];
+    return (small ? frameCache.small : frameCache.large)[--count];
+}
+
+void giveFrameBlock(uint8_t* block, size_t size) {
+    const bool small = size <= kSmallBlock;
+    size_t& count = small ? frameCache.smallCount : frameCache.largeCount;
+    const size_t keep = small ? std::size(frameCache.small) : std::size(frameCache.large);
+    if (frameCache.closed || count == keep)
+        delete[] block;
+    else
+        (small ? frameCache.small : frameCache.large)[count++] = block;
+}
+
 }  // namespace
 
 ZOKResult Message::create(uint16_t key, size_t length, const void* data, MessagePtr& out) {
@@ -31,8 +81,12 @@ ZOKResult Message::create(uint16_t key, size_t length, const void* data, Message
     ZOKResult result = message->allocateBuffer(key, length);
     if (result != ZOKResult::Ok)
         return result;
-    if (data != nullptr && length != 0)
-        std::memcpy(message->getPayload(), data, length);
+    if (length != 0) {
+        if (data != nullptr)
+            std::memcpy(message->getPayload(), data, length);
+        else
+            std::memset(message->getPayload(), 0, length);
+    }
     out = std::move(message);
     return ZOKResult::Ok;
 }
@@ -43,19 +97,22 @@ ZOKResult Message::allocateBuffer(uint16_t key, size_t length) {
         return ZOKResult::InvalidSize;
     }
     const uint16_t size = static_cast<uint16_t>(length + kHeaderSize);
-    frame = new (std::nothrow) uint8_t[size];
+    frame = takeFrameBlock(size);
     if (frame == nullptr) {
         Logger::log(LogLevel::Error, "Message::allocateBuffer: Error allocating buffer with length %d", size);
         return ZOKResult::OutOfMemory;
     }
     frameSize = size;
-    std::memset(frame, 0, size);
+    // The payload is filled by create (copied or zeroed).
     putLE16(frame, key);
     putLE16(frame + 2, static_cast<uint16_t>(length));
     return ZOKResult::Ok;
 }
 
-Message::~Message() { delete[] frame; }
+Message::~Message() {
+    if (frame != nullptr)
+        giveFrameBlock(frame, frameSize);
+}
 
 uint16_t Message::getPayloadLength() const {
     return frameSize == 0 ? 0 : static_cast<uint16_t>(frameSize - kHeaderSize);
