@@ -186,17 +186,47 @@ bool TunnelManager::tick() {
         Logger::log(LogLevel::Debug, "[%s] Set sleep duration: %ums", n, wantSleep);
         sleepMs = wantSleep;
     }
+    // An idle step waits for data, or until some manager has something due.
     if (sleepMs)
-        waitForWork(sleepMs);
+        waitForWork(kIdleWaitLimitMs);
     return state == TunnelState::TUNNEL_RUNNING;
 }
 
+uint32_t TunnelManager::dueInMs(int64_t nowNs) {
+    // A manager that data cannot wake (a transport or adapter without a wait
+    // descriptor), or one that is still connecting, keeps the short pace.
+    if (!isActive(state) || channel->getWaitDescriptor() < 0 ||
+        (state == TunnelState::TUNNEL_RUNNING && tun && tun->isOpen() && tun->getDescriptor() < 0))
+        return kIdleWaitMs;
+    double due = kIdleWaitLimitMs / 1000.0;
+    auto upTo = [&](double seconds) { due = std::min(due, seconds); };
+    auto timerDue = [&](const IntervalTimer& t) {
+        if (t.isRunning())
+            upTo((static_cast<double>(t.getPeriod()) - t.elapsedMs(nowNs)) / 1000.0);
+    };
+    if (app && app->settings.showStats)
+        timerDue(statsTimer);
+    if (settings.mode == AppMode::SERVER) {
+        timerDue(pingTimer);
+        if (state == TunnelState::TUNNEL_RUNNING)
+            upTo(kHeartbeatLimit - pongReceivedWatch.elapsedSeconds(nowNs));
+        else
+            upTo(kChannelUpLimit - channelUpWatch.elapsedSeconds(nowNs));
+    } else {
+        upTo(kHeartbeatLimit - pingReceivedWatch.elapsedSeconds(nowNs));
+    }
+    // A millisecond past the limit, which is checked with "more than".
+    return due <= 0.0 ? 0 : static_cast<uint32_t>(due * 1000.0) + 1;
+}
+
 void TunnelManager::waitForWork(uint32_t timeoutMs) {
+    const int64_t now = SteadyClock::nowNs();
     std::vector<IoWaiter::Item> items;
     int64_t earliestResumeNs = 0;
     for (TunnelManager* m : registry()) {
         if (!m->channel || m->state == TunnelState::STALE_CARD)
             continue;
+        timeoutMs = std::min(timeoutMs, m->dueInMs(now));
         // A pausing manager's channel is not watched (a dead connection stays
         // readable); the wait ends no later than its pause.
         if (m->isPausing()) {

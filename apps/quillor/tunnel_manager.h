@@ -66,6 +66,10 @@ public:
     // Pacing: below this rate (bytes per second, both directions) a step may wait.
     static constexpr double kIdleRate = 1500.0;
     static constexpr uint32_t kIdleWaitMs = 50;
+    // An idle step of a manager whose channel and adapter can wake it waits
+    // until the next thing due (a Ping, a heartbeat limit, a statistics
+    // line), but at most this long (milliseconds).
+    static constexpr uint32_t kIdleWaitLimitMs = 1000;
     // Pause after an error before the reset connects again. A client whose
     // reconnects keep failing doubles it up to kMaxReconnectPauseMs; it goes
     // back to kErrorWaitMs once a tunnel runs.
@@ -77,11 +81,14 @@ public:
 
     // Waits at most timeoutMs until any manager of this process has work: a
     // frame or a closed peer on its channel, a client to accept, a packet in
-    // its running adapter, or room to finish a partly sent frame.
+    // its running adapter, room to finish a partly sent frame, or something
+    // due on time.
     static void waitForWork(uint32_t timeoutMs);
 
 private:
     bool connectChannel();
+    // Milliseconds until this manager has something due on time.
+    uint32_t dueInMs(int64_t nowNs);
     void heartbeat();
     bool sendPing();
     bool configureTun();

@@ -1,5 +1,7 @@
 #include "tun_session.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/uio.h>
@@ -268,6 +270,11 @@ void TunSession::send(const uint8_t* packet) {
 }
 
 void TunSession::writerLoop() {
+    // Signals are the caller's threads' business (a handler there ends their
+    // waits); the writer never takes one.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     std::vector<Packet> run;
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {

@@ -4,7 +4,6 @@
 #include <poll.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -44,9 +43,8 @@ int IoWaiter::wait(const Item* items, size_t count, uint32_t timeoutMs) {
             std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
         return 0;
     }
-    int rc;
-    do {
-        rc = ::poll(fds, n, static_cast<int>(timeoutMs));
-    } while (rc < 0 && errno == EINTR);
+    // A signal ends the wait (poll is never restarted), so the run loop sees
+    // at once a flag its handler cleared.
+    int rc = ::poll(fds, n, static_cast<int>(timeoutMs));
     return rc < 0 ? 0 : rc;
 }
