@@ -49,7 +49,8 @@ TEST_P(TunnelEndToEnd, Scenario) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Tcp, TunnelEndToEnd, ::testing::Values("basic", "multi", "restart", "hostile"),
+INSTANTIATE_TEST_SUITE_P(Tcp, TunnelEndToEnd,
+                         ::testing::Values("basic", "multi", "restart", "hostile", "mtu1500", "routed"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

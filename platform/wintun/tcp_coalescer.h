@@ -9,8 +9,8 @@
 // the headers of its first packet. One thread at a time.
 #pragma once
 
-#include "vnet_header.h"
 #include <sys/uio.h>
+#include "vnet_header.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -35,8 +35,7 @@ bool TcpSegmenter::needsSegmentation(const VnetHeader& header) {
     return (header.gsoType & ~VnetHeader::kGsoEcn) != VnetHeader::kGsoNone;
 }
 
-TcpSegmenter::Result TcpSegmenter::plan(const VnetHeader& header, const uint8_t* packet, size_t length,
-                                        Plan& out) {
+TcpSegmenter::Result TcpSegmenter::plan(const VnetHeader& header, const uint8_t* packet, size_t length, Plan& out) {
     if ((header.gsoType & ~VnetHeader::kGsoEcn) != VnetHeader::kGsoTcpV4) {
         return Result::Unsupported;
     }

@@ -137,6 +137,81 @@ inline uint16_t checksum(const uint8_t* data, size_t length) {
     return static_cast<uint16_t>(~sum);
 }
 
+// The TCP checksum of an IPv4 TCP packet (header with options, payload),
+// summed afresh from its pseudo header, with the field itself taken as 0.
+inline uint16_t tcpChecksum(const uint8_t* packet, size_t length) {
+    size_t ip = (packet[0] & 0x0F) * 4u;
+    std::vector<uint8_t> data(12 + length - ip);
+    std::copy(packet + 12, packet + 20, data.begin());
+    data[9] = 6;
+    data[10] = static_cast<uint8_t>((length - ip) >> 8);
+    data[11] = static_cast<uint8_t>(length - ip);
+    std::copy(packet + ip, packet + length, data.begin() + 12);
+    data[12 + 16] = data[12 + 17] = 0;
+    return checksum(data.data(), data.size());
+}
+
+// One TCP segment of a flow from 10.1.0.1:5000 to 10.2.0.2:6000 as a
+// sender's stack puts it out: IPv4 without options, don't-fragment, TTL 64,
+// ACK 77 and window 502, a timestamp option, both checksums right.
+struct TcpSegmentSpec {
+    uint32_t seq = 1000;
+    uint16_t id = 0x100;
+    uint8_t flags = 0x10;  // ACK
+    std::vector<uint8_t> payload;
+    uint16_t sourcePort = 5000;
+    uint32_t timestamp = 42;
+    uint8_t ttl = 64;
+};
+
+inline std::vector<uint8_t> tcpSegment(const TcpSegmentSpec& s) {
+    constexpr size_t kTcp = 32;  // 20 + NOP NOP timestamp
+    std::vector<uint8_t> p(20 + kTcp + s.payload.size(), 0);
+    auto be16 = [&](size_t at, uint32_t v) {
+        p[at] = static_cast<uint8_t>(v >> 8);
+        p[at + 1] = static_cast<uint8_t>(v);
+    };
+    auto be32 = [&](size_t at, uint32_t v) {
+        be16(at, v >> 16);
+        be16(at + 2, v & 0xFFFF);
+    };
+    p[0] = 0x45;
+    be16(2, static_cast<uint32_t>(p.size()));
+    be16(4, s.id);
+    p[6] = 0x40;
+    p[8] = s.ttl;
+    p[9] = 6;
+    const uint8_t addresses[8] = {10, 1, 0, 1, 10, 2, 0, 2};
+    std::copy(addresses, addresses + 8, p.begin() + 12);
+    be16(10, checksum(p.data(), 20));
+    be16(20, s.sourcePort);
+    be16(22, 6000);
+    be32(24, s.seq);
+    be32(28, 77);
+    p[32] = static_cast<uint8_t>((kTcp / 4) << 4);
+    p[33] = s.flags;
+    be16(34, 502);
+    p[40] = p[41] = 1;  // NOP NOP
+    p[42] = 8;
+    p[43] = 10;
+    be32(44, s.timestamp);
+    be32(48, 7);
+    std::copy(s.payload.begin(), s.payload.end(), p.begin() + 20 + kTcp);
+    be16(36, tcpChecksum(p.data(), p.size()));
+    return p;
+}
+
+// length bytes that differ from those of other seeds.
+inline std::vector<uint8_t> patternBytes(size_t length, uint32_t seed) {
+    std::vector<uint8_t> bytes(length);
+    uint32_t x = seed * 2654435761u + 1;
+    for (uint8_t& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    return bytes;
+}
+
 inline bool isEchoRequest(const uint8_t* packet, size_t length, const uint8_t destination[4]) {
     if (length < 28 || (packet[0] >> 4) != 4) {
         return false;

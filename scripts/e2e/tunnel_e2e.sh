@@ -2,8 +2,8 @@
 # End-to-end scenarios of quillor's TCP tunnel, each in network namespaces of
 # its own (names carry this shell's PID), joined by veth pairs; every process
 # and namespace it makes is removed on exit, also on failure.
-#   tunnel_e2e.sh basic|multi|restart|hostile <quillor executable>
-# Needs root, iproute2, /dev/net/tun, python3 and (basic) iperf3.
+#   tunnel_e2e.sh basic|multi|restart|hostile|mtu1500|routed <quillor executable>
+# Needs root, iproute2, /dev/net/tun, python3 and (basic, mtu1500) iperf3.
 set -euo pipefail
 
 scenario=$1
@@ -94,6 +94,28 @@ wait_ping() {
 }
 
 ping_ok() { ip netns exec "$1" ping -c 3 -i 0.2 -W 2 "$2" >/dev/null || fail "ping $2 from $1"; }
+
+# tunnel_1500: a server and a client (statistics on) over link 1, both
+# adapters set to MTU 1500 once the tunnel stands, as for traffic routed
+# from ordinary links.
+tunnel_1500() {
+    make_ns "$srv"
+    make_ns "${tag}c1"
+    link "$srv" "${tag}c1" 1
+    start "$srv" server -m server -t tcp --stats
+    wait_listen "$srv" 15000
+    start "${tag}c1" client -m client -t tcp -a 10.201.1.1 --stats
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
+    ip -n "$srv" link set dev zoktun-s1 mtu 1500
+    ip -n "${tag}c1" link set dev zoktun-c1 mtu 1500
+}
+
+# largest_frames <log>...: the largest frame either end's statistics lines
+# show, read from or written to its adapter.
+largest_frames() {
+    cat "$@" | sed -n 's/.*\[tun\] recv .* max=\([0-9]*\)B min.* send .* max=\([0-9]*\)B min.*/\1\n\2/p' |
+        sort -n | tail -n 1
+}
 
 srv="${tag}s"
 case "$scenario" in
@@ -247,6 +269,91 @@ time.sleep(60)' "$work/holder.ready" &
     start "${tag}c1" client1 -m client -t tcp -a 10.201.1.1
     wait_ping "${tag}c1" 100.127.254.1 "$bound"
     ping_ok "$srv" 100.127.254.2
+    ;;
+mtu1500)
+    tunnel_1500
+    ip netns exec "$srv" timeout 60 iperf3 -s -1 -B 100.127.254.1 >"$work/iperf-s.log" 2>&1 &
+    pids+=($!)
+    wait_listen "$srv" 5201
+    # A bounded transfer, and pings through the same tunnel meanwhile.
+    ip netns exec "${tag}c1" timeout 60 iperf3 -c 100.127.254.1 -t 3 -J >"$work/iperf-c.json" 2>&1 &
+    pids+=($!)
+    transfer=$!
+    ip netns exec "${tag}c1" ping -c 20 -i 0.1 -W 5 100.127.254.1 >"$work/ping.log" || true
+    wait "$transfer" || { cat "$work/iperf-c.json"; fail "iperf3 through the tunnel at MTU 1500"; }
+    python3 - "$work/iperf-c.json" "$work/ping.log" <<'PY' || fail "transfer and pings at MTU 1500"
+import json, re, sys
+d = json.load(open(sys.argv[1]))
+gbit = d["end"]["sum_received"]["bits_per_second"] / 1e9
+ping = open(sys.argv[2]).read()
+print("iperf3 at MTU 1500: %.2f Gbit/s" % gbit)
+print(ping.strip().splitlines()[-1] if ping.strip() else "ping: no output")
+loss = re.search(r"(\d+) received", ping)
+rtt = re.search(r"= [\d.]+/([\d.]+)/([\d.]+)/", ping)
+errors = []
+if gbit <= 0:
+    errors.append("nothing carried")
+# Generous bounds for a loaded machine: the ping queues behind the transfer's
+# data, but neither waits for it to end nor gets lost for long.
+if not loss or int(loss.group(1)) < 15:
+    errors.append("fewer than 15 of 20 pings answered under load")
+elif float(rtt.group(2)) > 2000:
+    errors.append("a ping took over 2 s under load")
+if errors:
+    print("\n".join(errors)); sys.exit(1)
+PY
+    # No packet above the MTU went onto the wire or came off it: what either
+    # end read from or wrote to its adapter fits the MTU (frames of 4 bytes
+    # more).
+    largest=$(largest_frames "$work/server/log" "$work/client/log")
+    echo "largest frame through either adapter: ${largest:-none} bytes"
+    [[ -n $largest && $largest -le 1504 ]] || fail "a frame of ${largest:-no} bytes at MTU 1500"
+    ;;
+routed)
+    # Traffic from the client's side through the tunnel, routed by the
+    # server's namespace to a third one over a link of MTU 1500 that cuts
+    # large packets in software (as a link without segmentation offload
+    # does). The third end advertises a smaller segment size than the MTU
+    # allows, so segments cut to a size of our own would show.
+    tunnel_1500
+    far="${tag}f"
+    make_ns "$far"
+    veth_link "$srv" "$far" "v${tag}sf" "v${tag}f" 10.205.0.1/24 10.205.0.2/24
+    ip netns exec "$srv" python3 "$here/routed_stream.py" nooffload "v${tag}sf"
+    ip netns exec "$srv" sysctl -qw net.ipv4.ip_forward=1
+    ip -n "${tag}c1" route add 10.205.0.0/24 dev zoktun-c1
+    ip -n "$far" route add 100.127.254.0/30 via 10.205.0.1 advmss 1200
+    ip netns exec "$far" python3 "$here/routed_stream.py" capture "v${tag}f" 100.127.254.2 60 \
+        "$work/capture.json" "$work/capture.ready" &
+    pids+=($!)
+    capture=$!
+    ip netns exec "$far" python3 "$here/routed_stream.py" receive 10.205.0.2 7000 60 "$work/received.json" \
+        "$work/receive.ready" &
+    pids+=($!)
+    receiver=$!
+    wait_file "$work/capture.ready" "the capture"
+    wait_file "$work/receive.ready" "the receiver"
+    ip netns exec "${tag}c1" timeout 60 python3 "$here/routed_stream.py" send 10.205.0.2 7000 $((16 << 20)) \
+        "$work/sent.json" || fail "the stream to the third namespace"
+    wait "$receiver" || fail "the receiver in the third namespace"
+    kill -TERM "$capture"
+    wait "$capture" || fail "the capture in the third namespace"
+    python3 - "$work/sent.json" "$work/received.json" "$work/capture.json" <<'PY' || fail "routed stream"
+import json, sys
+sent, got, seen = (json.load(open(p)) for p in sys.argv[1:4])
+print("sent %d bytes, %d arrived; %d packets seen at the far end (%d still to be cut), the largest %d bytes"
+      % (sent["bytes"], got["bytes"], seen["packets"], seen["joined"], seen["largest"]))
+errors = []
+if got != sent:
+    errors.append("the stream did not arrive whole")
+if seen["packets"] == 0:
+    errors.append("no packet of the stream was seen at the far end")
+# Segments of at most 1200 bytes (timestamps included) and 40 of headers.
+if seen["largest"] > 1240:
+    errors.append("a packet of %d bytes left the far end" % seen["largest"])
+if errors:
+    print("\n".join(errors)); sys.exit(1)
+PY
     ;;
 *)
     fail "unknown scenario $scenario"
