@@ -55,8 +55,10 @@ public:
         return ZOKResult::Ok;
     }
     bool isConnected() override { return connected(); }
+    int getWaitDescriptor() const override { return waitDescriptor; }
 
     int stops = 0;
+    int waitDescriptor = -1;               // what the run loop waits on; -1: none
     ZOKResult sendResult = ZOKResult::Ok;  // what sendMessage answers when not Ok
 
 private:

@@ -38,11 +38,13 @@ public:
     }
     bool isRecvReady() override { return session && (!routed.empty() || emptyReads > 0); }
     bool isSendReady() override { return session; }
+    int getDescriptor() override { return session ? waitDescriptor : -1; }
 
     bool session = false;
     bool sessionOpens = true;
     int emptyReads = 0;
     int sessionAttempts = 0;
+    int waitDescriptor = -1;  // what the run loop waits on while in session
     std::deque<std::vector<uint8_t>> routed;
     std::vector<std::vector<uint8_t>> written;
 };

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "tcp_socket.h"
@@ -67,4 +71,34 @@ TEST(IoWaiter, WakeDescriptorEndsWaitsButNotLooks) {
     IoWaiter::setWakeDescriptor(-1);
     for (int fd : {wake[0], wake[1], idle[0], idle[1]})
         ::close(fd);
+}
+
+// A signal ends a wait, so the run loop sees at once what its handler did.
+TEST(IoWaiter, SignalEndsTheWait) {
+    struct sigaction action {
+    }, saved{};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // poll is not restarted even so
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &saved), 0);
+    int idle[2];
+    ASSERT_EQ(::pipe(idle), 0);
+    const IoWaiter::Item item{idle[0], true, false};
+    const pthread_t waiter = ::pthread_self();
+    std::atomic<bool> done{false};
+    std::thread signaller([&] {
+        // Again and again until the wait is over: the first may come before it.
+        while (!done) {
+            ::pthread_kill(waiter, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const auto t0 = Clock::now();
+    EXPECT_EQ(IoWaiter::wait(&item, 1, kWaitBoundMs), 0);
+    EXPECT_LT(msSince(t0), kWaitBoundMs / 2);
+    done = true;
+    signaller.join();
+    ::sigaction(SIGUSR1, &saved, nullptr);
+    ::close(idle[0]);
+    ::close(idle[1]);
 }

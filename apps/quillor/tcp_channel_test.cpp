@@ -214,26 +214,36 @@ TEST_F(RawPeerFixture, HostileInputIsAnErrorNotAHang) {
     }
 }
 
-TEST_F(RawPeerFixture, PartlySentFramesAreFinishedInOrder) {
-    // The peer does not read: the socket fills and a frame goes only in part.
+namespace {
+
+// The peer does not read: the socket fills and a frame goes only in part.
+// Once the peer drains and the channel flushes, every frame taken (Ok) has
+// arrived whole and in order. Sizes vary, so frames lie across the send
+// buffer's ends.
+void sendUntilFullThenDrain(TcpChannel& server, TcpSocket& peer, bool batched) {
     std::vector<MessagePtr> sent;
-    std::vector<uint8_t> payload(0xFFFA);
+    size_t want = 0;
     ZOKResult r = Ok;
-    for (uint32_t i = 0; i < 2000 && r == Ok; ++i) {
-        std::memset(payload.data(), int(i & 0xFF), payload.size());
+    if (batched)
+        server.beginSendBatch();
+    for (uint32_t i = 0; i < 4000 && r == Ok; ++i) {
+        std::vector<uint8_t> payload(i % 7 == 0 ? 0xFFFA : 1000 + (i * 389) % 9000, uint8_t(i));
         MessagePtr m = makeMessage(IP, payload.size(), payload.data());
         r = server.sendMessage(m);
-        if (r == Ok)
+        if (r == Ok) {
             sent.push_back(m);
+            want += m->getSize();
+        }
     }
     ASSERT_EQ(r, TryAgain);
+    if (batched) {
+        ASSERT_EQ(server.endSendBatch(), Ok);
+    }
     EXPECT_TRUE(server.hasPendingSend());
 
-    // The peer drains; flushing finishes the frame; every byte arrives in step.
     std::vector<uint8_t> got;
     std::vector<uint8_t> buf(1 << 16);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitBoundMs);
-    size_t want = sent.size() * (0xFFFA + 4);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (got.size() < want && std::chrono::steady_clock::now() < deadline) {
         server.flush();
         size_t n = 0;
@@ -242,10 +252,40 @@ TEST_F(RawPeerFixture, PartlySentFramesAreFinishedInOrder) {
     }
     ASSERT_EQ(got.size(), want);
     EXPECT_FALSE(server.hasPendingSend());
+    size_t at = 0;
     for (size_t i = 0; i < sent.size(); ++i) {
-        const uint8_t* f = got.data() + i * (0xFFFA + 4);
-        ASSERT_EQ(std::memcmp(f, sent[i]->getBuffer(), sent[i]->getSize()), 0) << "frame " << i;
+        ASSERT_EQ(std::memcmp(got.data() + at, sent[i]->getBuffer(), sent[i]->getSize()), 0) << "frame " << i;
+        at += sent[i]->getSize();
     }
+}
+
+}  // namespace
+
+TEST_F(RawPeerFixture, PartlySentFramesAreFinishedInOrder) { sendUntilFullThenDrain(server, peer, false); }
+
+TEST_F(RawPeerFixture, FramesOfASendBatchLeaveTogetherInOrder) {
+    // Within a batch the frames wait for its end; all of them then arrive.
+    server.beginSendBatch();
+    std::vector<uint8_t> expected;
+    for (auto f :
+         {frame(Ping, ""), frame(ChannelDetail, "{\"messageProtocol\":0}"), frame(IP, std::string(1400, 'x'))}) {
+        ASSERT_EQ(server.sendMessage(makeMessage(static_cast<uint16_t>(f[0]), f.size() - 4, f.data() + 4)), Ok);
+        expected.insert(expected.end(), f.begin(), f.end());
+    }
+    ASSERT_EQ(server.endSendBatch(), Ok);
+    std::vector<uint8_t> got(expected.size() + 16);
+    size_t have = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        size_t n = 0;
+        if (peer.waitReadable(10) && peer.receive(got.data() + have, got.size() - have, n) == TcpSocket::Io::Ok)
+            have += n;
+        return have >= expected.size();
+    }));
+    got.resize(have);
+    EXPECT_EQ(got, expected);
+
+    // A batch that outgrows the socket keeps the byte stream in step too.
+    sendUntilFullThenDrain(server, peer, true);
 }
 
 TEST_F(RawPeerFixture, SendToAClosedPeerFailsWithoutSignal) {

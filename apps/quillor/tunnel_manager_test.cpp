@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <iostream>
 #include <sstream>
@@ -377,6 +379,72 @@ TEST(TunnelManagerReconnect, ClientBacksOffFromAPeerThatAcceptsAndCloses) {
     // Pauses of 100, 200, 400 and 800 ms: about six connections in 2 s.
     EXPECT_LE(accepted, 10) << "connections in 2 s";
     EXPECT_LE(lines, 150) << out.substr(0, 4000);
+}
+
+TEST_F(TunnelPair, ManyFramesAndPacketsInOnePassControlFramesInTheirPlace) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    runUntil([&] { return wire->toClient.empty() && wire->toServer.empty(); });
+    std::vector<uint8_t> packet(20, 0);
+    packet[0] = 0x45;
+    std::string ip(packet.begin(), packet.end());
+    // Two packets, a control frame, a third packet: one call writes the two
+    // and queues the control frame; the third waits until it is handled.
+    for (const auto& f : {frame(IP, ip), frame(IP, ip), frame(Ping, ""), frame(IP, ip)})
+        wire->toClient.push_back(f);
+    clientTun->written.clear();
+    ASSERT_TRUE(client->readFromChannel());
+    EXPECT_EQ(clientTun->written.size(), 2u);
+    EXPECT_EQ(wire->toClient.size(), 1u);
+    client->handleQueue();
+    EXPECT_EQ(wire->toServer.size(), 1u) << "the Pong";
+    ASSERT_TRUE(client->readFromChannel());
+    EXPECT_EQ(clientTun->written.size(), 3u);
+
+    // The adapter is read while the queue has room: nothing is dropped then.
+    // Once it is full, a read takes one packet and drops it.
+    for (int i = 0; i < 300; ++i)
+        clientTun->routed.push_back(packet);
+    ASSERT_TRUE(client->readFromTunnel());
+    EXPECT_EQ(clientTun->routed.size(), 300u - TunnelManager::kQueueCapacity);
+    ASSERT_TRUE(client->readFromTunnel());
+    EXPECT_EQ(clientTun->routed.size(), 300u - TunnelManager::kQueueCapacity - 1);
+    client->handleQueue();
+    EXPECT_EQ(std::count(wire->toServer.begin(), wire->toServer.end(), frame(IP, ip)),
+              static_cast<long>(TunnelManager::kQueueCapacity));
+}
+
+TEST_F(TunnelPair, IdleTunnelThatDataCanWakeWaitsUntilDataComes) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    ASSERT_TRUE(runUntil([&] { return wire->toClient.empty() && wire->toServer.empty(); }));
+    // Channels and adapters with a descriptor the run loop can wait on (the
+    // fakes' own frames do not make it readable: set only now).
+    int idle[2];
+    ASSERT_EQ(::pipe(idle), 0);
+    for (FakeChannel* c : {serverChannel, clientChannel})
+        c->waitDescriptor = idle[0];
+    for (FakeTun* t : {serverTun, clientTun})
+        t->waitDescriptor = idle[0];
+
+    // Data 150 ms from now: the idle step waits past its 50 ms pace for it,
+    // and ends when it comes rather than at the next thing due (the Ping,
+    // up to 2 s away).
+    std::thread peer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(::write(idle[1], "x", 1), 1);
+    });
+    const int64_t t0 = SteadyClock::nowNs();
+    server->tick();
+    const int64_t waitedMs = (SteadyClock::nowNs() - t0) / 1000000;
+    peer.join();
+    EXPECT_GE(waitedMs, 140);
+    EXPECT_LT(waitedMs, 1000);
+    EXPECT_TRUE(bothRunning());
+    for (FakeChannel* c : {serverChannel, clientChannel})
+        c->waitDescriptor = -1;
+    for (FakeTun* t : {serverTun, clientTun})
+        t->waitDescriptor = -1;
+    ::close(idle[0]);
+    ::close(idle[1]);
 }
 
 TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds) {

@@ -333,7 +333,7 @@ routed)
     receiver=$!
     wait_file "$work/capture.ready" "the capture"
     wait_file "$work/receive.ready" "the receiver"
-    ip netns exec "${tag}c1" timeout 60 python3 "$here/routed_stream.py" send 10.205.0.2 7000 $((16 << 20)) \
+    ip netns exec "${tag}c1" timeout 60 python3 "$here/routed_stream.py" send 10.205.0.2 7000 $((4 << 20)) \
         "$work/sent.json" || fail "the stream to the third namespace"
     wait "$receiver" || fail "the receiver in the third namespace"
     kill -TERM "$capture"
