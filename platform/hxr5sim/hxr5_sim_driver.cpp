@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "hxr5_device_id.h"
 #include "hxr5_device_port.h"
@@ -465,6 +466,11 @@ uint32_t HXR5SimDriver::IoControl(HXR5SimHandle& handle, uint32_t controlCode, c
     HXR5SimRequest request{handle, card, controlCode, {}};
     if (inSize > 0)
         request.record.assign(static_cast<const uint8_t*>(in), static_cast<const uint8_t*>(in) + inSize);
+    // The trace keeps the request as sent, also when the reply lands on it (in == out).
+    uint8_t sent[kHXR5SimTraceRequestBytes];
+    const uint32_t kept = std::min<uint32_t>(inSize, kHXR5SimTraceRequestBytes);
+    if (kept > 0)
+        std::memcpy(sent, request.record.data(), kept);
     uint32_t error = Dispatch(request, outSize);
     if (error == 0 && (request.replySize > outSize || request.replySize > request.record.size()))
         error = EINVAL;
@@ -473,7 +479,7 @@ uint32_t HXR5SimDriver::IoControl(HXR5SimHandle& handle, uint32_t controlCode, c
         bytesReturned = request.replySize;
     }
     HXR5SimCard::Guard guard(card);
-    card.TraceLocked(controlCode, in, inSize, outSize, bytesReturned, error, request.detail);
+    card.TraceLocked(controlCode, kept > 0 ? sent : nullptr, inSize, outSize, bytesReturned, error, request.detail);
     return error;
 }
 

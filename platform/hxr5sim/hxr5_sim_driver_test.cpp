@@ -211,6 +211,20 @@ TEST_F(HXR5SimDriverTest, TraceKeepsEveryRequestWithItsResult) {
     EXPECT_EQ(std::memcmp(ring[1].request, bad.data(), 40), 0) << "the request as sent";
 }
 
+TEST_F(HXR5SimDriverTest, TraceKeepsTheRequestWhenTheReplyLandsOnIt) {
+    std::vector<uint8_t> record = HXR5SimTestRegister(kRead, 50);
+    uint32_t returned = 0;
+    ASSERT_EQ(port->IoControl(handle, HXR5SimDriver::CodeOf(0), record.data(), 40, record.data(), 40, returned), 0u);
+    EXPECT_EQ(HXR5SimTestGet32(record, 28), Register(50)) << "the reply in place";
+    HXR5SimCard::Guard guard(*card);
+    const HXR5SimCardShared& s = card->Shared();
+    const auto* ring = reinterpret_cast<const HXR5SimTraceEntry*>(card->Base() + s.traceOffset);
+    const HXR5SimTraceEntry& e = ring[(s.traceNext - 2) % s.traceCapacity];
+    uint32_t traced = 1;
+    std::memcpy(&traced, e.request + 28, 4);
+    EXPECT_EQ(traced, 0u) << "the value word as sent";
+}
+
 TEST_F(HXR5SimDriverTest, FaultsFailTheirTargetThenRunOut) {
     ASSERT_EQ(card->AddFault(kHXR5SimFaultRegister, 300, EIO, 1), 0u);
     ASSERT_EQ(card->AddFault(kHXR5SimFaultControlCode, 0x221844, ENXIO, 0), 0u);
