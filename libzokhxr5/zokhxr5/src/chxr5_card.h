@@ -1,0 +1,167 @@
+// CHXR5Card: the object through which a user of the device library reaches
+// one HXR5 card: it opens the card in its constructor (by index, or by a
+// device specification), names and identifies it, answers frame-count and
+// capability questions, and carries the card's register-level operations,
+// grouped below by area. Every operation that touches the card goes through
+// the transport's ReadRegister, WriteRegister and HXR5Message. A card object
+// is used by one thread at a time; its device port must outlive it.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "chxr5_win_driver_interface.h"
+#include "hxr5_channel_register_tables.h"
+#include "hxr5_channel_types.h"
+#include "hxr5_conversion_mode.h"
+#include "hxr5_routing_types.h"
+#include "hxr5_video_types.h"
+
+class CHXR5Card : public CHXR5WinDriverInterface {
+public:
+    // Construction (chxr5_card.cpp)
+    // Stays closed until an Open.
+    explicit CHXR5Card(std::shared_ptr<HXR5DevicePort> port = nullptr);
+    // Opens by specification when it is not blank, else by index; a failed
+    // open leaves the card closed (test IsOpen) and reports nothing of its own.
+    explicit CHXR5Card(uint32_t index, const std::string& specification = std::string(),
+                       std::shared_ptr<HXR5DevicePort> port = nullptr);
+    ~CHXR5Card() override;
+
+    // Identity and texts (chxr5_card.cpp)
+    // "<model> - <index>".
+    virtual std::string GetDisplayName();
+    virtual std::string GetModelName();
+    virtual std::string GetDeviceIDText();
+    // "<model> '<serial>' on '<system name>' at index <n>"; empty when closed.
+    std::string GetDescription() override;
+    virtual bool GetDriverVersionComponents(uint16_t& major, uint16_t& minor, uint16_t& point, uint16_t& build);
+    // "18.0.0.29", or with a build-type letter in place of the last dot; empty on failure.
+    virtual std::string GetDriverVersionString();
+    // kRegReserved55 in the high half, kRegReserved54 in the low half.
+    virtual uint64_t GetSerialNumber();
+    virtual bool GetSerialNumberString(std::string& serial);
+    virtual uint32_t ReadReserved54();
+    virtual uint32_t ReadReserved55();
+    // "http://a.b.c.d" of an IP device's first and second address register.
+    virtual bool GetWebAddress(std::string& address);
+    virtual bool GetSecondWebAddress(std::string& address);
+    // Appends the further addresses; the number appended.
+    virtual uint32_t GetMoreWebAddresses(std::list<std::string>& addresses);
+    // Bits 0-3 of kRegStatus; 0xFFFF when the read fails.
+    virtual uint16_t GetStatusLowBits();
+    virtual uint32_t GetBreakoutBoardKind();
+
+    // Firmware and installed bitstream (chxr5_card.cpp)
+    // Bits 8-15 of kRegDMAControl; 0xFFFF when the read fails.
+    virtual uint16_t GetFirmwareRevision();
+    // GetFirmwareRevision in lower-case hex without prefix ("ffff" on failure).
+    virtual std::string GetFirmwareRevisionString();
+    virtual bool GetInstalledBitfileInfo(uint32_t& programLength, std::string& date, std::string& time);
+    // "<date> at <time>", or "Unavailable".
+    virtual std::string GetBitfileDateTimeString(uint32_t selector = 0);
+    virtual std::string GetBitfileInfoString(const HXR5BitFileInfo& info);
+    virtual bool IsFailsafeBitfileLoaded(bool& loaded);
+    virtual bool CanForceReload(bool& canReload);
+
+    // Validity checks before a per-channel or per-connector register (chxr5_card.cpp)
+    virtual bool IsValidChannel(uint32_t channel);
+    virtual bool IsInvalidChannel(uint32_t channel);
+    virtual bool IsInvalidSDIOutputIndex(uint32_t index);
+    virtual bool IsInvalidSDIInputIndex(uint32_t index);
+    virtual bool IsInvalidHDMIInputIndex(uint32_t index);
+
+    // Capability questions and frame counts (chxr5_card_capabilities.cpp)
+    // The card itself: its IsSupported, GetNumSupported and GetSupportedItems.
+    virtual CHXR5Card& GetCapabilities() { return *_capabilities; }
+    virtual bool FindVideoFormat(HXR5FrameRate rate, HXR5FrameGeometry geometry, HXR5Standard standard);
+    virtual uint32_t GetFrameBufferSizeFor(HXR5FrameGeometry geometry, HXR5FrameBufferFormat format);
+    virtual uint32_t GetBaseFrameBufferSize();
+    virtual uint32_t GetLastFrameForFormat(HXR5FrameGeometry geometry, HXR5FrameBufferFormat format);
+    virtual uint32_t GetFrameCountLessAudio();
+    virtual uint32_t GetFrameCountForFormatLessTwo(HXR5FrameGeometry geometry, HXR5FrameBufferFormat format);
+    virtual uint32_t GetFrameCountLessTwo();
+    virtual uint32_t GetNumAvailableFrames();
+    virtual uint32_t GetFrameCountForFormat(HXR5FrameGeometry geometry, HXR5FrameBufferFormat format);
+    virtual bool IsVideoFormatSupported(HXR5VideoFormat format);
+    virtual bool IsFrameBufferFormatSupported(HXR5FrameBufferFormat format);
+    virtual bool IsWidgetSupported(HXR5WidgetID widget);
+    virtual bool IsConversionModeSupported(HXR5ConversionMode mode);
+    virtual bool IsItem16Supported(uint32_t value);
+    virtual bool IsInputSourceSupported(HXR5InputSource source);
+    virtual bool HasAudioMixer();
+    virtual bool IsBRYIVProduct();
+    virtual bool CanStartAudioOnVBI();
+    virtual bool HasCrosspointROM();
+    virtual bool IsMRSupported();
+    virtual bool IsFeature108Set();
+
+    // Register access and register shortcuts (chxr5_card_registers.cpp)
+    using CHXR5WinDriverInterface::ReadRegister;
+    // The field as a flag (field != 0); value is left alone when the read fails.
+    bool ReadRegister(uint32_t registerNumber, bool& value, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
+    virtual bool WriteGlobalControl(uint32_t value);
+    virtual bool ReadGlobalControl(uint32_t* value);
+    virtual bool ReadStatusRegister(uint32_t* value);
+    virtual bool ReadStatus2Register(uint32_t* value);
+    virtual bool ReadInputStatusRegister(uint32_t* value);
+    virtual bool ReadInputStatus2Register(uint32_t* value);
+    virtual bool ReadInput56StatusRegister(uint32_t* value);
+    virtual bool ReadInput78StatusRegister(uint32_t* value);
+    virtual bool ReadSDIInput3GStatusRegister(uint32_t* value);
+    virtual bool ReadSDIInput3GStatus2Register(uint32_t* value);
+    virtual bool ReadSDI5678Input3GStatusRegister(uint32_t* value);
+
+    // Frame stores and the extra channel (chxr5_card_frame_stores.cpp)
+    virtual bool SetIndependentChannelMode(bool on);
+    virtual bool GetIndependentChannelMode(bool& on);
+    // Feature 34 and the mode switched on.
+    virtual bool IsIndependentChannelMode();
+    // The extra channel of devices with feature 89: channel number kQuantity2009.
+    virtual bool IsMRChannel(uint32_t channel);
+
+    // Quad, quad-quad and two-sample-interleave modes (chxr5_card_quad_modes.cpp)
+    virtual bool GetQuadOr2SIMode(bool& on, HXR5Channel channel);
+    virtual bool GetQuadQuadFrameEnable(bool& on, HXR5Channel channel);
+    virtual bool GetQuadQuadSquaresEnable(bool& on, HXR5Channel channel);
+    virtual bool GetQuadFrameEnable(bool& on, HXR5Channel channel);
+    virtual bool Get2SIMode(bool& on, HXR5Channel channel);
+
+    // Frame-buffer format, frame geometry and frame size (chxr5_card_frame_geometry.cpp)
+    // 20 (invalid) unless read; the four-times value while a quad mode is on.
+    virtual bool GetFrameGeometry(HXR5FrameGeometry& geometry, HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool GetFrameBufferFormat(HXR5Channel channel, HXR5FrameBufferFormat& format);
+    // The frame-size code (HXR5FrameSize 0..3) of kRegCh1Control; 16 unless read.
+    virtual bool GetFrameSize(HXR5Channel channel, uint32_t& code);
+    // Sets the frame size override of kRegCh1Control and refreshes the cached figures.
+    virtual bool SetFrameSize(uint32_t code);
+    virtual bool GetFrameSizeOverride();
+    // The frame size and count the override gives; false without an override.
+    virtual bool GetFrameSizeAndCount(uint32_t& size, uint32_t& count);
+
+protected:
+    // The common accessor pattern: the field into out only when the read succeeds.
+    bool ReadField(uint32_t registerNumber, uint32_t mask, uint32_t shift, uint32_t& out);
+    bool ReadFlag(uint32_t registerNumber, uint32_t mask, uint32_t shift, bool& out);
+    // A whole register into *out; false for a null pointer.
+    bool ReadWholeRegister(uint32_t registerNumber, uint32_t* out);
+    // The channel's global control register: its own entry in independent
+    // channel mode (false for an invalid channel), else kRegGlobalControl.
+    bool GlobalControlRegisterOf(uint32_t channel, uint32_t& registerNumber);
+    // Runs op(channel) for every member in ascending order without stopping;
+    // true when none failed (also for an empty set).
+    template <typename Operation>
+    bool ForEachChannel(const HXR5ChannelSet& channels, Operation op) {
+        uint32_t failures = 0;
+        for (HXR5Channel channel : channels)
+            failures += op(channel) ? 0 : 1;
+        return failures == 0;
+    }
+
+private:
+    void CacheFrameFigures();
+
+    CHXR5Card* _capabilities;  // this card
+};
