@@ -42,8 +42,7 @@ CHXR5Card::CHXR5Card(uint32_t index, const std::string& specification, std::shar
     _isOpen = false;
     // An index beyond 16 bits must not wrap onto a card that exists.
     const uint16_t index16 = index > 0xFFFF ? uint16_t(0xFFFF) : uint16_t(index);
-    const bool opened =
-        trimmed.empty() ? CHXR5DriverInterface::Open(index16) : CHXR5DriverInterface::Open(trimmed);
+    const bool opened = trimmed.empty() ? CHXR5DriverInterface::Open(index16) : CHXR5DriverInterface::Open(trimmed);
     if (opened)
         CacheFrameFigures();
 }

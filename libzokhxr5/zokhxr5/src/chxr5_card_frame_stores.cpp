@@ -25,6 +25,4 @@ bool CHXR5Card::IsIndependentChannelMode() {
     return IsSupported(kFeatureIndependentChannelMode) && GetIndependentChannelMode(on) && on;
 }
 
-bool CHXR5Card::IsMRChannel(uint32_t channel) {
-    return IsMRSupported() && channel == GetNumSupported(kQuantity2009);
-}
+bool CHXR5Card::IsMRChannel(uint32_t channel) { return IsMRSupported() && channel == GetNumSupported(kQuantity2009); }

@@ -45,9 +45,7 @@ bool CHXR5Card::ReadInputStatusRegister(uint32_t* value) { return ReadWholeRegis
 bool CHXR5Card::ReadInputStatus2Register(uint32_t* value) { return ReadWholeRegister(kRegInputStatus2, value); }
 bool CHXR5Card::ReadInput56StatusRegister(uint32_t* value) { return ReadWholeRegister(kRegInput56Status, value); }
 bool CHXR5Card::ReadInput78StatusRegister(uint32_t* value) { return ReadWholeRegister(kRegInput78Status, value); }
-bool CHXR5Card::ReadSDIInput3GStatusRegister(uint32_t* value) {
-    return ReadWholeRegister(kRegSDIInput3GStatus, value);
-}
+bool CHXR5Card::ReadSDIInput3GStatusRegister(uint32_t* value) { return ReadWholeRegister(kRegSDIInput3GStatus, value); }
 bool CHXR5Card::ReadSDIInput3GStatus2Register(uint32_t* value) {
     return ReadWholeRegister(kRegSDIInput3GStatus2, value);
 }

@@ -8,8 +8,8 @@
 #include "hxr5_hex.h"
 #include "hxr5_read_registers_message.h"
 #include "hxr5_supported_values.h"
-#include "hxr5_virtual_register_numbers.h"
 #include "hxr5_video_types.h"
+#include "hxr5_virtual_register_numbers.h"
 #include "zok_auto_lock.h"
 #include "zok_debug.h"
 #include "zok_time.h"
@@ -78,8 +78,8 @@ bool CHXR5DriverInterface::Open(const std::string& specification) {
     const bool isIndex = !specification.empty() && specification.size() <= 5 &&
                          specification.find_first_not_of("0123456789") == std::string::npos;
     if (!isIndex) {
-        DI_REPORT(ZOK_DebugSeverity_Error, "CHXR5DriverInterface::Open: Bad device specification '" + specification +
-                                               "': not a device index");
+        DI_REPORT(ZOK_DebugSeverity_Error,
+                  "CHXR5DriverInterface::Open: Bad device specification '" + specification + "': not a device index");
         return false;
     }
     const unsigned long index = std::stoul(specification);
@@ -121,7 +121,8 @@ bool CHXR5DriverInterface::Open(uint16_t index) {
     const DriverVersion version(raw);
     const std::string sdk = std::string("client SDK v") + kSDKVersion;
     if (version.major == kSDKMajor)
-        DI_REPORT(ZOK_DebugSeverity_Debug, "CHXR5DriverInterface::Open: Driver v" + VersionText(version) + " == " + sdk);
+        DI_REPORT(ZOK_DebugSeverity_Debug,
+                  "CHXR5DriverInterface::Open: Driver v" + VersionText(version) + " == " + sdk);
     else
         DI_REPORT(ZOK_DebugSeverity_Warning, "CHXR5DriverInterface::Open: Driver v" + VersionText(version) +
                                                  " != " + sdk + ", driverVersionRaw=" + HXR5Hex8(raw));
@@ -394,8 +395,7 @@ uint32_t CHXR5DriverInterface::GetNumRecordedRegisterWrites() const {
     return uint32_t(_recordedWrites.size());
 }
 
-bool CHXR5DriverInterface::RecordRegisterWrite(uint32_t registerNumber, uint32_t value, uint32_t mask,
-                                               uint32_t shift) {
+bool CHXR5DriverInterface::RecordRegisterWrite(uint32_t registerNumber, uint32_t value, uint32_t mask, uint32_t shift) {
     if (!_recording)
         return false;  // the hot path: no lock while nothing records
     ZOKAutoLock guard(&_recordLock);

@@ -99,10 +99,8 @@ public:
     static bool IsShareMode() { return sShareMode; }
 
     // Register access; mask and shift as HXR5RegisterInfo (the transport's)
-    virtual bool WriteRegister(uint32_t registerNumber, uint32_t value, uint32_t mask = 0xFFFFFFFF,
-                               uint32_t shift = 0);
-    virtual bool ReadRegister(uint32_t registerNumber, uint32_t& value, uint32_t mask = 0xFFFFFFFF,
-                              uint32_t shift = 0);
+    virtual bool WriteRegister(uint32_t registerNumber, uint32_t value, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
+    virtual bool ReadRegister(uint32_t registerNumber, uint32_t& value, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
     // Whole-register values into each entry, in one 'regR' message when the
     // driver takes it, else one by one (register 61 is never read singly).
     virtual bool ReadRegisters(HXR5RegisterInfoList& registers);
@@ -137,8 +135,7 @@ public:
     virtual uint32_t GetLastFrameBufferIndex() const { return GetNumFrameBuffers() - 1; }
 
     // Bitstream and flash information
-    virtual bool DriverGetBitFileInformation(HXR5BitFileInfo& info,
-                                             HXR5BitfileType type = HXR5_BITFILE_TYPE_INVALID);
+    virtual bool DriverGetBitFileInformation(HXR5BitFileInfo& info, HXR5BitfileType type = HXR5_BITFILE_TYPE_INVALID);
     virtual bool GetBuildInformation(BuildInformation& info);
     virtual bool GetPackageInformation(PackageInformation& info);
     virtual bool LoadBitstream(const HXR5Buffer& bitstream, bool first, bool second);

@@ -68,8 +68,7 @@ uint32_t CHXR5DriverInterface::GetNumSupported(HXR5QuantityID quantity) {
     return GetNumericParam(quantity, value) ? value : 0;
 }
 
-bool CHXR5DriverInterface::GetBoolParamRegisterField(HXR5FeatureID feature, HXR5RegisterInfo& field,
-                                                     bool& inverted) {
+bool CHXR5DriverInterface::GetBoolParamRegisterField(HXR5FeatureID feature, HXR5RegisterInfo& field, bool& inverted) {
     field = HXR5RegisterInfo(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
     inverted = false;
     const RegisterField* f = FindField(kBoolFields, feature);
@@ -120,8 +119,7 @@ bool CHXR5DriverInterface::GetNumericParam(HXR5QuantityID quantity, uint32_t& va
     if (GetNumericParamRegisterField(quantity, field))
         return ReadRegister(field.fRegNum, value, field.fRegMask, field.fRegShift);
     const HXR5DeviceID deviceID = GetDeviceID();
-    const bool audioMixer =
-        (quantity == kQuantity2046 || quantity == kQuantity2047) && IsSupported(kFeatureAudioMixer);
+    const bool audioMixer = (quantity == kQuantity2046 || quantity == kQuantity2047) && IsSupported(kFeatureAudioMixer);
     return HXR5DeviceGetNumericParam(deviceID, quantity, audioMixer, value);
 }
 

@@ -97,9 +97,8 @@ bool CHXR5DriverInterface::SendStreamChannelMessage(uint32_t stream, uint32_t co
     return HXR5Message(&message.fHeader);
 }
 
-bool CHXR5DriverInterface::SendStreamChannelBufferMessage(uint32_t stream, const HXR5Buffer& payload,
-                                                          uint64_t value, uint32_t command,
-                                                          HXR5StreamChannelMessage& message) {
+bool CHXR5DriverInterface::SendStreamChannelBufferMessage(uint32_t stream, const HXR5Buffer& payload, uint64_t value,
+                                                          uint32_t command, HXR5StreamChannelMessage& message) {
     message.fChannel = stream;
     message.fBuffer.Set(payload.GetHostPointer(), payload.GetByteCount());
     message.fCommand = command;

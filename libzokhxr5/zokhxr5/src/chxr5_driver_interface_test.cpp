@@ -77,8 +77,7 @@ TEST_F(DriverInterfaceTest, OpensTheCardAtAnIndexAndReportsOpenVersionAndClose) 
                           Lower(&device) + "CHXR5WinDriverInterface::OpenLocalPhysical: Opened '" + member.instanceID +
                               "' deviceID=0x11001400 deviceIndex=0"));
     EXPECT_TRUE(HasReport(catcher, ZOK_DebugSeverity_Debug,
-                          Upper(&device) +
-                              "CHXR5DriverInterface::Open: Driver v18.0.0.29 == client SDK v18.0.0.1053"));
+                          Upper(&device) + "CHXR5DriverInterface::Open: Driver v18.0.0.29 == client SDK v18.0.0.1053"));
 
     const uint32_t opens = port->opens;
     EXPECT_TRUE(device.Open(uint16_t(0))) << "already open at that index";
@@ -88,9 +87,9 @@ TEST_F(DriverInterfaceTest, OpensTheCardAtAnIndexAndReportsOpenVersionAndClose) 
     EXPECT_TRUE(device.Close());
     EXPECT_FALSE(device.IsOpen());
     EXPECT_EQ(port->closes, 1u);
-    EXPECT_TRUE(HasReport(catcher, ZOK_DebugSeverity_Info,
-                          Lower(&device) +
-                              "CHXR5WinDriverInterface::CloseLocalPhysical: Closed deviceID=0x11001400 deviceIndex=0"));
+    EXPECT_TRUE(HasReport(
+        catcher, ZOK_DebugSeverity_Info,
+        Lower(&device) + "CHXR5WinDriverInterface::CloseLocalPhysical: Closed deviceID=0x11001400 deviceIndex=0"));
 
     const size_t reports = Reports(catcher).size();
     const uint32_t calls = port->Calls();
@@ -168,8 +167,8 @@ TEST_F(DriverInterfaceTest, DeviceIDIsReadAgainAndAMismatchIsReported) {
     EXPECT_EQ(uint32_t(device.GetDeviceID()), 0x10518400u) << "the value read wins";
     EXPECT_TRUE(HasReport(catcher, ZOK_DebugSeverity_Warning,
                           Upper(&device) + "CHXR5DriverInterface::GetDeviceID: 0x" +
-                              HXR5Hex(reinterpret_cast<uintptr_t>(&device), 16) +
-                              ":  HXR5DeviceID 0x10518400 (" + HXR5DeviceIDToString(DEVICE_ID_TIBU4, false) +
+                              HXR5Hex(reinterpret_cast<uintptr_t>(&device), 16) + ":  HXR5DeviceID 0x10518400 (" +
+                              HXR5DeviceIDToString(DEVICE_ID_TIBU4, false) +
                               ") read from register 50 doesn't match _boardID 0x11001400 (" +
                               HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + ")"));
 }

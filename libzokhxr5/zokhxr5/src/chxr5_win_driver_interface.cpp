@@ -51,8 +51,7 @@ void CHXR5WinDriverInterface::SetDevicePort(std::shared_ptr<HXR5DevicePort> port
         _port = std::move(port);
 }
 
-void CHXR5WinDriverInterface::Report(int32_t severity, const char* file, int32_t line,
-                                     const std::string& text) const {
+void CHXR5WinDriverInterface::Report(int32_t severity, const char* file, int32_t line, const std::string& text) const {
     std::string address = HXR5Hex(reinterpret_cast<uintptr_t>(this), 16);
     ZOKDebug::Report(ZOK_DebugUnit_DriverInterface, severity, file, line,
                      "0x" + ZOKString::Lower(address) + "::" + text);
@@ -90,8 +89,7 @@ bool CHXR5WinDriverInterface::OpenLocalPhysical(uint16_t index) {
     if (ReadRegister(kRegBoardID, boardID))
         _boardID = HXR5DeviceID(boardID);
     WDI_REPORT(ZOK_DebugSeverity_Info, "CHXR5WinDriverInterface::OpenLocalPhysical: Opened '" + _member.instanceID +
-                                           "' deviceID=0x" + LowerHex8(_boardID) +
-                                           " deviceIndex=" + Decimal(index));
+                                           "' deviceID=0x" + LowerHex8(_boardID) + " deviceIndex=" + Decimal(index));
     return true;
 }
 

@@ -36,8 +36,7 @@ public:
     // The message is request and reply; its header's size is the record size.
     bool HXR5Message(HXR5MessageHeader* message) override;
     // From flash for devices with a bitstream header there, else from the driver.
-    bool DriverGetBitFileInformation(HXR5BitFileInfo& info,
-                                     HXR5BitfileType type = HXR5_BITFILE_TYPE_INVALID) override;
+    bool DriverGetBitFileInformation(HXR5BitFileInfo& info, HXR5BitfileType type = HXR5_BITFILE_TYPE_INVALID) override;
 
     virtual bool SetGlobalAudioPlaybackMode(uint32_t mode);
     virtual bool GetGlobalAudioPlaybackMode(uint32_t* mode);
@@ -58,6 +57,6 @@ protected:
 
     std::shared_ptr<HXR5DevicePort> _port;
     HXR5DevicePort::Handle _device = HXR5DevicePort::kInvalidHandle;
-    HXR5Guid _interfaceGuid{};             // set by the open, copied into every record's head
-    HXR5DeviceInterfaceMember _member;     // the open device's path and instance ID
+    HXR5Guid _interfaceGuid{};          // set by the open, copied into every record's head
+    HXR5DeviceInterfaceMember _member;  // the open device's path and instance ID
 };

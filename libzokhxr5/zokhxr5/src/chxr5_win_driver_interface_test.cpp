@@ -81,20 +81,35 @@ TEST_F(WinDriverInterfaceTest, EachOperationSendsItsRecord) {
         std::vector<Request> requests;
     };
     const Row rows[] = {
-        {"ReadRegister masked", [](CHXR5Card& c) { uint32_t v = 0; return c.ReadRegister(300, v, 0xFF00, 8); },
+        {"ReadRegister masked",
+         [](CHXR5Card& c) {
+             uint32_t v = 0;
+             return c.ReadRegister(300, v, 0xFF00, 8);
+         },
          {RegisterRead(300, 0xFF00, 8)}},
-        {"WriteRegister masked", [](CHXR5Card& c) { return c.WriteRegister(300, 0xA, 0xF0, 4); },
+        {"WriteRegister masked",
+         [](CHXR5Card& c) { return c.WriteRegister(300, 0xA, 0xF0, 4); },
          {RegisterWrite(300, 0xA, 0xF0, 4)}},
-        {"SetGlobalAudioPlaybackMode", [](CHXR5Card& c) { return c.SetGlobalAudioPlaybackMode(3); },
+        {"SetGlobalAudioPlaybackMode",
+         [](CHXR5Card& c) { return c.SetGlobalAudioPlaybackMode(3); },
          {RegisterWrite(10003, 3)}},
-        {"GetGlobalAudioPlaybackMode", [](CHXR5Card& c) { uint32_t m = 0; return c.GetGlobalAudioPlaybackMode(&m); },
+        {"GetGlobalAudioPlaybackMode",
+         [](CHXR5Card& c) {
+             uint32_t m = 0;
+             return c.GetGlobalAudioPlaybackMode(&m);
+         },
          {RegisterRead(10003)}},
-        {"RestoreHardwareProcampRegisters", [](CHXR5Card& c) { return c.RestoreHardwareProcampRegisters(); },
+        {"RestoreHardwareProcampRegisters",
+         [](CHXR5Card& c) { return c.RestoreHardwareProcampRegisters(); },
          {RegisterWrite(10054, 0)}},
         {"DriverGetBitFileInformation",
-         [](CHXR5Card& c) { HXR5BitFileInfo i; return c.DriverGetBitFileInformation(i); },
+         [](CHXR5Card& c) {
+             HXR5BitFileInfo i;
+             return c.DriverGetBitFileInformation(i);
+         },
          {{kBitFileInfoCode, 1136, 1136, {{16, 17}, {20, 1}, {24 + 8, 0}, {24 + 148, 0}, {1132, 0}}}}},
-        {"DriverSetBitFileInformation", [&](CHXR5Card& c) { return c.DriverSetBitFileInformation(info); },
+        {"DriverSetBitFileInformation",
+         [&](CHXR5Card& c) { return c.DriverSetBitFileInformation(info); },
          {{kBitFileInfoCode, 1136, 1136, {{16, 17}, {20, 2}, {24 + 8, 1108}, {24 + 148, 93}, {1132, 0}}}}},
         {"MailTransfer send",
          [&](CHXR5Card& c) { return c.MailTransfer(0, HXR5Buffer(bytes, 16), 8, 1, 0, 5 * 10000, mail); },
@@ -112,9 +127,11 @@ TEST_F(WinDriverInterfaceTest, EachOperationSendsItsRecord) {
         {"LoadBitstream partial",
          [&](CHXR5Card& c) { return c.LoadBitstream(HXR5Buffer(bytes, 16), false, true); },
          {RegisterRead(10643), Message(HXR5_TYPE_BITSTREAM, 264, {{56, 5}}), RegisterWrite(10643, 0x00020002)}},
-        {"SendBitstreamFlagsLow", [](CHXR5Card& c) { return c.SendBitstreamFlagsLow(true, true); },
+        {"SendBitstreamFlagsLow",
+         [](CHXR5Card& c) { return c.SendBitstreamFlagsLow(true, true); },
          {Message(HXR5_TYPE_BITSTREAM, 264, {{40, 0}, {56, 0x18}})}},
-        {"SendBitstreamFlagsHigh", [](CHXR5Card& c) { return c.SendBitstreamFlagsHigh(false, true); },
+        {"SendBitstreamFlagsHigh",
+         [](CHXR5Card& c) { return c.SendBitstreamFlagsHigh(false, true); },
          {Message(HXR5_TYPE_BITSTREAM, 264, {{56, 0x80}})}},
         {"GetBitstreamStatus",
          [](CHXR5Card& c) {
@@ -122,7 +139,8 @@ TEST_F(WinDriverInterfaceTest, EachOperationSendsItsRecord) {
              return c.GetBitstreamStatus(status) && status.size() == 6;
          },
          {Message(HXR5_TYPE_BITSTREAM, 264, {{56, 0x20}})}},
-        {"SendStreamChannelMessage", [&](CHXR5Card& c) { return c.SendStreamChannelMessage(2, 0x10, stream); },
+        {"SendStreamChannelMessage",
+         [&](CHXR5Card& c) { return c.SendStreamChannelMessage(2, 0x10, stream); },
          {Message(HXR5_TYPE_STREAM_CHANNEL, 248, {{32, 2}, {36, 0x10}})}},
         {"SendStreamChannelBufferMessage",
          [&](CHXR5Card& c) {
@@ -173,10 +191,12 @@ TEST_F(WinDriverInterfaceTest, AShiftAbove31IsRefusedWithoutARequest) {
     EXPECT_EQ(value, 7u);
     EXPECT_FALSE(card->WriteRegister(300, 1, 0xF, 32));
     EXPECT_TRUE(TraceSince(mark).empty());
-    EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error,
-                          Lower(card.get()) + "CHXR5WinDriverInterface::ReadRegister: Shift 32 > 31, reg=300 msk=0xFFFFFFFF"));
-    EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error,
-                          Lower(card.get()) + "CHXR5WinDriverInterface::WriteRegister: Shift 32 > 31, reg=300 msk=0x0000000F"));
+    EXPECT_TRUE(
+        HasReport(ZOK_DebugSeverity_Error,
+                  Lower(card.get()) + "CHXR5WinDriverInterface::ReadRegister: Shift 32 > 31, reg=300 msk=0xFFFFFFFF"));
+    EXPECT_TRUE(
+        HasReport(ZOK_DebugSeverity_Error,
+                  Lower(card.get()) + "CHXR5WinDriverInterface::WriteRegister: Shift 32 > 31, reg=300 msk=0x0000000F"));
 }
 
 TEST_F(WinDriverInterfaceTest, AFailedRequestIsReportedWithTheSystemText) {
@@ -187,11 +207,13 @@ TEST_F(WinDriverInterfaceTest, AFailedRequestIsReportedWithTheSystemText) {
     EXPECT_EQ(value, 0x12345678u) << "the caller's value is left alone";
     EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error, Lower(card.get()) +
                                                        "CHXR5WinDriverInterface::ReadRegister: reg=300 val=0x12345678 "
-                                                       "msk=0x000000FF shf=0 failed: " + eio));
+                                                       "msk=0x000000FF shf=0 failed: " +
+                                                       eio));
     EXPECT_FALSE(card->WriteRegister(300, 0xAB, 0xF0, 4));
     EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error, Lower(card.get()) +
                                                        "CHXR5WinDriverInterface::WriteRegister: reg=300 val=0x000000AB "
-                                                       "msk=0x000000F0 shf=4 failed: " + eio));
+                                                       "msk=0x000000F0 shf=4 failed: " +
+                                                       eio));
 
     ASSERT_EQ(sim->AddFault(kHXR5SimFaultControlCode, kBitFileInfoCode, ENXIO, 0), 0u);
     HXR5BitFileInfo info;

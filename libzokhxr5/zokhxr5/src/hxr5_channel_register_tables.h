@@ -38,9 +38,9 @@ constexpr HXR5ChannelRegisters kInputFrameRegisters = {kRegCh1InputFrame, kRegCh
 constexpr HXR5ChannelRegisters kPCIAccessFrameRegisters = {
     kRegCh1PCIAccessFrame, kRegCh2PCIAccessFrame, kRegCh3PCIAccessFrame, kRegCh4PCIAccessFrame,
     kRegCh5PCIAccessFrame, kRegCh6PCIAccessFrame, kRegCh7PCIAccessFrame, kRegCh8PCIAccessFrame};
-constexpr HXR5ChannelRegisters kSDIOutControlRegisters = {
-    kRegSDIOut1Control, kRegSDIOut2Control, kRegSDIOut3Control, kRegSDIOut4Control,
-    kRegSDIOut5Control, kRegSDIOut6Control, kRegSDIOut7Control, kRegSDIOut8Control};
+constexpr HXR5ChannelRegisters kSDIOutControlRegisters = {kRegSDIOut1Control, kRegSDIOut2Control, kRegSDIOut3Control,
+                                                          kRegSDIOut4Control, kRegSDIOut5Control, kRegSDIOut6Control,
+                                                          kRegSDIOut7Control, kRegSDIOut8Control};
 constexpr HXR5ChannelRegisters kOutputTimingRegisters = {
     kRegOutputTimingControl,    kRegOutputTimingControlch2, kRegOutputTimingControlch3, kRegOutputTimingControlch4,
     kRegOutputTimingControlch5, kRegOutputTimingControlch6, kRegOutputTimingControlch7, kRegOutputTimingControlch8};
@@ -61,8 +61,8 @@ constexpr std::array<uint32_t, 4> kVideoProcessingRegisters = {kRegVidProc1Contr
                                                                kRegVidProc3Control, kRegVidProc4Control};
 constexpr std::array<uint32_t, 4> kMixerCoefficientRegisters = {kRegMixer1Coefficient, kRegMixer2Coefficient,
                                                                 kRegMixer3Coefficient, kRegMixer4Coefficient};
-constexpr std::array<uint32_t, 4> kFlatMatteRegisters = {kRegFlatMatteValue, kRegFlatMatte2Value,
-                                                         kRegFlatMatte3Value, kRegFlatMatte4Value};
+constexpr std::array<uint32_t, 4> kFlatMatteRegisters = {kRegFlatMatteValue, kRegFlatMatte2Value, kRegFlatMatte3Value,
+                                                         kRegFlatMatte4Value};
 constexpr std::array<uint32_t, 2> kUARTControlRegisters = {kRegRS422Control, kRegRS4222Control};
 
 // Fields in kRegGlobalControl (channels 1-2) or kRegGlobalControl2 (3-8).
