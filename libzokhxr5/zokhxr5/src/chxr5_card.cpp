@@ -6,7 +6,6 @@
 #include "hxr5_device_quantities.h"
 #include "hxr5_frame_arithmetic.h"
 #include "hxr5_text_helpers.h"
-#include "hxr5_virtual_register_numbers.h"
 #include "zok_string.h"
 #include "zok_system_info.h"
 

@@ -102,9 +102,11 @@ TEST_F(CardCapabilitiesTest, ValueSets) {
 }
 
 TEST_F(CardCapabilitiesTest, InlineAnswersByDevice) {
-    for (const auto& [preset, f117, f118] : std::vector<std::tuple<const char*, bool, bool>>{
-             {"0x10958501", true, false}, {"0x10958500", false, true}, {"0x10710800", true, false},
-             {"mailbox", false, false}}) {
+    for (const auto& [preset, f117, f118] :
+         std::vector<std::tuple<const char*, bool, bool>>{{"0x10958501", true, false},
+                                                          {"0x10958500", false, true},
+                                                          {"0x10710800", true, false},
+                                                          {"mailbox", false, false}}) {
         CHXR5SimCards other;
         ASSERT_EQ(other.Add(CHXR5SimCards::Profile(preset)), 0) << other.bus.error;
         CHXR5Card device(0, "", other.port);

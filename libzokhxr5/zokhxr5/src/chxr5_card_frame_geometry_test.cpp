@@ -37,7 +37,7 @@ struct SimulatedCard {
     std::unique_ptr<CHXR5Card> card;
 };
 
-constexpr uint32_t kQuad14 = 1u << 3;       // kRegGlobalControl2
+constexpr uint32_t kQuad14 = 1u << 3;        // kRegGlobalControl2
 constexpr uint32_t kIndependent = 1u << 16;  // kRegGlobalControl2
 
 TEST(CardFrameGeometryTest, QuadModesReportTheFourTimesGeometry) {

@@ -145,7 +145,9 @@ TEST(CardSerialTest, OtherSerialFormsAndTheirPrefixes) {
     const struct {
         const char* preset;
         const char* expected;
-    } prefixes[] = {{"0x10710800", "5ABCD1234"}, {"0x10710851", "6ABCD1234"}, {"0x10920600", "7ABCD1234"},
+    } prefixes[] = {{"0x10710800", "5ABCD1234"},
+                    {"0x10710851", "6ABCD1234"},
+                    {"0x10920600", "7ABCD1234"},
                     {"0x10518400", "ABCD1234"}};
     for (const auto& p : prefixes) {
         OtherCard device(p.preset, "ABCD1234");
@@ -190,9 +192,9 @@ TEST(CardBreakoutTest, KindByDeviceAndAttachedBit) {
         uint32_t attached;
         uint32_t detached;
     } cases[] = {
-        {"0x10266400", 0, 6, 1}, {"0x10352300", 0, 4, 1}, {"0x10294700", 0, 8, 2}, {"0x10798405", 0, 8, 2},
-        {"0x10798420", 0, 8, 2}, {"0x10958501", 0, 9, 9}, {"0x10958511", 0, 9, 9}, {"0x10958501", 1, 0, 0},
-        {"0x11001400", 0, 0, 0},
+        {"0x10266400", 0, 6, 1}, {"0x10352300", 0, 4, 1}, {"0x10294700", 0, 8, 2},
+        {"0x10798405", 0, 8, 2}, {"0x10798420", 0, 8, 2}, {"0x10958501", 0, 9, 9},
+        {"0x10958511", 0, 9, 9}, {"0x10958501", 1, 0, 0}, {"0x11001400", 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.preset);
@@ -236,7 +238,8 @@ TEST_F(CardTest, FirmwareRevisionAndInstalledBitstream) {
     EXPECT_EQ(card->GetBitfileDateTimeString(1), "Unavailable");
     HXR5BitFileInfo info;
     ASSERT_TRUE(card->DriverGetBitFileInformation(info));
-    EXPECT_EQ(card->GetBitfileInfoString(info), date + " " + time + " " + HXR5BitfileTypeToString(HXR5BitfileType(93), true));
+    EXPECT_EQ(card->GetBitfileInfoString(info),
+              date + " " + time + " " + HXR5BitfileTypeToString(HXR5BitfileType(93), true));
 
     bool flag = true;
     EXPECT_FALSE(card->CanForceReload(flag)) << "not a device with feature 94";

@@ -9,7 +9,6 @@
 #include "hxr5_read_registers_message.h"
 #include "hxr5_supported_values.h"
 #include "hxr5_video_types.h"
-#include "hxr5_virtual_register_numbers.h"
 #include "zok_auto_lock.h"
 #include "zok_debug.h"
 #include "zok_time.h"

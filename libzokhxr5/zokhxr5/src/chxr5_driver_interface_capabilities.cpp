@@ -22,9 +22,9 @@ struct RegisterField {
 // Yes/no questions the card answers in its registers.
 constexpr RegisterField kBoolFields[] = {
     {kFeatureAudioMixer, kRegGlobalControl2, 0x40000, 18, false},
-    {kFeature90, 5959, 0x7, 0, false},
+    {kFeature90, kRegMRSupport, 0x7, 0, false},
     {kFeatureBRYIVProduct, kRegGlobalControl2, 0x80000, 19, false},
-    {kFeature108, 13952, 0xF, 0, true},
+    {kFeature108, kRegBOBStatus, 0xF, 0, true},
     {kFeatureAudioStartOnVBI, kRegCanDoStatus, 0x2, 1, false},
     {kFeatureCrosspointROM, kRegCanDoStatus, 0x1, 0, false},
 };

@@ -10,7 +10,6 @@
 #include "hxr5_bitstream_message.h"
 #include "hxr5_device_features.h"
 #include "hxr5_device_quantities.h"
-#include "hxr5_virtual_register_numbers.h"
 #include "zok_string.h"
 
 namespace {

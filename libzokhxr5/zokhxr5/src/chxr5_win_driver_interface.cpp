@@ -6,7 +6,6 @@
 #include "hxr5_device_features.h"
 #include "hxr5_hex.h"
 #include "hxr5_register_ioctl.h"
-#include "hxr5_virtual_register_numbers.h"
 #include "zok_auto_lock.h"
 #include "zok_debug.h"
 #include "zok_string.h"

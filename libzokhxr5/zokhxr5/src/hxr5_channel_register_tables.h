@@ -89,11 +89,3 @@ constexpr std::array<HXR5RegisterField, 8> kRP188OutputEnableFields = {{
 
 // The 2-bit code of an RP188 source channel 1..8 (index 0..7).
 constexpr std::array<uint32_t, 8> kRP188SourceCodes = {0, 2, 1, 3, 0, 2, 1, 3};
-
-// Registers above 511 of the extra channel.
-constexpr uint32_t kRegMRQ1Control = 5952;
-constexpr uint32_t kRegMRQ2Control = 5953;
-constexpr uint32_t kRegMRQ3Control = 5954;
-constexpr uint32_t kRegMRQ4Control = 5955;
-constexpr uint32_t kRegMROutControl = 5956;
-constexpr uint32_t kRegMRSupport = 5959;
