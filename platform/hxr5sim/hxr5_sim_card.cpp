@@ -117,6 +117,8 @@ int HXR5SimCard::Create(const std::string& objectName, uint64_t uid, const HXR5S
     s->frameMemorySize = spec.frameMemorySize;
     for (uint32_t kind = 0; kind < kHXR5SimInterruptKinds; ++kind)
         s->interrupts.enabled[kind] = IsVerticalKind(kind) ? 1 : 0;
+    for (HXR5SimAutoCirculateChannel& ring : s->autoCirculate)
+        ring.audioSystem = 8;  // none until an init names one
 
     std::shared_ptr<HXR5SimCard> made(new HXR5SimCard(objectName, std::move(object)));
     {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <numeric>
 
+#include "hxr5_auto_circulate_status_message.h"
 #include "hxr5_sim_port_test_support.h"
 
 namespace {
@@ -200,8 +201,8 @@ TEST_F(HXR5SimDmaTest, PeerToPeerCopiesIntoTheTargetCard) {
     port->Close(target);
 }
 
-// AutoCirculate records: a channel's state follows init, start, pause,
-// resume and stop, and the status record reports it.
+// AutoCirculate records: a channel's ring follows init, start, pause,
+// resume and stop; the status record and the 'stat' message report the same.
 TEST_F(HXR5SimDmaTest, AutoCirculateStateFollowsTheCommands) {
     auto control = [this](uint32_t command, uint32_t channel, uint32_t a1 = 0, uint32_t a2 = 0, uint8_t b1 = 0) {
         std::vector<uint8_t> record = HXR5SimTestRecord(6, 2, 56);
@@ -209,31 +210,72 @@ TEST_F(HXR5SimDmaTest, AutoCirculateStateFollowsTheCommands) {
         HXR5SimTestPut32(record, 28, channel);
         HXR5SimTestPut32(record, 32, a1);
         HXR5SimTestPut32(record, 36, a2);
+        HXR5SimTestPut32(record, 40, 3);  // audio system 3
         record[44] = b1;
         return Send(6, record);
     };
+    // {state, first, last, active, audio} of the status record, checked
+    // against the 'stat' message of the same crosspoint.
     auto state = [this](uint32_t channel) {
         std::vector<uint8_t> record = HXR5SimTestRecord(7, 1, 112);
         HXR5SimTestPut32(record, 24, 4);
         HXR5SimTestPut32(record, 28, channel);
         EXPECT_EQ(Send(7, record), 0u);
         EXPECT_EQ(HXR5SimTestGet32(record, 32), channel);
+        HXR5AutoCirculateStatusMessage message{HXR5Crosspoint(channel)};
+        EXPECT_EQ(HXR5SimTestMessage(*port, handle, message), 0u);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&message);
+        EXPECT_EQ(std::memcmp(bytes + 32, record.data() + 32, 76), 0) << "'stat' and the status record differ";
         return std::vector<uint32_t>{HXR5SimTestGet32(record, 36), HXR5SimTestGet32(record, 40),
-                                     HXR5SimTestGet32(record, 44), HXR5SimTestGet32(record, 104)};
+                                     HXR5SimTestGet32(record, 44), HXR5SimTestGet32(record, 48),
+                                     HXR5SimTestGet32(record, 104)};
     };
+    EXPECT_EQ(state(2), (std::vector<uint32_t>{0, 0, 0, 0, 8})) << "never initialised";
     EXPECT_EQ(control(1, 2), uint32_t(EPERM)) << "start before init";
+    EXPECT_EQ(control(0, 2, 19, 10), uint32_t(EINVAL)) << "last frame before the first";
     ASSERT_EQ(control(0, 2, 10, 19), 0u);
-    EXPECT_EQ(state(2), (std::vector<uint32_t>{1, 10, 19, 8}));
+    EXPECT_EQ(state(2), (std::vector<uint32_t>{1, 10, 19, 10, 3}));
     ASSERT_EQ(control(1, 2), 0u);
     EXPECT_EQ(state(2)[0], 2u);
-    ASSERT_EQ(control(3, 2, 0, 0, 1), 0u);
-    EXPECT_EQ(state(2)[0], 3u) << "paused";
+    EXPECT_EQ(control(0, 2, 10, 19), uint32_t(EBUSY)) << "init of a running ring";
     ASSERT_EQ(control(3, 2, 0, 0, 0), 0u);
-    EXPECT_EQ(state(2)[0], 2u) << "resumed";
+    EXPECT_EQ(state(2)[0], 3u) << "paused (first byte 0)";
+    ASSERT_EQ(control(3, 2, 0, 0, 1), 0u);
+    EXPECT_EQ(state(2)[0], 2u) << "resumed (first byte 1)";
+    {
+        HXR5SimCard::Guard guard(*card);
+        card->Shared().ignoreStop = 1;
+    }
+    ASSERT_EQ(control(2, 2), 0u) << "the ignored stop is accepted";
+    EXPECT_EQ(state(2)[0], 2u) << "and leaves the ring running";
+    ASSERT_EQ(control(9, 2), 0u);
+    EXPECT_EQ(state(2)[0], 0u) << "an abort still stops it";
+    {
+        HXR5SimCard::Guard guard(*card);
+        card->Shared().ignoreStop = 0;
+        EXPECT_EQ(card->Shared().autoCirculate[2].stopsIgnored, 1u);
+    }
+    ASSERT_EQ(control(0, 2, 10, 19), 0u);
     ASSERT_EQ(control(2, 2), 0u);
     EXPECT_EQ(state(2)[0], 0u);
     EXPECT_EQ(control(4, 2), uint32_t(EINVAL)) << "status has a record of its own";
     EXPECT_EQ(control(0, 32), uint32_t(EINVAL));
+
+    // The extended init: six words at +32, bytes at +72; a start at a time.
+    std::vector<uint8_t> initEx = HXR5SimTestRecord(18, 2, 88);
+    HXR5SimTestPut32(initEx, 28, 5);
+    HXR5SimTestPut32(initEx, 32, 4);
+    HXR5SimTestPut32(initEx, 36, 7);
+    HXR5SimTestPut32(initEx, 40, 0x10001);
+    HXR5SimTestPut32(initEx, 44, 8);
+    ASSERT_EQ(Send(18, initEx), 0u);
+    EXPECT_EQ(state(5), (std::vector<uint32_t>{1, 4, 7, 4, 0x10001}));
+    EXPECT_EQ(control(10, 5, 1, 2), 0u);
+    std::vector<uint8_t> status = HXR5SimTestRecord(7, 1, 112);
+    HXR5SimTestPut32(status, 24, 4);
+    HXR5SimTestPut32(status, 28, 5);
+    ASSERT_EQ(Send(7, status), 0u);
+    EXPECT_EQ(HXR5SimTestGet64(status, 56), 0x100000002ull) << "start time";
 
     std::vector<uint8_t> transfer = HXR5SimTestRecord(9, 1, 360);
     HXR5SimTestPut32(transfer, 24, 8);
@@ -246,7 +288,7 @@ TEST_F(HXR5SimDmaTest, AutoCirculateStateFollowsTheCommands) {
     const std::vector<uint8_t> sent = stamp;
     ASSERT_EQ(Send(8, stamp), 0u);
     EXPECT_EQ(stamp, sent);
-    EXPECT_EQ(card->Shared().autoCirculateRecords, 12u);
+    EXPECT_EQ(card->Shared().autoCirculateRecords, 22u) << "records taken; refused ones and messages are not";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "hxr5_device_id.h"
 #include "hxr5_device_port.h"
 #include "hxr5_frame_arithmetic.h"
+#include "hxr5_sim_auto_circulate.h"
 #include "hxr5_sim_bus.h"
 #include "hxr5_sim_mapping.h"
 #include "hxr5_sim_messages.h"
@@ -264,12 +265,8 @@ uint32_t Event(HXR5SimRequest& r) {
                                 : r.handle.sink.Unsubscribe(r.handle, kind, event);
 }
 
-// AutoCirculate: per channel state idle (0), initialised (1), running (2),
-// paused (3). Dispatch counts the records taken.
-HXR5SimAutoCirculateChannel* Channel(HXR5SimRequest& r, uint32_t channel) {
-    return channel < kHXR5SimAutoCirculateChannels ? &r.card.Shared().autoCirculate[channel] : nullptr;
-}
-
+// AutoCirculate: the engine keeps one ring per crosspoint; Dispatch counts
+// the records taken.
 bool IsAutoCirculate(uint32_t id) { return (id >= 6 && id <= 9) || id == 12 || (id >= 14 && id <= 16) || id == 18; }
 
 // Counts a taken AutoCirculate record, and for those with a channel, the channel's command.
@@ -278,75 +275,46 @@ void CountAutoCirculate(HXR5SimRequest& r, uint32_t id) {
     HXR5SimCardShared& s = r.card.Shared();
     ++s.autoCirculateRecords;
     const bool hasChannel = id != 9 && id != 12 && id != 14;
-    if (HXR5SimAutoCirculateChannel* c = hasChannel ? Channel(r, r.U32(28)) : nullptr) {
+    if (HXR5SimAutoCirculateChannel* c = hasChannel ? HXR5SimAutoCirculate::RingLocked(r.card, r.U32(28)) : nullptr) {
         ++c->commands;
         c->lastCommand = r.U32(24);
     }
 }
 
+// The control record: three words at +32, eight bytes at +44; the extended
+// init: six words at +32, eight bytes at +72.
+HXR5SimAutoCirculate::Command CommandOf(const HXR5SimRequest& r, uint32_t words, size_t bytesAt) {
+    HXR5SimAutoCirculate::Command command{r.U32(24), r.U32(28), {}, {}};
+    for (uint32_t i = 0; i < words; ++i)
+        command.words[i] = r.U32(32 + 4 * i);
+    std::memcpy(command.bytes, r.record.data() + bytesAt, sizeof command.bytes);
+    return command;
+}
+
 uint32_t AutoCirculateControl(HXR5SimRequest& r) {
-    const uint32_t command = r.U32(24);
-    r.detail = command;
+    r.detail = r.U32(24);
     HXR5SimCard::Guard guard(r.card);
-    HXR5SimAutoCirculateChannel* c = Channel(r, r.U32(28));
-    if (!c)
-        return EINVAL;
-    switch (command) {
-    case 0:
-        c->state = 1;
-        c->startFrame = r.U32(32);
-        c->endFrame = r.U32(36);
-        return 0;
-    case 1:
-    case 10:
-        if (c->state == 0)
-            return EPERM;
-        c->state = 2;
-        return 0;
-    case 2:
-    case 9: c->state = 0; return 0;
-    case 3:
-        if (r.record[44] != 0 && c->state == 2)
-            c->state = 3;
-        else if (r.record[44] == 0 && c->state == 3)
-            c->state = 2;
-        return 0;
-    case 6:
-    case 7: return 0;
-    default: return EINVAL;
-    }
+    return HXR5SimAutoCirculate::RunLocked(r.card, CommandOf(r, 3, 44));
 }
 
 uint32_t AutoCirculateInitEx(HXR5SimRequest& r) {
     r.detail = r.U32(24);
-    if (r.U32(24) != 0)
+    if (r.U32(24) != HXR5SimAutoCirculate::kInit)
         return EINVAL;
     HXR5SimCard::Guard guard(r.card);
-    HXR5SimAutoCirculateChannel* c = Channel(r, r.U32(28));
-    if (!c)
-        return EINVAL;
-    c->state = 1;
-    c->startFrame = r.U32(32);
-    c->endFrame = r.U32(36);
-    return 0;
+    return HXR5SimAutoCirculate::RunLocked(r.card, CommandOf(r, 6, 72));
 }
 
 uint32_t AutoCirculateStatus(HXR5SimRequest& r) {
     r.detail = r.U32(24);
     if (r.U32(24) != 4)
         return EINVAL;
-    const uint32_t crosspoint = r.U32(28);
     HXR5SimCard::Guard guard(r.card);
-    HXR5SimAutoCirculateChannel* c = Channel(r, crosspoint);
-    if (!c)
+    if (!HXR5SimAutoCirculate::RingLocked(r.card, r.U32(28)))
         return EINVAL;
     std::fill(r.record.begin() + 32, r.record.end(), 0);
-    r.SetU32(32, crosspoint);
-    r.SetU32(36, c->state);
-    r.SetU32(40, c->startFrame);
-    r.SetU32(44, c->endFrame);
-    r.SetU32(104, 8);  // no audio system
-    return 0;
+    r.SetU32(32, r.U32(28));
+    return HXR5SimAutoCirculate::StatusLocked(r.card, r);
 }
 
 // Frame stamps and capture tasks are taken and the caller's record answered as it came.
@@ -356,7 +324,7 @@ uint32_t AutoCirculateRecord(HXR5SimRequest& r) {
     if (r.U32(24) != kCommand)
         return EINVAL;
     HXR5SimCard::Guard guard(r.card);
-    return Channel(r, r.U32(28)) ? 0 : EINVAL;
+    return HXR5SimAutoCirculate::RingLocked(r.card, r.U32(28)) ? 0 : EINVAL;
 }
 
 // Transfers carry no channel; they are counted and answered with a zero status.

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t kHXR5SimLayoutVersion = 2;
+constexpr uint32_t kHXR5SimLayoutVersion = 3;
 constexpr uint32_t kHXR5SimBusMagic = 0x48585342;   // "HXSB"
 constexpr uint32_t kHXR5SimCardMagic = 0x48585343;  // "HXSC"
 
@@ -123,13 +123,20 @@ struct HXR5SimVirtualData {
     uint8_t bytes[kHXR5SimVirtualDataBytes];
 };
 
+// One AutoCirculate ring, by crosspoint (see HXR5SimAutoCirculate).
 struct HXR5SimAutoCirculateChannel {
     uint32_t state;  // 0 idle, 1 initialised, 2 running, 3 paused
     uint32_t lastCommand;
-    uint32_t commands;    // records taken for this channel
-    uint32_t startFrame;  // first argument of the init
-    uint32_t endFrame;    // second argument of the init
-    uint32_t reserved[3];
+    uint32_t commands;      // records taken for this channel
+    uint32_t startFrame;    // first frame of the ring, from the init
+    uint32_t endFrame;      // last frame of the ring, from the init
+    uint32_t audioSystem;   // the init's audio-system word (8: none)
+    uint32_t channels;      // the init's audio channel count (1 on the short init)
+    uint32_t activeFrame;   // the ring's current frame: its first once started
+    uint64_t startTime;     // of a start at a time; 0 for a start now
+    int64_t prerolled;      // frames pre-rolled since the init
+    uint32_t flushes;       // since the init
+    uint32_t stopsIgnored;  // stops taken while the ignore-stop fault stood
 };
 
 struct HXR5SimTraceEntry {
@@ -155,6 +162,8 @@ struct HXR5SimCardShared {
     std::atomic<uint32_t> removed;  // 1 after a hot remove: every handle call fails
     uint32_t exclusiveOpen;         // 1: an open that is not shared fails while any other is open
     uint32_t shortP2PReply;         // 1: the peer-to-peer target reply is one byte short
+    uint32_t ignoreStop;            // 1: AutoCirculate stops are taken and leave the ring running
+    uint32_t reserved1;
     uint32_t traceEnabled;
     HXR5SimProfileRecord profile;
 

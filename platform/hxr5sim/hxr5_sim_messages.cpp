@@ -5,6 +5,7 @@
 
 #include "hxr5_message_header.h"
 #include "hxr5_message_kind.h"
+#include "hxr5_sim_auto_circulate.h"
 #include "hxr5_sim_register_hooks.h"
 #include "hxr5_sim_user_memory.h"
 
@@ -239,12 +240,18 @@ uint32_t SDIStatistics(HXR5SimRequest& r) {
     return static_cast<uint32_t>(HXR5SimUserMemory::CopyOut(buffer.address, records, sizeof(records)));
 }
 
+// 'stat': the AutoCirculate ring of the crosspoint at +32, as the status record reports it.
+uint32_t AutoCirculateStatus(HXR5SimRequest& r) {
+    HXR5SimCard::Guard guard(r.card);
+    return HXR5SimAutoCirculate::StatusLocked(r.card, r);
+}
+
 struct Handler {
     uint32_t kind;
     uint32_t (*handle)(HXR5SimRequest&);
 };
 
-// The streaming kinds ('stat', 'xfer', 'bflk') take their places here as they are built.
+// The other streaming kinds ('xfer', 'bflk') take their places here as they are built.
 const Handler kHandlers[] = {
     {HXR5_TYPE_MAILBOX, Mail},
     {HXR5_TYPE_READ_REGISTERS, ReadRegisters},
@@ -254,6 +261,7 @@ const Handler kHandlers[] = {
     {HXR5_TYPE_BITSTREAM, Bitstream},
     {HXR5_TYPE_STREAM_CHANNEL, StreamChannel},
     {HXR5_TYPE_SDI_STATISTICS, SDIStatistics},
+    {HXR5_TYPE_AC_STATUS, AutoCirculateStatus},
 };
 
 }  // namespace

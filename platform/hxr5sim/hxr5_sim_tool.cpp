@@ -303,13 +303,15 @@ int Fault(const std::string& bus, const std::vector<std::string>& args, std::ost
         card->ClearFaults();
         return kDone;
     }
-    if (what == "exclusive" || what == "short-p2p") {
+    if (what == "exclusive" || what == "short-p2p" || what == "ignore-stop") {
         a.AtMost(3);
         const std::string& state = a.Word(2, "on or off");
         if (state != "on" && state != "off")
             throw UsageError{what + " takes on or off"};
         HXR5SimCard::Guard guard(*card);
-        (what == "exclusive" ? card->Shared().exclusiveOpen : card->Shared().shortP2PReply) = state == "on";
+        HXR5SimCardShared& s = card->Shared();
+        uint32_t& flag = what == "exclusive" ? s.exclusiveOpen : what == "short-p2p" ? s.shortP2PReply : s.ignoreStop;
+        flag = state == "on";
         return kDone;
     }
     static const std::map<std::string, uint32_t> kKinds = {{"register", kHXR5SimFaultRegister},
@@ -318,7 +320,7 @@ int Fault(const std::string& bus, const std::vector<std::string>& args, std::ost
                                                            {"open", kHXR5SimFaultOpen}};
     const auto kind = kKinds.find(what);
     if (kind == kKinds.end())
-        throw UsageError{"faults are register, code, message, open, exclusive, short-p2p or clear"};
+        throw UsageError{"faults are register, code, message, open, exclusive, short-p2p, ignore-stop or clear"};
     uint32_t key = 0;
     size_t next = 2;
     if (kind->second == kHXR5SimFaultMessage) {
@@ -472,7 +474,7 @@ std::string HXR5SimTool::Usage() {
            "  push SLOT WORD... [--timeout MS]  (far side to host)\n"
            "  pop SLOT COUNT [--timeout MS]     (host to far side)\n"
            "  fault SLOT register REG|code CODE|message KIND|open [ERRNO] [--times N]\n"
-           "  fault SLOT exclusive|short-p2p on|off\n"
+           "  fault SLOT exclusive|short-p2p|ignore-stop on|off\n"
            "  fault SLOT clear\n"
            "  trace SLOT [COUNT]\n"
            "  bridge SLOT --listen [HOST:]PORT|--connect HOST:PORT [--once]\n"
