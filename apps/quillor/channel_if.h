@@ -50,6 +50,9 @@ public:
     // transport's error.
     virtual void beginSendBatch() {}
     virtual ZOKResult endSendBatch() { return ZOKResult::Ok; }
+    // Server: replaces the current connection with a client that waits to be
+    // accepted; false (nothing changed) when none waits.
+    virtual bool takeWaitingPeer() { return false; }
 
     AppMode getMode() const { return settings.mode; }
 

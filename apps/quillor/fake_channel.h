@@ -56,10 +56,21 @@ public:
     }
     bool isConnected() override { return connected(); }
     int getWaitDescriptor() const override { return waitDescriptor; }
+    // A newcomer the server may take in place of its current peer.
+    bool takeWaitingPeer() override {
+        if (!waitingPeer || !isConnected())
+            return false;
+        waitingPeer = false;
+        ++peersTaken;
+        inbox().clear();
+        return true;
+    }
 
     int stops = 0;
     int waitDescriptor = -1;               // what the run loop waits on; -1: none
     ZOKResult sendResult = ZOKResult::Ok;  // what sendMessage answers when not Ok
+    bool waitingPeer = false;              // a newcomer waits to be accepted
+    int peersTaken = 0;
 
 private:
     bool& connected() { return isServer() ? wire->serverConnected : wire->clientConnected; }

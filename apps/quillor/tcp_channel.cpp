@@ -130,6 +130,12 @@ bool TcpChannel::acceptChannel() {
     return true;
 }
 
+bool TcpChannel::takeWaitingPeer() {
+    // The listening socket stays open while a client is connected; accepting
+    // from it drops the current connection (the assignment closes it).
+    return isServer() && _sockfd.isValid() && _connfd.isValid() && acceptChannel();
+}
+
 bool TcpChannel::connect() {
     if (!isServer()) {
         // A client reconnects by opening a fresh connection to the server.

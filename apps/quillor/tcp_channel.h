@@ -36,6 +36,7 @@ public:
     ZOKResult flush() override;
     void beginSendBatch() override { batching = true; }
     ZOKResult endSendBatch() override;
+    bool takeWaitingPeer() override;
 
     // Accepts a waiting client without blocking; false when none is waiting.
     bool acceptChannel();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,14 @@ bool tracing() { return Logger::getLevel() == LogLevel::Trace; }
 
 std::string payloadText(const MessagePtr& m) {
     return std::string(reinterpret_cast<const char*>(m->getPayload()), m->getPayloadLength());
+}
+
+// A control payload as JSON; discarded when it does not parse or carries a
+// NUL (no JSON text has one, and a reader may stop at it).
+nlohmann::json parsePayload(const std::string& text) {
+    if (text.find('\0') != std::string::npos)
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    return nlohmann::json::parse(text, nullptr, false);
 }
 
 // Peer text as a log line may show it: control bytes (line ends, terminal
@@ -282,6 +291,8 @@ bool TunnelManager::connectChannel() {
     pingTimer.start();
     for (Stopwatch* w : {&pingSentWatch, &pingReceivedWatch, &pongSentWatch, &pongReceivedWatch, &channelUpWatch})
         w->start();
+    handshakeDone = false;
+    connectedNs = SteadyClock::nowNs();
     state = TunnelState::CHANNEL_UP;
     return true;
 }
@@ -297,6 +308,8 @@ void TunnelManager::heartbeat() {
         } else if (state == TunnelState::CHANNEL_UP && channelUpWatch.elapsedSeconds() >= kChannelUpLimit) {
             Logger::log(LogLevel::Warn, "[%s] Tunnel not started for 30sec! Restarting Channel...", n);
             state = TunnelState::ERROR;
+        } else if (state == TunnelState::CHANNEL_UP && !handshakeDone) {
+            checkHandshake();
         }
         if (state == TunnelState::TUNNEL_RUNNING) {
             double since = pongReceivedWatch.elapsedSeconds();
@@ -534,6 +547,24 @@ void TunnelManager::endSendBatch() {
     }
 }
 
+void TunnelManager::checkHandshake() {
+    // A peer that connects and never completes the handshake must not hold
+    // the port: after a grace a waiting newcomer takes its place, and after
+    // the limit it is dropped. A peer that completed it is never displaced.
+    const int64_t elapsedMs = (SteadyClock::nowNs() - connectedNs) / 1000000;
+    if (elapsedMs >= handshakeGraceMs && channel->takeWaitingPeer()) {
+        Logger::log(LogLevel::Warn, "[%s] A new client takes the place of one that did not complete the handshake",
+                    name.c_str());
+        connectedNs = SteadyClock::nowNs();
+        restartRequested = false;
+        restartProtocol();
+    } else if (elapsedMs >= handshakeLimitMs) {
+        Logger::log(LogLevel::Warn, "[%s] Client did not complete the handshake within %u ms; dropping it",
+                    name.c_str(), handshakeLimitMs);
+        state = TunnelState::ERROR;
+    }
+}
+
 void TunnelManager::restartProtocol() {
     // Same connection, fresh session: drop what the old one still had queued,
     // close the adapter session and ask for the client's details again.
@@ -623,31 +654,27 @@ ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message) 
     std::string text = payloadText(message);
     Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Incoming Message JSON=", n);
     Logger::log(LogLevel::Info, "[%s] %s", n, loggable(text).c_str());
-    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json value = parsePayload(text);
     if (value.is_discarded())
         return protocolError("channel details are not JSON");
     if (!value.is_object() || !value.contains("messageProtocol")) {
         Logger::log(LogLevel::Error, "[%s] Client Message Protocol not found!", n);
         return NotConfigured;
     }
+    // The protocol number is an integer: neither a boolean nor a fraction is
+    // taken for one.
     const nlohmann::json& field = value["messageProtocol"];
-    long long protocol;
-    if (field.is_boolean()) {
-        protocol = field.get<bool>() ? 1 : 0;
-    } else if (field.is_number_integer()) {
-        protocol = field.get<long long>();
-    } else if (field.is_number_float()) {
-        double d = field.get<double>();
-        protocol = (d > -1e18 && d < 1e18) ? static_cast<long long>(d) : 1;
-    } else {
-        return protocolError("\"messageProtocol\" is not a number");
-    }
+    if (!field.is_number_integer())
+        return protocolError("\"messageProtocol\" is not an integer");
+    const long long protocol =
+        field.is_number_unsigned() && field.get<unsigned long long>() > LLONG_MAX ? LLONG_MAX : field.get<long long>();
     if (protocol != kMessageProtocol) {
         Logger::log(LogLevel::Error, "[%s] Server-Client Message Protocol mismatch: server=%d client=%lld", n,
                     kMessageProtocol, protocol);
         return NotConfigured;
     }
     Logger::log(LogLevel::Info, "[%s] Client Message Protocol version %d OK", n, kMessageProtocol);
+    handshakeDone = true;
     nlohmann::json config = {{"tunnelIp", tun->getP2pAddress()}};
     std::string out = config.dump();
     Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Outgoing Message JSON=", n);
@@ -664,21 +691,25 @@ ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& mes
         return Null;  // the address goes to the application
     std::string text = payloadText(message);
     Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Message JSON: %s", n, loggable(text).c_str());
-    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json value = parsePayload(text);
     if (value.is_discarded())
         return protocolError("channel configuration is not JSON");
+    // Left at the head of the queue, a configuration without an address would
+    // hold every message behind it until the heartbeat gave up.
     if (!value.is_object() || !value.contains("tunnelIp"))
-        return NotFound;
+        return protocolError("channel configuration has no \"tunnelIp\"");
     const nlohmann::json& field = value["tunnelIp"];
     if (!field.is_string())
         return protocolError("\"tunnelIp\" is not a string");
     std::string ip = field.get<std::string>();
-    IPv4Address address = IPv4Address::fromString(ip);
-    if (!isClientAddressAcceptable(address)) {
-        Logger::log(LogLevel::Error, "[%s] handleMessage_UpdateChannelConfig: Refused tunnel IP %s (outside %s/%s)", n,
-                    loggable(ip).c_str(), app->settings.baseTunnelIp.toString().c_str(),
+    IPv4Address address;
+    if (IPv4Address::parseStrict(ip, address) != IPv4Address::ParseResult::Ok || !isClientAddressAcceptable(address)) {
+        Logger::log(LogLevel::Error,
+                    "[%s] handleMessage_UpdateChannelConfig: Refused tunnel IP %s (not a client address of the "
+                    "networks from %s/%s on)",
+                    n, loggable(ip).c_str(), app->settings.baseTunnelIp.toString().c_str(),
                     app->settings.subnetMask.toString().c_str());
-        return Ok;
+        return protocolError("refused tunnel address");
     }
     app->tunnelAddress = address;
     Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Tunnel IP: %s", n, loggable(ip).c_str());
@@ -716,8 +747,10 @@ ZOKResult TunnelManager::handleMessage_NoOp(const MessagePtr& message) {
 }
 
 bool TunnelManager::isClientAddressAcceptable(const IPv4Address& address) const {
-    // The server hands out /30 networks upwards from the configured base by
-    // its last octet; the client takes a host address of one of them.
+    // The server hands out networks of four addresses upwards from the
+    // configured base by its last octet: base + 4k + 1 for itself, base + 4k
+    // + 2 for its client. Only the client's address of one of them will do,
+    // and it must be a host address under the mask.
     if (!app)
         return false;
     const IPv4Address& base = app->settings.baseTunnelIp;
@@ -725,6 +758,8 @@ bool TunnelManager::isClientAddressAcceptable(const IPv4Address& address) const 
     uint32_t a = address.toHostOrder();
     uint32_t b = base.toHostOrder();
     if (address.isZero() || (a & 0xFFFFFF00u) != (b & 0xFFFFFF00u) || (a & 0xFFu) < (b & 0xFFu))
+        return false;
+    if (((a & 0xFFu) - (b & 0xFFu)) % 4 != 2)
         return false;
     uint32_t host = a & ~mask;
     return host != 0 && host != (~mask & 0xFFFFFFFFu);

@@ -51,6 +51,11 @@ public:
     // In the pause after an error: the manager neither connects nor watches
     // its channel until the pause is over.
     bool isPausing() const;
+    // Other handshake bounds than kHandshakeGraceMs and kHandshakeLimitMs (tests).
+    void setHandshakeBounds(uint32_t graceMs, uint32_t limitMs) {
+        handshakeGraceMs = graceMs;
+        handshakeLimitMs = limitMs;
+    }
 
     // Queue capacity of every manager.
     static constexpr size_t kQueueCapacity = 256;
@@ -63,6 +68,11 @@ public:
     // Heartbeat limits, seconds.
     static constexpr double kHeartbeatLimit = 7.0;
     static constexpr double kChannelUpLimit = 30.0;
+    // A server's client completes the handshake (its channel details
+    // accepted) within this long, or is dropped; a newcomer waiting on the
+    // port takes the place of one that has not done so after kHandshakeGraceMs.
+    static constexpr uint32_t kHandshakeLimitMs = 5000;
+    static constexpr uint32_t kHandshakeGraceMs = 2000;
     // Pacing: below this rate (bytes per second, both directions) a step may wait.
     static constexpr double kIdleRate = 1500.0;
     static constexpr uint32_t kIdleWaitMs = 50;
@@ -102,6 +112,8 @@ private:
     void endSendBatch();
     // Server: the client opened a fresh session on the same connection.
     void restartProtocol();
+    // Server, before the handshake: drop or replace a peer that stalls.
+    void checkHandshake();
     bool isClientAddressAcceptable(const IPv4Address& address) const;
     // A control payload the peer got wrong: reset this tunnel.
     ZOKResult protocolError(const char* what);
@@ -114,7 +126,11 @@ private:
     uint32_t sleepMs = 0;           // pacing wait chosen by the last step
     uint32_t errorPauseMs = 0;      // pause chosen after the last error
     int64_t resumeNs = 0;           // steady clock; end of the pause after an error
-    int64_t sessionRetryNs = 0;     // steady clock; no session open is tried before it
+    bool handshakeDone = false;     // server: this connection's channel details were accepted
+    uint32_t handshakeGraceMs = kHandshakeGraceMs;
+    uint32_t handshakeLimitMs = kHandshakeLimitMs;
+    int64_t connectedNs = 0;     // server: steady clock when this connection came up
+    int64_t sessionRetryNs = 0;  // steady clock; no session open is tried before it
     TunnelState state = TunnelState::RESET;
     std::unique_ptr<ChannelIF> channel;
     std::unique_ptr<TunIF> tun;

@@ -17,9 +17,11 @@
 #include "steady_clock.h"
 #include "tcp_channel.h"
 #include "tcp_socket.h"
+#include "wait_test_support.h"
 
 using enum ZOKResult;
 using enum MessageKey;
+using namespace std::string_literals;
 
 namespace {
 
@@ -179,17 +181,38 @@ TEST_F(TunnelPair, BadControlPayloadsAreRefusedWithoutACrash) {
         bool resets;    // the tunnel is reset
         bool answered;  // the server answered with its configuration
     };
+    auto address = [](const std::string& ip) { return "{\"tunnelIp\":\"" + ip + "\"}"; };
     const Case cases[] = {
         {"details not JSON", true, ChannelDetail, "{messageProtocol", true, false},
         {"protocol of wrong type", true, ChannelDetail, "{\"messageProtocol\":\"0\"}", true, false},
         {"protocol mismatch", true, ChannelDetail, "{\"messageProtocol\":1}", false, false},
-        {"boolean protocol counts as 1", true, ChannelDetail, "{\"messageProtocol\":true}", false, false},
-        {"floating protocol is truncated", true, ChannelDetail, "{\"messageProtocol\":0.5}", false, true},
+        // Only the integer 0 is protocol 0.
+        {"boolean true", true, ChannelDetail, "{\"messageProtocol\":true}", true, false},
+        {"boolean false", true, ChannelDetail, "{\"messageProtocol\":false}", true, false},
+        {"fraction 0.5", true, ChannelDetail, "{\"messageProtocol\":0.5}", true, false},
+        {"fraction 0.9", true, ChannelDetail, "{\"messageProtocol\":0.9}", true, false},
+        {"fraction -0.9", true, ChannelDetail, "{\"messageProtocol\":-0.9}", true, false},
+        {"0 then NUL and junk", true, ChannelDetail, "{\"messageProtocol\":0}\0junk"s, true, false},
+        {"integer 0", true, ChannelDetail, "{\"messageProtocol\":0}", false, true},
+        // A configuration the client refuses is consumed as a protocol error,
+        // never left at the head of its queue.
         {"configuration not JSON", false, UpdateChannelConfig, "[1,", true, false},
+        {"configuration without address", false, UpdateChannelConfig, "{\"other\":1}", true, false},
+        {"configuration not an object", false, UpdateChannelConfig, "[1]", true, false},
         {"address of wrong type", false, UpdateChannelConfig, "{\"tunnelIp\":5}", true, false},
-        {"address outside the plan", false, UpdateChannelConfig, "{\"tunnelIp\":\"8.8.8.8\"}", false, false},
-        {"broadcast of its network", false, UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.7\"}", false, false},
-        {"network address", false, UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.4\"}", false, false},
+        // Only the client's host of a network of the plan, in the plain form.
+        {"outside the plan", false, UpdateChannelConfig, address("8.8.8.8"), true, false},
+        {"the server's own end", false, UpdateChannelConfig, address("100.127.254.1"), true, false},
+        {"the base network address", false, UpdateChannelConfig, address("100.127.254.0"), true, false},
+        {"its broadcast", false, UpdateChannelConfig, address("100.127.254.3"), true, false},
+        {"the next server end", false, UpdateChannelConfig, address("100.127.254.5"), true, false},
+        {"a later network address", false, UpdateChannelConfig, address("100.127.254.4"), true, false},
+        {"a later broadcast", false, UpdateChannelConfig, address("100.127.254.7"), true, false},
+        {"trailing command", false, UpdateChannelConfig, address("100.127.254.6 ; rm -rf /"), true, false},
+        {"leading blank", false, UpdateChannelConfig, address(" 100.127.254.10"), true, false},
+        {"leading zero", false, UpdateChannelConfig, address("100.127.254.018"), true, false},
+        {"escaped NUL and junk", false, UpdateChannelConfig, address("100.127.254.6\\u0000junk"), true, false},
+        {"raw NUL after the text", false, UpdateChannelConfig, address("100.127.254.6") + "\0junk"s, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,7 +233,7 @@ TEST_F(TunnelPair, BadControlPayloadsAreRefusedWithoutACrash) {
         for (size_t i = sentBefore; i < sent.size(); ++i)
             configSent |= sent[i][0] == uint8_t(UpdateChannelConfig);
         EXPECT_EQ(configSent, c.answered);
-        if (!c.toServer && !c.resets) {
+        if (!c.toServer) {
             EXPECT_FALSE(clientTun->isOpen());  // no address was taken
             EXPECT_EQ(clientApp.tunnelAddress.toString(), "100.127.254.0");
         }
@@ -292,7 +315,7 @@ TEST_F(TunnelPair, PeerTextReachesTheLogWithoutControlBytes) {
     EXPECT_EQ(out.find("\x1b[31m\n"), std::string::npos);
     EXPECT_EQ(out.find("\nFORGED"), std::string::npos);
     EXPECT_NE(out.find("\\x1B[2J\\x0AFORGED line"), std::string::npos) << out;  // raw payload
-    EXPECT_NE(out.find("Tunnel IP: 100.127.254.2\\x1B[31m\\x0AFORGED line"), std::string::npos) << out;
+    EXPECT_NE(out.find("Refused tunnel IP 100.127.254.2\\x1B[31m\\x0AFORGED line"), std::string::npos) << out;
 }
 
 // The pause after an error: a client doubles it while its reconnects keep
@@ -321,6 +344,45 @@ TEST_F(TunnelPair, ErrorPauseBacksOffForAClientAndResetsOnceTheTunnelRuns) {
         EXPECT_EQ(fail(*client), expected);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(fail(*server), 100u);
+}
+
+// A server's peer that never completes the handshake (no accepted channel
+// details) does not hold the port: a newcomer takes its place after the grace,
+// and alone it is dropped after the limit. A running tunnel is never displaced.
+TEST_F(TunnelPair, StalledPeerGivesWayButARunningTunnelNeverDoes) {
+    server->setHandshakeBounds(400, 800);
+    auto passFor = [&](int ms) {
+        const int64_t end = SteadyClock::nowNs() + ms * 1000000LL;
+        while (SteadyClock::nowNs() < end)
+            pass(*server);
+    };
+    // The first peer connects and says nothing; a newcomer waits.
+    server->tick();
+    ASSERT_EQ(server->getState(), TunnelState::CHANNEL_UP);
+    serverChannel->waitingPeer = true;
+    pass(*server);
+    EXPECT_EQ(serverChannel->peersTaken, 0);  // within the grace
+    ASSERT_TRUE(waitUntil([&] {
+        pass(*server);
+        return serverChannel->peersTaken == 1;
+    }));
+    EXPECT_EQ(server->getState(), TunnelState::CHANNEL_UP);
+
+    // The newcomer stalls too and nobody waits: it is dropped after the limit.
+    const int stops = serverChannel->stops;
+    ASSERT_TRUE(waitUntil([&] {
+        pass(*server);
+        return serverChannel->stops > stops;
+    }));
+
+    // A tunnel that runs keeps its client whoever waits, past any grace.
+    server->setHandshakeBounds(TunnelManager::kHandshakeGraceMs, TunnelManager::kHandshakeLimitMs);
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }, 200));
+    server->setHandshakeBounds(0, 0);
+    serverChannel->waitingPeer = true;
+    passFor(300);
+    EXPECT_EQ(serverChannel->peersTaken, 1);
+    EXPECT_TRUE(bothRunning());
 }
 
 // A peer that accepts, sends a burst of bytes and closes, again and again:

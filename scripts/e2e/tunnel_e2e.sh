@@ -246,16 +246,29 @@ PY
         wait_idle "$srv" 15000
         alive "$pid_server" || fail "server died after hostile peer $kind"
     done
-    # A partial frame, then silence, held open on the first port.
+    # A partial frame, then silence, on the first port; dropped, it comes
+    # straight back (bounded: it stops by itself after 120 s).
     ip netns exec "${tag}c1" python3 -c '
 import socket, sys, time
-for attempt in range(50):
+end = time.time() + 120
+while time.time() < end:
     try:
-        s = socket.create_connection(("10.201.1.1", 15000), timeout=2); break
-    except OSError: time.sleep(0.1)
-s.sendall(b"\x03\x00\x15\x00{\"mess")
-open(sys.argv[1], "w").close()
-time.sleep(60)' "$work/holder.ready" &
+        s = socket.create_connection(("10.201.1.1", 15000), timeout=2)
+    except OSError:
+        time.sleep(0.1)
+        continue
+    s.sendall(b"\x03\x00\x15\x00{\"mess")
+    open(sys.argv[1], "w").close()
+    s.settimeout(1)
+    while time.time() < end:
+        try:
+            if not s.recv(4096):
+                break
+        except socket.timeout:
+            continue
+        except OSError:
+            break
+    s.close()' "$work/holder.ready" &
     pids+=($!)
     holder=$!
     wait_file "$work/holder.ready" "the silent peer"
@@ -264,11 +277,13 @@ time.sleep(60)' "$work/holder.ready" &
     wait_ping "${tag}c2" 100.127.254.5 "$bound"
     ping_ok "$srv" 100.127.254.6
     alive "$pid_server" || fail "server died with a partial frame pending"
-    # The silent peer goes; a real client gets the first tunnel.
-    kill -KILL "$holder"
+    # While the silent peer keeps coming back, a real client gets the first
+    # tunnel within a few seconds, and keeps it.
     start "${tag}c1" client1 -m client -t tcp -a 10.201.1.1
-    wait_ping "${tag}c1" 100.127.254.1 "$bound"
+    wait_ping "${tag}c1" 100.127.254.1 15
     ping_ok "$srv" 100.127.254.2
+    ping_ok "${tag}c1" 100.127.254.1
+    kill -KILL "$holder"
     ;;
 mtu1500)
     tunnel_1500
