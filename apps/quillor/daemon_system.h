@@ -34,13 +34,28 @@ public:
     static void stopNetworking();
 
     // On any console control event (interrupt, terminate, hang-up, quit)
-    // writes "\nCtrl-C handled...\n" to standard output and clears *running.
-    // The flag must outlive the process's use of it.
+    // writes "\nCtrl-C handled...\n" to standard output, clears *running and
+    // makes consoleStopDescriptor readable. Also unblocks those signals and
+    // ignores a closed output (SIGPIPE) for the whole process. Start-up calls
+    // it first; the flag must outlive the process's use of it.
     static bool installConsoleHandler(std::atomic<bool>* running);
+    // Readable once a console control event arrived, -1 when there is none.
+    static int consoleStopDescriptor();
+    // The stop signals for the calling thread: blocked, a pending one waits;
+    // unblocked, it is delivered (to whatever handler is in place then).
+    static void blockStopSignals();
+    static void unblockStopSignals();
 
     // The folder of the single-instance lock file, without a trailing
-    // separator; empty (with the reason in `error`) when none is usable.
+    // separator: $TMPDIR, else for root /run/quillor, else $XDG_RUNTIME_DIR,
+    // else a folder of this user's in /tmp. It must be a directory of this
+    // user that nobody else can write to; empty (with the reason in `error`)
+    // when the chosen one is not.
     static std::string lockDirectory(std::string& error);
-    static std::string currentDirectory();
+
+    // The whole of a regular file of at most maxBytes, opened without
+    // waiting (a fifo or device never holds up the caller); false with the
+    // reason in `error` for anything else.
+    static bool readRegularFile(const std::string& path, size_t maxBytes, std::string& content, std::string& error);
     static const char* pathSeparator() { return "/"; }
 };

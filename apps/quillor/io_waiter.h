@@ -22,4 +22,5 @@ public:
     // stop event), -1 for none; a look with timeoutMs 0 ignores it. Any
     // thread may set it.
     static void setWakeDescriptor(int descriptor);
+    static int getWakeDescriptor();
 };

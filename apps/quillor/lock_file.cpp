@@ -6,18 +6,17 @@
 #include "daemon_system.h"
 #include "logger.h"
 
-LockFile::LockFile(const std::string& name)
-    : name(name), filePath(tempDirectory() + DaemonSystem::pathSeparator() + name) {}
+LockFile::LockFile(const std::string& name) : name(name) {
+    const std::string directory = tempDirectory();
+    if (!directory.empty())
+        filePath = directory + DaemonSystem::pathSeparator() + name;
+}
 
 std::string LockFile::tempDirectory() {
     std::string error;
     std::string directory = DaemonSystem::lockDirectory(error);
-    if (!directory.empty())
-        return directory;
-    std::cerr << "Failed to get temp directory: " << error << std::endl;
-    directory = DaemonSystem::currentDirectory();
     if (directory.empty())
-        std::cerr << "Error getting current directory" << std::endl;
+        std::cerr << "Failed to get temp directory: " << error << std::endl;
     return directory;
 }
 
@@ -55,6 +54,10 @@ int64_t LockFile::readPid() const {
 
 bool LockFile::acquire(uint32_t pid) {
     const std::string& file = filePath;
+    if (file.empty()) {
+        Logger::log(LogLevel::Error, "No safe folder for the lock file %s: quillor does not start", name.c_str());
+        return false;
+    }
     const bool existed = exists();
     std::string error;
     switch (handle.open(file, error)) {

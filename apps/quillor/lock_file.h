@@ -18,7 +18,10 @@ public:
     explicit LockFile(const std::string& name = kName);
 
     // The lock folder: $TMPDIR, else for root /run/quillor, else
-    // $XDG_RUNTIME_DIR or /tmp; the current directory when none is usable.
+    // $XDG_RUNTIME_DIR, else a folder of this user's in /tmp; empty, with
+    // the reason on the standard error stream, when the chosen folder is not
+    // safe (another user could write to it) or not there. There is no other
+    // folder to fall back on: a second one would let two instances run.
     static std::string tempDirectory();
     const std::string& path() const { return filePath; }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -27,6 +30,13 @@ protected:
             ::setenv("TMPDIR", savedTmpdir->c_str(), 1);
         else
             ::unsetenv("TMPDIR");
+    }
+    // A folder in the test's own folder with exactly `mode`.
+    std::string folder(const char* name, mode_t mode) {
+        const std::string path = dir.file(name);
+        std::filesystem::create_directory(path);
+        ::chmod(path.c_str(), mode);
+        return path;
     }
     std::string output() {
         std::string text = out.str();
@@ -103,9 +113,43 @@ TEST_F(LockFileTest, PlantedLinkIsNeverFollowed) {
     EXPECT_FALSE(onDirectory.acquire(5555));
 }
 
-TEST_F(LockFileTest, UnwritableFolderFails) {
-    ::setenv("TMPDIR", dir.file("does-not-exist").c_str(), 1);
+// A lock folder that is missing, no directory, or one others can write to
+// (where they could plant the lock first or rename it away) stops the start:
+// the lock never goes anywhere else, such as the working folder.
+TEST_F(LockFileTest, UnsafeOrMissingFolderFails) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> make;  // the folder TMPDIR names
+    };
+    const Case cases[] = {
+        {"missing", [&] { return dir.file("does-not-exist"); }},
+        {"a file", [&] { return dir.write("plain-file", "x"); }},
+        {"writable by all", [&] { return folder("open", 0777); }},
+        {"writable by all, sticky", [&] { return folder("sticky", 01777); }},
+        {"writable by the group", [&] { return folder("group", 0770); }},
+        {"a link to a private folder",
+         [&] {
+             const std::string target = folder("private", 0700);
+             std::filesystem::create_directory_symlink(target, dir.file("link"));
+             return dir.file("link");
+         }},
+    };
+    const std::string inWorkingFolder = (std::filesystem::current_path() / "quillor.lockfile").string();
+    const bool wasThere = std::filesystem::exists(inWorkingFolder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folderPath = c.make();
+        ::setenv("TMPDIR", folderPath.c_str(), 1);
+        LockFile lock;
+        EXPECT_TRUE(lock.path().empty());
+        EXPECT_FALSE(lock.acquire(1));
+        EXPECT_FALSE(lock.isHeld());
+        EXPECT_FALSE(std::filesystem::exists(folderPath + "/quillor.lockfile"));
+        EXPECT_EQ(std::filesystem::exists(inWorkingFolder), wasThere);
+    }
+    // A folder of this user's that only it can write to is used.
+    ::setenv("TMPDIR", folder("fine", 0755).c_str(), 1);
     LockFile lock;
-    EXPECT_FALSE(lock.acquire(1));
-    EXPECT_FALSE(lock.isHeld());
+    EXPECT_TRUE(lock.acquire(1));
+    EXPECT_EQ(lock.path(), dir.file("fine") + "/quillor.lockfile");
 }

@@ -7,12 +7,15 @@
 
 #include "build_info.h"
 #include "daemon_system.h"
+#include "io_waiter.h"
 #include "lock_file.h"
 #include "quillor_app.h"
 #include "service_hook.h"
 #include "zok_command_line_parser.h"
+#include "zok_debug.h"
 
 std::atomic<bool> QuillorDaemon::consoleRunning{false};
+bool QuillorDaemon::consoleHandlerInstalled = false;
 bool QuillorDaemon::winsockStarted = false;
 
 namespace {
@@ -109,7 +112,12 @@ bool QuillorDaemon::startDaemon(int32_t backend, bool& refused) {
         refused = true;
         return false;
     }
-    Logger::init(backend);
+    // The refusal stands (the block belongs to another user or is unsafe),
+    // but a log that stays silent must say so once.
+    if (!Logger::init(backend) && backend == Logger::kDebugLog)
+        std::cerr << "quillor: the shared-memory debug log \"" << ZOKDebug::GetShareName()
+                  << "\" cannot be opened (another user's block, or not a safe one): nothing is logged there"
+                  << std::endl;
     if (!DaemonSystem::startNetworking()) {
         Logger::log(LogLevel::Error, "Error initializing Winsock!");
         winsockStarted = false;
@@ -137,9 +145,9 @@ int QuillorDaemon::shutdownDaemon(int exitCode) {
 void QuillorDaemon::installConsoleHandler(QuillorApp* app) {
     if (app == nullptr)
         return;
+    // The handler itself has been in place since the start of main.
     app->AppIsRunning = [] { return consoleRunning.load(); };
-    consoleRunning.store(true);
-    if (DaemonSystem::installConsoleHandler(&consoleRunning))
+    if (consoleHandlerInstalled)
         Logger::log(LogLevel::Info, "quillor runs in console mode: Ctrl-C stops it");
     else
         Logger::log(LogLevel::Warn, "quillor runs in console mode but cannot catch Ctrl-C");
@@ -150,6 +158,8 @@ int QuillorDaemon::runApplication(QuillorApp& app, const QuillorSettings& settin
     if (!settings.runAsService) {
         installConsoleHandler(&app);
         if (!app.init()) {
+            if (!consoleRunning)
+                return 0;  // stopped while it started
             Logger::log(LogLevel::Error, "Cannot initialize Application");
             return 1;
         }
@@ -173,10 +183,22 @@ int QuillorDaemon::runApplication(QuillorApp& app, const QuillorSettings& settin
     Logger::log(LogLevel::Info, "Starting quillor Windows service");
     if (!app.init())
         return 0;
+    // From here the dispatcher handles the stop signals; until its service
+    // thread takes them they wait, so none falls between the two handlers.
+    DaemonSystem::blockStopSignals();
+    if (!consoleRunning)
+        return 0;
     return runServiceAction(app, ServiceAction::Start) ? 0 : 1;
 }
 
 int QuillorDaemon::main(int argc, char** argv) {
+    // First of all: a stop signal at any moment of the start ends it in order
+    // (and every wait of the start ends on it), and a closed output never
+    // kills the process.
+    consoleRunning.store(true);
+    consoleHandlerInstalled = DaemonSystem::installConsoleHandler(&consoleRunning);
+    IoWaiter::setWakeDescriptor(DaemonSystem::consoleStopDescriptor());
+
     Logger::setLevel(LogLevel::Fatal);
     Logger::setRepeatFilter(true);
 
@@ -212,6 +234,8 @@ int QuillorDaemon::main(int argc, char** argv) {
             return shutdownDaemon(1);
         }
         Logger::log(LogLevel::Debug, "quillor log filter enabled? %c", yesNo(Logger::getRepeatFilter()));
+        if (!consoleRunning)
+            return shutdownDaemon(0);
 
         QuillorSettings settings;
         const std::string configPath = parser.IsSet("config") ? parser.GetValue("config").AsString() : "";
@@ -238,6 +262,10 @@ int QuillorDaemon::main(int argc, char** argv) {
         }
 
         std::unique_ptr<QuillorApp> app = createApplication(settings);
+        if (!consoleRunning) {  // stopped during the first connect
+            app.reset();
+            return shutdownDaemon(0);
+        }
         if (!app) {
             Logger::log(LogLevel::Error, "Cannot initialize Application");
             return shutdownDaemon(1);

@@ -37,7 +37,9 @@ private:
     static void installConsoleHandler(QuillorApp* app);
     static int runApplication(QuillorApp& app, const QuillorSettings& settings, const ZOKCommandLineParser& parser);
 
-    // True from the console handler's installation until a control event.
+    // True from the console handler's installation (the start of main) until
+    // a control event.
     static std::atomic<bool> consoleRunning;
+    static bool consoleHandlerInstalled;
     static bool winsockStarted;
 };

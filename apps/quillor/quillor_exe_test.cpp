@@ -1,6 +1,10 @@
 // The built executable, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -12,6 +16,7 @@
 #include "tcp_socket.h"
 #include "test_daemon_process.h"
 #include "test_temp_dir.h"
+#include "wait_test_support.h"
 
 #ifdef QUILLOR_EXE
 
@@ -39,8 +44,10 @@ protected:
         ASSERT_FALSE(work.path().empty());
         ASSERT_FALSE(tmp.path().empty());
     }
-    std::unique_ptr<TestDaemonProcess> start(const std::vector<std::string>& args, const std::string& exe = kExe) {
-        auto p = std::make_unique<TestDaemonProcess>(exe, args, work.path(), tmp.path());
+    std::unique_ptr<TestDaemonProcess> start(const std::vector<std::string>& args, const std::string& exe = kExe,
+                                             const std::vector<std::string>& env = {},
+                                             const TestDaemonProcess::Options& options = {}) {
+        auto p = std::make_unique<TestDaemonProcess>(exe, args, work.path(), tmp.path(), env, options);
         EXPECT_TRUE(p->started());
         return p;
     }
@@ -308,6 +315,97 @@ TEST_F(QuillorExeTest, IdleServerLogIsShortenedAndPlainOffATerminal) {
     }
     EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
     EXPECT_NE(out.find(" [WARN] " + name + "Stopping Channel..."), std::string::npos) << out;
+}
+
+// A stop at any moment of the start, and a closed output, end the daemon in
+// order: exit code 0, no lock file left.
+TEST_F(QuillorExeTest, SignalsDuringTheStartAndAClosedOutputEndInOrder) {
+    const std::vector<std::string> server = {"-t", "tcp", "-n", "0"};
+    // Already waiting when main begins: the earliest moment there is.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(sig);
+        TestDaemonProcess::Options pending;
+        pending.pendingSignals = {sig};
+        auto p = start(server, kExe, {}, pending);
+        EXPECT_EQ(p->wait(), 0) << p->output();
+        EXPECT_NE(p->output().find("Ctrl-C handled..."), std::string::npos) << p->output();
+        EXPECT_FALSE(lockExists());
+    }
+    // At later points of the start: with the lock taken, with the settings merged.
+    for (const char* when : {"Lockfile ", "Settings: "}) {
+        SCOPED_TRACE(when);
+        auto p = start(server);
+        ASSERT_TRUE(p->waitFor(when)) << p->output();
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0) << p->output();
+        EXPECT_FALSE(lockExists());
+    }
+
+    // During a client's first connect: a server whose accept queue is full
+    // never answers, so the connect would wait its whole time.
+    TcpSocket listener, filler;
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(listener.open() && listener.bind(0x7F000001, 0) && listener.listen(0) &&
+                listener.localAddress(address, port));
+    ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, 30000));
+    {
+        auto p = start({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(port)});
+        ASSERT_TRUE(p->waitFor("Settings: ")) << p->output();
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0) << p->output();
+        EXPECT_EQ(p->output().find("timed out"), std::string::npos) << "the connect waited its time:\n" << p->output();
+        EXPECT_FALSE(lockExists());
+    }
+
+    // Nobody reads standard output: writes fail, the daemon runs on.
+    TestDaemonProcess::Options closed;
+    closed.closedStdout = true;
+    auto p = start(server, kExe, {}, closed);
+    ASSERT_TRUE(waitUntil([&] { return lockExists(); })) << p->output();
+    p->signal(SIGTERM);
+    EXPECT_EQ(p->wait(), 0) << p->output();
+    EXPECT_FALSE(lockExists());
+}
+
+// Only a regular configuration file of at most 1 MiB is read: a fifo would
+// hold up the start for ever, a huge file cost its size in memory.
+TEST_F(QuillorExeTest, ConfigFileMustBeASmallRegularFile) {
+    ASSERT_EQ(::mkfifo(work.file("fifo.json").c_str(), 0600), 0);
+    std::filesystem::create_directory(work.file("folder.json"));
+    work.write("large.json", "{}");
+    std::filesystem::resize_file(work.file("large.json"), 1024 * 1024 + 1);
+    const std::pair<const char*, const char*> cases[] = {
+        {"fifo.json", "Config file fifo.json is not a regular file"},
+        {"folder.json", "Config file folder.json is not a regular file"},
+        {"large.json", "Config file large.json is larger than 1048576 bytes"},
+    };
+    for (const auto& [file, message] : cases) {
+        SCOPED_TRACE(file);
+        auto p = start({"-t", "tcp", "-n", "0", "-c", file});
+        EXPECT_EQ(p->wait(), 1) << p->output();
+        EXPECT_NE(p->output().find(message), std::string::npos) << p->output();
+        EXPECT_FALSE(lockExists());
+    }
+}
+
+// A debug block of that name that is not safe (here: readable by others) is
+// refused, and the daemon says so once instead of logging nothing silently.
+TEST_F(QuillorExeTest, SquattedDebugLogIsReportedOnce) {
+    const std::string name = "quillor-test-squat-" + std::to_string(::getpid());
+    const int fd = ::shm_open(("/" + name).c_str(), O_CREAT | O_EXCL | O_RDWR, 0644);
+    ASSERT_GE(fd, 0);
+    ::fchmod(fd, 0644);
+    ::close(fd);
+    auto p = start({"-b", "zokdebug", "-t", "tcp", "-n", "0"}, kExe, {"ZOK_DEBUG_SHM_NAME=" + name});
+    ASSERT_TRUE(p->waitFor("cannot be opened")) << p->output();
+    p->signal(SIGTERM);
+    EXPECT_EQ(p->wait(), 0) << p->output();
+    ::shm_unlink(("/" + name).c_str());
+    const std::string& out = p->output();
+    const std::string line = "quillor: the shared-memory debug log \"" + name + "\" cannot be opened";
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+    EXPECT_EQ(out.find(line), out.rfind(line)) << out;
 }
 
 TEST_F(QuillorExeTest, SecondInstanceIsRefusedAndSignalsEndTheFirst) {

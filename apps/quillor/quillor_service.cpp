@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "daemon_system.h"
 #include "io_waiter.h"
 #include "logger.h"
 #include "quillor_app.h"
@@ -139,6 +140,9 @@ void QuillorService::reportStatus(Change change) {
 
 void QuillorService::ServiceMain() {
     Logger::log(LogLevel::Debug, "Entering QuillorService::ServiceMain");
+    // Start-up blocked the stop signals before the dispatcher took them over;
+    // this thread takes them now (one that came meanwhile arrives at once).
+    DaemonSystem::unblockStopSignals();
     {
         std::lock_guard<std::mutex> guard(statusLock);
         status = ServiceStatus{};

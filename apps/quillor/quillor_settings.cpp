@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "daemon_system.h"
 #include "logger.h"
 #include "zok_command_line_parser.h"
 #include "zok_file.h"
@@ -115,14 +115,17 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         return false;
     }
 
+    // Only a regular file of a sane size is read: a fifo would hold up the
+    // start (with the lock held) for ever, a huge file cost its size in memory.
+    std::string text;
+    std::string reason;
+    if (!DaemonSystem::readRegularFile(path, kMaxConfigFileBytes, text, reason)) {
+        error = "Config file " + path + " " + reason;
+        return false;
+    }
     nlohmann::json document;
     try {
-        std::ifstream in(path);
-        if (!in) {
-            error = "Config file " + path + ": cannot be opened";
-            return false;
-        }
-        document = nlohmann::json::parse(in, nullptr, true, false);
+        document = nlohmann::json::parse(text, nullptr, true, false);
     } catch (const std::exception& e) {
         error = "Config file " + path + " is not valid JSON: " + e.what();
         return false;

@@ -28,6 +28,8 @@ std::string protocolName(ChannelProtocol protocol);
 class QuillorSettings {
 public:
     static constexpr const char* kConfigFileName = "quillor-config.json";
+    // A larger configuration file is refused.
+    static constexpr size_t kMaxConfigFileBytes = 1024 * 1024;
 
     QuillorSettings();
 

@@ -14,13 +14,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// How the process starts, apart from its arguments and environment.
+struct TestDaemonOptions {
+    // Signals blocked when the program starts; the pending ones have also
+    // been sent already, so they wait for the program to take them.
+    std::vector<int> pendingSignals;
+    std::vector<int> blockedSignals;
+    // Standard output is a pipe nobody reads (its reader is gone).
+    bool closedStdout = false;
+};
+
 class TestDaemonProcess {
 public:
+    using Options = TestDaemonOptions;
+
     // Default bound of a wait, milliseconds: generous for a loaded machine.
     static constexpr int kBoundMs = 30000;
 
     TestDaemonProcess(const std::string& executable, const std::vector<std::string>& args, const std::string& workDir,
-                      const std::string& tmpDir, const std::vector<std::string>& extraEnv = {}) {
+                      const std::string& tmpDir, const std::vector<std::string>& extraEnv = {},
+                      const Options& options = {}) {
         std::vector<std::string> argvText = {executable};
         argvText.insert(argvText.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -35,17 +48,31 @@ public:
         envp.push_back(nullptr);
 
         int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
+        int dead[2] = {-1, -1};
+        if (::pipe2(fds, O_CLOEXEC) != 0 || (options.closedStdout && ::pipe2(dead, O_CLOEXEC) != 0))
             return;
         pid = ::fork();
         if (pid == 0) {
-            ::dup2(fds[1], STDOUT_FILENO);
+            sigset_t set;
+            sigemptyset(&set);
+            for (int s : options.blockedSignals)
+                sigaddset(&set, s);
+            for (int s : options.pendingSignals)
+                sigaddset(&set, s);
+            ::sigprocmask(SIG_BLOCK, &set, nullptr);
+            for (int s : options.pendingSignals)
+                ::kill(::getpid(), s);
+            ::dup2(options.closedStdout ? dead[1] : fds[1], STDOUT_FILENO);
             ::dup2(fds[1], STDERR_FILENO);
             if (::chdir(workDir.c_str()) == 0)
                 ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         ::close(fds[1]);
+        if (options.closedStdout) {
+            ::close(dead[0]);
+            ::close(dead[1]);
+        }
         readFd = fds[0];
     }
 

@@ -40,7 +40,7 @@ veth_link() {
 netns_spawn() {
     local ns=$1 folder=$2
     shift 2
-    mkdir -p "$folder"
+    mkdir -p "$folder" && chmod 0700 "$folder"  # a lock folder nobody else can write
     (cd "$folder" && TMPDIR="$folder" exec ip netns exec "$ns" "$@" >>"$folder/log" 2>&1) &
     spawned_pid=$!
     pids+=("$spawned_pid")

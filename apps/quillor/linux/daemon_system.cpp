@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <syslog.h>
@@ -15,17 +16,30 @@
 namespace {
 
 std::atomic<bool>* gConsoleRunning = nullptr;
+// The stop pipe: readable from the first stop signal on.
+int gStopPipe[2] = {-1, -1};
 
 constexpr char kCtrlCText[] = "\nCtrl-C handled...\n";
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Signal context: only an atomic store and write(2).
 void onConsoleSignal(int) {
     const int saved = errno;
     if (gConsoleRunning != nullptr)
         gConsoleRunning->store(false);
-    ssize_t ignored = ::write(STDOUT_FILENO, kCtrlCText, sizeof kCtrlCText - 1);
+    const char byte = 1;
+    ssize_t ignored = ::write(gStopPipe[1], &byte, 1);
+    ignored = ::write(STDOUT_FILENO, kCtrlCText, sizeof kCtrlCText - 1);
     (void)ignored;
     errno = saved;
+}
+
+sigset_t stopSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kStopSignals)
+        sigaddset(&set, signal);
+    return set;
 }
 
 std::string withoutTrailingSlash(std::string path) {
@@ -34,21 +48,42 @@ std::string withoutTrailingSlash(std::string path) {
     return path;
 }
 
-// Root's lock folder: made by root, not a link, writable by root alone.
-bool ensureRootRuntimeDir(const char* dir, std::string& error) {
-    if (::mkdir(dir, 0755) != 0 && errno != EEXIST) {
-        error = std::string("cannot create ") + dir + ": " + std::strerror(errno);
-        return false;
-    }
+// A lock folder must be a directory (not a link) of this user that nobody
+// else can write to: in a folder others can write, another user could plant
+// the lock file first (no instance starts) or rename it away (a second one
+// starts).
+bool isPrivateDir(const std::string& dir, std::string& error) {
     struct stat st {};
-    if (::lstat(dir, &st) != 0) {
-        error = std::string("cannot inspect ") + dir + ": " + std::strerror(errno);
+    if (::lstat(dir.c_str(), &st) != 0) {
+        error = "cannot use " + dir + ": " + std::strerror(errno);
         return false;
     }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        error = std::string(dir) + " is not a directory owned and writable by root alone";
+    if (!S_ISDIR(st.st_mode)) {
+        error = dir + " is not a directory (a link is not followed)";
         return false;
     }
+    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        error = dir + " is not a directory owned by user " + std::to_string(::geteuid()) + " and writable by it alone";
+        return false;
+    }
+    return true;
+}
+
+// A folder of our own, made when missing, then checked like any other.
+bool ensurePrivateDir(const std::string& dir, mode_t mode, std::string& error) {
+    if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) {
+        error = "cannot create " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    return isPrivateDir(dir, error);
+}
+
+// The folder an environment variable names, when it names one.
+bool fromEnvironment(const char* variable, std::string& dir) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || value[0] == '\0')
+        return false;
+    dir = withoutTrailingSlash(value);
     return true;
 }
 
@@ -97,35 +132,91 @@ bool DaemonSystem::startNetworking() { return true; }
 void DaemonSystem::stopNetworking() {}
 
 bool DaemonSystem::installConsoleHandler(std::atomic<bool>* running) {
+    // A reader that went away costs a failed write, never the process.
+    ::signal(SIGPIPE, SIG_IGN);
     gConsoleRunning = running;
+    if (gStopPipe[0] < 0 && ::pipe2(gStopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        gStopPipe[0] = gStopPipe[1] = -1;
     struct sigaction action {};
     action.sa_handler = onConsoleSignal;
     sigemptyset(&action.sa_mask);
     bool ok = true;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    for (int signal : kStopSignals)
         ok = ::sigaction(signal, &action, nullptr) == 0 && ok;
+    // A parent may have left them blocked: then a stop would never arrive.
+    unblockStopSignals();
+    return ok;
+}
+
+int DaemonSystem::consoleStopDescriptor() { return gStopPipe[0]; }
+
+void DaemonSystem::blockStopSignals() {
+    const sigset_t set = stopSignalSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void DaemonSystem::unblockStopSignals() {
+    const sigset_t set = stopSignalSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+bool DaemonSystem::readRegularFile(const std::string& path, size_t maxBytes, std::string& content, std::string& error) {
+    content.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = std::string("cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) {
+        error = std::string("cannot be inspected: ") + std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = "is not a regular file";
+        ok = false;
+    } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        error = "is larger than " + std::to_string(maxBytes) + " bytes (" + std::to_string(st.st_size) + ")";
+        ok = false;
+    }
+    char buffer[16384];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::string("cannot be read: ") + std::strerror(errno);
+            ok = false;
+        } else if (n == 0) {
+            break;
+        } else if (content.size() + static_cast<size_t>(n) > maxBytes) {
+            error = "is larger than " + std::to_string(maxBytes) + " bytes";  // it grew while read
+            ok = false;
+        } else {
+            content.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
     return ok;
 }
 
 std::string DaemonSystem::lockDirectory(std::string& error) {
-    const char* tmpdir = std::getenv("TMPDIR");
-    if (tmpdir != nullptr && tmpdir[0] != '\0')
-        return withoutTrailingSlash(tmpdir);
-    if (::geteuid() == 0) {
-        static const char kRootDir[] = "/run/quillor";
-        if (ensureRootRuntimeDir(kRootDir, error))
-            return kRootDir;
-        return "";
+    std::string dir;
+    bool usable = false;
+    if (fromEnvironment("TMPDIR", dir)) {
+        usable = isPrivateDir(dir, error);
+        if (!usable)
+            error = "TMPDIR: " + error;
+    } else if (::geteuid() == 0) {
+        dir = "/run/quillor";
+        usable = ensurePrivateDir(dir, 0755, error);
+    } else if (fromEnvironment("XDG_RUNTIME_DIR", dir)) {
+        usable = isPrivateDir(dir, error);
+        if (!usable)
+            error = "XDG_RUNTIME_DIR: " + error;
+    } else {
+        // /tmp itself is everybody's: a folder of this user's within it.
+        dir = "/tmp/quillor-" + std::to_string(::geteuid());
+        usable = ensurePrivateDir(dir, 0700, error);
     }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] != '\0')
-        return withoutTrailingSlash(runtime);
-    return "/tmp";
-}
-
-std::string DaemonSystem::currentDirectory() {
-    char buffer[4096] = {};
-    if (::getcwd(buffer, sizeof buffer) == nullptr)
-        return "";
-    return buffer;
+    return usable ? dir : "";
 }

@@ -14,6 +14,8 @@ std::atomic<int> gWakeDescriptor{-1};
 
 void IoWaiter::setWakeDescriptor(int descriptor) { gWakeDescriptor.store(descriptor); }
 
+int IoWaiter::getWakeDescriptor() { return gWakeDescriptor.load(); }
+
 int IoWaiter::wait(const Item* items, size_t count, uint32_t timeoutMs) {
     // A few descriptors per tunnel: on the stack for the usual counts; one
     // more for the wake descriptor.

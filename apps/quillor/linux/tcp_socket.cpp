@@ -14,6 +14,8 @@
 #include <cstring>
 #include <utility>
 
+#include "io_waiter.h"
+
 namespace {
 
 sockaddr_in makeAddress(uint32_t address, uint16_t port) {
@@ -95,15 +97,19 @@ bool TcpSocket::connect(uint32_t address, uint16_t port, uint32_t timeoutMs) {
     int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     int error = rc == 0 ? 0 : errno;
     if (error == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
+        // The wait also ends on the wake descriptor (a stop of the daemon).
+        pollfd p[2] = {{fd, POLLOUT, 0}, {IoWaiter::getWakeDescriptor(), POLLIN, 0}};
+        const nfds_t count = p[1].fd >= 0 ? 2 : 1;
         int n;
         do {
-            n = ::poll(&p, 1, static_cast<int>(timeoutMs));
+            n = ::poll(p, count, static_cast<int>(timeoutMs));
         } while (n < 0 && errno == EINTR);
         if (n == 0) {
             error = ETIMEDOUT;
         } else if (n < 0) {
             error = errno;
+        } else if (p[0].revents == 0) {
+            error = EINTR;
         } else {
             socklen_t len = sizeof error;
             if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
