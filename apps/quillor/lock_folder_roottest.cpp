@@ -71,13 +71,14 @@ TEST(LockFolderRoot, UnsafeFoldersStopTheStartSafeOnesAreUsed) {
         ASSERT_EQ(::chmod(work.path().c_str(), 0777), 0);  // the other user's working folder too
         // Fresh /run and /tmp for this run only; then quillor without the
         // TMPDIR the test process gives, as the case's user.
-        const std::string user = std::string(c.runAs) == "root" ? "" : "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        const std::string user =
+            std::string(c.runAs) == "root" ? "" : "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         const std::string script = std::string("mount --make-rprivate / && mount -t tmpfs tmpfs /run && ") +
                                    "mount -t tmpfs tmpfs /tmp && " + (c.setup[0] ? std::string(c.setup) + " && " : "") +
                                    "exec " + user + "env -u TMPDIR " + c.env + " \"$1\" -t tcp -n 0";
-        auto p = std::make_unique<TestDaemonProcess>("/usr/bin/unshare",
-                                                     std::vector<std::string>{"-m", "sh", "-c", script, "sh", QUILLOR_EXE},
-                                                     work.path(), work.path());
+        auto p = std::make_unique<TestDaemonProcess>(
+            "/usr/bin/unshare", std::vector<std::string>{"-m", "sh", "-c", script, "sh", QUILLOR_EXE}, work.path(),
+            work.path());
         ASSERT_TRUE(p->started());
         if (c.starts) {
             ASSERT_TRUE(p->waitFor("quillor runs in console mode")) << p->output();

@@ -207,6 +207,10 @@ uint32_t TunnelManager::dueInMs(int64_t nowNs) {
     if (!isActive(state) || channel->getWaitDescriptor() < 0 ||
         (state == TunnelState::TUNNEL_RUNNING && tun && tun->isOpen() && tun->getDescriptor() < 0))
         return kIdleWaitMs;
+    // Nor does a newcomer wake a server whose peer has not completed the
+    // handshake: it looks for one at the short pace.
+    if (settings.mode == AppMode::SERVER && state == TunnelState::CHANNEL_UP && !handshakeDone)
+        return kIdleWaitMs;
     double due = kIdleWaitLimitMs / 1000.0;
     auto upTo = [&](double seconds) { due = std::min(due, seconds); };
     auto timerDue = [&](const IntervalTimer& t) {
