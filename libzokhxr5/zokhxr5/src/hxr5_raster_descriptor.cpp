@@ -227,11 +227,9 @@ HXR5RasterDescriptor::HXR5RasterDescriptor(HXR5Standard standard, HXR5FrameBuffe
         case HXR5_STANDARD_2K: lines = 1588; break;
         default: break;
         }
-        // An empty entry stays empty: no rows to add VANC rows to.
-        if (fLines) {
-            fFirstActiveLine = lines - fLines;
-            fLines = lines;
-        }
+        // Also for an empty entry: its raster is then all VANC rows, still not valid.
+        fFirstActiveLine = lines - fLines;
+        fLines = lines;
     }
     if (fLines && planar)
         FinishPlanarLayout();

@@ -130,6 +130,27 @@ TEST(HXR5RasterDescriptor, VANCModes) {
     for (const auto& [standard, lines] : tall)
         EXPECT_EQ(HXR5RasterDescriptor(standard, HXR5_FBF_8BIT_YCBCR, HXR5_VANCMODE_TALL).GetLines(), lines)
             << standard;
+
+    // A combination without a raster still gets its VANC rows, and stays invalid.
+    const struct {
+        HXR5Standard standard;
+        HXR5FrameBufferFormat format;
+        HXR5VANCMode vanc;
+        const char* text;
+    } noRaster[] = {
+        {HXR5_STANDARD_1080, HXR5_FBF_PRORES_DVCPRO, HXR5_VANCMODE_TALL,
+         "INVALID: lines=1112 px/line=0 bytes/line=0 1stAct=1112"},
+        {HXR5_STANDARD_720, HXR5_FBF_10BIT_RAW_RGB, HXR5_VANCMODE_TALLER,
+         "INVALID: lines=740 px/line=0 bytes/line=0 1stAct=740"},
+        {HXR5_STANDARD_525, HXR5_FBF_8BIT_HDV, HXR5_VANCMODE_TALLER,
+         "INVALID: lines=514 px/line=0 bytes/line=0 1stAct=514"},
+        {HXR5_STANDARD_3840x2160p, HXR5_FBF_PRORES_HDV, HXR5_VANCMODE_TALL, "INVALID: lines=0 px/line=0 bytes/line=0"},
+    };
+    for (const auto& c : noRaster) {
+        const HXR5RasterDescriptor d(c.standard, c.format, c.vanc);
+        EXPECT_EQ(Text(d, false), c.text) << c.standard << "/" << c.format;
+        EXPECT_EQ(d.GetRowAddress(reinterpret_cast<const void*>(0x1000), 0, 0), nullptr);
+    }
 }
 
 TEST(HXR5RasterDescriptor, SmpteLinesAndRows) {
