@@ -149,8 +149,8 @@ TEST_F(HXR5SimMessagesTest, WriteRegistersWritesInOrderAndListsFailures) {
                                          HXR5RegisterInfo(212, 0xF, 0xF0, 4), HXR5RegisterInfo(210, 9)};
     HXR5WriteRegistersMessage m(writes);
     ASSERT_EQ(HXR5SimTestMessage(*port, handle, m), 0u);
-    EXPECT_EQ(m.fNumFailures, 1u);
-    EXPECT_EQ(static_cast<const uint16_t*>(m.fOutBadRegIndexes.GetHostPointer())[0], 1u);
+    EXPECT_EQ(m.numFailures, 1u);
+    EXPECT_EQ(static_cast<const uint16_t*>(m.outBadRegIndexes.GetHostPointer())[0], 1u);
     EXPECT_EQ(Register(210), 9u) << "later writes win";
     EXPECT_EQ(Register(212), 0xF0u);
 }

@@ -3,14 +3,14 @@
 #include "hxr5_register_list.h"
 
 HXR5ReadRegistersMessage::HXR5ReadRegistersMessage(const HXR5RegisterInfoList& registers)
-    : fHeader(HXR5_TYPE_READ_REGISTERS, kSize), fNumRegs(static_cast<uint32_t>(registers.size())), fNumRegsRead(0) {
+    : fHeader(HXR5_TYPE_READ_REGISTERS, kSize), numRegs(static_cast<uint32_t>(registers.size())), fNumRegsRead(0) {
     SetRegisterNumbers(HXR5RegisterNumberSet(registers));
 }
 
 bool HXR5ReadRegistersMessage::SetRegisterNumbers(const std::set<uint32_t>& registerNumbers) {
-    fNumRegs = static_cast<uint32_t>(registerNumbers.size());
+    numRegs = static_cast<uint32_t>(registerNumbers.size());
     fNumRegsRead = 0;
-    const uint64_t bytes = uint64_t(fNumRegs) * 4;
+    const uint64_t bytes = uint64_t(numRegs) * 4;
     if (bytes > 0xFFFFFFFFull)
         return false;
     const uint32_t byteCount = static_cast<uint32_t>(bytes);
@@ -30,12 +30,12 @@ bool HXR5ReadRegistersMessage::SetRegisterNumbers(const std::set<uint32_t>& regi
 
 bool HXR5ReadRegistersMessage::GetRegisterValueMap(HXR5RegisterValueMap& values) const {
     values.clear();
-    if (!fOutRegNumbers.IsProvided() || fNumRegsRead == 0 || fNumRegsRead > fNumRegs)
+    if (!fOutRegNumbers.IsProvided() || fNumRegsRead == 0 || fNumRegsRead > numRegs)
         return false;
     if (!fOutValues.IsProvided() || fOutValues.GetByteCount() != fOutRegNumbers.GetByteCount())
         return false;
     // The driver's count is checked against the buffers too: a count within
-    // fNumRegs may still exceed what the buffers hold.
+    // numRegs may still exceed what the buffers hold.
     if (uint64_t(fNumRegsRead) * 4 > fOutRegNumbers.GetByteCount())
         return false;
     const uint32_t* numbers = static_cast<const uint32_t*>(fOutRegNumbers.GetHostPointer());

@@ -26,7 +26,7 @@ struct HXR5ReadRegistersMessage {
     bool GetRegisterValues(HXR5RegisterInfoList& registers) const;
 
     HXR5MessageHeader fHeader;
-    uint32_t fNumRegs;          // distinct registers requested
+    uint32_t numRegs;           // distinct registers requested
     uint8_t fPad36[4];          // not written
     HXR5Buffer fRegNumbers;     // owned: u32 register numbers, ascending
     uint32_t fNumRegsRead;      // reply: registers the driver read
@@ -37,7 +37,7 @@ struct HXR5ReadRegistersMessage {
 };
 
 static_assert(std::is_standard_layout_v<HXR5ReadRegistersMessage>);
-static_assert(offsetof(HXR5ReadRegistersMessage, fNumRegs) == 32);
+static_assert(offsetof(HXR5ReadRegistersMessage, numRegs) == 32);
 static_assert(offsetof(HXR5ReadRegistersMessage, fRegNumbers) == 40);
 static_assert(offsetof(HXR5ReadRegistersMessage, fNumRegsRead) == 64);
 static_assert(offsetof(HXR5ReadRegistersMessage, fOutRegNumbers) == 72);

@@ -45,7 +45,7 @@ TEST(HXR5ReadRegistersMessage, RequestsDistinctRegistersAscending) {
     EXPECT_EQ(requested, (std::vector<uint32_t>{3, 5}));
 
     HXR5ReadRegistersMessage empty(Regs({}));
-    EXPECT_EQ(empty.fNumRegs, 0u);
+    EXPECT_EQ(empty.numRegs, 0u);
     EXPECT_FALSE(empty.fRegNumbers.IsProvided());
     EXPECT_FALSE(empty.fOutRegNumbers.IsProvided());
     EXPECT_FALSE(empty.fOutValues.IsProvided());
@@ -82,9 +82,9 @@ TEST(HXR5ReadRegistersMessage, BadReplyCountsGiveAnEmptyMap) {
         EXPECT_FALSE(message.GetRegisterValues(list));
         EXPECT_EQ(list[0].fRegValue, 5u);
     }
-    // A count within fNumRegs that the buffers cannot hold is refused too.
+    // A count within numRegs that the buffers cannot hold is refused too.
     HXR5ReadRegistersMessage message(Regs({1, 2}));
-    message.fNumRegs = 1000;
+    message.numRegs = 1000;
     message.fNumRegsRead = 1000;
     HXR5RegisterValueMap map;
     EXPECT_FALSE(message.GetRegisterValueMap(map));

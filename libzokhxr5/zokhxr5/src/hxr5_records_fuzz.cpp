@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HXR5RegisterInfoList out;
     read.GetRegisterValues(out);
     HXR5WriteRegistersMessage write(regs);
-    write.fNumFailures = b;
-    write.fOutBadRegIndexes.PutU32s(words);
+    write.numFailures = b;
+    write.outBadRegIndexes.PutU32s(words);
     std::ostringstream printed;
     printed << write;
 

@@ -69,10 +69,10 @@ TEST(HXR5RegisterInfo, SourceCodeForm) {
 TEST(HXR5WriteRegistersMessage, LayoutAndFailureLines) {
     const HXR5RegisterInfoList regs{HXR5RegisterInfo(1, 10), HXR5RegisterInfo(2, 20, 0xF, 4)};
     HXR5WriteRegistersMessage message(regs);
-    EXPECT_EQ(message.fNumRegs, 2u);
-    EXPECT_EQ(message.fInRegInfos.GetByteCount(), 32u);
-    EXPECT_EQ(message.fOutBadRegIndexes.GetByteCount(), 4u);
-    EXPECT_EQ(std::memcmp(message.fInRegInfos.GetHostPointer(), regs.data(), 32), 0);
+    EXPECT_EQ(message.numRegs, 2u);
+    EXPECT_EQ(message.inRegInfos.GetByteCount(), 32u);
+    EXPECT_EQ(message.outBadRegIndexes.GetByteCount(), 4u);
+    EXPECT_EQ(std::memcmp(message.inRegInfos.GetHostPointer(), regs.data(), 32), 0);
 
     const std::string quiet = Text(message);
     EXPECT_EQ(quiet.find("[HXR5regW v0 vers=0 sz=104]: numRegs=2 inRegInfos=0X"), 0u);
@@ -81,10 +81,10 @@ TEST(HXR5WriteRegistersMessage, LayoutAndFailureLines) {
     EXPECT_EQ(quiet.find('\n'), std::string::npos);
 
     // The driver reports record 1 in slot 0 and an index beyond the records in slot 1.
-    uint16_t* slots = static_cast<uint16_t*>(message.fOutBadRegIndexes.GetHostPointer());
+    uint16_t* slots = static_cast<uint16_t*>(message.outBadRegIndexes.GetHostPointer());
     slots[0] = 1;
     slots[1] = 7;
-    message.fNumFailures = 1;
+    message.numFailures = 1;
     const std::string loud = Text(message);
     EXPECT_EQ(loud.substr(loud.find('\n')),
               "\nFailure 0:\t[kRegCh1PCIAccessFrame|2: val=0x00000014 msk=0x0000000F shf=4]\n");

@@ -1,6 +1,6 @@
 // HXR5WriteRegistersMessage ('regW', 104 bytes): a batch of register writes in
 // the caller's order. It owns both buffers; the driver reports the indexes of
-// failed writes in the u16 slots of fOutBadRegIndexes.
+// failed writes in the u16 slots of outBadRegIndexes.
 #pragma once
 
 #include "hxr5_buffer.h"
@@ -16,20 +16,20 @@ struct HXR5WriteRegistersMessage {
     HXR5WriteRegistersMessage& operator=(const HXR5WriteRegistersMessage&) = delete;
 
     HXR5MessageHeader fHeader;
-    uint32_t fNumRegs;             // register writes
-    uint8_t fPad36[4];             // not written
-    HXR5Buffer fInRegInfos;        // owned: fNumRegs HXR5RegisterInfo records
-    uint32_t fNumFailures;         // reply: writes that failed
-    uint8_t fPad68[4];             // not written
-    HXR5Buffer fOutBadRegIndexes;  // owned: fNumRegs u16 slots, indexes into fInRegInfos
+    uint32_t numRegs;             // register writes
+    uint8_t fPad36[4];            // not written
+    HXR5Buffer inRegInfos;        // owned: numRegs HXR5RegisterInfo records
+    uint32_t numFailures;         // reply: writes that failed
+    uint8_t fPad68[4];            // not written
+    HXR5Buffer outBadRegIndexes;  // owned: numRegs u16 slots, indexes into inRegInfos
     HXR5MessageTrailer fTrailer;
 };
 
 static_assert(std::is_standard_layout_v<HXR5WriteRegistersMessage>);
-static_assert(offsetof(HXR5WriteRegistersMessage, fNumRegs) == 32);
-static_assert(offsetof(HXR5WriteRegistersMessage, fInRegInfos) == 40);
-static_assert(offsetof(HXR5WriteRegistersMessage, fNumFailures) == 64);
-static_assert(offsetof(HXR5WriteRegistersMessage, fOutBadRegIndexes) == 72);
+static_assert(offsetof(HXR5WriteRegistersMessage, numRegs) == 32);
+static_assert(offsetof(HXR5WriteRegistersMessage, inRegInfos) == 40);
+static_assert(offsetof(HXR5WriteRegistersMessage, numFailures) == 64);
+static_assert(offsetof(HXR5WriteRegistersMessage, outBadRegIndexes) == 72);
 static_assert(offsetof(HXR5WriteRegistersMessage, fTrailer) == 96);
 static_assert(sizeof(HXR5WriteRegistersMessage) == HXR5WriteRegistersMessage::kSize);
 
