@@ -24,6 +24,14 @@ const char* const kColorimetryNames[4] = {"Rec709", "Reserved", "UHDTV", "Unknow
 const char* const kLuminanceNames[2] = {"YCbCr", "ICtCp"};
 const char* const kRGBRangeNames[2] = {"Narrow", "Full"};
 
+}  // namespace
+
+const char* const kVPIDDynamicRangeNames[4] = {"100", "200", "400", "Reserved3"};
+const char* const kVPIDLinkNames[8] = {"1", "2", "3", "4", "5", "6", "7", "8"};
+const char* const kVPIDAudioNames[4] = {"Unknown", "Copied", "Additional", "Reserved"};
+
+namespace {
+
 struct StandardName {
     uint32_t code;
     const char* name;

@@ -80,4 +80,10 @@ private:
 std::string VPIDStandardToString(uint32_t standard);
 bool VPIDStandardIsSingleLink(uint32_t standard);
 
+// Names of three further identifier fields that no member decodes, for callers
+// that do: dynamic range (0-3), link number (0-7) and audio (0-3).
+extern const char* const kVPIDDynamicRangeNames[4];
+extern const char* const kVPIDLinkNames[8];
+extern const char* const kVPIDAudioNames[4];
+
 std::ostream& operator<<(std::ostream& out, const CHXR5VPID& vpid);

@@ -59,7 +59,8 @@ CRP188::CRP188(const std::string& timecode, HXR5TimecodeFormat format)
       fHours(0),
       fDBB(0),
       fLow(0),
-      fHigh(0) {
+      fHigh(0),
+      fSpareFlag(0) {
     if (ParseTimecodeText())
         SetRP188(fFrames, fSeconds, fMinutes, fHours, fFormat);
 }

@@ -56,7 +56,8 @@ private:
     uint32_t fSeconds;
     uint32_t fMinutes;
     uint32_t fHours;
-    uint32_t fDBB;   // always 0
-    uint32_t fLow;   // time-code bits 0-31
-    uint32_t fHigh;  // time-code bits 32-63
+    uint32_t fDBB;       // always 0
+    uint32_t fLow;       // time-code bits 0-31
+    uint32_t fHigh;      // time-code bits 32-63
+    uint8_t fSpareFlag;  // always 0
 };
