@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <stdexcept>
 
 #include "logger.h"
 
@@ -69,9 +70,39 @@ void giveFrameBlock(uint8_t* block, size_t size) {
         (small ? frameCache.small : frameCache.large)[count++] = block;
 }
 
+constexpr const char* kNullDataText = "Data pointer is null but length is non-zero";
+
 }  // namespace
 
+Message::Message(uint16_t key, size_t length) {
+    if (allocateBuffer(key, length) != ZOKResult::Ok)
+        throw std::bad_alloc();
+    if (length != 0)
+        std::memset(getPayload(), 0, length);
+}
+
+Message::Message(uint16_t key, size_t length, const void* data) {
+    if (data == nullptr && length != 0)
+        throw std::invalid_argument(kNullDataText);
+    if (allocateBuffer(key, length) != ZOKResult::Ok)
+        throw std::bad_alloc();
+    if (length != 0)
+        std::memcpy(getPayload(), data, length);
+}
+
 ZOKResult Message::create(uint16_t key, size_t length, const void* data, MessagePtr& out) {
+    // A zero-filled payload in place of missing data would be lost data.
+    if (data == nullptr && length != 0) {
+        out.reset();
+        Logger::log(LogLevel::Error, "Message: %s", kNullDataText);
+        return ZOKResult::InvalidArgument;
+    }
+    return build(key, length, data, out);
+}
+
+ZOKResult Message::create(uint16_t key, size_t length, MessagePtr& out) { return build(key, length, nullptr, out); }
+
+ZOKResult Message::build(uint16_t key, size_t length, const void* data, MessagePtr& out) {
     out.reset();
     MessagePtr message(new (std::nothrow) Message());
     if (!message) {
@@ -103,7 +134,7 @@ ZOKResult Message::allocateBuffer(uint16_t key, size_t length) {
         return ZOKResult::OutOfMemory;
     }
     frameSize = size;
-    // The payload is filled by create (copied or zeroed).
+    // The payload is filled by the caller (copied or zeroed).
     putLE16(frame, key);
     putLE16(frame + 2, static_cast<uint16_t>(length));
     return ZOKResult::Ok;
@@ -114,17 +145,23 @@ Message::~Message() {
         giveFrameBlock(frame, frameSize);
 }
 
+void Message::throwNoFrame() { throw std::runtime_error("Buffer is not initialized"); }
+
 uint16_t Message::getPayloadLength() const {
+    frameOrThrow();
     return frameSize == 0 ? 0 : static_cast<uint16_t>(frameSize - kHeaderSize);
 }
 
-uint16_t Message::getKey() const { return getLE16(frame); }
+uint16_t Message::getKey() const { return getLE16(frameOrThrow()); }
 
-uint16_t Message::getLength() const { return getLE16(frame + 2); }
+uint16_t Message::getLength() const { return getLE16(frameOrThrow() + 2); }
 
 MessagePtr makeMessage(uint16_t key, size_t length, const void* data) {
     MessagePtr message;
-    Message::create(key, length, data, message);
+    if (data != nullptr)
+        Message::create(key, length, data, message);
+    else
+        Message::create(key, length, message);
     return message;
 }
 

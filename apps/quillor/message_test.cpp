@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "message_queue.h"
@@ -63,7 +65,7 @@ TEST(MessageTest, PayloadSizesAtTheLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         MessagePtr m;
-        EXPECT_EQ(Message::create(static_cast<uint16_t>(MessageKey::IP), c.length, nullptr, m), c.result);
+        EXPECT_EQ(Message::create(static_cast<uint16_t>(MessageKey::IP), c.length, m), c.result);
         if (c.result != ZOKResult::Ok) {
             EXPECT_FALSE(m);
             continue;
@@ -76,6 +78,52 @@ TEST(MessageTest, PayloadSizesAtTheLimits) {
             ASSERT_EQ(p[i], 0) << "payload not zero-filled at " << i;
     }
     EXPECT_FALSE(makeMessage(MessageKey::IP, 0xFFFB));
+}
+
+TEST(MessageTest, MissingDataIsRefusedNotZeroFilled) {
+    const uint8_t bytes[3] = {1, 2, 3};
+    const Message copied(7, sizeof(bytes), bytes);
+    EXPECT_EQ(copied.getKey(), 7);
+    EXPECT_EQ(copied.getLength(), 3);
+    EXPECT_TRUE(std::equal(bytes, bytes + 3, copied.getPayload()));
+    const Message zeroed(5, 2);
+    EXPECT_EQ(zeroed.getSize(), 6);
+    EXPECT_EQ(zeroed.getPayload()[0] | zeroed.getPayload()[1], 0);
+    EXPECT_EQ(Message(0, 0, nullptr).getSize(), 4);
+
+    try {
+        Message(6, 20, nullptr);
+        ADD_FAILURE() << "null data with a length was taken";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "Data pointer is null but length is non-zero");
+    }
+    EXPECT_THROW(Message(6, 0xFFFB, bytes), std::bad_alloc);
+    EXPECT_THROW(Message(6, 0xFFFB), std::bad_alloc);
+
+    // The result form refuses it too; a zero-filled payload is asked for apart.
+    MessagePtr m = makeMessage(MessageKey::IP, 1);
+    EXPECT_EQ(Message::create(static_cast<uint16_t>(MessageKey::IP), 20, nullptr, m), ZOKResult::InvalidArgument);
+    EXPECT_FALSE(m);
+    EXPECT_EQ(Message::create(static_cast<uint16_t>(MessageKey::IP), 0, nullptr, m), ZOKResult::Ok);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->getSize(), 4);
+}
+
+TEST(MessageTest, ContentsOfAMessageWithoutItsFrameAreRefused) {
+    struct Frameless : Message {};
+    const Frameless m;
+    for (const auto& read : std::vector<std::function<void()>>{[&] { m.getPayload(); }, [&] { m.getPayloadLength(); },
+                                                               [&] { m.getKey(); }, [&] { m.getLength(); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "read without a frame";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Buffer is not initialized");
+        }
+    }
+    MessageQueue queue(2);
+    EXPECT_THROW(queue.push(std::make_shared<Frameless>()), std::runtime_error);
+    EXPECT_EQ(queue.size(), 0u);
 }
 
 TEST(MessageTest, KeyTexts) {
