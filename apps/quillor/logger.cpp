@@ -126,7 +126,8 @@ void Logger::write(LogLevel level, const std::string& text) {
         std::cout << text << '\n' << std::flush;
         break;
     }
-    case kDebugLog: ZOKDebug::Report(ZOK_DebugUnit_ServiceGeneric, severity, __FILE__, __LINE__, text); break;
+    // Debug-log readers know the daemon's reports by this fixed position.
+    case kDebugLog: ZOKDebug::Report(ZOK_DebugUnit_ServiceGeneric, severity, __FILE__, kReportLine, text); break;
     case kSystemLog: DaemonSystem::systemLog(severity, text); break;
     default: break;
     }

@@ -36,6 +36,8 @@ public:
     static constexpr size_t kCycleFormats = 8;
     // A remembered format not seen for this long counts as new again, seconds.
     static constexpr int64_t kCycleGapSeconds = 30;
+    // Source line of every report in the debug log (with this file's name).
+    static constexpr int32_t kReportLine = 363;
 
     static void log(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
