@@ -96,7 +96,7 @@ bool QuillorService::uninstall() {
         return fail();
     Logger::log(LogLevel::Info,
                 "Successfully marked the \"%s\" service for deletion. A reboot may be required for complete "
-                "removal from the Windows Services management console.",
+                "removal from systemd.",
                 kServiceName);
     return true;
 }
@@ -172,7 +172,7 @@ void QuillorService::ServiceMain() {
             s.currentState = ServiceState::Running;
         });
 
-        Logger::log(LogLevel::Info, "Starting \"%s\" as Windows Service", kServiceName);
+        Logger::log(LogLevel::Info, "Starting \"%s\" as systemd service", kServiceName);
         // An error out of the run loop still ends the service in order, with
         // the reason in the log and a failure code in its last status.
         uint32_t exitCode = 0;
@@ -186,7 +186,7 @@ void QuillorService::ServiceMain() {
             Logger::log(LogLevel::Fatal, "quillor stopped on an unexpected error");
             exitCode = kServiceSpecificError;
         }
-        Logger::log(LogLevel::Info, "Stopping \"%s\" as Windows Service", kServiceName);
+        Logger::log(LogLevel::Info, "Stopping \"%s\" as systemd service", kServiceName);
         IoWaiter::setWakeDescriptor(-1);
         {
             std::lock_guard<std::mutex> guard(eventLock);

@@ -97,7 +97,7 @@ TEST_F(QuillorServiceExeTest, StartedByHandEndsAtOnce) {
     EXPECT_EQ(p->wait(), 0);
     EXPECT_NE(p->output().find("Starting quillor Windows service"), std::string::npos) << p->output();
     EXPECT_NE(p->output().find("not started by systemd"), std::string::npos) << p->output();
-    EXPECT_EQ(p->output().find("as Windows Service"), std::string::npos) << p->output();
+    EXPECT_EQ(p->output().find("as systemd service"), std::string::npos) << p->output();
 }
 
 // A server under "systemd": a notify socket of the test's own, the
@@ -135,7 +135,7 @@ TEST_F(QuillorServiceExeTest, UnderSystemdReportsStatesAndStopsOnSigterm) {
     // current pass (generous for a loaded machine).
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - killed).count(), 5000) << p->output();
     for (const char* line :
-         {"Starting \"ZOK Tunnel Service\" as Windows Service", "Stopping \"ZOK Tunnel Service\" as Windows Service",
+         {"Starting \"ZOK Tunnel Service\" as systemd service", "Stopping \"ZOK Tunnel Service\" as systemd service",
           "Exiting QuillorService::ServiceMain", "goodbye! -_~"})
         EXPECT_NE(p->output().find(line), std::string::npos) << line << " in:\n" << p->output();
 }

@@ -109,7 +109,7 @@ const char* const kInstalled = "Successfully installed the \"ZOK Tunnel Service\
 const char* const kInstallFailed = "Something went wrong installing \"ZOK Tunnel Service\" service!";
 const char* const kUninstalled =
     "Successfully marked the \"ZOK Tunnel Service\" service for deletion. A reboot may be required for complete "
-    "removal from the Windows Services management console.";
+    "removal from systemd.";
 const char* const kUninstallFailed = "Something went wrong uninstalling the \"ZOK Tunnel Service\" service!";
 const char* const kNotFound = "The service \"ZOK Tunnel Service\" was not found for uninstallation!";
 
@@ -241,8 +241,8 @@ TEST_F(QuillorServiceTest, StopControlsEndTheServiceInOrder) {
             std::find(calls.begin(), calls.end(), "registerDeviceNotification {844B39E5-C98E-45A1-84DE-3BAF3F4F9F14}"),
             calls.end());
         expectInOrder(takeLog(),
-                      {"Starting \"ZOK Tunnel Service\" as Windows Service",
-                       "Stopping \"ZOK Tunnel Service\" as Windows Service", "Exiting QuillorService::ServiceMain"});
+                      {"Starting \"ZOK Tunnel Service\" as systemd service",
+                       "Stopping \"ZOK Tunnel Service\" as systemd service", "Exiting QuillorService::ServiceMain"});
         EXPECT_FALSE(app.AppIsRunning());
     }
 }
@@ -367,5 +367,5 @@ TEST_F(QuillorServiceTest, RunLoopErrorStopsTheServiceWithAFailureCode) {
     EXPECT_NE(service.currentStatus().win32ExitCode, 0u);
     expectInOrder(takeLog(),
                   {"quillor stopped on an unexpected error: adapter vanished",
-                   "Stopping \"ZOK Tunnel Service\" as Windows Service", "Exiting QuillorService::ServiceMain"});
+                   "Stopping \"ZOK Tunnel Service\" as systemd service", "Exiting QuillorService::ServiceMain"});
 }
