@@ -168,27 +168,20 @@ bool CHXR5Card::GetSerialNumberString(std::string& serial) {
     return true;
 }
 
-bool CHXR5Card::GetWebAddress(std::string& address) {
+bool CHXR5Card::ReadWebAddress(uint32_t registerNumber, std::string& address) {
     if (!HasIPAddressRegisters())
         return false;
     uint32_t value = 0;
-    ReadRegister(kRegWebAddress, value);
+    ReadRegister(registerNumber, value);
     if (value == 0)
         return false;
     address = WebAddressText(value);
     return true;
 }
 
-bool CHXR5Card::GetSecondWebAddress(std::string& address) {
-    if (!HasIPAddressRegisters())
-        return false;
-    uint32_t value = 0;
-    ReadRegister(kRegSecondWebAddress, value);
-    if (value == 0)
-        return false;
-    address = WebAddressText(value);
-    return true;
-}
+bool CHXR5Card::GetWebAddress(std::string& address) { return ReadWebAddress(kRegWebAddress, address); }
+
+bool CHXR5Card::GetSecondWebAddress(std::string& address) { return ReadWebAddress(kRegSecondWebAddress, address); }
 
 uint32_t CHXR5Card::GetMoreWebAddresses(std::list<std::string>& addresses) {
     if (!HasIPAddressRegisters())

@@ -162,6 +162,8 @@ protected:
 
 private:
     void CacheFrameFigures();
+    // An IP device's address register as "http://a.b.c.d"; false for 0.
+    bool ReadWebAddress(uint32_t registerNumber, std::string& address);
 
     CHXR5Card* _capabilities;  // this card
 };

@@ -10,40 +10,13 @@
 
 namespace {
 
-struct SimulatedCard {
-    explicit SimulatedCard(const std::string& preset) {
-        EXPECT_EQ(cards.Add(CHXR5SimCards::Profile(preset)), 0) << cards.bus.error;
-        sim = cards.Sim(0);
-        card = std::make_unique<CHXR5Card>(0, "", cards.port);
-        EXPECT_TRUE(card->IsOpen());
-    }
-    void Set(uint32_t number, uint32_t value) { EXPECT_TRUE(HXR5SimSetRegister(*sim, number, value)); }
-    uint32_t Get(uint32_t number) {
-        uint32_t value = 0;
-        EXPECT_EQ(sim->ReadRegister(number, value), 0u);
-        return value;
-    }
-    // Registers the driver was asked to read since the mark, register 50 aside.
-    std::vector<uint32_t> ReadsSince(uint64_t mark) {
-        std::vector<uint32_t> reads;
-        for (const HXR5SimTraceEntry& e : HXR5SimTraceSince(*sim, mark))
-            if (e.controlCode == 0x221800 && HXR5SimTraceWord(e, 20) == 1 && e.detail != kRegBoardID)
-                reads.push_back(e.detail);
-        return reads;
-    }
-    uint64_t Mark() { return HXR5SimTraceMark(*sim); }
-    CHXR5SimCards cards;
-    std::shared_ptr<HXR5SimCard> sim;
-    std::unique_ptr<CHXR5Card> card;
-};
-
 constexpr uint32_t kQuad14 = 1u << 3;        // kRegGlobalControl2
 constexpr uint32_t kIndependent = 1u << 16;  // kRegGlobalControl2
 
 TEST(CardFrameGeometryTest, QuadModesReportTheFourTimesGeometry) {
     HXR5FrameGeometry geometry = HXR5_FG_INVALID;
     {  // Interleave multiplexer device, quad mode of channels 1-4 on.
-        SimulatedCard tibu4("0x10518400");
+        CHXR5SimulatedCard tibu4("0x10518400");
         tibu4.Set(kRegGlobalControl, 0);
         tibu4.Set(kRegGlobalControl2, kQuad14);
         ASSERT_TRUE(tibu4.card->GetFrameGeometry(geometry, HXR5_CHANNEL1));
@@ -53,7 +26,7 @@ TEST(CardFrameGeometryTest, QuadModesReportTheFourTimesGeometry) {
         EXPECT_EQ(geometry, HXR5_FG_1920x1080);
     }
     {  // Quad-quad device: quadrupled once more.
-        SimulatedCard eightK("0x10798402");
+        CHXR5SimulatedCard eightK("0x10798402");
         eightK.Set(kRegGlobalControl2, kQuad14);
         eightK.Set(kRegGlobalControl3, 1u << 2);
         ASSERT_TRUE(eightK.card->GetFrameGeometry(geometry, HXR5_CHANNEL1));
@@ -62,7 +35,7 @@ TEST(CardFrameGeometryTest, QuadModesReportTheFourTimesGeometry) {
 }
 
 TEST(CardFrameGeometryTest, ChannelSelectionAndFailures) {
-    SimulatedCard tibu4("0x10518400");
+    CHXR5SimulatedCard tibu4("0x10518400");
     tibu4.Set(kRegGlobalControl, 2u << 3);
     tibu4.Set(kRegGlobalControlCh6, 5u << 3);
     HXR5FrameGeometry geometry = HXR5_FG_INVALID;
@@ -85,7 +58,7 @@ TEST(CardFrameGeometryTest, ChannelSelectionAndFailures) {
 }
 
 TEST(CardFrameGeometryTest, FrameBufferFormatOfAChannel) {
-    SimulatedCard tibu4("0x10518400");
+    CHXR5SimulatedCard tibu4("0x10518400");
     tibu4.Set(kRegCh3Control, 0xA << 1 | 1u << 6);
     HXR5FrameBufferFormat format = HXR5_FBF_INVALID;
     ASSERT_TRUE(tibu4.card->GetFrameBufferFormat(HXR5_CHANNEL3, format));
@@ -93,7 +66,7 @@ TEST(CardFrameGeometryTest, FrameBufferFormatOfAChannel) {
     EXPECT_FALSE(tibu4.card->GetFrameBufferFormat(HXR5_CHANNEL_INVALID, format));
 
     // The extra channel of a device with one: 8-bit YCbCr, no register.
-    SimulatedCard tibu5("0x10798400");
+    CHXR5SimulatedCard tibu5("0x10798400");
     const uint64_t mark = tibu5.Mark();
     format = HXR5_FBF_INVALID;
     HXR5FrameGeometry geometry = HXR5_FG_INVALID;
@@ -105,7 +78,7 @@ TEST(CardFrameGeometryTest, FrameBufferFormatOfAChannel) {
 }
 
 TEST(CardFrameSizeTest, TheOverrideSetsTheCachedFrameFigures) {
-    SimulatedCard card("mailbox");
+    CHXR5SimulatedCard card("mailbox");
     const uint32_t available = card.card->GetNumAvailableFrames();
     uint32_t size = 1, count = 1;
     EXPECT_FALSE(card.card->GetFrameSizeAndCount(size, count)) << "no override yet";

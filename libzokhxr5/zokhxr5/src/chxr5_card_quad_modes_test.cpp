@@ -6,21 +6,8 @@
 
 namespace {
 
-struct SimulatedCard {
-    explicit SimulatedCard(const std::string& preset) {
-        EXPECT_EQ(cards.Add(CHXR5SimCards::Profile(preset)), 0) << cards.bus.error;
-        sim = cards.Sim(0);
-        card = std::make_unique<CHXR5Card>(0, "", cards.port);
-        EXPECT_TRUE(card->IsOpen());
-    }
-    void Set(uint32_t number, uint32_t value) { EXPECT_TRUE(HXR5SimSetRegister(*sim, number, value)); }
-    CHXR5SimCards cards;
-    std::shared_ptr<HXR5SimCard> sim;
-    std::unique_ptr<CHXR5Card> card;
-};
-
 TEST(CardQuadModesTest, QuadFrameEnableByChannelGroup) {
-    SimulatedCard tibu4("0x10518400");
+    CHXR5SimulatedCard tibu4("0x10518400");
     tibu4.Set(kRegGlobalControl2, 1u << 12);  // channels 5-8 only
     bool on = true;
     ASSERT_TRUE(tibu4.card->GetQuadFrameEnable(on, HXR5_CHANNEL4));
@@ -34,7 +21,7 @@ TEST(CardQuadModesTest, QuadFrameEnableByChannelGroup) {
 TEST(CardQuadModesTest, TwoSampleInterleaveByPairOrByChannel) {
     bool on = false;
     {  // Interleave multiplexer: one bit per channel pair, 20 to 23.
-        SimulatedCard tibu4("0x10518400");
+        CHXR5SimulatedCard tibu4("0x10518400");
         tibu4.Set(kRegGlobalControl2, 1u << 21);
         ASSERT_TRUE(tibu4.card->Get2SIMode(on, HXR5_CHANNEL4));
         EXPECT_TRUE(on);
@@ -44,7 +31,7 @@ TEST(CardQuadModesTest, TwoSampleInterleaveByPairOrByChannel) {
         EXPECT_TRUE(on) << "either mode";
     }
     {  // Per-channel 2SI: bit 24 of the channel's global control register.
-        SimulatedCard card("mailbox");
+        CHXR5SimulatedCard card("mailbox");
         card.Set(kRegGlobalControlCh3, 1u << 24);
         ASSERT_TRUE(card.card->Get2SIMode(on, HXR5_CHANNEL3));
         EXPECT_TRUE(on);
@@ -52,7 +39,7 @@ TEST(CardQuadModesTest, TwoSampleInterleaveByPairOrByChannel) {
         EXPECT_FALSE(on);
     }
     {  // Per-channel 2SI with quad-quad on.
-        SimulatedCard eightK("0x10798402");
+        CHXR5SimulatedCard eightK("0x10798402");
         eightK.Set(kRegGlobalControl3, 1u << 2);
         ASSERT_TRUE(eightK.card->Get2SIMode(on, HXR5_CHANNEL2));
         EXPECT_TRUE(on);
@@ -63,7 +50,7 @@ TEST(CardQuadModesTest, TwoSampleInterleaveByPairOrByChannel) {
         EXPECT_TRUE(on);
     }
     {  // Neither interleave kind: no 2SI, quad frame enable alone.
-        SimulatedCard quad("0x10322950");
+        CHXR5SimulatedCard quad("0x10322950");
         quad.Set(kRegGlobalControl2, 0xF << 20);
         on = true;
         EXPECT_FALSE(quad.card->Get2SIMode(on, HXR5_CHANNEL1));

@@ -19,20 +19,6 @@ public:
     HXR5SimProfile::Options Options() override { return CHXR5SimCards::Profile("mailbox", kSerial); }
 };
 
-// A card of another device on a bus of its own.
-struct OtherCard {
-    explicit OtherCard(const std::string& preset, const std::string& serial = "") {
-        EXPECT_EQ(cards.Add(CHXR5SimCards::Profile(preset, serial)), 0) << cards.bus.error;
-        sim = cards.Sim(0);
-        card = std::make_unique<CHXR5Card>(0, "", cards.port);
-        EXPECT_TRUE(card->IsOpen());
-    }
-    void Set(uint32_t number, uint32_t value) { EXPECT_TRUE(HXR5SimSetRegister(*sim, number, value)); }
-    CHXR5SimCards cards;
-    std::shared_ptr<HXR5SimCard> sim;
-    std::unique_ptr<CHXR5Card> card;
-};
-
 std::string SystemName() {
     std::string name;
     ZOKSystemInfo(ZOK_SystemInfo_MB, ZOK_SystemInfo_System).GetValue(ZOK_SystemInfo_SystemName, name);
@@ -118,7 +104,7 @@ TEST_F(CardTest, SerialTextFromFourRegisterWords) {
 
 TEST(CardSerialTest, OtherSerialFormsAndTheirPrefixes) {
     {  // A newer flash keeps the words in the order 56, 57, 54, 55.
-        OtherCard x("0x10958501");
+        CHXR5SimulatedCard x("0x10958501");
         x.Set(54, uint32_t('3'));
         x.Set(56, uint32_t('1'));
         x.Set(57, uint32_t('2'));
@@ -127,7 +113,7 @@ TEST(CardSerialTest, OtherSerialFormsAndTheirPrefixes) {
         EXPECT_EQ(serial, "123");
     }
     {  // The 64-bit value of registers 54 (low) and 55 (high).
-        OtherCard legacy("legacy", "QX-12 4b");
+        CHXR5SimulatedCard legacy("legacy", "QX-12 4b");
         std::string serial;
         EXPECT_TRUE(legacy.card->GetSerialNumberString(serial));
         EXPECT_EQ(serial, "QX-12 4b");
@@ -150,7 +136,7 @@ TEST(CardSerialTest, OtherSerialFormsAndTheirPrefixes) {
                     {"0x10920600", "7ABCD1234"},
                     {"0x10518400", "ABCD1234"}};
     for (const auto& p : prefixes) {
-        OtherCard device(p.preset, "ABCD1234");
+        CHXR5SimulatedCard device(p.preset, "ABCD1234");
         std::string serial;
         EXPECT_TRUE(device.card->GetSerialNumberString(serial)) << p.preset;
         EXPECT_EQ(serial, p.expected) << p.preset;
@@ -180,7 +166,7 @@ TEST_F(CardTest, WebAddressesOfAnIPDevice) {
     EXPECT_EQ(card->GetMoreWebAddresses(more), 2u);
     EXPECT_EQ(more.size(), 4u);
 
-    OtherCard plain("legacy");
+    CHXR5SimulatedCard plain("legacy");
     EXPECT_FALSE(plain.card->GetWebAddress(address));
     EXPECT_EQ(plain.card->GetMoreWebAddresses(more), 0u);
 }
@@ -198,7 +184,7 @@ TEST(CardBreakoutTest, KindByDeviceAndAttachedBit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.preset);
-        OtherCard device(c.preset);
+        CHXR5SimulatedCard device(c.preset);
         device.Set(13952, c.featureRegister13952);
         device.Set(kRegAud1Control, 1u << 27);
         EXPECT_EQ(device.card->GetBreakoutBoardKind(), c.attached);
@@ -208,7 +194,7 @@ TEST(CardBreakoutTest, KindByDeviceAndAttachedBit) {
 }
 
 TEST(CardModelTest, TheBryIVProductShowsItsDisplayName) {
-    OtherCard device("0x10710800");
+    CHXR5SimulatedCard device("0x10710800");
     EXPECT_EQ(device.card->GetDisplayName(), "Ux4KPlus - 0");
     device.Set(kRegGlobalControl2, 1u << 19);
     EXPECT_EQ(device.card->GetModelName(), "Quev BryIV");
@@ -254,7 +240,7 @@ TEST_F(CardTest, FirmwareRevisionAndInstalledBitstream) {
     ASSERT_EQ(sim->AddFault(kHXR5SimFaultControlCode, 0x221844, EIO, 0), 0u);
     EXPECT_EQ(card->GetBitfileDateTimeString(0), "Unavailable");
 
-    OtherCard tibu4("0x10518400");
+    CHXR5SimulatedCard tibu4("0x10518400");
     tibu4.Set(kRegCPLDVersion, 3);
     ASSERT_TRUE(tibu4.card->CanForceReload(flag));
     EXPECT_FALSE(flag);
@@ -274,7 +260,7 @@ TEST_F(CardTest, IndexChecksFollowTheDevicesCounts) {
     EXPECT_FALSE(card->IsInvalidSDIOutputIndex(3));
     EXPECT_TRUE(card->IsInvalidSDIOutputIndex(4)) << "no monitor output";
 
-    OtherCard monitor("0x10478350");  // three SDI outputs and the SDI monitor output
+    CHXR5SimulatedCard monitor("0x10478350");  // three SDI outputs and the SDI monitor output
     EXPECT_FALSE(monitor.card->IsInvalidSDIOutputIndex(2));
     EXPECT_TRUE(monitor.card->IsInvalidSDIOutputIndex(3));
     EXPECT_FALSE(monitor.card->IsInvalidSDIOutputIndex(4)) << "the monitor output counts as index 4";

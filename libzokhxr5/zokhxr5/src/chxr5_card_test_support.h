@@ -120,6 +120,37 @@ inline uint32_t HXR5SimTraceWord(const HXR5SimTraceEntry& entry, size_t offset) 
     return value;
 }
 
+// A simulated card of a preset alone on a bus of its own, with a CHXR5Card
+// opened on it at index 0: for tests that need cards of several devices.
+struct CHXR5SimulatedCard {
+    explicit CHXR5SimulatedCard(const std::string& preset, const std::string& serial = "") {
+        EXPECT_EQ(cards.Add(CHXR5SimCards::Profile(preset, serial)), 0) << cards.bus.error;
+        sim = cards.Sim(0);
+        card = std::make_unique<CHXR5Card>(0, "", cards.port);
+        EXPECT_TRUE(card->IsOpen()) << preset;
+    }
+    void Set(uint32_t number, uint32_t value) { EXPECT_TRUE(HXR5SimSetRegister(*sim, number, value)); }
+    uint32_t Get(uint32_t number) {
+        uint32_t value = 0;
+        EXPECT_EQ(sim->ReadRegister(number, value), 0u);
+        return value;
+    }
+    uint64_t Mark() { return HXR5SimTraceMark(*sim); }
+    // Registers the driver was asked to read since the mark, register 50 aside
+    // (every capability question reads it).
+    std::vector<uint32_t> ReadsSince(uint64_t mark) {
+        std::vector<uint32_t> reads;
+        for (const HXR5SimTraceEntry& e : HXR5SimTraceSince(*sim, mark))
+            if (e.controlCode == 0x221800 && HXR5SimTraceWord(e, 20) == 1 && e.detail != kRegBoardID)
+                reads.push_back(e.detail);
+        return reads;
+    }
+
+    CHXR5SimCards cards;
+    std::shared_ptr<HXR5SimCard> sim;
+    std::unique_ptr<CHXR5Card> card;
+};
+
 // One card of Options() in slot 0 and a CHXR5Card opened on it at index 0.
 class CHXR5CardFixture : public ::testing::Test {
 public:
