@@ -147,6 +147,20 @@ TEST_F(DriverInterfaceTest, RefusedOpensLeaveTheObjectClosed) {
     }
 }
 
+TEST_F(DriverInterfaceTest, ADeviceThatWillNotOpenIsReportedByItsInstanceID) {
+    AddCard(CHXR5SimCards::Profile("mailbox"));
+    HXR5DeviceInterfaceMember member;
+    ASSERT_EQ(cards.port->GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member), 0u);
+    ASSERT_EQ(sim->AddFault(kHXR5SimFaultOpen, 0, EBUSY, 0), 0u);
+    CHXR5WinDriverInterface device(port);
+    EXPECT_FALSE(device.Open(uint16_t(0)));
+    EXPECT_FALSE(device.IsOpen());
+    EXPECT_TRUE(HasReport(catcher, ZOK_DebugSeverity_Error,
+                          Lower(&device) + "CHXR5WinDriverInterface::OpenLocalPhysical: CreateFile failed for '" +
+                              member.instanceID + "'"));
+    EXPECT_EQ(port->requests, 0u);
+}
+
 TEST_F(DriverInterfaceTest, AnIndexPastTheLastCardFailsWithoutAReport) {
     AddCard(CHXR5SimCards::Profile("mailbox"));
     CHXR5WinDriverInterface device(port);
