@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hxr5_sim_futex.h"
+#include "hxr5_sim_lut_memory.h"
 #include "hxr5_sim_mutex.h"
 #include "hxr5_sim_process.h"
 #include "hxr5_sim_register_hooks.h"
@@ -78,6 +79,8 @@ int HXR5SimCard::Create(const std::string& objectName, uint64_t uid, const HXR5S
     at = Align(at + uint64_t(spec.fifoDepth) * 4, 8);
     const uint64_t trace = at;
     at = Align(at + uint64_t(spec.traceCapacity) * sizeof(HXR5SimTraceEntry), kPage);
+    const uint64_t lutMemory = at;
+    at = Align(at + HXR5SimLutMemory::Bytes(), kPage);
     const uint64_t flash = at;
     at += spec.flashSize;
     const uint64_t frameMemory = at;
@@ -115,6 +118,9 @@ int HXR5SimCard::Create(const std::string& objectName, uint64_t uid, const HXR5S
     s->flashSize = spec.flashSize;
     s->frameMemoryOffset = frameMemory;
     s->frameMemorySize = spec.frameMemorySize;
+    s->lutMemoryOffset = lutMemory;
+    s->lutVersion = spec.lutVersion;
+    s->lutCount = spec.lutCount;
     for (uint32_t kind = 0; kind < kHXR5SimInterruptKinds; ++kind)
         s->interrupts.enabled[kind] = IsVerticalKind(kind) ? 1 : 0;
     for (HXR5SimAutoCirculateChannel& ring : s->autoCirculate)
@@ -211,12 +217,18 @@ uint32_t HXR5SimCard::WriteRegisterLocked(uint32_t number, uint32_t value, uint3
     HXR5SimRegisterFile::Cell cell;
     if (!registers.Find(number, true, cell))
         return ENOSPC;
-    const uint32_t old = *cell.value;
+    const HXR5SimRegisterHook& hook = HXR5SimRegisterHooks::Get(*cell.hook);
+    uint32_t old = *cell.value;
+    // A cell that both reads and writes through its hook shows a value kept
+    // elsewhere: a partial write merges with what a read would give.
+    if (hook.read && hook.write)
+        if (const uint32_t error = hook.read(*this, number, old))
+            return error;
     const uint32_t changeable = mask & ~*cell.readOnly;
     const uint32_t merged = (old & ~changeable) | ((value << shift) & changeable);
     bool store = true;
-    if (const auto write = HXR5SimRegisterHooks::Get(*cell.hook).write)
-        if (const uint32_t error = write(*this, number, merged, store))
+    if (hook.write)
+        if (const uint32_t error = hook.write(*this, number, merged, store))
             return error;
     if (store)
         *cell.value = merged;

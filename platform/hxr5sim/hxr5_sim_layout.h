@@ -208,6 +208,10 @@ struct HXR5SimCardShared {
     uint64_t flashSize;
     uint64_t frameMemoryOffset;  // frame memory (page aligned)
     uint64_t frameMemorySize;
+
+    uint64_t lutMemoryOffset;  // LUT tables (HXR5SimLutMemory)
+    uint32_t lutVersion;       // the register layout of the LUT controls: 3, 2, else the first one
+    uint32_t lutCount;         // LUTs the card has (at most 8)
 };
 
 struct HXR5SimSparseRegister {

@@ -7,7 +7,9 @@
 #include "hxr5_device_features.h"
 #include "hxr5_device_id.h"
 #include "hxr5_device_quantities.h"
+#include "hxr5_sim_lut_memory.h"
 #include "hxr5_sim_register_hooks.h"
+#include "hxr5_sim_routing.h"
 
 namespace {
 
@@ -234,6 +236,10 @@ bool HXR5SimProfile::Build(const Options& options, HXR5SimCardSpec& spec, std::s
             spec.flash.push_back({at, text});
         }
     }
+    HXR5SimRouting::AddRegisters(deviceID, options.routeROM, spec.registers);
+    spec.lutVersion = HXR5DeviceVersionLUT(id);
+    spec.lutCount = HXR5DeviceCountLUTs(id);
+    HXR5SimLutMemory::AddRegisters(spec.lutVersion, spec.lutCount, spec.registers);
     if (HXR5DeviceFeatureFlashBitfileHeader(id))
         spec.flash.push_back({0, BitHeader(design + ";UserID=0x" + "01020304", kPartName, kFirmwareDate, kFirmwareTime,
                                            kProgramLength)});

@@ -29,6 +29,8 @@ struct HXR5SimCardSpec {
     uint32_t traceCapacity = 0;                                    // trace entries kept
     uint64_t frameMemorySize = 0;
     uint64_t flashSize = 0;
+    uint32_t lutVersion = 0;  // register layout of the LUT controls (HXR5SimLutMemory)
+    uint32_t lutCount = 0;
 };
 
 class HXR5SimProfile {
@@ -50,7 +52,8 @@ public:
         uint64_t flashSize = kDefaultFlashSize;
         uint32_t mailboxBase = kDefaultMailboxBase;
         uint32_t driverVersion = kDefaultDriverVersion;
-        double tickHz = 0;  // > 0: the output 1 vertical interrupt ticks at this rate
+        double tickHz = 0;     // > 0: the output 1 vertical interrupt ticks at this rate
+        bool routeROM = true;  // a device with widgets has the route ROM (HXR5SimRouting)
     };
 
     struct Preset {

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "hxr5_sim_card.h"
+#include "hxr5_sim_lut_memory.h"
 #include "hxr5_sim_process.h"
 #include "zok_process.h"
 
@@ -202,6 +203,8 @@ const HXR5SimRegisterHook kHooks[kHXR5SimHookCount] = {
     {"stream force pid", nullptr, StreamForcePid},
     {"reference acquire", nullptr, ReferenceAcquire},
     {"reference release", nullptr, ReferenceRelease},
+    {"LUT 10-bit", HXR5SimLutMemory::Read10Bit, HXR5SimLutMemory::Write10Bit},
+    {"LUT window", HXR5SimLutMemory::ReadWindow, HXR5SimLutMemory::WriteWindow},
 };
 
 }  // namespace

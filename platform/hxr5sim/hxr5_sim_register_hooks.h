@@ -29,6 +29,8 @@ enum HXR5SimHookNumber : uint16_t {
     kHXR5SimHookStreamForcePid,    // forced owner: process id
     kHXR5SimHookReferenceAcquire,  // 0 clears the reference count, 1 adds one
     kHXR5SimHookReferenceRelease,  // 1 takes one away
+    kHXR5SimHookLut10Bit,          // 10-bit LUT registers: the tables selected for host access
+    kHXR5SimHookLutWindow,         // 12-bit LUT window: the table of the selected page
     kHXR5SimHookCount
 };
 
@@ -38,6 +40,8 @@ struct HXR5SimRegisterHook {
     // replace the raw value before mask and shift; write gets the value the
     // cell would hold after the write (mask and read-only bits applied) and
     // may clear `store` to keep the old one. Both return 0 or an error number.
+    // With both set, the value lives behind the hook: a write's merge starts
+    // from what read gives.
     uint32_t (*read)(HXR5SimCard& card, uint32_t number, uint32_t& raw);
     uint32_t (*write)(HXR5SimCard& card, uint32_t number, uint32_t merged, bool& store);
 };

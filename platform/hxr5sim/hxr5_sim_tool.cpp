@@ -134,7 +134,7 @@ int Create(const std::string& bus, const std::vector<std::string>& args, std::os
     const Arguments a(args, 1,
                       {"profile", "serial", "serial-delay", "slot", "fifo-depth", "frame-memory", "flash-size",
                        "mailbox-base", "tick"},
-                      {});
+                      {"no-route-rom"});
     a.AtMost(0);
     HXR5SimProfile::Options options;
     if (a.Has("profile"))
@@ -151,6 +151,8 @@ int Create(const std::string& bus, const std::vector<std::string>& args, std::os
         options.flashSize = U32(a.options.at("flash-size"), "flash size");
     if (a.Has("mailbox-base"))
         options.mailboxBase = U32(a.options.at("mailbox-base"), "mailbox base");
+    if (a.Has("no-route-rom"))
+        options.routeROM = false;
     if (a.Has("tick")) {
         char* end = nullptr;
         options.tickHz = std::strtod(a.options.at("tick").c_str(), &end);
@@ -463,7 +465,7 @@ std::string HXR5SimTool::Usage() {
     return "usage: hxr5sim [--bus NAME] COMMAND ...\n"
            "  create [--profile PRESET|DEVICEID] [--serial TEXT] [--serial-delay MS] [--slot N]\n"
            "         [--fifo-depth WORDS] [--frame-memory BYTES] [--flash-size BYTES] [--mailbox-base ADDR]\n"
-           "         [--tick HZ]\n"
+           "         [--tick HZ] [--no-route-rom]\n"
            "  remove SLOT\n"
            "  list\n"
            "  presets\n"
