@@ -52,9 +52,7 @@ public:
                 Write(13826 + 4 * i, i == n ? 1 : 0, 0x1, 0);
             Write(13826 + 4 * n, bank, 0x10, 4);
             break;
-        case 2:
-            Write(376, (1u << n) | (bank << (8 + n)), 0xFFFF, 0);
-            break;
+        case 2: Write(376, (1u << n) | (bank << (8 + n)), 0xFFFF, 0); break;
         default: {
             const uint32_t number = 2 * n + bank;  // host-access bank number 0..9
             Write(68, number >= 8 ? 1 : 0, 1u << 28, 28);
@@ -74,8 +72,8 @@ public:
         bool defined = false;
         {
             HXR5SimCard::Guard guard(*card);
-            defined = card->DefineRegisterLocked(13824 + 4 * n, HXR5SimLutMemory::kV3Capabilities | (on ? 1 : 0),
-                                                 kAll, 0);
+            defined =
+                card->DefineRegisterLocked(13824 + 4 * n, HXR5SimLutMemory::kV3Capabilities | (on ? 1 : 0), kAll, 0);
         }
         ASSERT_TRUE(defined);
         Write(13826 + 4 * n, page, 0x300, 8);
@@ -152,8 +150,8 @@ TEST_P(HXR5SimLutMemoryTest, NoTableWhenNoLutIsSelected) {
     Select(0, 0);
     Write(512, 0x00400040);
     switch (GetParam().version) {
-    case 3: Write(13826, 0, 0x1, 0); break;    // LUT 1 disabled: none enabled
-    case 2: Write(376, 0, 0xFF, 0); break;     // no enable bit
+    case 3: Write(13826, 0, 0x1, 0); break;      // LUT 1 disabled: none enabled
+    case 2: Write(376, 0, 0xFF, 0); break;       // no enable bit
     default: Write(68, 1, 1u << 29, 29); break;  // bank number 4 (LUT 3)
     }
     if (GetParam().version == 1) {
