@@ -5,6 +5,7 @@
 
 #include "hxr5_device_id.h"
 #include "hxr5_hex.h"
+#include "hxr5_secret_keys.h"
 #include "hxr5_supported_values.h"
 #include "hxr5_text_helpers.h"
 #include "zok_debug.h"
@@ -455,7 +456,7 @@ std::ostream& HXR5DeviceSpecParser::Print(std::ostream& out, bool detailed) cons
     if (mResults.hasKey(kResourcePath))
         out << " resource '" << mResults.valueForKey(kResourcePath) << "'";
     if (mResults.hasKey(kQuery))
-        out << " query '" << mResults.valueForKey(kQuery) << "'";
+        out << " query '" << HXR5HideSecretsInQuery(mResults.valueForKey(kQuery)) << "'";
     if (detailed)
         mResults.print(out << '\n', false);
     return out;
@@ -471,7 +472,7 @@ std::ostream& HXR5DeviceSpecParser::PrintErrors(std::ostream& out) const {
     out << mErrors.size() << (mErrors.size() == 1 ? " error" : " errors");
     if (mErrors.empty())
         return out;
-    out << ":\n" << mSpecification << '\n' << std::string(mPosition, ' ') << "^\n";
+    out << ":\n" << HXR5HideSecretsInQuery(mSpecification) << '\n' << std::string(mPosition, ' ') << "^\n";
     return out << ZOKString::Join(mErrors, "\n");
 }
 
@@ -485,7 +486,7 @@ bool HXR5DeviceSpecParser::ParseQueryParams(const HXR5Dictionary& params, HXR5Di
     std::string text = params.valueForKey(kQuery);
     if (ZOKString::FirstCharIs(text, '?'))
         text.erase(0, 1);
-    report(ZOK_DebugSeverity_Debug, "Query: '" + text + "'");
+    report(ZOK_DebugSeverity_Debug, "Query: '" + HXR5HideSecretsInQuery(text) + "'");
     for (const std::string& piece : ZOKString::Split(text, "&")) {
         if (piece.find('=') == std::string::npos) {
             const std::string key = Lowered(piece);
@@ -500,12 +501,15 @@ bool HXR5DeviceSpecParser::ParseQueryParams(const HXR5Dictionary& params, HXR5Di
             report(ZOK_DebugSeverity_Warning, "Empty key '" + key + "'");
             continue;
         }
+        // Secret values never reach the log.
+        const bool secret = HXR5IsSecretKey(key);
+        auto shown = [secret](const std::string& v) { return secret ? std::string("*****") : v; };
         if (out.hasKey(key))
-            report(ZOK_DebugSeverity_Debug,
-                   "Param '" + key + "' value '" + out.valueForKey(key) + "' to be replaced with '" + value + "'");
+            report(ZOK_DebugSeverity_Debug, "Param '" + key + "' value '" + shown(out.valueForKey(key)) +
+                                                "' to be replaced with '" + shown(value) + "'");
         const std::string decoded = UrlDecode(value);
         if (out.insert(key, decoded))
-            report(ZOK_DebugSeverity_Debug, "'" + key + "' = '" + decoded + "'");
+            report(ZOK_DebugSeverity_Debug, "'" + key + "' = '" + shown(decoded) + "'");
     }
     return true;
 }
