@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -77,8 +78,8 @@ public:
                          bool) override {
         std::lock_guard<std::mutex> guard(mLock);
         ++mRegisters[kRegisterTransfers];
-        if (isRead && host.IsProvided())
-            host.Fill(0xA5A5A5A5);
+        if (isRead && host.GetHostPointer())
+            std::memset(host.GetHostPointer(), 0xA5, host.GetByteCount());
         return true;
     }
     bool HXR5Message(HXR5MessageHeader* message) override {
