@@ -77,7 +77,9 @@ bool Server::readWrite() {
             return false;
         }
         m->tick();
-        if (m->isChannelReady() || m->isTunnelReady())
+        // Queued messages go as soon as the channel can take them, not only
+        // when input comes.
+        if (m->isChannelReady() || m->isTunnelReady() || m->isQueueReady())
             ready.push_back(m.get());
     }
     for (TunnelManager* m : ready) {

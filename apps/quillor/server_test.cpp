@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "client.h"
 #include "steady_clock.h"
 #include "tcp_socket.h"
+#include "wait_test_support.h"
 
 namespace {
 
@@ -68,8 +75,8 @@ TEST(Server, StartsWithoutChannelsOrWithAnInvalidProtocol) {
 
 TEST(Server, SilentClientDoesNotSpinTheRunLoop) {
     // A client that connects and sends nothing: the server's first request
-    // waits in its queue until the client speaks, and the run loop must keep
-    // pacing meanwhile instead of passing without a wait.
+    // reaches it without waiting for it to speak, and the run loop keeps
+    // pacing instead of passing without a wait.
     int port = freePorts(1);
     ASSERT_NE(port, 0);
     Server server(tcpServer(1, port));
@@ -87,6 +94,76 @@ TEST(Server, SilentClientDoesNotSpinTheRunLoop) {
     }
     ASSERT_EQ(server.getManagers()[0]->getState(), TunnelState::CHANNEL_UP);
     EXPECT_LT(passes, 40);  // 50 ms pacing: about 8 passes
+    uint8_t request[4] = {};
+    size_t got = 0;
+    ASSERT_TRUE(silent.setNonBlocking(true));
+    EXPECT_EQ(silent.receive(request, sizeof request, got), TcpSocket::Io::Ok);
+    EXPECT_EQ(std::vector<uint8_t>(request, request + got), (std::vector<uint8_t>{2, 0, 0, 0}));  // ReqChannelDetail
+}
+
+TEST(Server, QueuedFramesLeaveAsSoonAsTheSocketTakesThem) {
+    // A client sends a burst of frames that the server hands back (keys it
+    // does not consume) and reads nothing until the server has taken all of
+    // it: the server's socket is full and frames wait in its queue. Then the
+    // client only reads; every frame must come back without further input.
+    int port = freePorts(1);
+    ASSERT_NE(port, 0);
+    Server server(tcpServer(1, port));
+    server.tunnelAddress = server.settings.baseTunnelIp;
+    ASSERT_TRUE(server.init());
+    TcpSocket peer;
+    ASSERT_TRUE(peer.open());
+    ASSERT_TRUE(peer.connect(0x7F000001, uint16_t(port), 30000));
+
+    constexpr size_t kFrames = 120, kPayload = 50000;  // 6 MB: more than the sockets and the send buffer hold
+    std::vector<uint8_t> burst;
+    for (size_t i = 0; i < kFrames; ++i) {
+        const uint8_t header[4] = {0, 0, uint8_t(kPayload), uint8_t(kPayload >> 8)};  // Ping with a payload
+        burst.insert(burst.end(), header, header + 4);
+        burst.insert(burst.end(), kPayload, uint8_t(i));
+    }
+    std::vector<uint8_t> expected = {2, 0, 0, 0};  // the server's request first
+    expected.insert(expected.end(), burst.begin(), burst.end());
+
+    // The frames that came back, without the server's own Pings.
+    std::vector<uint8_t> back;
+    auto frames = [&back] {
+        std::vector<uint8_t> kept;
+        for (size_t at = 0; at + 4 <= back.size();) {
+            const size_t length = back[at + 2] | back[at + 3] << 8;
+            if (at + 4 + length > back.size())
+                break;
+            if (!(back[at] == 0 && length == 0))
+                kept.insert(kept.end(), back.begin() + at, back.begin() + at + 4 + length);
+            at += 4 + length;
+        }
+        return kept;
+    };
+    std::atomic<bool> sentAll{false}, readNow{false}, done{false};
+    std::thread client([&] {
+        size_t n = 0;
+        for (size_t sent = 0;
+             sent < burst.size() && peer.send(burst.data() + sent, burst.size() - sent, n) == TcpSocket::Io::Ok;)
+            sent += n;
+        sentAll = true;
+        waitUntil([&] { return readNow.load(); });
+        std::vector<uint8_t> buffer(1 << 16);
+        while (frames().size() < expected.size() && peer.waitReadable(kWaitBoundMs) &&
+               peer.receive(buffer.data(), buffer.size(), n) == TcpSocket::Io::Ok)
+            back.insert(back.end(), buffer.begin(), buffer.begin() + n);
+        done = true;
+    });
+    const int64_t deadline = SteadyClock::nowNs() + int64_t(kWaitBoundMs) * 1000000;
+    TunnelManager& manager = *server.getManagers()[0];
+    while ((!sentAll || manager.isChannelReady()) && SteadyClock::nowNs() < deadline)
+        ASSERT_TRUE(server.readWrite());
+    readNow = true;
+    while (!done && SteadyClock::nowNs() < deadline)
+        ASSERT_TRUE(server.readWrite());
+    if (!done)
+        ::shutdown(peer.descriptor(), SHUT_RDWR);
+    client.join();
+    EXPECT_TRUE(frames() == expected) << "got " << frames().size() << " of " << expected.size() << " bytes back";
 }
 
 TEST(Server, FactoryRefusesTheMailboxTransport) {

@@ -161,6 +161,9 @@ bool TunnelManager::tick() {
             Logger::log(LogLevel::Error, "[%s] Sending to channel failed: %s", n, ZOKResultToString(r).c_str());
             state = TunnelState::ERROR;
         }
+        // The socket took all it held: a message it could not take may go now.
+        if (r == Ok)
+            queueStalled = false;
     }
 
     if (state == TunnelState::ERROR) {
@@ -198,6 +201,10 @@ bool TunnelManager::tick() {
     // An idle step waits for data, or until some manager has something due.
     if (sleepMs)
         waitForWork(kIdleWaitLimitMs);
+    // A channel that holds nothing unsent has nothing to wait for: a message
+    // it refused (or a handler held back) is offered again from the next pass.
+    if (queueStalled && channel && !channel->hasPendingSend())
+        queueStalled = false;
     return state == TunnelState::TUNNEL_RUNNING;
 }
 
@@ -249,11 +256,7 @@ void TunnelManager::waitForWork(uint32_t timeoutMs) {
         }
         bool active = isActive(m->state);
         // A whole frame in memory, or messages queued that can go: work now.
-        // Only a client's run loop works through the queue on every pass; a
-        // server's works through it only once the channel or the adapter is
-        // ready, which is what this wait watches for.
-        const bool queueCanGo = m->settings.mode == AppMode::CLIENT && m->sendQueue.size() > 0 && !m->queueStalled;
-        if (active && (m->channel->hasPendingReceive() || queueCanGo))
+        if (active && (m->channel->hasPendingReceive() || m->isQueueReady()))
             return;
         items.push_back({m->channel->getWaitDescriptor(), true, active && m->channel->hasPendingSend()});
         if (m->state == TunnelState::TUNNEL_RUNNING && m->tun && m->tun->isOpen())
@@ -815,6 +818,8 @@ bool TunnelManager::configureTun() {
     }
     return true;
 }
+
+bool TunnelManager::isQueueReady() const { return isActive(state) && sendQueue.size() > 0 && !queueStalled; }
 
 bool TunnelManager::isTunnelReady() {
     if (!tun || !tun->isOpen() || !tun->isRecvReady())

@@ -39,6 +39,9 @@ public:
     bool readFromTunnel();
     bool handleQueue();
     bool isTunnelReady();
+    // Messages wait in the send queue that can go now: the last pass did not
+    // stop at one the channel could not take, or the channel can take more since.
+    bool isQueueReady() const;
     void close();
 
     const std::string& getName() const { return name; }
