@@ -104,8 +104,7 @@ bool TunnelManager::init() {
 
 void TunnelManager::close() {
     if (channel) {
-        if (channel->isConnected())
-            channel->stop();
+        channel->stop();
         channel.reset();
     }
     if (tun) {

@@ -443,6 +443,22 @@ TEST(TunnelManagerReconnect, ClientBacksOffFromAPeerThatAcceptsAndCloses) {
     EXPECT_LE(lines, 150) << out.substr(0, 4000);
 }
 
+TEST(TunnelManagerClose, StopsItsChannelAlsoWithoutAConnection) {
+    QuillorSettings s = settingsFor(AppMode::SERVER);
+    s.channelPort = 0;
+    TestApp app(s);
+    TunnelManager m("srv", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<FakeTun>());
+    std::ostringstream captured;
+    std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
+    const LogLevel level = Logger::getLevel();
+    Logger::setLevel(LogLevel::Fatal);
+    m.close();
+    Logger::setLevel(level);
+    std::cout.rdbuf(saved);
+    EXPECT_NE(captured.str().find("TcpChannel::stop: Connection is already closed"), std::string::npos)
+        << captured.str();
+}
+
 TEST_F(TunnelPair, ManyFramesAndPacketsInOnePassControlFramesInTheirPlace) {
     ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
     runUntil([&] { return wire->toClient.empty() && wire->toServer.empty(); });
