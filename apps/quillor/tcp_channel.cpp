@@ -32,8 +32,7 @@ TcpChannel::~TcpChannel() {
     _sockfd.close();
 }
 
-void TcpChannel::reportError(const char* text) const {
-    int error = TcpSocket::lastError();
+void TcpChannel::reportError(const char* text, int error) const {
     std::fprintf(stderr, "%s: %s\n", text, TcpSocket::errorText(error).c_str());
 }
 
@@ -64,8 +63,10 @@ bool TcpChannel::initServer() {
         _sockfd.close();
         return false;
     }
-    if (!_sockfd.bind(0, static_cast<uint16_t>(settings.channelPort))) {
+    localAddr = {0, static_cast<uint16_t>(settings.channelPort)};
+    if (!_sockfd.bind(localAddr.address, localAddr.port)) {
         reportError("TcpChannel::initServer bind error");
+        localAddr = {};
         // Never listen on a socket that holds no port: the next connect retries.
         _sockfd.close();
         return false;
@@ -90,7 +91,8 @@ bool TcpChannel::initClient() {
         return false;
     }
     serverIp = settings.serverAddress;
-    if (!_connfd.connect(serverIp.toHostOrder(), static_cast<uint16_t>(settings.channelPort), kConnectTimeoutMs)) {
+    localAddr = {serverIp.toHostOrder(), static_cast<uint16_t>(settings.channelPort)};
+    if (!_connfd.connect(localAddr.address, localAddr.port, kConnectTimeoutMs)) {
         reportError("TcpChannel::initClient connect error");
         _connfd.close();
         return false;
@@ -119,10 +121,10 @@ bool TcpChannel::acceptChannel() {
     clearBuffers();
     _connfd.setNonBlocking(true);
     _connfd.setNoDelay(true);
+    if (_connfd.peerAddress(peerAddr.address, peerAddr.port))
+        clientIp = fromHostOrder(peerAddr.address);
     uint32_t address = 0;
     uint16_t port = 0;
-    if (_connfd.peerAddress(address, port))
-        clientIp = fromHostOrder(address);
     if (_connfd.localAddress(address, port))
         serverIp = fromHostOrder(address);
     noteAddresses();
@@ -201,7 +203,15 @@ bool TcpChannel::isRecvReady() {
     // Readable also when the peer has closed: the receive then reports it.
     // (One look per question: counting the bytes waiting for a debug line,
     // which is never written, would cost a second system call.)
-    return _connfd.waitReadable(0);
+    bool failed = false;
+    if (_connfd.waitReadable(0, &failed))
+        return true;
+    if (failed) {
+        const int error = TcpSocket::lastError();
+        Logger::log(LogLevel::Error, "TcpChannel::isRecvReady: bytes=%d err=%d", -1, error);
+        reportError("TcpChannel::isRecvReady: ioctl on Channel failed", error);
+    }
+    return false;
 }
 
 ZOKResult TcpChannel::takeFrame(MessagePtr& out) {
@@ -292,7 +302,7 @@ ZOKResult TcpChannel::flush() {
             return TryAgain;
         if (io != TcpSocket::Io::Ok) {
             int error = TcpSocket::lastError();
-            Logger::log(LogLevel::Warn, "TcpChannel::sendMessage: WSAGetLastError: %d\n", error);
+            Logger::log(LogLevel::Warn, "TcpChannel::sendMessage: errno: %d\n", error);
             Logger::log(LogLevel::Error, "TcpChannel::sendMessage: bytesSent=%d errno=%d", -1, error);
             txBegin = txEnd = 0;
             return NetworkError;

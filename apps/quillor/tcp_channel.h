@@ -59,10 +59,19 @@ private:
     ZOKResult takeFrame(MessagePtr& out);
     void clearBuffers();
     void noteAddresses();
-    void reportError(const char* text) const;
+    // `text`, a colon and the reason on the standard error stream.
+    void reportError(const char* text, int error = TcpSocket::lastError()) const;
 
-    TcpSocket _sockfd;  // listening socket (server)
-    TcpSocket _connfd;  // the connection
+    // An IPv4 socket address, host order.
+    struct SocketAddress {
+        uint32_t address = 0;
+        uint16_t port = 0;
+    };
+
+    TcpSocket _sockfd;        // listening socket (server)
+    TcpSocket _connfd;        // the connection
+    SocketAddress localAddr;  // bound to (server) or connected to (client)
+    SocketAddress peerAddr;   // the accepted client's
     IPv4Address serverIp;
     IPv4Address clientIp;
     std::string serverText, clientText;  // the two addresses, dotted, for log lines

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iostream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
+#include "logger.h"
 #include "wait_test_support.h"
 
 using enum ZOKResult;
@@ -65,6 +72,22 @@ bool acceptSoon(TcpChannel& server) {
         server.connect();
         return server.isConnected();
     });
+}
+
+// The console log lines written while `work` runs (errors and warnings).
+template <typename Work>
+std::string logOf(Work work) {
+    std::ostringstream captured;
+    std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
+    const LogLevel level = Logger::getLevel();
+    const bool colour = Logger::getColour();
+    Logger::setLevel(LogLevel::Fatal);
+    Logger::setColour(false);
+    work();
+    Logger::setLevel(level);
+    Logger::setColour(colour);
+    std::cout.rdbuf(saved);
+    return captured.str();
 }
 
 // A listening server channel on a free port and a raw socket peer connected to it.
@@ -293,9 +316,36 @@ TEST_F(RawPeerFixture, SendToAClosedPeerFailsWithoutSignal) {
     std::vector<uint8_t> payload(0xFFFA);
     // The first sends may still be taken; the process must survive the rest.
     ZOKResult r = Ok;
-    waitUntil([&] {
-        r = server.sendMessage(makeMessage(IP, payload.size(), payload.data()));
-        return r != Ok && r != TryAgain;
+    const std::string log = logOf([&] {
+        waitUntil([&] {
+            r = server.sendMessage(makeMessage(IP, payload.size(), payload.data()));
+            return r != Ok && r != TryAgain;
+        });
     });
     EXPECT_EQ(r, NetworkError);
+    EXPECT_NE(log.find("[WARN] TcpChannel::sendMessage: errno: "), std::string::npos) << log;
+    EXPECT_NE(log.find("[ERROR] TcpChannel::sendMessage: bytesSent=-1 errno="), std::string::npos) << log;
+}
+
+TEST_F(RawPeerFixture, FailedReadinessLookIsAnErrorNotReady) {
+    // The connection's descriptor closed behind the channel's back (nothing
+    // may open a file between the close and the look: it could take the number).
+    testing::internal::CaptureStderr();
+    const int fd = server.getWaitDescriptor();
+    bool ready = true;
+    const std::string log = logOf([&] {
+        if (::close(fd) == 0)
+            ready = server.isRecvReady();
+    });
+    const std::string reported = testing::internal::GetCapturedStderr();
+    // Something open at the number again, for the channel to close.
+    const int placeholder = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(placeholder, 0);
+    ASSERT_EQ(::dup2(placeholder, fd), fd);
+    ::close(placeholder);
+
+    EXPECT_FALSE(ready);
+    EXPECT_NE(log.find("[ERROR] TcpChannel::isRecvReady: bytes=-1 err=" + std::to_string(EBADF)), std::string::npos)
+        << log;
+    EXPECT_EQ(reported, "TcpChannel::isRecvReady: ioctl on Channel failed: " + TcpSocket::errorText(EBADF) + "\n");
 }

@@ -45,8 +45,10 @@ public:
     // Bytes waiting in the receive buffer; -1 when the query fails.
     int bytesAvailable() const;
     // True when a read would not block (data, end of stream or an error);
-    // waits at most timeoutMs (0: only looks).
-    bool waitReadable(uint32_t timeoutMs) const;
+    // waits at most timeoutMs (0: only looks). When the look itself fails
+    // (not for an interrupted wait) `failed`, if given, is set and lastError
+    // tells why.
+    bool waitReadable(uint32_t timeoutMs, bool* failed = nullptr) const;
 
     // Never blocks on a non-blocking socket; count is the number moved.
     // receive gives Closed at the end of the stream.

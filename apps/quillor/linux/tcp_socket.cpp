@@ -128,11 +128,19 @@ int TcpSocket::bytesAvailable() const {
     return count;
 }
 
-bool TcpSocket::waitReadable(uint32_t timeoutMs) const {
+bool TcpSocket::waitReadable(uint32_t timeoutMs, bool* failed) const {
+    if (failed != nullptr)
+        *failed = false;
     if (fd < 0)
         return false;
     pollfd p{fd, POLLIN, 0};
     int n = ::poll(&p, 1, static_cast<int>(timeoutMs));
+    if (n > 0 && (p.revents & POLLNVAL) != 0) {
+        errno = EBADF;  // the descriptor is not open
+        n = -1;
+    }
+    if (n < 0 && errno != EINTR && failed != nullptr)
+        *failed = true;
     return n > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
