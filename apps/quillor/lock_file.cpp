@@ -16,7 +16,8 @@ std::string LockFile::tempDirectory() {
     std::string error;
     std::string directory = DaemonSystem::lockDirectory(error);
     if (directory.empty())
-        std::cerr << "Failed to get temp directory: " << error << std::endl;
+        std::cerr << "Failed to get temp directory on Linux." << std::endl
+                  << "LockFile::tempDirectory: " << error << std::endl;
     return directory;
 }
 
@@ -34,7 +35,8 @@ int64_t LockFile::readPid() const {
     std::string error;
     const bool read = handle.isOpen() ? handle.read(content, error) : LockFileHandle::readFile(file, content, error);
     if (!read) {
-        Logger::log(LogLevel::Error, "Failed to open lockfile for reading: %s (%s)", file.c_str(), error.c_str());
+        Logger::log(LogLevel::Error, "Failed to open lockfile for reading: %s", file.c_str());
+        Logger::log(LogLevel::Error, "LockFile::readPid: %s", error.c_str());
         return -1;
     }
     size_t at = 0;
@@ -52,7 +54,7 @@ int64_t LockFile::readPid() const {
     return static_cast<int64_t>(pid);
 }
 
-bool LockFile::acquire(uint32_t pid) {
+bool LockFile::writePid(uint32_t pid) {
     const std::string& file = filePath;
     if (file.empty()) {
         Logger::log(LogLevel::Error, "No safe folder for the lock file %s: quillor does not start", name.c_str());
@@ -65,9 +67,7 @@ bool LockFile::acquire(uint32_t pid) {
         readPid();
         std::cout << "Existing quillor process running with lockfile!\n" << std::flush;
         return false;
-    case LockFileHandle::OpenResult::Failed:
-        Logger::log(LogLevel::Error, "Failed to open lockfile for writing: %s (%s)", file.c_str(), error.c_str());
-        return false;
+    case LockFileHandle::OpenResult::Failed: return writeFailed(error);
     case LockFileHandle::OpenResult::Locked: break;
     }
     if (existed) {
@@ -75,7 +75,7 @@ bool LockFile::acquire(uint32_t pid) {
         std::cout << "Stale lockfile found!\n" << std::flush;
     }
     if (!handle.replace(std::to_string(pid), error)) {
-        Logger::log(LogLevel::Error, "Failed to open lockfile for writing: %s (%s)", file.c_str(), error.c_str());
+        writeFailed(error);
         handle.removeAndClose(file, error);
         return false;
     }
@@ -83,17 +83,30 @@ bool LockFile::acquire(uint32_t pid) {
     return true;
 }
 
+bool LockFile::writeFailed(const std::string& error) const {
+    Logger::log(LogLevel::Error, "Failed to open lockfile for writing: %s", filePath.c_str());
+    Logger::log(LogLevel::Error, "LockFile::writePid: %s", error.c_str());
+    return false;
+}
+
 bool LockFile::remove() {
     if (!handle.isOpen())
         return true;
+    if (!exists()) {  // gone already: nothing left to delete
+        handle.close();
+        return true;
+    }
     const std::string& file = filePath;
     std::string error;
     if (!handle.removeAndClose(file, error)) {
-        Logger::log(LogLevel::Error, "Failed to delete lockfile %s (%s)", file.c_str(), error.c_str());
+        Logger::log(LogLevel::Error, "Failed to delete lockfile %s", file.c_str());
+        Logger::log(LogLevel::Error, "LockFile::remove: %s", error.c_str());
         return false;
     }
     Logger::log(LogLevel::Info, "Lockfile deleted: %s", file.c_str());
     return true;
 }
 
-bool checkSingleInstance(LockFile& lockFile) { return lockFile.acquire(DaemonSystem::currentPid()); }
+uint32_t getCurrentPid() { return DaemonSystem::currentPid(); }
+
+bool checkSingleInstance(LockFile& lockFile) { return lockFile.writePid(getCurrentPid()); }

@@ -30,18 +30,25 @@ public:
     // The id in the file, -1 (with an error line) when it cannot be read.
     int64_t readPid() const;
     // Takes the lock and writes `pid` into the file. False, with the
-    // lock-file messages, when another instance holds it or it cannot be written.
-    bool acquire(uint32_t pid);
+    // lock-file messages, when another instance holds it or it cannot be
+    // written. A file left behind is taken over in place, under the lock.
+    bool writePid(uint32_t pid);
     bool isHeld() const { return handle.isOpen(); }
     // Deletes the file when this object holds it; true when nothing is left
     // to do. Another instance's file is never touched.
     bool remove();
 
 private:
+    // The two lines of a file that cannot be written; false.
+    bool writeFailed(const std::string& error) const;
+
     std::string name;
     std::string filePath;  // folder, separator, name
     LockFileHandle handle;
 };
+
+// This process's id.
+uint32_t getCurrentPid();
 
 // Takes the single-instance lock for this process: true when it now owns the
 // lock file. Prints "Existing quillor process running with lockfile!" when

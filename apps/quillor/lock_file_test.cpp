@@ -10,11 +10,13 @@
 #include <optional>
 #include <sstream>
 
+#include "logger.h"
 #include "test_temp_dir.h"
 
 namespace {
 
-// Each test gets its own lock folder through TMPDIR and captures stdout.
+// Each test gets its own lock folder through TMPDIR and captures stdout,
+// where the log's info to fatal lines go.
 class LockFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -23,8 +25,11 @@ protected:
         savedTmpdir = old ? std::optional<std::string>(old) : std::nullopt;
         ::setenv("TMPDIR", dir.path().c_str(), 1);
         saved = std::cout.rdbuf(out.rdbuf());
+        savedLevel = Logger::getLevel();
+        Logger::setLevel(LogLevel::Fatal);  // info to fatal lines, as the daemon writes them
     }
     void TearDown() override {
+        Logger::setLevel(savedLevel);
         std::cout.rdbuf(saved);
         if (savedTmpdir)
             ::setenv("TMPDIR", savedTmpdir->c_str(), 1);
@@ -47,6 +52,7 @@ protected:
     TestTempDir dir;
     std::ostringstream out;
     std::streambuf* saved = nullptr;
+    LogLevel savedLevel = LogLevel::Info;
     std::optional<std::string> savedTmpdir;
 };
 
@@ -55,13 +61,20 @@ protected:
 TEST_F(LockFileTest, FreshStartWritesOwnPid) {
     LockFile lock("quillor.lockfile");
     EXPECT_EQ(lock.path(), dir.file("quillor.lockfile"));
-    ASSERT_TRUE(lock.acquire(4242));
+    ASSERT_TRUE(lock.writePid(4242));
     EXPECT_EQ(dir.read("quillor.lockfile"), "4242");
     EXPECT_EQ(output().find("Stale"), std::string::npos);
     EXPECT_EQ(lock.readPid(), 4242);
+    output();
     EXPECT_TRUE(lock.remove());
+    const std::string removed = output();
+    const size_t found = removed.find("Found existing lockfile: " + lock.path() + "\n");
+    const size_t deleted = removed.find("Lockfile deleted: " + lock.path() + "\n");
+    EXPECT_NE(found, std::string::npos) << removed;
+    EXPECT_TRUE(deleted != std::string::npos && deleted > found) << removed;
     EXPECT_FALSE(std::filesystem::exists(lock.path()));
     EXPECT_TRUE(lock.remove());  // already gone: nothing to do
+    EXPECT_EQ(output(), "");
 }
 
 TEST_F(LockFileTest, StaleFilesDoNotBlock) {
@@ -70,7 +83,7 @@ TEST_F(LockFileTest, StaleFilesDoNotBlock) {
         SCOPED_TRACE(content);
         dir.write("quillor.lockfile", content);
         LockFile lock;
-        ASSERT_TRUE(lock.acquire(77));
+        ASSERT_TRUE(lock.writePid(77));
         EXPECT_NE(output().find("Stale lockfile found!\n"), std::string::npos);
         EXPECT_EQ(dir.read("quillor.lockfile"), "77");
         EXPECT_TRUE(lock.remove());
@@ -79,11 +92,11 @@ TEST_F(LockFileTest, StaleFilesDoNotBlock) {
 
 TEST_F(LockFileTest, HeldLockRefusesASecondInstance) {
     LockFile first;
-    ASSERT_TRUE(first.acquire(1111));
+    ASSERT_TRUE(first.writePid(1111));
     output();
 
     LockFile second;
-    EXPECT_FALSE(second.acquire(2222));
+    EXPECT_FALSE(second.writePid(2222));
     EXPECT_NE(output().find("Existing quillor process running with lockfile!\n"), std::string::npos);
     // The second instance's clean-up leaves the first one's file alone.
     EXPECT_TRUE(second.remove());
@@ -91,26 +104,31 @@ TEST_F(LockFileTest, HeldLockRefusesASecondInstance) {
 
     ASSERT_TRUE(first.remove());
     LockFile third;
-    EXPECT_TRUE(third.acquire(3333));
+    EXPECT_TRUE(third.writePid(3333));
 }
 
 TEST_F(LockFileTest, PlantedLinkIsNeverFollowed) {
     const std::string victim = dir.write("victim", "keep me");
     std::filesystem::create_symlink(victim, dir.file("quillor.lockfile"));
     LockFile lock;
-    EXPECT_FALSE(lock.acquire(5555));
+    output();
+    EXPECT_FALSE(lock.writePid(5555));
     EXPECT_EQ(dir.read("victim"), "keep me");
+    // The failure in the lock file's own words, the reason on a line of its own.
+    const std::string refused = output();
+    EXPECT_NE(refused.find("Failed to open lockfile for writing: " + lock.path() + "\n"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("LockFile::writePid: it is a symbolic link\n"), std::string::npos) << refused;
 
     std::filesystem::remove(dir.file("quillor.lockfile"));
     std::filesystem::create_hard_link(victim, dir.file("quillor.lockfile"));
     LockFile hardLinked;
-    EXPECT_FALSE(hardLinked.acquire(5555));
+    EXPECT_FALSE(hardLinked.writePid(5555));
     EXPECT_EQ(dir.read("victim"), "keep me");
 
     std::filesystem::remove(dir.file("quillor.lockfile"));
     std::filesystem::create_directory(dir.file("quillor.lockfile"));
     LockFile onDirectory;
-    EXPECT_FALSE(onDirectory.acquire(5555));
+    EXPECT_FALSE(onDirectory.writePid(5555));
 }
 
 // A lock folder that is missing, no directory, or one others can write to
@@ -142,7 +160,7 @@ TEST_F(LockFileTest, UnsafeOrMissingFolderFails) {
         ::setenv("TMPDIR", folderPath.c_str(), 1);
         LockFile lock;
         EXPECT_TRUE(lock.path().empty());
-        EXPECT_FALSE(lock.acquire(1));
+        EXPECT_FALSE(lock.writePid(1));
         EXPECT_FALSE(lock.isHeld());
         EXPECT_FALSE(std::filesystem::exists(folderPath + "/quillor.lockfile"));
         EXPECT_EQ(std::filesystem::exists(inWorkingFolder), wasThere);
@@ -150,6 +168,6 @@ TEST_F(LockFileTest, UnsafeOrMissingFolderFails) {
     // A folder of this user's that only it can write to is used.
     ::setenv("TMPDIR", folder("fine", 0755).c_str(), 1);
     LockFile lock;
-    EXPECT_TRUE(lock.acquire(1));
+    EXPECT_TRUE(lock.writePid(1));
     EXPECT_EQ(lock.path(), dir.file("fine") + "/quillor.lockfile");
 }
