@@ -81,7 +81,7 @@ TEST(LockFolderRoot, UnsafeFoldersStopTheStartSafeOnesAreUsed) {
             work.path());
         ASSERT_TRUE(p->started());
         if (c.starts) {
-            ASSERT_TRUE(p->waitFor("quillor runs in console mode")) << p->output();
+            ASSERT_TRUE(p->waitFor("Server::init: OK")) << p->output();
             p->signal(SIGTERM);
             EXPECT_EQ(p->wait(), 0) << p->output();
         } else {

@@ -42,7 +42,7 @@ const std::vector<OptionRow>& optionTable() {
         {{"subnet-mask"}, "255.255.255.252", "Tunnel IPv4 subnet mask."},
         {{"v", "version"}, "", "Print the quillor version string."},
         {{"c", "config"}, QuillorSettings::kConfigFileName, "Path to (optional) JSON configuration file."},
-        {{"s", "service"}, "0", "Manage quillor Windows Service (install|uninstall|off)"},
+        {{"s", "service"}, "0", "Manage quillor systemd service (install|uninstall|off)"},
     };
     return rows;
 }
@@ -119,11 +119,11 @@ bool QuillorDaemon::startDaemon(int32_t backend, bool& refused) {
                   << "\" cannot be opened (another user's block, or not a safe one): nothing is logged there"
                   << std::endl;
     if (!DaemonSystem::startNetworking()) {
-        Logger::log(LogLevel::Error, "Error initializing Winsock!");
+        Logger::log(LogLevel::Error, "Error initializing the sockets layer!");
         winsockStarted = false;
         return false;
     }
-    Logger::log(LogLevel::Info, "Winsock initialized OK");
+    Logger::log(LogLevel::Info, "Sockets layer initialized OK");
     winsockStarted = true;
     return true;
 }
@@ -147,9 +147,7 @@ void QuillorDaemon::installConsoleHandler(QuillorApp* app) {
         return;
     // The handler itself has been in place since the start of main.
     app->AppIsRunning = [] { return consoleRunning.load(); };
-    if (consoleHandlerInstalled)
-        Logger::log(LogLevel::Info, "quillor runs in console mode: Ctrl-C stops it");
-    else
+    if (!consoleHandlerInstalled)
         Logger::log(LogLevel::Warn, "quillor runs in console mode but cannot catch Ctrl-C");
 }
 
@@ -173,14 +171,14 @@ int QuillorDaemon::runApplication(QuillorApp& app, const QuillorSettings& settin
                     error);
     const std::string action = parser.GetValue("service").AsString();
     if (action == "install") {
-        Logger::log(LogLevel::Info, "Installing quillor Windows service");
+        Logger::log(LogLevel::Info, "Installing quillor systemd service");
         return runServiceAction(app, ServiceAction::Install) ? 0 : 1;
     }
     if (action == "uninstall") {
-        Logger::log(LogLevel::Info, "Uninstalling quillor Windows service");
+        Logger::log(LogLevel::Info, "Uninstalling quillor systemd service");
         return runServiceAction(app, ServiceAction::Uninstall) ? 0 : 1;
     }
-    Logger::log(LogLevel::Info, "Starting quillor Windows service");
+    Logger::log(LogLevel::Info, "Starting quillor systemd service");
     if (!app.init())
         return 0;
     // From here the dispatcher handles the stop signals; until its service

@@ -24,8 +24,9 @@ namespace {
 
 const std::string kExe = QUILLOR_EXE;
 constexpr const char* kLockName = "quillor.lockfile";
-// Logged once the console handler is in place, so a signal is caught.
-constexpr const char* kConsoleReady = "quillor runs in console mode";
+// Logged once the server runs in console mode (the console handler is in
+// place from the start of main).
+constexpr const char* kConsoleReady = "Server::init: OK";
 
 // A loopback port that was free a moment ago.
 int freePort() {
@@ -107,7 +108,7 @@ TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrder) {
         {"--subnet-mask", "Tunnel IPv4 subnet mask."},
         {"-v, --version", "Print the quillor version string."},
         {"-c, --config", "Path to (optional) JSON configuration file."},
-        {"-s, --service", "Manage quillor Windows Service (install|uninstall|off)"},
+        {"-s, --service", "Manage quillor systemd service (install|uninstall|off)"},
         {"-?, --help", "Print the help text"},
         {"--usage", "Print the usage text"},
     };
@@ -441,6 +442,10 @@ TEST_F(QuillorExeTest, SecondInstanceIsRefusedAndSignalsEndTheFirst) {
         ASSERT_NE(handled, std::string::npos) << out;
         EXPECT_NE(out.find("goodbye! -_~\n", handled), std::string::npos) << out;
         EXPECT_FALSE(lockExists());
+        EXPECT_NE(out.find("Sockets layer initialized OK\n"), std::string::npos) << out;
+        const size_t found = out.find("Found existing lockfile: ", handled);
+        const size_t deleted = out.find("Lockfile deleted: ", handled);
+        EXPECT_TRUE(found != std::string::npos && deleted != std::string::npos && found < deleted) << out;
     }
 }
 

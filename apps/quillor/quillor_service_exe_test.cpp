@@ -57,12 +57,12 @@ TEST_F(QuillorServiceExeTest, InstallAndUninstallWithTheirMessagesAndExitCodes) 
     const Case cases[] = {
         {"install",
          0,
-         {"Installing quillor Windows service", "Successfully installed the \"ZOK Tunnel Service\" service."},
+         {"Installing quillor systemd service", "Successfully installed the \"ZOK Tunnel Service\" service."},
          true},
         {"install", 1, {"Something went wrong installing \"ZOK Tunnel Service\" service!", "exists already"}, true},
         {"uninstall",
          0,
-         {"Uninstalling quillor Windows service",
+         {"Uninstalling quillor systemd service",
           "Successfully marked the \"ZOK Tunnel Service\" service for deletion."},
          false},
         {"uninstall",
@@ -95,7 +95,7 @@ TEST_F(QuillorServiceExeTest, InstallAndUninstallWithTheirMessagesAndExitCodes) 
 TEST_F(QuillorServiceExeTest, StartedByHandEndsAtOnce) {
     auto p = start({"-t", "tcp", "-n", "0"});
     EXPECT_EQ(p->wait(), 0);
-    EXPECT_NE(p->output().find("Starting quillor Windows service"), std::string::npos) << p->output();
+    EXPECT_NE(p->output().find("Starting quillor systemd service"), std::string::npos) << p->output();
     EXPECT_NE(p->output().find("not started by systemd"), std::string::npos) << p->output();
     EXPECT_EQ(p->output().find("as systemd service"), std::string::npos) << p->output();
 }

@@ -23,7 +23,7 @@ constexpr char kCtrlCText[] = "\nCtrl-C handled...\n";
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Signal context: only an atomic store and write(2).
-void onConsoleSignal(int) {
+void consoleCtrlHandler(int) {
     const int saved = errno;
     if (gConsoleRunning != nullptr)
         gConsoleRunning->store(false);
@@ -138,7 +138,7 @@ bool DaemonSystem::installConsoleHandler(std::atomic<bool>* running) {
     if (gStopPipe[0] < 0 && ::pipe2(gStopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         gStopPipe[0] = gStopPipe[1] = -1;
     struct sigaction action {};
-    action.sa_handler = onConsoleSignal;
+    action.sa_handler = consoleCtrlHandler;
     sigemptyset(&action.sa_mask);
     bool ok = true;
     for (int signal : kStopSignals)
