@@ -167,8 +167,7 @@ int QuillorDaemon::runApplication(QuillorApp& app, const QuillorSettings& settin
 
     int error = 0;
     if (!DaemonSystem::setNormalPriority(error))
-        Logger::log(LogLevel::Warn, "Error setting quillor process priority to NORMAL_PRIORITY_CLASS! GetLastError=%d",
-                    error);
+        Logger::log(LogLevel::Warn, "Error setting quillor process priority to nice 0! errno=%d", error);
     const std::string action = parser.GetValue("service").AsString();
     if (action == "install") {
         Logger::log(LogLevel::Info, "Installing quillor systemd service");
