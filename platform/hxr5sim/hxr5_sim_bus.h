@@ -47,6 +47,8 @@ public:
     std::vector<Member> Members();
     // True while the bus object has not been taken down.
     bool IsAlive();
+    // Raised at every add and remove.
+    uint32_t Generation() { return Shared().generation.load(); }
 
     // Makes a card in the options' slot (or the lowest free one when slot is
     // -1) and puts it on the bus. 0 or an error number with the reason in error.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
 #include "hxr5_sim_bus.h"
 #include "hxr5_sim_driver.h"
@@ -29,15 +30,48 @@ std::string HXR5SimDevicePort::DevicePath(const std::string& busName, uint32_t s
     return "/hxr5sim/" + busName + "/" + std::to_string(slot);
 }
 
+uint32_t HXR5SimDevicePort::Members(std::vector<HXR5SimBus::Member>& members) {
+    std::lock_guard<std::mutex> guard(mapLock);
+    if (!mappedBus || !mappedBus->IsAlive()) {
+        mappedBus.reset();
+        mappedCards.clear();
+        if (const int error = HXR5SimBus::Open(bus, false, mappedBus))
+            return static_cast<uint32_t>(error);
+        mappedGeneration = mappedBus->Generation() - 1;
+    }
+    members = mappedBus->Members();
+    if (mappedGeneration != mappedBus->Generation()) {
+        mappedGeneration = mappedBus->Generation();
+        for (auto it = mappedCards.begin(); it != mappedCards.end();) {
+            bool present = false;
+            for (const HXR5SimBus::Member& m : members)
+                present = present || m.uid == it->first;
+            it = present ? std::next(it) : mappedCards.erase(it);
+        }
+    }
+    return 0;
+}
+
+uint32_t HXR5SimDevicePort::MapCard(const HXR5SimBus::Member& member, std::shared_ptr<HXR5SimCard>& card) {
+    std::lock_guard<std::mutex> guard(mapLock);
+    std::shared_ptr<HXR5SimCard>& mapped = mappedCards[member.uid];
+    if (!mapped) {
+        if (const int error = HXR5SimCard::Open(member.objectName, mapped)) {
+            mappedCards.erase(member.uid);
+            return static_cast<uint32_t>(error);
+        }
+    }
+    card = mapped;
+    return 0;
+}
+
 uint32_t HXR5SimDevicePort::GetInterfaceMember(const HXR5Guid& interfaceGuid, uint32_t index,
                                                HXR5DeviceInterfaceMember& member) {
     if (!(interfaceGuid == HXR5_DRIVER_INTERFACE_GUID))
         return ENOENT;
-    std::unique_ptr<HXR5SimBus> onBus;
-    const int error = HXR5SimBus::Open(bus, false, onBus);
-    if (error != 0)
-        return error == ENOENT ? ENOENT : static_cast<uint32_t>(error);
-    const std::vector<HXR5SimBus::Member> members = onBus->Members();
+    std::vector<HXR5SimBus::Member> members;
+    if (const uint32_t error = Members(members))
+        return error;
     if (index >= members.size())
         return ENOENT;
     member.devicePath = DevicePath(bus, members[index].slot);
@@ -55,14 +89,14 @@ uint32_t HXR5SimDevicePort::Open(const std::string& devicePath, bool shared, Han
     const unsigned long slot = std::strtoul(slotText.c_str(), &end, 10);
     if (slotText.empty() || *end != '\0' || slot >= kHXR5SimMaxCards)
         return ENOENT;
-    std::unique_ptr<HXR5SimBus> onBus;
-    if (const int error = HXR5SimBus::Open(bus, false, onBus))
-        return static_cast<uint32_t>(error);
+    std::vector<HXR5SimBus::Member> members;
+    if (const uint32_t error = Members(members))
+        return error;
     std::shared_ptr<HXR5SimCard> card;
-    for (const HXR5SimBus::Member& m : onBus->Members())
+    for (const HXR5SimBus::Member& m : members)
         if (m.slot == slot)
-            if (const int error = HXR5SimCard::Open(m.objectName, card))
-                return static_cast<uint32_t>(error);
+            if (const uint32_t error = MapCard(m, card))
+                return error;
     if (!card || card->IsRemoved())
         return ENOENT;
     const uint32_t pid = HXR5SimProcess::Pid();

@@ -12,8 +12,10 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "hxr5_device_port.h"
+#include "hxr5_sim_bus.h"
 #include "hxr5_sim_handle.h"
 #include "hxr5_sim_interrupt_watcher.h"
 
@@ -42,11 +44,23 @@ private:
     uint32_t Subscribe(HXR5SimHandle& handle, uint32_t kind, uint64_t event) override;
     uint32_t Unsubscribe(HXR5SimHandle& handle, uint32_t kind, uint64_t event) override;
     std::shared_ptr<HXR5SimHandle> Find(Handle handle);
+    // The bus's present cards, through the mapping kept below; 0, or ENOENT
+    // while there is no bus.
+    uint32_t Members(std::vector<HXR5SimBus::Member>& members);
+    // The card of a member, mapped once and kept while it is on the bus.
+    uint32_t MapCard(const HXR5SimBus::Member& member, std::shared_ptr<HXR5SimCard>& card);
 
     const std::string bus;
     std::mutex lock;
     std::unordered_map<Handle, std::shared_ptr<HXR5SimHandle>> handles;
     Handle next = 1;
+    // Mappings kept between calls: mapping the bus and a card's object anew
+    // for every open and member query cost more than the open itself. A bus
+    // taken down is mapped anew; a card that left the bus is let go.
+    std::mutex mapLock;
+    std::unique_ptr<HXR5SimBus> mappedBus;
+    uint32_t mappedGeneration = 0;
+    std::map<uint64_t, std::shared_ptr<HXR5SimCard>> mappedCards;  // by card uid
     std::mutex watchersLock;
     std::map<uint64_t, std::unique_ptr<HXR5SimInterruptWatcher>> watchers;  // by card uid
 };

@@ -55,6 +55,44 @@ TEST(HXR5SimDevicePortTest, MembersArePresentCardsInSlotOrder) {
         EXPECT_EQ(port.Open(path, false, handle), uint32_t(ENOENT)) << path;
 }
 
+// The port keeps its mappings between calls; a card swapped in a slot and a
+// bus taken down and made again under its name are still seen as they are.
+TEST(HXR5SimDevicePortTest, MappingsKeptBetweenCallsFollowTheBus) {
+    HXR5SimTestBus bus;
+    HXR5SimDevicePort port(bus.name);
+    ASSERT_EQ(bus.Add({}, 0), 0) << bus.error;
+    ASSERT_EQ(Members(port).size(), 1u);
+    uint32_t error = 0;
+    HXR5DevicePort::Handle handle;
+    ASSERT_EQ(port.Open(Members(port)[0].devicePath, true, handle), 0u);
+    EXPECT_EQ(BoardID(port, handle, error), 0x11001400u);
+    ASSERT_EQ(port.Close(handle), 0u);
+
+    ASSERT_EQ(bus.bus->RemoveCard(0), 0);
+    EXPECT_TRUE(Members(port).empty());
+    HXR5SimProfile::Options legacy;
+    legacy.preset = "legacy";
+    ASSERT_EQ(bus.Add(legacy, 0), 0) << bus.error;
+    ASSERT_EQ(port.Open(Members(port)[0].devicePath, true, handle), 0u);
+    EXPECT_EQ(BoardID(port, handle, error), 0x10266400u) << "the new card of the slot, not the mapping of the old";
+    ASSERT_EQ(port.Close(handle), 0u);
+
+    ASSERT_GT(bus.bus->DestroyAll(), 0);
+    EXPECT_TRUE(Members(port).empty());
+    std::unique_ptr<HXR5SimBus> again;
+    ASSERT_EQ(HXR5SimBus::Open(bus.name, true, again), 0);
+    std::string why;
+    HXR5SimBus::Member added;
+    HXR5SimProfile::Options flash;
+    flash.preset = "flash-header";
+    ASSERT_EQ(again->AddCard(flash, 2, added, why), 0) << why;
+    ASSERT_EQ(Members(port).size(), 1u) << "the bus made again is mapped anew";
+    ASSERT_EQ(port.Open(Members(port)[0].devicePath, true, handle), 0u);
+    EXPECT_EQ(BoardID(port, handle, error), 0x10518400u);
+    ASSERT_EQ(port.Close(handle), 0u);
+    again->DestroyAll();
+}
+
 TEST(HXR5SimDevicePortTest, SeveralHandlesShareOneCard) {
     HXR5SimTestBus bus;
     ASSERT_EQ(bus.Add(), 0) << bus.error;
