@@ -1,0 +1,52 @@
+// CHXR5DeviceScanner: the process-wide list of the devices that can be
+// opened, one HXR5DeviceInfo per physical card in index order, and lookups
+// that open a caller's card on a listed device by index, serial number,
+// device ID or model name. Static only. Any thread may call it: one
+// recursive lock serialises every rescan and lookup, and a lookup holds it
+// until its open has returned. The cards are reached through the device
+// library's default device port.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hxr5_device_id.h"
+#include "hxr5_device_info.h"
+
+class CHXR5Card;
+
+class CHXR5DeviceScanner {
+public:
+    CHXR5DeviceScanner() = delete;
+
+    // Rebuilds the list: cards at index 0, 1, ... until the first index that
+    // does not open (devices behind a gap are not listed); an index whose
+    // device ID reads as not found is left out.
+    static void ScanHardware();
+    // Records in the list as it stands (no rescan; may be stale on return).
+    static uint64_t GetNumDevices();
+
+    // Each of these closes the card, rescans, and opens the card on the
+    // first record that matches; false (the card closed) when none does or
+    // the open fails.
+    static bool GetDeviceAtIndex(uint32_t index, CHXR5Card& card);
+    static bool FindDeviceBySerial(const std::string& serial, CHXR5Card& card);
+    static bool FindDeviceByID(HXR5DeviceID deviceID, CHXR5Card& card);
+    // The first record whose display name contains the text, ignoring case;
+    // "ux4kplus" also finds the display form "Quev BryIV".
+    static bool FindDeviceByName(const std::string& name, CHXR5Card& card);
+
+    // A copy of the record of that index, rescanned first when asked; false
+    // (info untouched) when there is none.
+    static bool GetDeviceInfoAtIndex(uint32_t index, HXR5DeviceInfo& info, bool rescan);
+
+    // The parts of a record asked of an open card.
+    static void SetVideoAttributes(HXR5DeviceInfo& info, CHXR5Card& card);
+    static void SetAudioAttributes(HXR5DeviceInfo& info, CHXR5Card& card);
+
+private:
+    // Opens the card on a found record (called with the lock held).
+    static bool OpenOn(const HXR5DeviceInfo& info, CHXR5Card& card);
+    template <typename Match>
+    static bool FindAndOpen(CHXR5Card& card, Match match);
+};
