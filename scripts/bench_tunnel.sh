@@ -12,7 +12,9 @@
 # idle spell, and peak memory. Prints one table per MTU.
 #   sudo ./scripts/bench_tunnel.sh [seconds per transfer, default 5]
 # BENCH_MTUS picks the MTUs (default "1500 65530"), BENCH_ROWS the rows
-# (default "veth quillor service openvpn").
+# (default "veth quillor service openvpn"); BENCH_COMPARE names the quillor
+# executable of another build (its adapter library beside it), measured in a
+# row of its own in the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [[ $(id -u) -eq 0 ]] || { echo "bench_tunnel.sh: run as root" >&2; exit 1; }
@@ -147,6 +149,7 @@ for mtu in $mtus; do
         set_mtu "$B" "$VB" 1500
     fi
     row quillor && quillor_pair "$mtu" "$mtu" "quillor" "$quillor"
+    [[ -n ${BENCH_COMPARE:-} ]] && quillor_pair "$mtu" "$mtu" "quillor (compared build)" "$(readlink -f "$BENCH_COMPARE")"
     # The same tunnel with both ends in service mode, as systemd runs them.
     row service && quillor_pair "$mtu" "$mtu" "quillor (service mode)" \
         env -u SYSTEMD_EXEC_PID INVOCATION_ID="bench$$" "$quillor" -s run
