@@ -12,11 +12,17 @@ public:
         int descriptor;  // -1: ignored
         bool read;
         bool write;
+        // Set by waitAndMark: a read would not block (data, end of stream or
+        // an error), or a write would not.
+        bool readable = false;
+        bool writable = false;
     };
 
     // Number of items ready, 0 when the time ran out. Without any valid
     // descriptor it simply sleeps timeoutMs.
     static int wait(const Item* items, size_t count, uint32_t timeoutMs);
+    // The same, and marks each item readable or writable.
+    static int waitAndMark(Item* items, size_t count, uint32_t timeoutMs);
 
     // A descriptor that ends every wait while it is readable (the service's
     // stop event), -1 for none; a look with timeoutMs 0 ignores it. Any

@@ -102,3 +102,24 @@ TEST(IoWaiter, SignalEndsTheWait) {
     ::close(idle[0]);
     ::close(idle[1]);
 }
+
+// Each item is marked with what it is ready for; ignored items are never.
+TEST(IoWaiter, MarksWhatEachDescriptorIsReadyFor) {
+    int idle[2], full[2];
+    ASSERT_EQ(::pipe(idle), 0);
+    ASSERT_EQ(::pipe(full), 0);
+    ASSERT_EQ(::write(full[1], "x", 1), 1);
+    IoWaiter::Item items[] = {
+        {idle[0], true, false}, {full[0], true, false},  {idle[1], false, true},
+        {-1, true, true},       {full[0], false, false},
+    };
+    EXPECT_EQ(IoWaiter::waitAndMark(items, std::size(items), kWaitBoundMs), 2);
+    const bool readable[] = {false, true, false, false, false};
+    const bool writable[] = {false, false, true, false, false};
+    for (size_t i = 0; i < std::size(items); ++i) {
+        EXPECT_EQ(items[i].readable, readable[i]) << i;
+        EXPECT_EQ(items[i].writable, writable[i]) << i;
+    }
+    for (int fd : {idle[0], idle[1], full[0], full[1]})
+        ::close(fd);
+}

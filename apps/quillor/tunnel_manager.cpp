@@ -137,6 +137,7 @@ bool TunnelManager::tick() {
             w->reset();
         sendQueue.clear();
         restartRequested = false;
+        channelSeen = tunSeen = {};
         Logger::log(LogLevel::Warn, "[%s] Stopping Channel...", n);
         if (!channel) {
             Logger::log(LogLevel::Error, "[%s] Channel not connected!", n);
@@ -234,6 +235,9 @@ uint32_t TunnelManager::dueInMs(int64_t nowNs) {
     } else {
         upTo(kHeartbeatLimit - pingReceivedWatch.elapsedSeconds(nowNs));
     }
+    // A refused "NoOp" waiting for the adapter's next attempt.
+    if (sessionRetryNs > nowNs)
+        upTo(static_cast<double>(sessionRetryNs - nowNs) / 1e9);
     // A millisecond past the limit, which is checked with "more than".
     return due <= 0.0 ? 0 : static_cast<uint32_t>(due * 1000.0) + 1;
 }
@@ -241,7 +245,11 @@ uint32_t TunnelManager::dueInMs(int64_t nowNs) {
 void TunnelManager::waitForWork(uint32_t timeoutMs) {
     const int64_t now = SteadyClock::nowNs();
     std::vector<IoWaiter::Item> items;
+    // Which manager each item is, and whether it is its adapter.
+    std::vector<std::pair<TunnelManager*, bool>> owners;
     int64_t earliestResumeNs = 0;
+    for (TunnelManager* m : registry())
+        m->channelSeen = m->tunSeen = {};
     for (TunnelManager* m : registry()) {
         if (!m->channel || m->state == TunnelState::STALE_CARD)
             continue;
@@ -258,14 +266,30 @@ void TunnelManager::waitForWork(uint32_t timeoutMs) {
         if (active && (m->channel->hasPendingReceive() || m->isQueueReady()))
             return;
         items.push_back({m->channel->getWaitDescriptor(), true, active && m->channel->hasPendingSend()});
-        if (m->state == TunnelState::TUNNEL_RUNNING && m->tun && m->tun->isOpen())
+        owners.emplace_back(m, false);
+        if (m->state == TunnelState::TUNNEL_RUNNING && m->tun && m->tun->isOpen()) {
             items.push_back({m->tun->getDescriptor(), true, false});
+            owners.emplace_back(m, true);
+        }
     }
     if (earliestResumeNs != 0) {
         const int64_t left = std::max<int64_t>(earliestResumeNs - SteadyClock::nowNs(), 0);
         timeoutMs = static_cast<uint32_t>(std::min<int64_t>(timeoutMs, (left + 999999) / 1000000));
     }
-    IoWaiter::wait(items.data(), items.size(), timeoutMs);
+    IoWaiter::waitAndMark(items.data(), items.size(), timeoutMs);
+    // What the wait saw answers the readiness questions of the next pass.
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].descriptor >= 0)
+            (owners[i].second ? owners[i].first->tunSeen : owners[i].first->channelSeen) = {true, items[i].readable};
+    }
+}
+
+void TunnelManager::look() {
+    IoWaiter::Item items[2] = {{channel ? channel->getWaitDescriptor() : -1, true, false},
+                               {tun && tun->isOpen() ? tun->getDescriptor() : -1, true, false}};
+    IoWaiter::waitAndMark(items, 2, 0);
+    channelSeen = {items[0].descriptor >= 0, items[0].readable};
+    tunSeen = {items[1].descriptor >= 0, items[1].readable};
 }
 
 bool TunnelManager::connectChannel() {
@@ -374,8 +398,16 @@ bool TunnelManager::isChannelReady() {
         Logger::log(LogLevel::Error, "[%s] Channel not connected!", name.c_str());
         return false;
     }
-    // One look: the pacing wait already waited for data.
-    return channel->isConnected() && channel->isRecvReady();
+    if (!channel->isConnected())
+        return false;
+    // What the last wait or look saw, else one look at channel and adapter
+    // together (the adapter's question in this pass needs no look of its own).
+    if (channel->hasPendingReceive() || channel->getWaitDescriptor() < 0)
+        return channel->isRecvReady();
+    if (!channelSeen.known)
+        look();
+    channelSeen.known = false;
+    return channelSeen.ready;
 }
 
 bool TunnelManager::readFromChannel() {
@@ -824,6 +856,10 @@ bool TunnelManager::isTunnelReady() {
     if (!tun || !tun->isOpen() || !tun->isRecvReady())
         return false;
     // An adapter that offers a wait descriptor is ready only while a packet waits.
-    IoWaiter::Item item{tun->getDescriptor(), true, false};
-    return item.descriptor < 0 || IoWaiter::wait(&item, 1, 0) > 0;
+    if (tun->getDescriptor() < 0)
+        return true;
+    if (!tunSeen.known)
+        look();
+    tunSeen.known = false;
+    return tunSeen.ready;
 }

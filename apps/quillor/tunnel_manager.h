@@ -102,6 +102,8 @@ private:
     bool connectChannel();
     // Milliseconds until this manager has something due on time.
     uint32_t dueInMs(int64_t nowNs);
+    // One look, without waiting, at channel and adapter together.
+    void look();
     void heartbeat();
     bool sendPing();
     bool configureTun();
@@ -143,6 +145,13 @@ private:
     IntervalTimer pingTimer{2000};
     IntervalTimer statsTimer{1000};
     Stopwatch channelUpWatch, pingSentWatch, pingReceivedWatch, pongSentWatch, pongReceivedWatch;
+    // What the last wait or look saw of the channel's and the adapter's
+    // descriptors; a readiness question takes its answer from it once.
+    struct Seen {
+        bool known = false;
+        bool ready = false;
+    };
+    Seen channelSeen, tunSeen;
     RateMeter tunWriteMeter{5.0};
     RateMeter tunReadMeter{5.0};
 };
