@@ -54,13 +54,20 @@ bool TcpCoalescer::qualifies(const uint8_t* packet, size_t length, size_t& heade
     if (!InetChecksum::ipv4HeaderValid(packet)) {
         return false;
     }
-    const uint16_t tcpLength = static_cast<uint16_t>(length - kIpv4Header);
-    uint64_t sum = InetChecksum::pseudoHeader(packet, kProtocolTcp, tcpLength);
-    if (InetChecksum::fold(InetChecksum::add(sum, tcp, tcpLength)) != 0xFFFF) {
-        return false;
-    }
     headerLength = kIpv4Header + tcpHeader;
     return true;
+}
+
+bool TcpCoalescer::checksumHolds(Entry& entry) {
+    // Summed only for a packet about to join another: one that goes down
+    // alone is the kernel's to check.
+    if (entry.checksum == Checksum::Unknown) {
+        const uint16_t tcpLength = static_cast<uint16_t>(entry.length - kIpv4Header);
+        uint64_t sum = InetChecksum::pseudoHeader(entry.bytes, kProtocolTcp, tcpLength);
+        const bool holds = InetChecksum::fold(InetChecksum::add(sum, entry.bytes + kIpv4Header, tcpLength)) == 0xFFFF;
+        entry.checksum = holds ? Checksum::Holds : Checksum::Fails;
+    }
+    return entry.checksum == Checksum::Holds;
 }
 
 void TcpCoalescer::clear() {
@@ -110,8 +117,8 @@ bool TcpCoalescer::canJoin(const Group& group, const Entry& entry) const {
 }
 
 void TcpCoalescer::add(uint8_t* packet, size_t length) {
-    Entry entry{packet, length, 0, 0, -1};
-    const bool joinable = qualifies(packet, length, entry.headerLength);
+    Entry entry{packet, length, 0, 0, -1, Checksum::Unknown};
+    bool joinable = qualifies(packet, length, entry.headerLength);
     if (joinable) {
         entry.seq = readBe32(packet + kIpv4Header + 4);
     }
@@ -132,11 +139,17 @@ void TcpCoalescer::add(uint8_t* packet, size_t length) {
                 continue;
             }
             if (canJoin(group, entries.back())) {
-                entries[static_cast<size_t>(group.last)].next = index;
-                group.last = index;
-                group.count += 1;
-                group.payload += length - entry.headerLength;
-                return;
+                Entry& head = entries[static_cast<size_t>(group.first)];
+                if (checksumHolds(head) && checksumHolds(entries.back())) {
+                    entries[static_cast<size_t>(group.last)].next = index;
+                    group.last = index;
+                    group.count += 1;
+                    group.payload += length - entry.headerLength;
+                    return;
+                }
+                // A segment whose checksum fails goes down alone, unchanged,
+                // for the kernel to drop; the flow goes on after it.
+                joinable = checksumHolds(entries.back());
             }
             // The flow goes on in a new group, after this one.
             group.open = false;

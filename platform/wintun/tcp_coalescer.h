@@ -40,12 +40,14 @@ public:
     size_t prepare(size_t group, VnetHeader& header, iovec* iov);
 
 private:
+    enum class Checksum { Unknown, Holds, Fails };
     struct Entry {
         uint8_t* bytes;
         size_t length;
         size_t headerLength;  // IPv4 and TCP headers
         uint32_t seq;
-        int next;  // next member of the same group, -1 at the end
+        int next;           // next member of the same group, -1 at the end
+        Checksum checksum;  // of the TCP segment, summed when first needed
     };
     struct Group {
         int first;
@@ -57,6 +59,7 @@ private:
 
     // Whether an entry's headers allow it to join another of its flow.
     static bool qualifies(const uint8_t* packet, size_t length, size_t& headerLength);
+    static bool checksumHolds(Entry& entry);
     bool sameFlow(const Entry& a, const Entry& b) const;
     bool canJoin(const Group& group, const Entry& entry) const;
 

@@ -85,6 +85,7 @@ TEST(TcpCoalescerTest, WhatMustNotJoinGoesDownAlone) {
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> change;  // made to the second of two segments
+        bool first = false;                                 // made to the first instead
     };
     auto refreshIp = [](std::vector<uint8_t>& p) {
         p[10] = p[11] = 0;
@@ -114,6 +115,7 @@ TEST(TcpCoalescerTest, WhatMustNotJoinGoesDownAlone) {
         {"a SYN", [&](auto& p) { p[33] = kSyn, both(p); }},
         {"more fragments", [&](auto& p) { p[6] |= 0x20, both(p); }},
         {"a bad TCP checksum", [&](auto& p) { p[37] ^= 1; }},
+        {"a bad TCP checksum on the first", [&](auto& p) { p[37] ^= 1; }, true},
         {"a bad IP checksum", [&](auto& p) { p[11] ^= 1; }},
         {"bytes behind the IP length", [&](auto& p) { p.push_back(0); }},
         {"longer than the first", [&](auto& p) { p.push_back(0), p[3] += 1, both(p); }},
@@ -121,7 +123,7 @@ TEST(TcpCoalescerTest, WhatMustNotJoinGoesDownAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto packets = run({1000, 1000});
-        c.change(packets[1]);
+        c.change(packets[c.first ? 0 : 1]);
         TcpCoalescer coalescer;
         for (auto& p : packets) {
             coalescer.add(p.data(), p.size());

@@ -7,8 +7,11 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <tuple>
 
 #include "tcp_segmenter.h"
 #include "tun_log.h"
@@ -276,6 +279,7 @@ void TunSession::writerLoop() {
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     std::vector<Packet> run;
+    std::vector<std::unique_ptr<uint8_t[]>> freedSmall, freedLarge;
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
         wake.wait(hold, [this] { return (!pending.empty() && !writing) || (stopping && !writing); });
@@ -286,11 +290,26 @@ void TunSession::writerLoop() {
         writing = true;
         hold.unlock();
         writeRun(run);
-        hold.lock();
+        // The buffers are sorted out before the lock is taken again: the
+        // sender waits for it only while they are handed back in bulk.
+        freedSmall.clear();
+        freedLarge.clear();
+        uint64_t freedBytes = 0;
         for (Packet& packet : run) {
-            recycle(packet);
+            freedBytes += packet.size;
+            (packet.large ? freedLarge : freedSmall).push_back(std::move(packet.storage));
         }
         run.clear();
+        hold.lock();
+        bytesHeld -= freedBytes;
+        for (auto [freed, spare, keep] :
+             {std::tuple{&freedSmall, &spareSmall, kSpareSmall}, std::tuple{&freedLarge, &spareLarge, kSpareLarge}}) {
+            const size_t room = keep > spare->size() ? keep - spare->size() : 0;
+            const size_t moved = std::min(room, freed->size());
+            spare->insert(spare->end(), std::make_move_iterator(freed->end() - static_cast<long>(moved)),
+                          std::make_move_iterator(freed->end()));
+            freed->resize(freed->size() - moved);
+        }
         writing = false;
     }
 }

@@ -73,7 +73,7 @@ private:
 
     std::shared_ptr<TunDevice> device;
     const uint32_t capacity;
-    std::mutex lock;
+    alignas(64) std::mutex lock;
     // Bytes of the packets handed out, ready or waiting to be written.
     uint64_t bytesHeld = 0;
     std::unordered_map<const uint8_t*, Packet> outstanding;
