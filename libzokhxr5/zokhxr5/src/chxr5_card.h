@@ -17,6 +17,7 @@
 #include "hxr5_channel_types.h"
 #include "hxr5_conversion_mode.h"
 #include "hxr5_routing_types.h"
+#include "hxr5_sdi_statistics_message.h"
 #include "hxr5_video_types.h"
 
 class CHXR5Card : public CHXR5WinDriverInterface {
@@ -140,6 +141,88 @@ public:
     virtual bool GetFrameSizeOverride();
     // The frame size and count the override gives; false without an override.
     virtual bool GetFrameSizeAndCount(uint32_t& size, uint32_t& count);
+
+    // Interrupts and waits per channel (chxr5_card_interrupts.cpp). Channel c
+    // (0..7) has an output and an input vertical-interrupt kind and field-ID
+    // bit; a channel outside those tables is refused. The waits give each
+    // interrupt kWaitFieldMs.
+    static constexpr uint32_t kWaitFieldMs = 50;
+    virtual bool EnableInterrupt(HXR5InterruptKind kind);
+    virtual bool EnableOutputInterrupt(HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool EnableInputInterrupt(const HXR5ChannelSet& channels);
+    virtual bool EnableInputInterrupt(HXR5Channel channel = HXR5_CHANNEL1);
+    // The vertical kinds stay enabled: true without a request.
+    virtual bool DisableInterrupt(HXR5InterruptKind kind);
+    virtual bool DisableOutputInterrupt(HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool DisableInputInterrupt(const HXR5ChannelSet& channels);
+    virtual bool DisableInputInterrupt(HXR5Channel channel = HXR5_CHANNEL1);
+    // kRegVidIntControl and kRegVidIntControl2, whole.
+    virtual bool ReadVideoInterruptControl(uint32_t& control, uint32_t& control2);
+    virtual bool SubscribeEvent(HXR5InterruptKind kind);
+    virtual bool SubscribeOutputVerticalEvent(const HXR5ChannelSet& channels);
+    virtual bool SubscribeOutputVerticalEvent(HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool SubscribeInputVerticalEvent(const HXR5ChannelSet& channels);
+    virtual bool SubscribeInputVerticalEvent(HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool UnsubscribeEvent(HXR5InterruptKind kind);
+    virtual bool UnsubscribeInputVerticalEvent(const HXR5ChannelSet& channels);
+    virtual bool UnsubscribeInputVerticalEvent(HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool UnsubscribeOutputVerticalEvent(const HXR5ChannelSet& channels);
+    virtual bool UnsubscribeOutputVerticalEvent(HXR5Channel channel = HXR5_CHANNEL1);
+    // The driver's counts of the channel's vertical interrupts (0 unless read).
+    virtual bool GetOutputVerticalInterruptCount(uint32_t& count, HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool GetInputVerticalInterruptCount(uint32_t& count, HXR5Channel channel = HXR5_CHANNEL1);
+    // The waits that this object has seen end signalled (0 for a bad channel).
+    virtual bool GetOutputVerticalEventCount(uint32_t& count, HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool GetInputVerticalEventCount(uint32_t& count, HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool SetOutputVerticalEventCount(uint32_t count, HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool SetInputVerticalEventCount(uint32_t count, HXR5Channel channel = HXR5_CHANNEL1);
+    // The field the channel is in: 0 or 1; 2 when it cannot be read.
+    virtual bool GetOutputFieldID(HXR5Channel channel, uint32_t& fieldID);
+    virtual bool GetInputFieldID(HXR5Channel channel, uint32_t& fieldID);
+    // Up to repeatCount vertical interrupts, each within kWaitFieldMs; stops
+    // at the first that does not come.
+    virtual bool WaitForOutputVerticalInterrupt(HXR5Channel channel = HXR5_CHANNEL1, uint16_t repeatCount = 1);
+    // One vertical interrupt, and one more when the field is not fieldID then.
+    virtual bool WaitForOutputFieldID(uint32_t fieldID, HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool WaitForInputVerticalInterrupt(HXR5Channel channel = HXR5_CHANNEL1, uint16_t repeatCount = 1);
+    virtual bool WaitForInputFieldID(uint32_t fieldID, HXR5Channel channel = HXR5_CHANNEL1);
+
+    // Stream channel messages (chxr5_card_stream_messages.cpp): one command
+    // bit to a stream in a 'stch' message; the status word the driver wrote,
+    // or HXR5StreamChannelMessage::kStatusSendFailed when the send failed.
+    // The forms with a message leave the reply in it.
+    virtual uint32_t StreamChannelCommand1(uint32_t stream);
+    virtual uint32_t StreamChannelCommand2(uint32_t stream);
+    virtual uint32_t StreamChannelCommand4(uint32_t stream, HXR5StreamChannelMessage& message);
+    virtual uint32_t StreamChannelCommand8(uint32_t stream, HXR5StreamChannelMessage& message);
+    virtual uint32_t StreamChannelCommand16(uint32_t stream, HXR5StreamChannelMessage& message);
+    virtual uint32_t StreamChannelCommand32(uint32_t stream, HXR5StreamChannelMessage& message);
+    virtual uint32_t StreamChannelCommand64(uint32_t stream, HXR5StreamChannelMessage& message);
+    // The payload refers to the caller's memory, which must outlive the call.
+    virtual uint32_t StreamBufferCommand2(uint32_t stream, const HXR5Buffer& payload, uint64_t value,
+                                          HXR5StreamChannelMessage& message);
+    virtual uint32_t StreamBufferCommand4(uint32_t stream, HXR5StreamChannelMessage& message);
+    virtual uint32_t StreamBufferCommand8(uint32_t stream, uint64_t value, HXR5StreamChannelMessage& message);
+
+    // Register operations in one driver message, with register fall-backs
+    // where the driver does not take it (chxr5_card_register_messages.cpp).
+    // Bank-select write, then a read of the target into target.fRegValue.
+    virtual bool BankSelectReadRegister(const HXR5RegisterInfo& bankSelect, HXR5RegisterInfo& target);
+    // Every write in order; false (and one report naming the failed ones)
+    // when any failed or the card is closed; an empty list is true.
+    virtual bool WriteRegisters(const HXR5RegisterInfoList& registers);
+    virtual bool BankSelectWriteRegister(const HXR5RegisterInfo& bankSelect, const HXR5RegisterInfo& target);
+    // A tagged block of the driver's virtual data; no fall-back.
+    virtual bool WriteVirtualData(uint32_t tag, const void* data, uint32_t byteCount);
+    virtual bool ReadVirtualData(uint32_t tag, void* data, uint32_t byteCount);
+    // The driver's mailbox lock; true when granted (released, aborted).
+    virtual bool AcquireMailBoxLock();
+    virtual bool ReleaseMailBoxLock();
+    virtual bool AbortMailBoxLock();
+    // The SDI receivers' statistics into the message's eight records, from
+    // the driver or else from the receiver registers; false when closed or
+    // without SDI error checks.
+    virtual bool GetSDIStatistics(HXR5SDIStatisticsMessage& statistics);
 
 protected:
     // The common accessor pattern: the field into out only when the read succeeds.

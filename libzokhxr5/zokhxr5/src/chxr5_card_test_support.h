@@ -75,6 +75,12 @@ public:
         return error;
     }
     std::string ErrorText(uint32_t error) const override { return inner->ErrorText(error); }
+    // Events are the inner port's, which its driver signals.
+    uint32_t CreateEvent(Event& event) override { return inner->CreateEvent(event); }
+    uint32_t SignalEvent(Event event) override { return inner->SignalEvent(event); }
+    WaitResult WaitEvent(Event event, uint32_t timeoutMs) override { return inner->WaitEvent(event, timeoutMs); }
+    uint32_t CloseEvent(Event event) override { return inner->CloseEvent(event); }
+    int GetEventDescriptor(Event event) override { return inner->GetEventDescriptor(event); }
     uint32_t Calls() const { return members + opens + closes + requests; }
 
     // Sees (and may change) every successful reply before the caller does.

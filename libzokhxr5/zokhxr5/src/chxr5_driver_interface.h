@@ -3,10 +3,12 @@
 // opens by index and closes, answers readiness and capability questions,
 // builds driver messages, reads the installed bitstream's header from flash,
 // caches the frame-buffer figures of the open device, keeps the register-write
-// record and the per-kind event bookkeeping. The device I/O itself (register
-// requests, driver messages) belongs to the transport that derives from it
-// (CHXR5WinDriverInterface); here those operations fail. One thread at a time
-// uses an object, except for the write record, which its own lock guards.
+// record and the per-kind event bookkeeping, and takes and gives back stream
+// ownership. The device I/O itself (register requests, driver messages,
+// interrupts, DMA, mapping, AutoCirculate) belongs to the transport that
+// derives from it (CHXR5WinDriverInterface); here those operations fail. One
+// thread at a time uses an object, except for the write record, which its own
+// lock guards.
 #pragma once
 
 #include <atomic>
@@ -15,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "hxr5_auto_circulate_command.h"
 #include "hxr5_bit_file_info.h"
 #include "hxr5_buffer.h"
 #include "hxr5_device_capabilities.h"
 #include "hxr5_device_id.h"
+#include "hxr5_dma_ioctls.h"
 #include "hxr5_mailbox_message.h"
 #include "hxr5_message_header.h"
 #include "hxr5_register_info.h"
@@ -179,6 +183,59 @@ public:
     virtual bool GetRecordedRegisterWrites(HXR5RegisterInfoList& writes) const;
     virtual uint32_t GetNumRecordedRegisterWrites() const;
 
+    // Interrupts, DMA, mapping and AutoCirculate: the transport carries them
+    // (CHXR5WinDriverInterface); here they fail, or succeed where there is
+    // nothing to undo (chxr5_driver_interface_transport.cpp).
+    virtual bool ConfigureInterrupt(bool enable, HXR5InterruptKind kind);
+    // True when the kind's subscribed event is signalled within timeoutMs.
+    virtual bool WaitForInterrupt(HXR5InterruptKind kind, uint32_t timeoutMs);
+    // engine: the caller's DMA engine (engine 0 is the driver's page-lock
+    // service); isRead: card to host; the card side starts cardOffset bytes
+    // into the frame (frame x frame-buffer size).
+    virtual bool DmaTransfer(uint32_t engine, bool isRead, uint32_t frame, uint64_t hostAddress, uint32_t cardOffset,
+                             uint32_t byteCount, bool synchronous);
+    // segmentCount blocks of byteCount bytes, hostPitch and cardPitch bytes apart.
+    virtual bool DmaTransfer(uint32_t engine, bool isRead, uint32_t frame, uint64_t hostAddress, uint32_t cardOffset,
+                             uint32_t byteCount, uint32_t segmentCount, uint32_t hostPitch, uint32_t cardPitch,
+                             bool synchronous);
+    // Between two cards: target true has this card's driver describe the
+    // target region in *p2pData; false copies this card's region to the
+    // target that *p2pData describes.
+    virtual bool DmaTransfer(uint32_t engine, uint32_t channel, bool target, uint32_t frame, uint32_t frameOffset,
+                             uint32_t videoSize, uint32_t segmentCount, uint32_t hostPitch, uint32_t cardPitch,
+                             CHANNEL_P2P_STRUCT*& p2pData);
+    virtual bool AutoCirculate(HXR5AutoCirculateCommand& command);
+    virtual bool MapFrameBuffers();
+    virtual bool UnmapFrameBuffers();
+    virtual bool MapRegisters();
+    virtual bool UnmapRegisters();
+    virtual bool MapVexo2Flash();
+    virtual bool UnmapVexo2Flash();
+    virtual bool UnlockAllHostBuffers();
+    virtual bool UnlockHostBuffer(uint64_t address);
+    virtual bool LockHostBuffer(uint64_t address, uint32_t byteCount);
+    // What is mapped now; 0 while nothing is.
+    uint64_t GetMappedFrameBufferAddress() const { return _frameBaseAddress; }
+    uint64_t GetMappedRegisterAddress() const { return _registerBaseAddress; }
+    uint32_t GetMappedRegisterLength() const { return _registerAreaLength; }
+    uint64_t GetMappedFlashAddress() const { return _flashBaseAddress; }
+
+    // Stream ownership through the driver's virtual registers, which every
+    // process sees (chxr5_driver_interface_streams.cpp). An application is a
+    // FourCC code and a process id; the driver refuses a code write while
+    // another live process owns the stream. The acquires block for up to
+    // kStreamAttempts x kStreamRetryMs per waiting phase.
+    static constexpr uint32_t kStreamAttempts = 20;
+    static constexpr uint32_t kStreamRetryMs = 50;
+    static constexpr uint32_t kAgentApplicationCode = 0x5A6F6B41;  // "ZokA", the maker's agent
+    virtual bool AcquireStreamForApplicationWithReference(uint32_t appCode, int32_t pid);
+    virtual bool ReleaseStreamForApplicationWithReference(uint32_t appCode, int32_t pid);
+    virtual bool AcquireStreamForApplication(uint32_t appCode, int32_t pid);
+    virtual bool ReleaseStreamForApplication(uint32_t appCode, int32_t pid);
+    virtual bool SetStreamingApplication(uint32_t appCode, int32_t pid);
+    // pid is set only when its read succeeds.
+    virtual bool GetStreamingApplication(uint32_t& appCode, int32_t& pid);
+
     // Small helpers
     virtual uint32_t GetReservedValue() const { return _spareCount; }
     // Sleeps, then returns false.
@@ -229,6 +286,9 @@ protected:
     uint32_t _spareCount = 0;
 
 private:
+    // The acquires' first step: a warning when the maker's agent has not set
+    // the device up (kVRegServicesInitialized reads 0) and the caller is not the agent.
+    void WarnWhenAgentAbsent(const char* method, uint32_t appCode, int32_t pid);
     // An index without a physical card may name a virtual device; none can be
     // declared yet, so that open fails.
     bool OpenVirtualDevice(uint16_t index);

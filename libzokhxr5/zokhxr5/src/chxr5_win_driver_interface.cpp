@@ -93,8 +93,10 @@ bool CHXR5WinDriverInterface::OpenLocalPhysical(uint16_t index) {
 }
 
 bool CHXR5WinDriverInterface::CloseLocalPhysical() {
-    if (_device != HXR5DevicePort::kInvalidHandle && _port)
+    if (_device != HXR5DevicePort::kInvalidHandle && _port) {
+        ReleaseDeviceMemory();
         _port->Close(_device);
+    }
     WDI_REPORT(ZOK_DebugSeverity_Info, "CHXR5WinDriverInterface::CloseLocalPhysical: Closed deviceID=0x" +
                                            LowerHex8(_boardID) + " deviceIndex=" + Decimal(GetIndexNumber()));
     _device = HXR5DevicePort::kInvalidHandle;
@@ -220,4 +222,14 @@ bool CHXR5WinDriverInterface::RestoreHardwareProcampRegisters() {
     if (IsRemote())
         return false;
     return WriteRegister(kVRegRestoreHardwareProcampRegisters, 0);
+}
+
+bool CHXR5WinDriverInterface::GetStreamingApplication(uint32_t& appCode, int32_t& pid) {
+    return CHXR5DriverInterface::GetStreamingApplication(appCode, pid);
+}
+
+bool CHXR5WinDriverInterface::GetStreamingApplication(uint32_t* appCode, int32_t* pid) {
+    if (!appCode || !pid)
+        return false;
+    return GetStreamingApplication(*appCode, *pid);
 }

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chxr5_driver_interface.h"
 #include "hxr5_device_port.h"
@@ -38,6 +39,59 @@ public:
     // From flash for devices with a bitstream header there, else from the driver.
     bool DriverGetBitFileInformation(HXR5BitFileInfo& info, HXR5BitfileType type = HXR5_BITFILE_TYPE_INVALID) override;
 
+    // Interrupts and events (chxr5_win_driver_interface_interrupts.cpp). A
+    // subscription's event is one of the port's: the driver signals it at
+    // each interrupt of its kind, a wait ends as soon as that happens, and a
+    // caller that waits on several things polls its descriptor.
+    bool ConfigureSubscription(bool subscribe, HXR5InterruptKind kind, EventHandle& event) override;
+    bool ConfigureInterrupt(bool enable, HXR5InterruptKind kind) override;
+    using CHXR5DriverInterface::GetInterruptCount;
+    // The driver's count of the kind; count is left alone on failure.
+    bool GetInterruptCount(HXR5InterruptKind kind, uint32_t& count) override;
+    // Without a subscription the wait sleeps out its time-out and fails.
+    bool WaitForInterrupt(HXR5InterruptKind kind, uint32_t timeoutMs) override;
+    // The pollable descriptor of the kind's event (readable while signalled;
+    // consume the signal with WaitForInterrupt(kind, 0)); -1 when none.
+    int GetInterruptEventDescriptor(HXR5InterruptKind kind);
+
+    // DMA, host-buffer locks and mapping (chxr5_win_driver_interface_dma.cpp).
+    // A transfer whose card side passes the card's frame memory (the cached
+    // frame count x frame-buffer size) is refused before any request.
+    bool DmaTransfer(uint32_t engine, bool isRead, uint32_t frame, uint64_t hostAddress, uint32_t cardOffset,
+                     uint32_t byteCount, bool synchronous) override;
+    bool DmaTransfer(uint32_t engine, bool isRead, uint32_t frame, uint64_t hostAddress, uint32_t cardOffset,
+                     uint32_t byteCount, uint32_t segmentCount, uint32_t hostPitch, uint32_t cardPitch,
+                     bool synchronous) override;
+    bool DmaTransfer(uint32_t engine, uint32_t channel, bool target, uint32_t frame, uint32_t frameOffset,
+                     uint32_t videoSize, uint32_t segmentCount, uint32_t hostPitch, uint32_t cardPitch,
+                     CHANNEL_P2P_STRUCT*& p2pData) override;
+    bool MapFrameBuffers() override;
+    bool UnmapFrameBuffers() override;
+    bool MapRegisters() override;
+    bool UnmapRegisters() override;
+    bool MapVexo2Flash() override;
+    bool UnmapVexo2Flash() override;
+    // Unlocks every buffer locked when the call starts; those that fail stay locked.
+    bool UnlockAllHostBuffers() override;
+    // Unlocks one lock of the address.
+    bool UnlockHostBuffer(uint64_t address) override;
+    // Page-locks a host buffer for DMA (engine 0); each lock is kept, duplicates too.
+    bool LockHostBuffer(uint64_t address, uint32_t byteCount) override;
+    // Maps (or unmaps) host memory for the driver; *result, when given, gets its answer.
+    virtual bool MapMemory(uint64_t address, uint32_t byteCount, bool map, uint32_t* result);
+    // The locked host buffers, in lock order.
+    const std::vector<uint64_t>& GetLockedHostBuffers() const { return _lockedHostBuffers; }
+
+    // AutoCirculate (chxr5_win_driver_interface_auto_circulate.cpp): one
+    // record per command; the caller's structures named in pvVal1..pvVal4
+    // are checked first and written only after the driver took the request.
+    bool AutoCirculate(HXR5AutoCirculateCommand& command) override;
+
+    // Stream ownership (the base's).
+    bool GetStreamingApplication(uint32_t& appCode, int32_t& pid) override;
+    // False for a null pointer.
+    virtual bool GetStreamingApplication(uint32_t* appCode, int32_t* pid);
+
     virtual bool SetGlobalAudioPlaybackMode(uint32_t mode);
     virtual bool GetGlobalAudioPlaybackMode(uint32_t* mode);
     virtual bool DriverSetBitFileInformation(const HXR5BitFileInfo& info);
@@ -50,6 +104,12 @@ protected:
     // Sends a record (its head filled) on its kind's control code, request and
     // reply in the same memory; 0 or the port's error number.
     uint32_t SendRecord(HXR5IoctlHeader& record, uint32_t requestSize, uint32_t replySize);
+    // As SendRecord, with a reply of its own; bytesReturned: what the driver wrote there.
+    uint32_t SendRecordTo(HXR5IoctlHeader& record, uint32_t requestSize, void* reply, uint32_t replySize,
+                          uint32_t& bytesReturned);
+    // Before the device closes: unmaps every mapped area and unlocks every
+    // locked host buffer, so that nothing outlives the open device.
+    void ReleaseDeviceMemory();
     // Reports "0x<address as 16 lower-case hex digits>::" + text.
     void Report(int32_t severity, const char* file, int32_t line, const std::string& text) const;
     // The port's text of an error number.
@@ -57,6 +117,16 @@ protected:
 
     std::shared_ptr<HXR5DevicePort> _port;
     HXR5DevicePort::Handle _device = HXR5DevicePort::kInvalidHandle;
-    HXR5Guid _interfaceGuid{};          // set by the open, copied into every record's head
-    HXR5DeviceInterfaceMember _member;  // the open device's path and instance ID
+    HXR5Guid _interfaceGuid{};                 // set by the open, copied into every record's head
+    HXR5DeviceInterfaceMember _member;         // the open device's path and instance ID
+    std::vector<uint64_t> _lockedHostBuffers;  // host addresses, one per lock, in lock order
+
+private:
+    // One map (address and length come back) or unmap (of address) request of an area.
+    uint32_t SendMapRecord(bool map, uint8_t area, uint64_t& address, uint32_t& length);
+    // Whether a transfer's card side, start = frame x frame-buffer size +
+    // offset and `segments` blocks of `count` bytes `pitch` apart, stays in
+    // the frame memory; reports the refusal when not.
+    bool FitsFrameMemory(const char* method, uint32_t frame, uint32_t offset, uint32_t count, uint32_t segments,
+                         uint32_t pitch);
 };

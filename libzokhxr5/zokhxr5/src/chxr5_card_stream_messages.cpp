@@ -1,0 +1,55 @@
+// Stream channel commands: a stream number and one command bit in a 'stch'
+// driver message; the result is the status word of the driver's reply. What
+// a bit asks for is the driver's business.
+#include "chxr5_card.h"
+
+namespace {
+
+uint32_t StatusOf(bool sent, const HXR5StreamChannelMessage& message) {
+    return sent ? message.fStatus : HXR5StreamChannelMessage::kStatusSendFailed;
+}
+
+}  // namespace
+
+uint32_t CHXR5Card::StreamChannelCommand1(uint32_t stream) {
+    HXR5StreamChannelMessage message;
+    return StatusOf(SendStreamChannelMessage(stream, 1, message), message);
+}
+
+uint32_t CHXR5Card::StreamChannelCommand2(uint32_t stream) {
+    HXR5StreamChannelMessage message;
+    return StatusOf(SendStreamChannelMessage(stream, 2, message), message);
+}
+
+uint32_t CHXR5Card::StreamChannelCommand4(uint32_t stream, HXR5StreamChannelMessage& message) {
+    return StatusOf(SendStreamChannelMessage(stream, 4, message), message);
+}
+
+uint32_t CHXR5Card::StreamChannelCommand8(uint32_t stream, HXR5StreamChannelMessage& message) {
+    return StatusOf(SendStreamChannelMessage(stream, 8, message), message);
+}
+
+uint32_t CHXR5Card::StreamChannelCommand16(uint32_t stream, HXR5StreamChannelMessage& message) {
+    return StatusOf(SendStreamChannelMessage(stream, 16, message), message);
+}
+
+uint32_t CHXR5Card::StreamChannelCommand32(uint32_t stream, HXR5StreamChannelMessage& message) {
+    return StatusOf(SendStreamChannelMessage(stream, 32, message), message);
+}
+
+uint32_t CHXR5Card::StreamChannelCommand64(uint32_t stream, HXR5StreamChannelMessage& message) {
+    return StatusOf(SendStreamChannelMessage(stream, 64, message), message);
+}
+
+uint32_t CHXR5Card::StreamBufferCommand2(uint32_t stream, const HXR5Buffer& payload, uint64_t value,
+                                         HXR5StreamChannelMessage& message) {
+    return StatusOf(SendStreamChannelBufferMessage(stream, payload, value, 2, message), message);
+}
+
+uint32_t CHXR5Card::StreamBufferCommand4(uint32_t stream, HXR5StreamChannelMessage& message) {
+    return StatusOf(SendStreamChannelBufferMessage(stream, HXR5Buffer(), 0, 4, message), message);
+}
+
+uint32_t CHXR5Card::StreamBufferCommand8(uint32_t stream, uint64_t value, HXR5StreamChannelMessage& message) {
+    return StatusOf(SendStreamChannelBufferMessage(stream, HXR5Buffer(), value, 8, message), message);
+}
