@@ -10,8 +10,8 @@ namespace {
 
 constexpr uint32_t kChannels = 8;
 
-constexpr std::array<HXR5InterruptKind, kChannels> kOutputVerticalKinds = {
-    eOutput1, eOutput2, eOutput3, eOutput4, eOutput5, eOutput6, eOutput7, eOutput8};
+constexpr std::array<HXR5InterruptKind, kChannels> kOutputVerticalKinds = {eOutput1, eOutput2, eOutput3, eOutput4,
+                                                                           eOutput5, eOutput6, eOutput7, eOutput8};
 constexpr std::array<HXR5InterruptKind, kChannels> kInputVerticalKinds = {eInput1, eInput2, eInput3, eInput4,
                                                                           eInput5, eInput6, eInput7, eInput8};
 
@@ -25,29 +25,28 @@ struct FieldBit {
 };
 
 constexpr std::array<FieldBit, kChannels> kOutputFieldBits = {{{kRegStatus, 23},
-                                                              {kRegStatus, 5},
-                                                              {kRegStatus, 3},
-                                                              {kRegStatus, 1},
-                                                              {kRegStatus2, 9},
-                                                              {kRegStatus2, 7},
-                                                              {kRegStatus2, 5},
-                                                              {kRegStatus2, 3}}};
+                                                               {kRegStatus, 5},
+                                                               {kRegStatus, 3},
+                                                               {kRegStatus, 1},
+                                                               {kRegStatus2, 9},
+                                                               {kRegStatus2, 7},
+                                                               {kRegStatus2, 5},
+                                                               {kRegStatus2, 3}}};
 constexpr std::array<FieldBit, kChannels> kInputFieldBits = {{{kRegStatus, 21},
-                                                             {kRegStatus, 19},
-                                                             {kRegStatus2, 21},
-                                                             {kRegStatus2, 19},
-                                                             {kRegStatus2, 17},
-                                                             {kRegStatus2, 15},
-                                                             {kRegStatus2, 13},
-                                                             {kRegStatus2, 11}}};
+                                                              {kRegStatus, 19},
+                                                              {kRegStatus2, 21},
+                                                              {kRegStatus2, 19},
+                                                              {kRegStatus2, 17},
+                                                              {kRegStatus2, 15},
+                                                              {kRegStatus2, 13},
+                                                              {kRegStatus2, 11}}};
 
 constexpr uint32_t kFieldUnknown = 2;
 
 bool IsChannel(HXR5Channel channel) { return uint32_t(channel) < kChannels; }
 
 // The channel's field ID from its status bit; 2 and false when it cannot be read.
-bool ReadFieldID(CHXR5Card& card, const std::array<FieldBit, kChannels>& bits, HXR5Channel channel,
-                 uint32_t& fieldID) {
+bool ReadFieldID(CHXR5Card& card, const std::array<FieldBit, kChannels>& bits, HXR5Channel channel, uint32_t& fieldID) {
     fieldID = kFieldUnknown;
     uint32_t status = 0;
     if (!IsChannel(channel) || !card.ReadRegister(bits[channel].registerNumber, status))

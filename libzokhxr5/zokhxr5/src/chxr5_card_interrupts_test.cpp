@@ -119,7 +119,8 @@ TEST_F(CardInterruptsTest, ChannelsMapToTheirKindsAndFieldBits) {
                 SetSimRegister(b.reg, value << b.bit);
                 uint32_t field = 7;
                 sent = Traced([&] {
-                    EXPECT_TRUE(output ? card->GetOutputFieldID(channel, field) : card->GetInputFieldID(channel, field));
+                    EXPECT_TRUE(output ? card->GetOutputFieldID(channel, field)
+                                       : card->GetInputFieldID(channel, field));
                 });
                 EXPECT_EQ(field, value) << (output ? "output" : "input");
                 ASSERT_EQ(sent.size(), 1u);
@@ -241,8 +242,9 @@ TEST_F(CardInterruptsTest, AVerticalWaitCountsItsRepeats) {
 TEST_F(CardInterruptsTest, AFieldWaitLooksAtTheFieldOnce) {
     ASSERT_TRUE(card->SubscribeInputVerticalEvent(HXR5_CHANNEL8));
     auto statusReads = [](const std::vector<HXR5SimTraceEntry>& sent) {
-        return std::count_if(sent.begin(), sent.end(),
-                             [](const HXR5SimTraceEntry& e) { return e.controlCode == kRegisterCode && e.detail == 265; });
+        return std::count_if(sent.begin(), sent.end(), [](const HXR5SimTraceEntry& e) {
+            return e.controlCode == kRegisterCode && e.detail == 265;
+        });
     };
     uint32_t kept = 0;
     // Field 1 asked, field 1 found: one wait.

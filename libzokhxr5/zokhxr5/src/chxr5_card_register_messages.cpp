@@ -103,8 +103,8 @@ bool CHXR5Card::GetSDIStatistics(HXR5SDIStatisticsMessage& statistics) {
     registers.emplace_back(kRegRXSDIFreeRunningClockHigh);
     if (!ReadRegisters(registers))
         return false;
-    const uint64_t clock = uint64_t(registers[registers.size() - 1].fRegValue) << 32 |
-                           registers[registers.size() - 2].fRegValue;
+    const uint64_t clock =
+        uint64_t(registers[registers.size() - 1].fRegValue) << 32 | registers[registers.size() - 2].fRegValue;
     for (uint32_t input = 0; input < inputs; ++input) {
         HXR5SDIInputStatistics* record = statistics.GetInputRecordPointer(input);
         if (!record)

@@ -40,11 +40,10 @@ void CHXR5DriverInterface::WarnWhenAgentAbsent(const char* method, uint32_t appC
     uint32_t initialized = 1;
     if (!ReadRegister(kVRegServicesInitialized, initialized) || initialized != 0 || appCode == kAgentApplicationCode)
         return;
-    DI_REPORT(ZOK_DebugSeverity_Warning, std::string("CHXR5DriverInterface::") + method + ": " +
-                                             HXR5DeviceIDToString(GetDeviceID(), false) + "-" +
-                                             std::to_string(GetIndexNumber()) +
-                                             " uninitialized by ZOKAgent, requesting app " + HXR5Hex8(appCode) +
-                                             ", pid=" + std::to_string(pid));
+    DI_REPORT(ZOK_DebugSeverity_Warning,
+              std::string("CHXR5DriverInterface::") + method + ": " + HXR5DeviceIDToString(GetDeviceID(), false) + "-" +
+                  std::to_string(GetIndexNumber()) + " uninitialized by ZOKAgent, requesting app " + HXR5Hex8(appCode) +
+                  ", pid=" + std::to_string(pid));
 }
 
 bool CHXR5DriverInterface::AcquireStreamForApplication(uint32_t appCode, int32_t pid) {

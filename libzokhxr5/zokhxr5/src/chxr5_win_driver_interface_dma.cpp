@@ -69,9 +69,8 @@ bool CHXR5WinDriverInterface::FitsFrameMemory(const char* method, uint32_t frame
         fits = uint64_t(segments - 1) <= (memory - start - count) / pitch;
     if (!fits)
         WDI_REPORT(std::string("CHXR5WinDriverInterface::") + method + ": frm=" + std::to_string(frame) +
-                   " off=" + Hex8(offset) + " len=" + Hex8(count) + " segs=" + std::to_string(segments) +
-                   " pitch=" + std::to_string(pitch) + " passes the frame memory of 0x" + HXR5Hex(memory, 9) +
-                   " bytes");
+                   " off=" + Hex8(offset) + " len=" + Hex8(count) + " segs=" + std::to_string(segments) + " pitch=" +
+                   std::to_string(pitch) + " passes the frame memory of 0x" + HXR5Hex(memory, 9) + " bytes");
     return fits;
 }
 
@@ -122,8 +121,8 @@ bool CHXR5WinDriverInterface::DmaTransfer(uint32_t engine, uint32_t channel, boo
                                           uint32_t frameOffset, uint32_t videoSize, uint32_t segmentCount,
                                           uint32_t hostPitch, uint32_t cardPitch, CHANNEL_P2P_STRUCT*& p2pData) {
     if (IsRemote())
-        return CHXR5DriverInterface::DmaTransfer(engine, channel, target, frame, frameOffset, videoSize,
-                                                 segmentCount, hostPitch, cardPitch, p2pData);
+        return CHXR5DriverInterface::DmaTransfer(engine, channel, target, frame, frameOffset, videoSize, segmentCount,
+                                                 hostPitch, cardPitch, p2pData);
     if (!IsOpen())
         return false;
     if (!p2pData) {
@@ -150,9 +149,8 @@ bool CHXR5WinDriverInterface::DmaTransfer(uint32_t engine, uint32_t channel, boo
     ZOKDebug::StatTimerStop(kStatDmaP2P);
     if (error != HXR5DevicePort::kSuccess) {
         WDI_REPORT("CHXR5WinDriverInterface::DmaTransfer: Failed: " + ErrorText(error) + ": " +
-                   P2PFields(engine, channel, frame, frameOffset) + " siz=" + Hex8(videoSize) +
-                   " #segs=" + std::to_string(segmentCount) + Pitches(hostPitch, cardPitch) +
-                   " target=" + YesNo(target));
+                   P2PFields(engine, channel, frame, frameOffset) + " siz=" + Hex8(videoSize) + " #segs=" +
+                   std::to_string(segmentCount) + Pitches(hostPitch, cardPitch) + " target=" + YesNo(target));
         return false;
     }
     if (!target)
@@ -200,8 +198,8 @@ bool CHXR5WinDriverInterface::UnlockAllHostBuffers() {
 bool CHXR5WinDriverInterface::MapMemory(uint64_t address, uint32_t byteCount, bool map, uint32_t* result) {
     if (IsRemote() || !IsOpen())
         return false;
-    HXR5DmaIoctl record(map ? HXR5IoctlHeader::kFlagGet : HXR5IoctlHeader::kFlagSet, kLockEngine, address, 0,
-                        byteCount, 0, false);
+    HXR5DmaIoctl record(map ? HXR5IoctlHeader::kFlagGet : HXR5IoctlHeader::kFlagSet, kLockEngine, address, 0, byteCount,
+                        0, false);
     const uint32_t error = SendRecord(record.header, sizeof record, sizeof record);
     if (error == HXR5DevicePort::kSuccess) {
         if (result)

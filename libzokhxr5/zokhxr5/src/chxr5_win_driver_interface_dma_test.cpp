@@ -52,31 +52,77 @@ TEST_F(DmaTransportTest, EachOperationSendsItsRecord) {
         HXR5ExpectedRequest request;
     };
     const Row rows[] = {
-        {"plain read", [&] { return card->DmaTransfer(3, true, 2, host, 0x100, 4096, true); },
-         {kDmaCode, 80, 80,
-          {{16, 5}, {20, 1}, {24, 3}, {28, 0}, {32, low}, {36, high}, {40, 2}, {44, 4096}, {48, 0x100}, {52, 0},
-           {68, 0}, {72, 1}, {76, 0}}}},
-        {"plain write, not synchronous", [&] { return card->DmaTransfer(1, false, 0, host, 0, 16, false); },
+        {"plain read",
+         [&] { return card->DmaTransfer(3, true, 2, host, 0x100, 4096, true); },
+         {kDmaCode,
+          80,
+          80,
+          {{16, 5},
+           {20, 1},
+           {24, 3},
+           {28, 0},
+           {32, low},
+           {36, high},
+           {40, 2},
+           {44, 4096},
+           {48, 0x100},
+           {52, 0},
+           {68, 0},
+           {72, 1},
+           {76, 0}}}},
+        {"plain write, not synchronous",
+         [&] { return card->DmaTransfer(1, false, 0, host, 0, 16, false); },
          {kDmaCode, 80, 80, {{20, 2}, {24, 1}, {40, 0}, {44, 16}, {72, 0}}}},
         {"segmented read",
          [&] { return card->DmaTransfer(2, true, 1, host, 0x40, 256, 4, 512, 1024, true); },
-         {kSegmentCode, 88, 88,
-          {{16, 13}, {20, 1}, {24, 2}, {32, low}, {36, high}, {40, 1}, {44, 256}, {48, 0x40}, {52, 0}, {68, 0},
-           {72, 4}, {76, 512}, {80, 1024}, {84, 1}}}},
+         {kSegmentCode,
+          88,
+          88,
+          {{16, 13},
+           {20, 1},
+           {24, 2},
+           {32, low},
+           {36, high},
+           {40, 1},
+           {44, 256},
+           {48, 0x40},
+           {52, 0},
+           {68, 0},
+           {72, 4},
+           {76, 512},
+           {80, 1024},
+           {84, 1}}}},
         {"peer-to-peer target",
          [&] { return card->DmaTransfer(4, 2, true, 1, 0x80, 4096, 2, 2048, 4096, p2pData); },
-         {kP2PCode, 80, 80,
-          {{16, 19}, {20, 1}, {24, 4}, {28, 2}, {32, 1}, {36, 0x80}, {40, 4096}, {44, 2}, {48, 2048}, {52, 4096},
-           {56, 0}, {76, 0}}}},
-        {"lock", [&] { return card->LockHostBuffer(host, 8192); },
+         {kP2PCode,
+          80,
+          80,
+          {{16, 19},
+           {20, 1},
+           {24, 4},
+           {28, 2},
+           {32, 1},
+           {36, 0x80},
+           {40, 4096},
+           {44, 2},
+           {48, 2048},
+           {52, 4096},
+           {56, 0},
+           {76, 0}}}},
+        {"lock",
+         [&] { return card->LockHostBuffer(host, 8192); },
          {kDmaCode, 80, 80, {{20, 1}, {24, 0}, {32, low}, {36, high}, {40, 0}, {44, 8192}, {48, 0}, {72, 0}}}},
-        {"unlock", [&] { return card->UnlockHostBuffer(host); },
+        {"unlock",
+         [&] { return card->UnlockHostBuffer(host); },
          {kDmaCode, 80, 80, {{20, 2}, {24, 0}, {32, low}, {36, high}, {44, 0}, {72, 1}}}},
-        {"map host memory", [&] { return card->MapMemory(host, 4096, true, &result); },
+        {"map host memory",
+         [&] { return card->MapMemory(host, 4096, true, &result); },
          {kDmaCode, 80, 80, {{20, 1}, {24, 0}, {32, low}, {40, 0}, {44, 4096}, {48, 0}, {72, 0}}}},
-        {"unmap host memory", [&] { return card->MapMemory(host, 4096, false, nullptr); },
+        {"unmap host memory",
+         [&] { return card->MapMemory(host, 4096, false, nullptr); },
          {kDmaCode, 80, 80, {{20, 2}, {24, 0}, {32, low}, {44, 4096}}}},
-        {"map frame buffers", [&] { return card->MapFrameBuffers(); },
+        {"map frame buffers",
+         [&] { return card->MapFrameBuffers(); },
          {kMapCode, 48, 48, {{16, 2}, {20, 1}, {24, 0}, {28, 0}, {32, 0}, {40, 0}, {44, 0}}}},
         {"map registers", [&] { return card->MapRegisters(); }, {kMapCode, 48, 48, {{20, 1}, {24, 0}, {40, 1}}}},
         {"map flash", [&] { return card->MapVexo2Flash(); }, {kMapCode, 48, 48, {{20, 1}, {24, 0}, {40, 2}}}},
@@ -106,8 +152,8 @@ TEST_F(DmaTransportTest, AFrameRoundTrips) {
 TEST_F(DmaTransportTest, ASegmentedTransferKeepsBothPitches) {
     constexpr uint32_t kLine = 1000, kLines = 4, kHostPitch = 1024, kCardPitch = 4096, kOffset = 0x200;
     const std::vector<uint8_t> host = Pattern(kHostPitch * kLines, 9);
-    ASSERT_TRUE(card->DmaTransfer(2, false, 2, Address(host.data()), kOffset, kLine, kLines, kHostPitch, kCardPitch,
-                                  true));
+    ASSERT_TRUE(
+        card->DmaTransfer(2, false, 2, Address(host.data()), kOffset, kLine, kLines, kHostPitch, kCardPitch, true));
     for (uint32_t i = 0; i < kLines; ++i) {
         SCOPED_TRACE("line " + std::to_string(i));
         EXPECT_EQ(std::memcmp(SimFrame(2) + kOffset + i * kCardPitch, host.data() + i * kHostPitch, kLine), 0);
@@ -115,8 +161,7 @@ TEST_F(DmaTransportTest, ASegmentedTransferKeepsBothPitches) {
     }
     // Read back packed: host pitch = line length.
     std::vector<uint8_t> packed(kLine * kLines, 0);
-    ASSERT_TRUE(
-        card->DmaTransfer(2, true, 2, Address(packed.data()), kOffset, kLine, kLines, kLine, kCardPitch, true));
+    ASSERT_TRUE(card->DmaTransfer(2, true, 2, Address(packed.data()), kOffset, kLine, kLines, kLine, kCardPitch, true));
     for (uint32_t i = 0; i < kLines; ++i)
         EXPECT_EQ(std::memcmp(packed.data() + i * kLine, host.data() + i * kHostPitch, kLine), 0) << i;
 }
@@ -202,8 +247,8 @@ TEST_F(DmaTransportTest, PeerToPeerBetweenTwoCards) {
     EXPECT_EQ(p2p.targetAddress, 0u) << "zeroed before the request";
     EXPECT_NE(std::memcmp(&p2p, &before, sizeof p2p), 0);
     EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error,
-                          HXR5TransportPrefix(&target) + "CHXR5WinDriverInterface::DmaTransfer: Target failed: " +
-                              cards.port->ErrorText(0) +
+                          HXR5TransportPrefix(&target) +
+                              "CHXR5WinDriverInterface::DmaTransfer: Target failed: " + cards.port->ErrorText(0) +
                               " eng=5 ch=0 frm=3 off=0x00001000 vSiz=0x00002000 segs=1 hostPitch=0 cardPitch=0 "
                               "target=Y p2pBytesRet=0x0000004f p2pSize=0x00000050"));
 }
@@ -287,8 +332,8 @@ TEST_F(DmaTransportTest, HostBufferLocksAreKeptPerLock) {
     ASSERT_EQ(sim->AddFault(kHXR5SimFaultControlCode, kDmaCode, ENOMEM, 1), 0u);
     EXPECT_FALSE(card->LockHostBuffer(Address(b.data()), 8192));
     EXPECT_TRUE(card->GetLockedHostBuffers().empty());
-    EXPECT_TRUE(HasError("DmaTransfer", "failed: " + cards.port->ErrorText(ENOMEM) +
-                                            ": eng=0 frm=0 off=0x00000000 len=0x00002000 Rd"));
+    EXPECT_TRUE(HasError(
+        "DmaTransfer", "failed: " + cards.port->ErrorText(ENOMEM) + ": eng=0 frm=0 off=0x00000000 len=0x00002000 Rd"));
     EXPECT_FALSE(card->UnlockHostBuffer(Address(b.data()))) << "the driver knows no such lock";
 }
 

@@ -45,11 +45,14 @@ TEST_F(InterruptTransportTest, EachOperationSendsItsRecord) {
         HXR5ExpectedRequest request;
     };
     const Row rows[] = {
-        {"enable eAudio", [&] { return card->ConfigureInterrupt(true, eAudio); },
+        {"enable eAudio",
+         [&] { return card->ConfigureInterrupt(true, eAudio); },
          {kInterruptCode, 32, 32, {{16, 3}, {20, 1}, {24, 0}, {28, 4}}}},
-        {"disable eAudio", [&] { return card->ConfigureInterrupt(false, eAudio); },
+        {"disable eAudio",
+         [&] { return card->ConfigureInterrupt(false, eAudio); },
          {kInterruptCode, 32, 32, {{16, 3}, {20, 2}, {24, 0}, {28, 4}}}},
-        {"count of eInput3", [&] { return card->GetInterruptCount(eInput3, count); },
+        {"count of eInput3",
+         [&] { return card->GetInterruptCount(eInput3, count); },
          {kEventCode, 40, 40, {{16, 11}, {20, 1}, {24, 0}, {28, 0}, {32, 12}, {36, 24}}}},
         {"subscribe eOutput2", [&] { return card->SubscribeEvent(eOutput2); }, Subscription(1, 34)},
         {"unsubscribe eOutput2", [&] { return card->UnsubscribeEvent(eOutput2); }, Subscription(2, 34)},

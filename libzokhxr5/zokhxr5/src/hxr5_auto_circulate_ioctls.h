@@ -23,7 +23,9 @@ constexpr uint32_t kHXR5ACTransferAudioCountAt = 32;    // u32 bytes
 // 56 bytes, flags set: three word arguments at +32 and eight byte arguments at +44.
 struct HXR5AutoCirculateControlIoctl {
     HXR5AutoCirculateControlIoctl(uint32_t command_, uint32_t crosspoint_)
-        : header(kHXR5IoctlAutoCirculateControl, HXR5IoctlHeader::kFlagSet), command(command_), crosspoint(crosspoint_) {}
+        : header(kHXR5IoctlAutoCirculateControl, HXR5IoctlHeader::kFlagSet),
+          command(command_),
+          crosspoint(crosspoint_) {}
 
     HXR5IoctlHeader header;
     uint32_t command;
@@ -135,7 +137,8 @@ static_assert(sizeof(HXR5AutoCirculateTransferIoctl) == 360);
 
 // 880 bytes (kind 12, command 11): the transfer record and the routing table at +360.
 struct HXR5AutoCirculateTransferExIoctl {
-    explicit HXR5AutoCirculateTransferExIoctl(uint32_t command = 11, HXR5IoctlKind kind = kHXR5IoctlAutoCirculateTransferEx)
+    explicit HXR5AutoCirculateTransferExIoctl(uint32_t command = 11,
+                                              HXR5IoctlKind kind = kHXR5IoctlAutoCirculateTransferEx)
         : transfer(command, kind) {}
 
     HXR5AutoCirculateTransferIoctl transfer;

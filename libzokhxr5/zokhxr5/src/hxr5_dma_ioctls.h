@@ -10,8 +10,8 @@
 
 // 80 bytes; flags get = card to host (read), set = host to card (write).
 struct HXR5DmaIoctl {
-    HXR5DmaIoctl(uint32_t getOrSet, uint32_t engine_, uint64_t host, uint32_t frame_, uint32_t count,
-                 uint32_t offset, bool sync)
+    HXR5DmaIoctl(uint32_t getOrSet, uint32_t engine_, uint64_t host, uint32_t frame_, uint32_t count, uint32_t offset,
+                 bool sync)
         : header(kHXR5IoctlDma, getOrSet),
           engine(engine_),
           hostAddress(host),
