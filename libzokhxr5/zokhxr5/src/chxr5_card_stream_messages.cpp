@@ -1,9 +1,23 @@
 // Stream channel commands: a stream number and one command bit in a 'stch'
 // driver message; the result is the status word of the driver's reply. What
 // a bit asks for is the driver's business.
+#include <cstring>
+
 #include "chxr5_card.h"
 
 namespace {
+
+// A message of the command's own: every body field zero, no payload (its
+// constructor leaves the body to the sender).
+struct FreshMessage : HXR5StreamChannelMessage {
+    FreshMessage() {
+        auto* bytes = reinterpret_cast<uint8_t*>(static_cast<HXR5StreamChannelMessage*>(this));
+        std::memset(bytes + offsetof(HXR5StreamChannelMessage, fChannel), 0,
+                    offsetof(HXR5StreamChannelMessage, fBuffer) - offsetof(HXR5StreamChannelMessage, fChannel));
+        std::memset(bytes + offsetof(HXR5StreamChannelMessage, fUnused72), 0,
+                    offsetof(HXR5StreamChannelMessage, fTrailer) - offsetof(HXR5StreamChannelMessage, fUnused72));
+    }
+};
 
 uint32_t StatusOf(bool sent, const HXR5StreamChannelMessage& message) {
     return sent ? message.fStatus : HXR5StreamChannelMessage::kStatusSendFailed;
@@ -12,12 +26,12 @@ uint32_t StatusOf(bool sent, const HXR5StreamChannelMessage& message) {
 }  // namespace
 
 uint32_t CHXR5Card::StreamChannelCommand1(uint32_t stream) {
-    HXR5StreamChannelMessage message;
+    FreshMessage message;
     return StatusOf(SendStreamChannelMessage(stream, 1, message), message);
 }
 
 uint32_t CHXR5Card::StreamChannelCommand2(uint32_t stream) {
-    HXR5StreamChannelMessage message;
+    FreshMessage message;
     return StatusOf(SendStreamChannelMessage(stream, 2, message), message);
 }
 

@@ -189,15 +189,15 @@ TEST_F(StreamOwnershipTest, ReferencesCountUpAndDown) {
 
 // The warning comes only when the agent's register reads 0, and never for the agent itself.
 TEST_F(StreamOwnershipTest, TheAgentWarning) {
-    const std::string text = HXR5Hex(reinterpret_cast<uintptr_t>(card.get()), 16) +
-                             "::CHXR5DriverInterface::AcquireStreamForApplication: " +
-                             HXR5DeviceIDToString(card->GetDeviceID(), false) +
-                             "-0 uninitialized by ZOKAgent, requesting app 0x41414141, pid=" + std::to_string(Me());
-    const std::string referenceText = HXR5Hex(reinterpret_cast<uintptr_t>(card.get()), 16) +
-                                      "::CHXR5DriverInterface::AcquireStreamForApplicationWithReference: " +
-                                      HXR5DeviceIDToString(card->GetDeviceID(), false) +
-                                      "-0 uninitialized by ZOKAgent, requesting app 0x5A6F6B41, pid=" +
-                                      std::to_string(Me());
+    const std::string text =
+        HXR5Hex(reinterpret_cast<uintptr_t>(card.get()), 16) +
+        "::CHXR5DriverInterface::AcquireStreamForApplication: " + HXR5DeviceIDToString(card->GetDeviceID(), false) +
+        "-0 uninitialized by ZOKAgent, requesting app 0x41414141, pid=" + std::to_string(Me());
+    const std::string referenceText =
+        HXR5Hex(reinterpret_cast<uintptr_t>(card.get()), 16) +
+        "::CHXR5DriverInterface::AcquireStreamForApplicationWithReference: " +
+        HXR5DeviceIDToString(card->GetDeviceID(), false) +
+        "-0 uninitialized by ZOKAgent, requesting app 0x5A6F6B41, pid=" + std::to_string(Me());
     ASSERT_TRUE(card->AcquireStreamForApplication(kCodeA, Me()));
     EXPECT_EQ(catcher.Count(text), 0) << "the agent has set the card up";
     SetSimRegister(kVRegServicesInitialized, 0);
