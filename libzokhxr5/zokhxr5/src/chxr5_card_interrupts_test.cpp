@@ -73,11 +73,6 @@ public:
         HXR5SimCard::Guard guard(*sim);
         ASSERT_EQ(sim->SetInterruptEnabledLocked(kind, on), 0u);
     }
-    void Fire(HXR5InterruptKind kind) {
-        bool delivered = false;
-        ASSERT_EQ(sim->FireInterrupt(kind, delivered), 0u);
-        ASSERT_TRUE(delivered);
-    }
     // Fires and waits (boundedly) until the card's event of the kind is signalled.
     void FireAndAwait(HXR5InterruptKind kind) {
         Fire(kind);

@@ -22,8 +22,8 @@ const char* const kDevice = "0x10538200";
 class RegisterMessagesTest : public ::testing::Test {
 public:
     RegisterMessagesTest() : viaMessage(kDevice), viaRegisters(kDevice) {
-        for (uint32_t kind : {HXR5_TYPE_WRITE_REGISTERS, HXR5_TYPE_BANK_SELECT, HXR5_TYPE_SDI_STATISTICS,
-                              HXR5_TYPE_VIRTUAL_DATA})
+        for (uint32_t kind :
+             {HXR5_TYPE_WRITE_REGISTERS, HXR5_TYPE_BANK_SELECT, HXR5_TYPE_SDI_STATISTICS, HXR5_TYPE_VIRTUAL_DATA})
             EXPECT_EQ(viaRegisters.sim->AddFault(kHXR5SimFaultMessage, kind, EOPNOTSUPP, 0), 0u);
         catcher.Enable(ZOK_DebugUnit_VideoGeneric);
     }
@@ -125,8 +125,8 @@ TEST_F(RegisterMessagesTest, SDIStatisticsAreTheSameBothWays) {
     for (CHXR5SimulatedCard* c : {&viaMessage, &viaRegisters}) {
         for (uint32_t input = 0; input < 8; ++input) {
             const uint32_t base = 2048 + 8 * input;
-            c->Set(base + 0, (input * 3 + 1) | (input % 2) << 16 | 1u << 20 | (input % 3 == 0) << 21 |
-                                 (input == 5) << 24);
+            c->Set(base + 0,
+                   (input * 3 + 1) | (input % 2) << 16 | 1u << 20 | (input % 3 == 0) << 21 | (input == 5) << 24);
             c->Set(base + 1, (input + 7) << 16 | (input + 2));
             c->Set(base + 2, 1000 + input);
             c->Set(base + 4, 0x80000000 + input);

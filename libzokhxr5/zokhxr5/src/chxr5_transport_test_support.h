@@ -65,6 +65,12 @@ public:
         return HasReport(ZOK_DebugSeverity_Error,
                          HXR5TransportPrefix(card.get()) + "CHXR5WinDriverInterface::" + method + ": " + text);
     }
+    // An interrupt of an enabled kind on the simulated card.
+    void Fire(HXR5InterruptKind kind) {
+        bool delivered = false;
+        ASSERT_EQ(sim->FireInterrupt(kind, delivered), 0u);
+        ASSERT_TRUE(delivered);
+    }
     // The requests the card made while `call` ran.
     template <typename Call>
     std::vector<HXR5SimTraceEntry> Traced(Call call) {

@@ -122,8 +122,10 @@ protected:
     std::vector<uint64_t> _lockedHostBuffers;  // host addresses, one per lock, in lock order
 
 private:
-    // One map (address and length come back) or unmap (of address) request of an area.
-    uint32_t SendMapRecord(bool map, uint8_t area, uint64_t& address, uint32_t& length);
+    // Maps an area into address (and *length); unmaps the one at address and
+    // clears it (and *length) whatever the driver says; reports under method.
+    bool MapArea(const char* method, uint8_t area, uint64_t& address, uint32_t* length);
+    bool UnmapArea(const char* method, uint8_t area, uint64_t& address, uint32_t* length);
     // Whether a transfer's card side, start = frame x frame-buffer size +
     // offset and `segments` blocks of `count` bytes `pitch` apart, stays in
     // the frame memory; reports the refusal when not.

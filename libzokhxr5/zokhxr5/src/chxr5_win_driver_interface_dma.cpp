@@ -211,107 +211,71 @@ bool CHXR5WinDriverInterface::MapMemory(uint64_t address, uint32_t byteCount, bo
     return false;
 }
 
-uint32_t CHXR5WinDriverInterface::SendMapRecord(bool map, uint8_t area, uint64_t& address, uint32_t& length) {
-    HXR5MapMemoryIoctl record(map ? HXR5IoctlHeader::kFlagGet : HXR5IoctlHeader::kFlagSet, area, map ? 0 : address);
+bool CHXR5WinDriverInterface::MapArea(const char* method, uint8_t area, uint64_t& address, uint32_t* length) {
+    if (IsRemote() || !IsOpen())
+        return false;
+    address = 0;
+    if (length)
+        *length = 0;
+    HXR5MapMemoryIoctl record(HXR5IoctlHeader::kFlagGet, area);
     const uint32_t error = SendRecord(record.header, sizeof record, sizeof record);
-    if (error == HXR5DevicePort::kSuccess && map) {
-        address = record.address;
-        length = record.length;
+    if (error != HXR5DevicePort::kSuccess) {
+        WDI_REPORT(std::string("CHXR5WinDriverInterface::") + method + ": failed: " + ErrorText(error));
+        return false;
     }
-    return error;
+    address = record.address;
+    if (length)
+        *length = record.length;
+    return true;
+}
+
+bool CHXR5WinDriverInterface::UnmapArea(const char* method, uint8_t area, uint64_t& address, uint32_t* length) {
+    if (IsRemote() || !IsOpen())
+        return false;
+    if (address == 0)
+        return true;
+    HXR5MapMemoryIoctl record(HXR5IoctlHeader::kFlagSet, area, address);
+    const uint32_t error = SendRecord(record.header, sizeof record, sizeof record);
+    address = 0;  // gone, whatever the driver says
+    if (length)
+        *length = 0;
+    if (error == HXR5DevicePort::kSuccess)
+        return true;
+    WDI_REPORT(std::string("CHXR5WinDriverInterface::") + method + ": failed: " + ErrorText(error));
+    return false;
 }
 
 bool CHXR5WinDriverInterface::MapFrameBuffers() {
-    if (IsRemote() || !IsOpen())
+    if (IsOpen() && !IsRemote())
+        _frameAddress1 = 0;
+    if (!MapArea("MapFrameBuffers", HXR5MapMemoryIoctl::kFrameBuffers, _frameBaseAddress, nullptr))
         return false;
-    _frameBaseAddress = _frameAddress1 = 0;
-    uint64_t address = 0;
-    uint32_t length = 0;
-    const uint32_t error = SendMapRecord(true, HXR5MapMemoryIoctl::kFrameBuffers, address, length);
-    if (error != HXR5DevicePort::kSuccess) {
-        WDI_REPORT("CHXR5WinDriverInterface::MapFrameBuffers: failed: " + ErrorText(error));
-        return false;
-    }
-    _frameBaseAddress = _frameAddress1 = _frameAddress2 = address;
+    _frameAddress1 = _frameAddress2 = _frameBaseAddress;
     return true;
 }
 
 bool CHXR5WinDriverInterface::UnmapFrameBuffers() {
-    if (IsRemote() || !IsOpen())
-        return false;
-    if (_frameBaseAddress == 0)
-        return true;
-    uint64_t address = _frameBaseAddress;
-    uint32_t length = 0;
-    const uint32_t error = SendMapRecord(false, HXR5MapMemoryIoctl::kFrameBuffers, address, length);
-    _frameBaseAddress = _frameAddress1 = _frameAddress2 = 0;  // gone, whatever the driver says
-    if (error == HXR5DevicePort::kSuccess)
-        return true;
-    WDI_REPORT("CHXR5WinDriverInterface::UnmapFrameBuffers: failed: " + ErrorText(error));
-    return false;
+    const bool mapped = _frameBaseAddress != 0;
+    const bool result = UnmapArea("UnmapFrameBuffers", HXR5MapMemoryIoctl::kFrameBuffers, _frameBaseAddress, nullptr);
+    if (mapped && _frameBaseAddress == 0)
+        _frameAddress1 = _frameAddress2 = 0;
+    return result;
 }
 
 bool CHXR5WinDriverInterface::MapRegisters() {
-    if (IsRemote() || !IsOpen())
-        return false;
-    _registerBaseAddress = 0;
-    _registerAreaLength = 0;
-    uint64_t address = 0;
-    uint32_t length = 0;
-    const uint32_t error = SendMapRecord(true, HXR5MapMemoryIoctl::kRegisters, address, length);
-    if (error != HXR5DevicePort::kSuccess) {
-        WDI_REPORT("CHXR5WinDriverInterface::MapRegisters: failed: " + ErrorText(error));
-        return false;
-    }
-    _registerBaseAddress = address;
-    _registerAreaLength = length;
-    return true;
+    return MapArea("MapRegisters", HXR5MapMemoryIoctl::kRegisters, _registerBaseAddress, &_registerAreaLength);
 }
 
 bool CHXR5WinDriverInterface::UnmapRegisters() {
-    if (IsRemote() || !IsOpen())
-        return false;
-    if (_registerBaseAddress == 0)
-        return true;
-    uint64_t address = _registerBaseAddress;
-    uint32_t length = 0;
-    const uint32_t error = SendMapRecord(false, HXR5MapMemoryIoctl::kRegisters, address, length);
-    _registerBaseAddress = 0;
-    _registerAreaLength = 0;
-    if (error == HXR5DevicePort::kSuccess)
-        return true;
-    WDI_REPORT("CHXR5WinDriverInterface::UnmapRegisters: failed: " + ErrorText(error));
-    return false;
+    return UnmapArea("UnmapRegisters", HXR5MapMemoryIoctl::kRegisters, _registerBaseAddress, &_registerAreaLength);
 }
 
 bool CHXR5WinDriverInterface::MapVexo2Flash() {
-    if (IsRemote() || !IsOpen())
-        return false;
-    _flashBaseAddress = 0;
-    uint64_t address = 0;
-    uint32_t length = 0;
-    const uint32_t error = SendMapRecord(true, HXR5MapMemoryIoctl::kFlash, address, length);
-    if (error != HXR5DevicePort::kSuccess) {
-        WDI_REPORT("CHXR5WinDriverInterface::MapVexo2Flash: failed: " + ErrorText(error));
-        return false;
-    }
-    _flashBaseAddress = address;
-    return true;
+    return MapArea("MapVexo2Flash", HXR5MapMemoryIoctl::kFlash, _flashBaseAddress, nullptr);
 }
 
 bool CHXR5WinDriverInterface::UnmapVexo2Flash() {
-    if (IsRemote() || !IsOpen())
-        return false;
-    if (_flashBaseAddress == 0)
-        return true;
-    uint64_t address = _flashBaseAddress;
-    uint32_t length = 0;
-    const uint32_t error = SendMapRecord(false, HXR5MapMemoryIoctl::kFlash, address, length);
-    _flashBaseAddress = 0;
-    if (error == HXR5DevicePort::kSuccess)
-        return true;
-    WDI_REPORT("CHXR5WinDriverInterface::UnmapVexo2Flash: failed: " + ErrorText(error));
-    return false;
+    return UnmapArea("UnmapVexo2Flash", HXR5MapMemoryIoctl::kFlash, _flashBaseAddress, nullptr);
 }
 
 void CHXR5WinDriverInterface::ReleaseDeviceMemory() {

@@ -26,11 +26,6 @@ constexpr double kFieldMs = kFieldNs / 1e6;
 class InterruptTransportTest : public CHXR5TransportFixture {
 public:
     void Tick(HXR5InterruptKind kind, uint64_t periodNs) { ASSERT_EQ(sim->SetTicker(kind, periodNs), 0u); }
-    void Fire(HXR5InterruptKind kind) {
-        bool delivered = false;
-        ASSERT_EQ(sim->FireInterrupt(kind, delivered), 0u);
-        ASSERT_TRUE(delivered);
-    }
 };
 
 HXR5ExpectedRequest Subscription(uint32_t flags, uint32_t kind) {

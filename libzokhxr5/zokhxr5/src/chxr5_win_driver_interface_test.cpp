@@ -8,11 +8,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "chxr5_card_test_support.h"
-#include "hxr5_hex.h"
+#include "chxr5_transport_test_support.h"
 #include "hxr5_read_registers_message.h"
-#include "zok_report_catcher.h"
-#include "zok_string.h"
 
 namespace {
 
@@ -20,23 +17,10 @@ constexpr uint32_t kRegisterCode = 0x221800;
 constexpr uint32_t kBitFileInfoCode = 0x221844;
 constexpr uint32_t kMessageCode = 0x221850;
 
-std::string Lower(const void* object) {
-    std::string text = HXR5Hex(reinterpret_cast<uintptr_t>(object), 16);
-    return "0x" + ZOKString::Lower(text) + "::";
-}
+std::string Lower(const void* object) { return HXR5TransportPrefix(object); }
 
-struct Field {
-    uint32_t offset;
-    uint32_t value;
-};
-
-// One request as the driver must see it.
-struct Request {
-    uint32_t code;
-    uint32_t inSize;
-    uint32_t outSize;
-    std::vector<Field> fields;
-};
+using Field = HXR5RecordField;
+using Request = HXR5ExpectedRequest;
 
 Request RegisterRead(uint32_t number, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0) {
     return {kRegisterCode, 40, 40, {{16, 0}, {20, 1}, {24, number}, {28, 0}, {32, mask}, {36, shift}}};
@@ -52,20 +36,7 @@ Request Message(uint32_t type, uint32_t size, std::vector<Field> fields) {
     return {kMessageCode, size, size, fields};
 }
 
-class WinDriverInterfaceTest : public CHXR5CardFixture {
-public:
-    void SetUp() override {
-        catcher.Enable(ZOK_DebugUnit_DriverInterface);
-        CHXR5CardFixture::SetUp();
-    }
-    bool HasReport(uint32_t severity, const std::string& text) const {
-        for (const ZOKReportCatcher::Report& r : catcher.Reports())
-            if (r.unit == ZOK_DebugUnit_DriverInterface && r.severity == severity && r.text == text)
-                return true;
-        return false;
-    }
-    ZOKReportCatcher catcher;
-};
+using WinDriverInterfaceTest = CHXR5TransportFixture;
 
 TEST_F(WinDriverInterfaceTest, EachOperationSendsItsRecord) {
     HXR5MailboxMessage mail;
@@ -156,17 +127,8 @@ TEST_F(WinDriverInterfaceTest, EachOperationSendsItsRecord) {
         ASSERT_EQ(sent.size(), row.requests.size());
         for (size_t i = 0; i < sent.size(); ++i) {
             SCOPED_TRACE("request " + std::to_string(i));
-            const Request& expected = row.requests[i];
-            const HXR5SimTraceEntry& e = sent[i];
-            EXPECT_EQ(e.controlCode, expected.code);
-            EXPECT_EQ(e.inSize, expected.inSize);
-            EXPECT_EQ(e.outSize, expected.outSize);
-            EXPECT_EQ(e.error, 0u);
-            if (expected.code != kMessageCode) {
-                EXPECT_EQ(std::memcmp(e.request, HXR5_DRIVER_INTERFACE_GUID.bytes, 16), 0) << "the interface GUID";
-            }
-            for (const Field& f : expected.fields)
-                EXPECT_EQ(HXR5SimTraceWord(e, f.offset), f.value) << "at +" << f.offset;
+            HXR5ExpectRequest(sent[i], row.requests[i]);
+            EXPECT_EQ(sent[i].error, 0u);
         }
     }
 }
