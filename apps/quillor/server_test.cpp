@@ -43,6 +43,22 @@ QuillorSettings tcpServer(uint32_t connections, int basePort) {
     return s;
 }
 
+// A TCP server of one tunnel on a port that was free, and a raw client
+// connected to it.
+struct ServerWithRawClient : ::testing::Test {
+    int port = freePorts(1);
+    Server server{tcpServer(1, port)};
+    TcpSocket peer;
+
+    void SetUp() override {
+        ASSERT_NE(port, 0);
+        server.tunnelAddress = server.settings.baseTunnelIp;
+        ASSERT_TRUE(server.init());
+        ASSERT_TRUE(peer.open());
+        ASSERT_TRUE(peer.connect(0x7F000001, uint16_t(port), 30000));
+    }
+};
+
 }  // namespace
 
 TEST(Server, OneNamedManagerPerPortWithItsOwnNetwork) {
@@ -73,18 +89,10 @@ TEST(Server, StartsWithoutChannelsOrWithAnInvalidProtocol) {
     EXPECT_FALSE(idle.running);  // run returns at once
 }
 
-TEST(Server, SilentClientDoesNotSpinTheRunLoop) {
+TEST_F(ServerWithRawClient, SilentClientDoesNotSpinTheRunLoop) {
     // A client that connects and sends nothing: the server's first request
     // reaches it without waiting for it to speak, and the run loop keeps
     // pacing instead of passing without a wait.
-    int port = freePorts(1);
-    ASSERT_NE(port, 0);
-    Server server(tcpServer(1, port));
-    server.tunnelAddress = server.settings.baseTunnelIp;
-    ASSERT_TRUE(server.init());
-    TcpSocket silent;
-    ASSERT_TRUE(silent.open());
-    ASSERT_TRUE(silent.connect(0x7F000001, uint16_t(port), 30000));
 
     const int64_t end = SteadyClock::nowNs() + 400 * 1000000LL;
     int passes = 0;
@@ -96,24 +104,16 @@ TEST(Server, SilentClientDoesNotSpinTheRunLoop) {
     EXPECT_LT(passes, 40);  // 50 ms pacing: about 8 passes
     uint8_t request[4] = {};
     size_t got = 0;
-    ASSERT_TRUE(silent.setNonBlocking(true));
-    EXPECT_EQ(silent.receive(request, sizeof request, got), TcpSocket::Io::Ok);
+    ASSERT_TRUE(peer.setNonBlocking(true));
+    EXPECT_EQ(peer.receive(request, sizeof request, got), TcpSocket::Io::Ok);
     EXPECT_EQ(std::vector<uint8_t>(request, request + got), (std::vector<uint8_t>{2, 0, 0, 0}));  // ReqChannelDetail
 }
 
-TEST(Server, QueuedFramesLeaveAsSoonAsTheSocketTakesThem) {
+TEST_F(ServerWithRawClient, QueuedFramesLeaveAsSoonAsTheSocketTakesThem) {
     // A client sends a burst of frames that the server hands back (keys it
     // does not consume) and reads nothing until the server has taken all of
     // it: the server's socket is full and frames wait in its queue. Then the
     // client only reads; every frame must come back without further input.
-    int port = freePorts(1);
-    ASSERT_NE(port, 0);
-    Server server(tcpServer(1, port));
-    server.tunnelAddress = server.settings.baseTunnelIp;
-    ASSERT_TRUE(server.init());
-    TcpSocket peer;
-    ASSERT_TRUE(peer.open());
-    ASSERT_TRUE(peer.connect(0x7F000001, uint16_t(port), 30000));
 
     constexpr size_t kFrames = 120, kPayload = 50000;  // 6 MB: more than the sockets and the send buffer hold
     std::vector<uint8_t> burst;

@@ -8,12 +8,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <iostream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
-#include "logger.h"
+#include "log_capture_test_support.h"
 #include "wait_test_support.h"
 
 using enum ZOKResult;
@@ -72,22 +70,6 @@ bool acceptSoon(TcpChannel& server) {
         server.connect();
         return server.isConnected();
     });
-}
-
-// The console log lines written while `work` runs (errors and warnings).
-template <typename Work>
-std::string logOf(Work work) {
-    std::ostringstream captured;
-    std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
-    const LogLevel level = Logger::getLevel();
-    const bool colour = Logger::getColour();
-    Logger::setLevel(LogLevel::Fatal);
-    Logger::setColour(false);
-    work();
-    Logger::setLevel(level);
-    Logger::setColour(colour);
-    std::cout.rdbuf(saved);
-    return captured.str();
 }
 
 // A listening server channel on a free port and a raw socket peer connected to it.

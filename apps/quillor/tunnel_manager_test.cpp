@@ -12,6 +12,7 @@
 
 #include "fake_channel.h"
 #include "fake_tun.h"
+#include "log_capture_test_support.h"
 #include "logger.h"
 #include "quillor_app.h"
 #include "steady_clock.h"
@@ -448,15 +449,8 @@ TEST(TunnelManagerClose, StopsItsChannelAlsoWithoutAConnection) {
     s.channelPort = 0;
     TestApp app(s);
     TunnelManager m("srv", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<FakeTun>());
-    std::ostringstream captured;
-    std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
-    const LogLevel level = Logger::getLevel();
-    Logger::setLevel(LogLevel::Fatal);
-    m.close();
-    Logger::setLevel(level);
-    std::cout.rdbuf(saved);
-    EXPECT_NE(captured.str().find("TcpChannel::stop: Connection is already closed"), std::string::npos)
-        << captured.str();
+    const std::string log = logOf([&] { m.close(); });
+    EXPECT_NE(log.find("[ERROR] TcpChannel::stop: Connection is already closed"), std::string::npos) << log;
 }
 
 TEST_F(TunnelPair, ManyFramesAndPacketsInOnePassControlFramesInTheirPlace) {
