@@ -46,8 +46,8 @@ private:
 
     HXR5TimecodeFormat fFormat;
     bool fValid;
-    bool fReservedFlag;
-    uint32_t fSecondFrameOfPair;  // frames & 1 for formats 5 to 8, else 0
+    [[maybe_unused]] bool fReservedFlag;  // always false
+    uint32_t fSecondFrameOfPair;          // frames & 1 for formats 5 to 8, else 0
     bool fDropFrame;
     bool fColorFrame;
     std::string fText;  // "hh:mm:ss:ff", ';' before the frames for drop frame
@@ -56,8 +56,8 @@ private:
     uint32_t fSeconds;
     uint32_t fMinutes;
     uint32_t fHours;
-    uint32_t fDBB;       // always 0
-    uint32_t fLow;       // time-code bits 0-31
-    uint32_t fHigh;      // time-code bits 32-63
-    uint8_t fSpareFlag;  // always 0
+    uint32_t fDBB;                        // always 0
+    uint32_t fLow;                        // time-code bits 0-31
+    uint32_t fHigh;                       // time-code bits 32-63
+    [[maybe_unused]] uint8_t fSpareFlag;  // always 0
 };
