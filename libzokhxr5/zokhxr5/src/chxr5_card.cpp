@@ -75,7 +75,25 @@ std::string CHXR5Card::GetModelName() {
 
 std::string CHXR5Card::GetDeviceIDText() { return HXR5DeviceIDToString(GetDeviceID(), false); }
 
-std::string CHXR5Card::GetDisplayName() { return GetModelName() + " - " + std::to_string(GetIndexNumber()); }
+std::string CHXR5Card::GetDisplayName() {
+    std::string model = GetModelName();
+    std::string index = std::to_string(GetIndexNumber());
+    if (IsRemote()) {
+        // A virtual device shows the name and index its file gave it.
+        HXR5Dictionary params;
+        GetConnectParams(params);
+        static const char* const kNoModel[] = {"Software", "ZOK Device", "(Not Found)", "Unknown", "???"};
+        for (const char* text : kNoModel)
+            if (model == text) {
+                model = params.valueForKey("vdevname").empty() ? params.valueForKey("ShortName")
+                                                               : params.valueForKey("vdevname");
+                break;
+            }
+        if (!params.valueForKey("vdevindex").empty())
+            index = params.valueForKey("vdevindex");
+    }
+    return model + " - " + index;
+}
 
 std::string CHXR5Card::GetDescription() {
     if (!IsOpen())

@@ -117,8 +117,13 @@ uint64_t CHXR5DeviceScanner::GetNumDevices() {
 }
 
 bool CHXR5DeviceScanner::OpenOn(const HXR5DeviceInfo& info, CHXR5Card& card) {
-    if (info.isVirtual)
-        return card.Open(info.url);
+    if (info.isVirtual) {
+        // Opened by its URL, the card still answers with the record's index.
+        if (!card.Open(info.url))
+            return false;
+        card.SetIndexNumber(uint16_t(info.deviceIndex));
+        return true;
+    }
     return card.Open(static_cast<uint16_t>(info.deviceIndex));
 }
 

@@ -49,7 +49,7 @@ CHXR5DriverInterface::DriverVersion::DriverVersion(uint32_t raw)
 CHXR5DriverInterface::CHXR5DriverInterface()
     : _eventHandles(kHXR5NumInterruptKinds, EventHandle(0)), _eventCounts(kHXR5NumInterruptKinds, 0) {}
 
-CHXR5DriverInterface::~CHXR5DriverInterface() = default;
+CHXR5DriverInterface::~CHXR5DriverInterface() { DeleteRemoteClient(); }
 
 void CHXR5DriverInterface::Report(int32_t severity, const char* file, int32_t line, const std::string& text) const {
     ZOKDebug::Report(ZOK_DebugUnit_DriverInterface, severity, file, line,
@@ -69,25 +69,6 @@ HXR5DeviceID CHXR5DriverInterface::GetDeviceID() {
                       ") read from register 50 doesn't match _boardID " + HXR5Hex8(_boardID) + " (" +
                       HXR5DeviceIDToString(_boardID, false) + ")");
     return HXR5DeviceID(value);
-}
-
-bool CHXR5DriverInterface::Open(const std::string& specification) {
-    Close();
-    // The least of the specification forms: a device index in decimal.
-    const bool isIndex = !specification.empty() && specification.size() <= 5 &&
-                         specification.find_first_not_of("0123456789") == std::string::npos;
-    if (!isIndex) {
-        DI_REPORT(ZOK_DebugSeverity_Error,
-                  "CHXR5DriverInterface::Open: Bad device specification '" + specification + "': not a device index");
-        return false;
-    }
-    const unsigned long index = std::stoul(specification);
-    if (index >= kMaxDeviceIndex) {
-        DI_REPORT(ZOK_DebugSeverity_Error, "CHXR5DriverInterface::Open: Requested device index '" + specification +
-                                               "' at/past limit of '" + std::to_string(kMaxDeviceIndex) + "'");
-        return false;
-    }
-    return Open(uint16_t(index));
 }
 
 bool CHXR5DriverInterface::Open(uint16_t index) {
@@ -129,14 +110,12 @@ bool CHXR5DriverInterface::Open(uint16_t index) {
     return true;
 }
 
-bool CHXR5DriverInterface::OpenVirtualDevice(uint16_t) { return false; }
-
 bool CHXR5DriverInterface::Close() {
     if (!IsOpen())
         return true;
     for (uint32_t kind = 0; kind < kHXR5NumInterruptKinds; ++kind)
         ConfigureSubscription(false, HXR5InterruptKind(kind), _eventHandles[kind]);
-    const bool result = CloseLocalPhysical();
+    const bool result = IsRemote() ? CloseRemote() : CloseLocalPhysical();
     _boardID = DEVICE_ID_NOTFOUND;
     return result;
 }
@@ -210,10 +189,6 @@ bool CHXR5DriverInterface::IsReadyRegisterSet() {
 bool CHXR5DriverInterface::IsIPDevice() { return HXR5DeviceFeatureIPVideo(GetDeviceID()); }
 
 bool CHXR5DriverInterface::HasIPAddressRegisters() { return HXR5DeviceFeatureIPAddressRegs(GetDeviceID()); }
-
-bool CHXR5DriverInterface::WriteRegister(uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
-
-bool CHXR5DriverInterface::ReadRegister(uint32_t, uint32_t&, uint32_t, uint32_t) { return false; }
 
 bool CHXR5DriverInterface::ReadRegisters(HXR5RegisterInfoList& registers) {
     if (!IsOpen())
@@ -403,8 +378,6 @@ bool CHXR5DriverInterface::RecordRegisterWrite(uint32_t registerNumber, uint32_t
     _recordedWrites.emplace_back(registerNumber, value, mask, shift);
     return _skipWrites;
 }
-
-std::string CHXR5DriverInterface::GetDescription() { return std::string(); }
 
 bool CHXR5DriverInterface::Sleep(uint32_t milliseconds) {
     ZOKTime::Sleep(int32_t(milliseconds > 0x7FFFFFFF ? 0x7FFFFFFF : milliseconds));

@@ -6,9 +6,10 @@
 // record and the per-kind event bookkeeping, and takes and gives back stream
 // ownership. The device I/O itself (register requests, driver messages,
 // interrupts, DMA, mapping, AutoCirculate) belongs to the transport that
-// derives from it (CHXR5WinDriverInterface); here those operations fail. One
-// thread at a time uses an object, except for the write record, which its own
-// lock guards.
+// derives from it (CHXR5WinDriverInterface); here those operations go to the
+// client of a remote device (a signed plug-in's HXR5RPCClientAPI, owned while
+// attached) and fail for any other. One thread at a time uses an object,
+// except for the write record, which its own lock guards.
 #pragma once
 
 #include <atomic>
@@ -22,6 +23,7 @@
 #include "hxr5_buffer.h"
 #include "hxr5_device_capabilities.h"
 #include "hxr5_device_id.h"
+#include "hxr5_dictionary.h"
 #include "hxr5_dma_ioctls.h"
 #include "hxr5_mailbox_message.h"
 #include "hxr5_message_header.h"
@@ -31,6 +33,9 @@
 #include "hxr5_stream_channel_message.h"
 #include "hxr5_supported_item_kind.h"
 #include "zok_lock.h"
+
+class HXR5DeviceSpecParser;
+class HXR5RPCClientAPI;
 
 class CHXR5DriverInterface {
 public:
@@ -90,7 +95,9 @@ public:
     virtual bool IsReadyRegisterSet();
 
     // Opening and closing
-    // By a device specification. Only the index form is understood so far.
+    // By a device specification (HXR5DeviceSpecParser): a local card by serial
+    // number, model, device ID or index (through the device scanner), else a
+    // remote device by its URL.
     virtual bool Open(const std::string& specification);
     // True when the device at that index is open afterwards; an object open at
     // that index stays open, one open elsewhere is closed first.
@@ -99,6 +106,8 @@ public:
     // DEVICE_ID_NOTFOUND afterwards in any case.
     virtual bool Close();
     void SetIndexNumber(uint16_t index) { _indexNumber = index; }
+    // How many virtual-device opens the calling thread has in progress.
+    static uint32_t VirtualDeviceNesting();
     // Whether opens share the device with others (nothing sets it: exclusive).
     static bool IsShareMode() { return sShareMode; }
 
@@ -167,11 +176,15 @@ public:
     virtual bool GetBoolParamRegisterField(HXR5FeatureID feature, HXR5RegisterInfo& field, bool& inverted);
     virtual bool GetNumericParamRegisterField(HXR5QuantityID quantity, HXR5RegisterInfo& field);
 
-    // Remote devices (none can be attached yet: these describe a local device)
-    virtual bool IsRemote() const { return false; }
-    virtual bool IsRemoteConnected() const { return false; }
-    virtual std::string GetRemoteText() const { return std::string(); }
+    // Remote devices
+    virtual bool IsRemote() const { return _remoteClient != nullptr; }
+    virtual bool IsRemoteConnected() const;
+    virtual std::string GetRemoteText() const;
+    // A remote device's: its client's description, else one built from its
+    // connect parameters; empty for a local device.
     virtual std::string GetDescription();
+    // The client's connect parameters; empty for a local device.
+    virtual bool GetConnectParams(HXR5Dictionary& params) const;
 
     // Register-write record: while recording, every register write is
     // appended; with skip-writes it is only recorded, not sent.
@@ -184,8 +197,11 @@ public:
     virtual uint32_t GetNumRecordedRegisterWrites() const;
 
     // Interrupts, DMA, mapping and AutoCirculate: the transport carries them
-    // (CHXR5WinDriverInterface); here they fail, or succeed where there is
-    // nothing to undo (chxr5_driver_interface_transport.cpp).
+    // (CHXR5WinDriverInterface); here a remote device's client carries the
+    // waits, the plain and segmented transfers and AutoCirculate (only the
+    // commands init, start, stop, pause, get status, flush, abort and set
+    // active frame); the rest fail, or succeed where there is nothing to undo
+    // (chxr5_driver_interface_transport.cpp).
     virtual bool ConfigureInterrupt(bool enable, HXR5InterruptKind kind);
     // True when the kind's subscribed event is signalled within timeoutMs.
     virtual bool WaitForInterrupt(HXR5InterruptKind kind, uint32_t timeoutMs);
@@ -242,6 +258,13 @@ public:
     virtual bool Sleep(uint32_t milliseconds);
 
 protected:
+    // Attaches and connects the client of the remote device the parsed
+    // specification names, through the plug-in it names; true when the device
+    // answers (register 50 neither 0 nor 0xFFFFFFFF) and is open.
+    virtual bool OpenRemote(const HXR5DeviceSpecParser& parser);
+    // Disconnects and deletes the client; false when there was none.
+    virtual bool CloseRemote();
+
     // The transport: open the device at the index (set the open flag, the
     // device ID and the index number) and close it. Here both fail.
     virtual bool OpenLocalPhysical(uint16_t index);
@@ -285,13 +308,17 @@ protected:
     uint32_t _frameBufferSize = 0;  // bytes
     uint32_t _spareCount = 0;
 
+    HXR5RPCClientAPI* _remoteClient = nullptr;  // owned; set exactly while a remote device is attached
+
 private:
     // The acquires' first step: a warning when the maker's agent has not set
     // the device up (kVRegServicesInitialized reads 0) and the caller is not the agent.
     void WarnWhenAgentAbsent(const char* method, uint32_t appCode, int32_t pid);
-    // An index without a physical card may name a virtual device; none can be
-    // declared yet, so that open fails.
+    // An index below 32 without a physical card may name a virtual device of
+    // the scanner's list, which opens by its URL (at most 32 deep).
     bool OpenVirtualDevice(uint16_t index);
+    // Deletes the remote client, if any, and forgets it.
+    void DeleteRemoteClient();
     bool ReadFlashWords(uint32_t firstAddress, uint32_t count, std::vector<uint32_t>& words);
 
     static bool sShareMode;

@@ -7,6 +7,7 @@
 #include "hxr5_conversion_mode.h"
 #include "hxr5_device_value_tables.h"
 #include "hxr5_routing_helpers.h"
+#include "hxr5_rpc_client_api.h"
 #include "hxr5_supported_values.h"
 
 namespace {
@@ -89,6 +90,12 @@ bool CHXR5DriverInterface::GetNumericParamRegisterField(HXR5QuantityID quantity,
 }
 
 bool CHXR5DriverInterface::GetBoolParam(HXR5FeatureID feature, uint32_t& value) {
+    // A remote device's plug-in answers first.
+    bool remoteAnswer = false;
+    if (IsRemote() && _remoteClient->HXR5GetBoolParam(feature, remoteAnswer)) {
+        value = remoteAnswer ? 1 : 0;
+        return true;
+    }
     HXR5RegisterInfo field;
     bool inverted = false;
     if (GetBoolParamRegisterField(feature, field, inverted)) {
@@ -115,6 +122,9 @@ bool CHXR5DriverInterface::GetBoolParam(HXR5FeatureID feature, uint32_t& value) 
 
 bool CHXR5DriverInterface::GetNumericParam(HXR5QuantityID quantity, uint32_t& value) {
     value = 0;
+    if (IsRemote() && _remoteClient->HXR5GetNumericParam(quantity, value))
+        return true;
+    value = 0;
     HXR5RegisterInfo field;
     if (GetNumericParamRegisterField(quantity, field))
         return ReadRegister(field.fRegNum, value, field.fRegMask, field.fRegShift);
@@ -127,6 +137,9 @@ std::set<uint32_t> CHXR5DriverInterface::GetSupportedItems(HXR5SupportedItemKind
     std::set<uint32_t> items;
     if (!IsOpen())
         return items;
+    if (IsRemote() && _remoteClient->HXR5GetSupportedItems(kind, items))
+        return items;
+    items.clear();
     const HXR5DeviceID deviceID = GetDeviceID();
     switch (kind) {
     case kHXR5ItemDeviceIDs: Insert(items, HXR5GetSupportedDeviceIDs(kHXR5DeviceKindAll)); break;

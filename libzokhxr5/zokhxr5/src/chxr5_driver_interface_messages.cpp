@@ -10,6 +10,7 @@
 #include "hxr5_bitstream_message.h"
 #include "hxr5_device_features.h"
 #include "hxr5_device_quantities.h"
+#include "hxr5_rpc_client_api.h"
 #include "zok_string.h"
 
 namespace {
@@ -74,7 +75,9 @@ bool HasAxiSpiFlash(HXR5DeviceID id) {
 
 }  // namespace
 
-bool CHXR5DriverInterface::HXR5Message(HXR5MessageHeader*) { return false; }
+bool CHXR5DriverInterface::HXR5Message(HXR5MessageHeader* message) {
+    return _remoteClient && _remoteClient->HXR5Message(message);
+}
 
 bool CHXR5DriverInterface::MailTransfer(uint32_t selector, const HXR5Buffer& data, uint32_t byteCount,
                                         uint32_t direction, uint32_t pollDelay, uint32_t timeout,

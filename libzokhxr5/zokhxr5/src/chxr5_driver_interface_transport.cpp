@@ -1,26 +1,15 @@
 // The driver interface's device I/O beyond registers and messages, where no
 // transport carries it: nothing reaches a device. A remote device's client
-// would carry the plain and segmented transfers, the waits and AutoCirculate;
-// none can be attached yet.
+// carries the plain and segmented transfers, the waits and AutoCirculate
+// (chxr5_driver_interface_remote.cpp).
 #include "chxr5_driver_interface.h"
 
 bool CHXR5DriverInterface::ConfigureInterrupt(bool, HXR5InterruptKind) { return false; }
-
-bool CHXR5DriverInterface::WaitForInterrupt(HXR5InterruptKind, uint32_t) { return false; }
-
-bool CHXR5DriverInterface::DmaTransfer(uint32_t, bool, uint32_t, uint64_t, uint32_t, uint32_t, bool) { return false; }
-
-bool CHXR5DriverInterface::DmaTransfer(uint32_t, bool, uint32_t, uint64_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                                       uint32_t, bool) {
-    return false;
-}
 
 bool CHXR5DriverInterface::DmaTransfer(uint32_t, uint32_t, bool, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                                        uint32_t, CHANNEL_P2P_STRUCT*&) {
     return false;
 }
-
-bool CHXR5DriverInterface::AutoCirculate(HXR5AutoCirculateCommand&) { return false; }
 
 // Nothing is mapped or locked here: mapping fails, undoing succeeds.
 bool CHXR5DriverInterface::MapFrameBuffers() { return false; }
