@@ -3,52 +3,40 @@
 #include <cstring>
 
 #include "inet_checksum.h"
+#include "packet_fields.h"
 
 namespace {
 
-constexpr uint8_t kProtocolTcp = 6;
-constexpr size_t kIpv4Header = 20;  // only option-less IPv4 headers are joined
-constexpr size_t kTcpMinHeader = 20;
-constexpr size_t kMaxIpv4Length = 0xFFFF;
-constexpr uint8_t kTcpAck = 0x10;
-constexpr uint8_t kTcpPsh = 0x08;
+using F = PacketFields;
+// Only option-less IPv4 headers are joined.
+constexpr size_t kIpv4Header = F::kIpv4MinHeader;
 // Groups still open at once; more flows close the oldest.
 constexpr size_t kOpenGroups = 8;
-
-uint16_t readBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t readBe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-           p[3];
-}
-void writeBe16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
 
 }  // namespace
 
 bool TcpCoalescer::isCandidate(const uint8_t* packet, size_t length) {
-    if (length < kIpv4Header + kTcpMinHeader || packet[0] != 0x45 || packet[9] != kProtocolTcp) {
+    if (length < kIpv4Header + F::kTcpMinHeader || packet[0] != 0x45 || packet[9] != F::kProtocolTcp) {
         return false;
     }
     return length > kIpv4Header + (packet[kIpv4Header + 12] >> 4) * 4u;
 }
 
 bool TcpCoalescer::qualifies(const uint8_t* packet, size_t length, size_t& headerLength) {
-    if (!isCandidate(packet, length) || readBe16(packet + 2) != length) {
+    if (!isCandidate(packet, length) || F::be16(packet + 2) != length) {
         return false;
     }
     // Not a fragment: more-fragments clear, offset 0 (don't-fragment may be set).
-    if ((readBe16(packet + 6) & 0x3FFF) != 0) {
+    if ((F::be16(packet + 6) & 0x3FFF) != 0) {
         return false;
     }
     const uint8_t* tcp = packet + kIpv4Header;
     const size_t tcpHeader = (tcp[12] >> 4) * 4u;
-    if (tcpHeader < kTcpMinHeader) {
+    if (tcpHeader < F::kTcpMinHeader) {
         return false;
     }
     // Plain data: ACK, perhaps PSH; nothing that opens, closes or signals.
-    if ((tcp[13] & ~kTcpPsh) != kTcpAck) {
+    if ((tcp[13] & ~F::kTcpPsh) != F::kTcpAck) {
         return false;
     }
     if (!InetChecksum::ipv4HeaderValid(packet)) {
@@ -63,7 +51,7 @@ bool TcpCoalescer::checksumHolds(Entry& entry) {
     // alone is the kernel's to check.
     if (entry.checksum == Checksum::Unknown) {
         const uint16_t tcpLength = static_cast<uint16_t>(entry.length - kIpv4Header);
-        uint64_t sum = InetChecksum::pseudoHeader(entry.bytes, kProtocolTcp, tcpLength);
+        uint64_t sum = InetChecksum::pseudoHeader(entry.bytes, F::kProtocolTcp, tcpLength);
         const bool holds = InetChecksum::fold(InetChecksum::add(sum, entry.bytes + kIpv4Header, tcpLength)) == 0xFFFF;
         entry.checksum = holds ? Checksum::Holds : Checksum::Fails;
     }
@@ -90,18 +78,18 @@ bool TcpCoalescer::canJoin(const Group& group, const Entry& entry) const {
     const size_t lastPayload = last.length - last.headerLength;
     const size_t payload = entry.length - entry.headerLength;
     if (group.count >= kMaxSegments || entry.headerLength != head.headerLength ||
-        head.headerLength + group.payload + payload > kMaxIpv4Length) {
+        head.headerLength + group.payload + payload > F::kMaxIpv4Length) {
         return false;
     }
     // Segments of one size, only the last may be shorter; a push ends the group.
-    if (lastPayload != headPayload || payload > headPayload || (last.bytes[kIpv4Header + 13] & kTcpPsh) != 0) {
+    if (lastPayload != headPayload || payload > headPayload || (last.bytes[kIpv4Header + 13] & F::kTcpPsh) != 0) {
         return false;
     }
     if (entry.seq != last.seq + static_cast<uint32_t>(lastPayload)) {
         return false;
     }
     // The kernel numbers the packets it cuts from the first one's IP id.
-    if (readBe16(e + 4) != static_cast<uint16_t>(readBe16(h + 4) + group.count)) {
+    if (F::be16(e + 4) != static_cast<uint16_t>(F::be16(h + 4) + group.count)) {
         return false;
     }
     // Type of service, don't-fragment and time to live as the first's.
@@ -111,16 +99,17 @@ bool TcpCoalescer::canJoin(const Group& group, const Entry& entry) const {
     // Acknowledgement, flags but push, window and options as the first's.
     const uint8_t* ht = h + kIpv4Header;
     const uint8_t* et = e + kIpv4Header;
-    return std::memcmp(ht + 8, et + 8, 4) == 0 && (ht[13] & ~kTcpPsh) == (et[13] & ~kTcpPsh) &&
+    return std::memcmp(ht + 8, et + 8, 4) == 0 && (ht[13] & ~F::kTcpPsh) == (et[13] & ~F::kTcpPsh) &&
            std::memcmp(ht + 14, et + 14, 2) == 0 &&
-           std::memcmp(ht + kTcpMinHeader, et + kTcpMinHeader, head.headerLength - kIpv4Header - kTcpMinHeader) == 0;
+           std::memcmp(ht + F::kTcpMinHeader, et + F::kTcpMinHeader,
+                       head.headerLength - kIpv4Header - F::kTcpMinHeader) == 0;
 }
 
 void TcpCoalescer::add(uint8_t* packet, size_t length) {
     Entry entry{packet, length, 0, 0, -1, Checksum::Unknown};
     bool joinable = qualifies(packet, length, entry.headerLength);
     if (joinable) {
-        entry.seq = readBe32(packet + kIpv4Header + 4);
+        entry.seq = F::be32(packet + kIpv4Header + 4);
     }
     const int index = static_cast<int>(entries.size());
     entries.push_back(entry);
@@ -183,17 +172,17 @@ size_t TcpCoalescer::prepare(size_t index, VnetHeader& header, iovec* iov) {
     for (int i = head.next; i >= 0; i = entries[static_cast<size_t>(i)].next) {
         const Entry& e = entries[static_cast<size_t>(i)];
         iov[n++] = iovec{e.bytes + e.headerLength, e.length - e.headerLength};
-        push = (e.bytes[kIpv4Header + 13] & kTcpPsh) != 0;
+        push = (e.bytes[kIpv4Header + 13] & F::kTcpPsh) != 0;
     }
     const size_t total = head.headerLength + group.payload;
-    writeBe16(h + 2, static_cast<uint16_t>(total));
+    F::setBe16(h + 2, static_cast<uint16_t>(total));
     InetChecksum::setIpv4HeaderChecksum(h);
     if (push) {
-        tcp[13] |= kTcpPsh;
+        tcp[13] |= F::kTcpPsh;
     }
     // A checksum left to the kernel holds the pseudo header's sum.
     const uint16_t tcpLength = static_cast<uint16_t>(total - kIpv4Header);
-    InetChecksum::store(tcp + 16, InetChecksum::fold(InetChecksum::pseudoHeader(h, kProtocolTcp, tcpLength)));
+    InetChecksum::store(tcp + 16, InetChecksum::fold(InetChecksum::pseudoHeader(h, F::kProtocolTcp, tcpLength)));
 
     header.flags = VnetHeader::kNeedsChecksum;
     header.gsoType = VnetHeader::kGsoTcpV4;

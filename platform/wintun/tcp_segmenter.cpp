@@ -3,33 +3,9 @@
 #include <cstring>
 
 #include "inet_checksum.h"
+#include "packet_fields.h"
 
-namespace {
-
-constexpr uint8_t kProtocolTcp = 6;
-constexpr size_t kIpv4MinHeader = 20;
-constexpr size_t kTcpMinHeader = 20;
-constexpr uint8_t kTcpFin = 0x01;
-constexpr uint8_t kTcpPsh = 0x08;
-constexpr uint8_t kTcpCwr = 0x80;
-
-uint16_t readBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t readBe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-           p[3];
-}
-void writeBe16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-void writeBe32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-
-}  // namespace
+using F = PacketFields;
 
 bool TcpSegmenter::needsSegmentation(const VnetHeader& header) {
     return (header.gsoType & ~VnetHeader::kGsoEcn) != VnetHeader::kGsoNone;
@@ -39,17 +15,17 @@ TcpSegmenter::Result TcpSegmenter::plan(const VnetHeader& header, const uint8_t*
     if ((header.gsoType & ~VnetHeader::kGsoEcn) != VnetHeader::kGsoTcpV4) {
         return Result::Unsupported;
     }
-    if (length < kIpv4MinHeader + kTcpMinHeader || (packet[0] >> 4) != 4 || packet[9] != kProtocolTcp) {
+    if (length < F::kIpv4MinHeader + F::kTcpMinHeader || (packet[0] >> 4) != 4 || packet[9] != F::kProtocolTcp) {
         return Result::Malformed;
     }
     const size_t ipHeader = (packet[0] & 0x0Fu) * 4u;
-    if (ipHeader < kIpv4MinHeader || length < ipHeader + kTcpMinHeader) {
+    if (ipHeader < F::kIpv4MinHeader || length < ipHeader + F::kTcpMinHeader) {
         return Result::Malformed;
     }
     const size_t tcpHeader = (packet[ipHeader + 12] >> 4) * 4u;
     // The IP length may be the whole packet's or (above 64 KiB) unset; the
     // bytes read are what there is.
-    if (tcpHeader < kTcpMinHeader || length < ipHeader + tcpHeader || header.gsoSize == 0) {
+    if (tcpHeader < F::kTcpMinHeader || length < ipHeader + tcpHeader || header.gsoSize == 0) {
         return Result::Malformed;
     }
     out.headerLength = ipHeader + tcpHeader;
@@ -73,23 +49,23 @@ void TcpSegmenter::writeSegment(const Plan& plan, const uint8_t* packet, size_t 
     std::memcpy(out, packet, plan.headerLength);
     std::memcpy(out + plan.headerLength, packet + plan.headerLength + index * plan.segmentPayload, payload);
 
-    writeBe16(out + 2, static_cast<uint16_t>(size));
-    writeBe16(out + 4, static_cast<uint16_t>(readBe16(packet + 4) + index));
+    F::setBe16(out + 2, static_cast<uint16_t>(size));
+    F::setBe16(out + 4, static_cast<uint16_t>(F::be16(packet + 4) + index));
     InetChecksum::setIpv4HeaderChecksum(out);
 
     uint8_t* tcp = out + ipHeader;
-    writeBe32(tcp + 4, readBe32(packet + ipHeader + 4) + static_cast<uint32_t>(index * plan.segmentPayload));
+    F::setBe32(tcp + 4, F::be32(packet + ipHeader + 4) + static_cast<uint32_t>(index * plan.segmentPayload));
     // As one sender would have sent them: congestion-window-reduced on the
     // first, push and fin on the last only.
     if (index != 0) {
-        tcp[13] &= static_cast<uint8_t>(~kTcpCwr);
+        tcp[13] &= static_cast<uint8_t>(~F::kTcpCwr);
     }
     if (index + 1 != plan.count) {
-        tcp[13] &= static_cast<uint8_t>(~(kTcpFin | kTcpPsh));
+        tcp[13] &= static_cast<uint8_t>(~(F::kTcpFin | F::kTcpPsh));
     }
     const uint16_t tcpLength = static_cast<uint16_t>(size - ipHeader);
     tcp[16] = tcp[17] = 0;
-    uint64_t sum = InetChecksum::pseudoHeader(out, kProtocolTcp, tcpLength);
+    uint64_t sum = InetChecksum::pseudoHeader(out, F::kProtocolTcp, tcpLength);
     sum = InetChecksum::add(sum, tcp, tcpLength);
     InetChecksum::store(tcp + 16, static_cast<uint16_t>(~InetChecksum::fold(sum)));
 }
