@@ -214,6 +214,8 @@ uint32_t HXR5SimCard::WriteRegisterLocked(uint32_t number, uint32_t value, uint3
         return EINVAL;
     if (const uint32_t fault = FaultLocked(kHXR5SimFaultRegister, number))
         return fault;
+    if (const uint32_t fault = FaultLocked(kHXR5SimFaultRegisterWrite, number))
+        return fault;
     HXR5SimRegisterFile::Cell cell;
     if (!registers.Find(number, true, cell))
         return ENOSPC;
@@ -410,7 +412,7 @@ uint32_t HXR5SimCard::FaultLocked(uint32_t kind, uint32_t key) {
 }
 
 uint32_t HXR5SimCard::AddFault(uint32_t kind, uint32_t key, uint32_t error, uint32_t times) {
-    if (kind == kHXR5SimFaultNone || kind > kHXR5SimFaultOpen || error == 0)
+    if (kind == kHXR5SimFaultNone || kind > kHXR5SimFaultRegisterWrite || error == 0)
         return EINVAL;
     Guard guard(*this);
     for (HXR5SimFault& f : shared->faults)

@@ -242,4 +242,18 @@ TEST_F(HXR5SimDriverTest, FaultsFailTheirTargetThenRunOut) {
     EXPECT_EQ(Send(17, info), 0u);
 }
 
+TEST_F(HXR5SimDriverTest, AWriteFaultLeavesReadsAlone) {
+    std::vector<uint8_t> first = HXR5SimTestRegister(kWrite, 301, 5);
+    ASSERT_EQ(Send(0, first), 0u);
+    ASSERT_EQ(card->AddFault(kHXR5SimFaultRegisterWrite, 301, EIO, 0), 0u);
+    std::vector<uint8_t> write = HXR5SimTestRegister(kWrite, 301, 6);
+    EXPECT_EQ(Send(0, write), uint32_t(EIO));
+    std::vector<uint8_t> read = HXR5SimTestRegister(kRead, 301, 0);
+    EXPECT_EQ(Send(0, read), 0u);
+    uint32_t value = 0;
+    std::memcpy(&value, read.data() + 28, 4);
+    EXPECT_EQ(value, 5u) << "the register kept what it had";
+    EXPECT_EQ(Register(301), 5u);
+}
+
 }  // namespace

@@ -95,10 +95,11 @@ struct HXR5SimInterruptShared {
 // What a fault applies to.
 enum HXR5SimFaultKind : uint32_t {
     kHXR5SimFaultNone = 0,
-    kHXR5SimFaultRegister = 1,     // key: register number (reads, writes and batch entries)
-    kHXR5SimFaultControlCode = 2,  // key: control code
-    kHXR5SimFaultMessage = 3,      // key: message kind FourCC
-    kHXR5SimFaultOpen = 4,         // key unused: opens of this card fail
+    kHXR5SimFaultRegister = 1,       // key: register number (reads, writes and batch entries)
+    kHXR5SimFaultControlCode = 2,    // key: control code
+    kHXR5SimFaultMessage = 3,        // key: message kind FourCC
+    kHXR5SimFaultOpen = 4,           // key unused: opens of this card fail
+    kHXR5SimFaultRegisterWrite = 5,  // key: register number (writes and batch writes only)
 };
 
 struct HXR5SimFault {

@@ -317,12 +317,14 @@ int Fault(const std::string& bus, const std::vector<std::string>& args, std::ost
         return kDone;
     }
     static const std::map<std::string, uint32_t> kKinds = {{"register", kHXR5SimFaultRegister},
+                                                           {"register-write", kHXR5SimFaultRegisterWrite},
                                                            {"code", kHXR5SimFaultControlCode},
                                                            {"message", kHXR5SimFaultMessage},
                                                            {"open", kHXR5SimFaultOpen}};
     const auto kind = kKinds.find(what);
     if (kind == kKinds.end())
-        throw UsageError{"faults are register, code, message, open, exclusive, short-p2p, ignore-stop or clear"};
+        throw UsageError{
+            "faults are register, register-write, code, message, open, exclusive, short-p2p, ignore-stop or clear"};
     uint32_t key = 0;
     size_t next = 2;
     if (kind->second == kHXR5SimFaultMessage) {
@@ -475,7 +477,7 @@ std::string HXR5SimTool::Usage() {
            "  tick SLOT KIND HZ               (0 stops the ticker)\n"
            "  push SLOT WORD... [--timeout MS]  (far side to host)\n"
            "  pop SLOT COUNT [--timeout MS]     (host to far side)\n"
-           "  fault SLOT register REG|code CODE|message KIND|open [ERRNO] [--times N]\n"
+           "  fault SLOT register REG|register-write REG|code CODE|message KIND|open [ERRNO] [--times N]\n"
            "  fault SLOT exclusive|short-p2p|ignore-stop on|off\n"
            "  fault SLOT clear\n"
            "  trace SLOT [COUNT]\n"
