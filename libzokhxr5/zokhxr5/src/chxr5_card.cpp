@@ -53,7 +53,7 @@ CHXR5Card::~CHXR5Card() {
 
 void CHXR5Card::CacheFrameFigures() {
     if (GetFrameSizeOverride()) {
-        uint32_t code = 16;
+        HXR5FrameSize code = HXR5FrameSize(16);
         GetFrameSize(HXR5_CHANNEL1, code);
         SetFrameSize(code);
         return;

@@ -8,15 +8,20 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "chxr5_win_driver_interface.h"
 #include "hxr5_channel_register_tables.h"
 #include "hxr5_channel_types.h"
 #include "hxr5_conversion_mode.h"
+#include "hxr5_frame_size.h"
+#include "hxr5_matte_color.h"
 #include "hxr5_routing_types.h"
+#include "hxr5_rp188.h"
 #include "hxr5_sdi_statistics_message.h"
 #include "hxr5_video_types.h"
 
@@ -116,29 +121,239 @@ public:
     virtual bool ReadSDI5678Input3GStatusRegister(uint32_t* value);
 
     // Frame stores and the extra channel (chxr5_card_frame_stores.cpp)
+    // Channels are 0..7; the extra channel (IsMRChannel) is no frame store of
+    // its own: it captures, shows frames upright and keeps its input frame and
+    // output enable in kRegMROutControl.
+    virtual bool SetMode(const HXR5ChannelSet& channels, HXR5Mode mode);
+    virtual bool SetMode(HXR5Channel channel, HXR5Mode mode);
+    // HXR5_MODE_DISPLAY unless read.
+    virtual bool GetMode(HXR5Channel channel, HXR5Mode& mode);
+    virtual bool SetDRTDisplay(HXR5Channel channel, bool on);
+    virtual bool GetDRTDisplay(HXR5Channel channel, bool& on);
+    // A 3-bit field split over bit 17 (value bit 0) and bits 25-26 (value bits 1-2).
+    virtual bool SetChannelControlField17(HXR5Channel channel, uint32_t value);
+    // 5 unless read.
+    virtual bool GetChannelControlField17(HXR5Channel channel, uint32_t& value);
+    virtual bool SetChannelControlBit18(HXR5Channel channel, bool value);
+    virtual bool GetChannelControlBit18(HXR5Channel channel, bool& value);
+    virtual bool SetFlipVertical(HXR5Channel channel, bool upsideDown);
+    virtual bool GetFlipVertical(HXR5Channel channel, bool& upsideDown);
+    virtual bool SetCh1ControlBit5(bool value);
+    virtual bool GetCh1ControlBit5(bool& value);
+    // Frame numbers count frame buffers of GetFrameBufferSize bytes from the
+    // start of frame memory.
+    virtual bool SetOutputFrame(HXR5Channel channel, uint32_t frame);
+    virtual bool GetOutputFrame(HXR5Channel channel, uint32_t& frame);
+    virtual bool SetInputFrame(HXR5Channel channel, uint32_t frame);
+    virtual bool GetInputFrame(HXR5Channel channel, uint32_t& frame);
+    // The frame the host reaches through the frame window.
+    virtual bool GetPCIAccessFrame(HXR5Channel channel, uint32_t& frame);
+    virtual bool DisableChannel(HXR5Channel channel);
+    virtual bool DisableChannels(const HXR5ChannelSet& channels);
+    virtual bool EnableChannel(HXR5Channel channel);
+    // Enables the members; with disableOthers also disables every other frame store.
+    virtual bool EnableChannels(const HXR5ChannelSet& channels, bool disableOthers = false);
+    virtual bool IsChannelEnabled(HXR5Channel channel, bool& enabled);
+    // Frame stores 0..kCountFrameStores-1 by state; false when any could not be asked.
+    virtual bool GetEnabledChannels(HXR5ChannelSet& channels);
+    virtual bool GetDisabledChannels(HXR5ChannelSet& channels);
+    virtual bool SetDither8BitInputs(HXR5Channel channel, bool dither);
+    virtual bool GetDither8BitInputs(HXR5Channel channel, bool& dither);
     virtual bool SetIndependentChannelMode(bool on);
     virtual bool GetIndependentChannelMode(bool& on);
-    // Feature 34 and the mode switched on.
-    virtual bool IsIndependentChannelMode();
+    virtual bool SetMROutputEnable(bool on);
+    // True when any of the four quadrants of the extra channel is in use.
+    virtual bool GetMRQuadEnabled(bool& on);
     // The extra channel of devices with feature 89: channel number kQuantity2009.
     virtual bool IsMRChannel(uint32_t channel);
+    // Feature 34 and the mode switched on.
+    virtual bool IsIndependentChannelMode();
+    // Standard, frame rate, its high bit, geometry, link-B mode and video
+    // format of the source channel into channels first..last.
+    virtual bool CopyGlobalControls(HXR5Channel source, HXR5Channel first, HXR5Channel last);
+
+    // Video format, standard and frame rate (chxr5_card_video_format.cpp)
+    // Without independent channel mode every channel shares channel 1's
+    // global controls. The standard and frame-rate getters start from
+    // HXR5_STANDARD_INVALID and HXR5_FRAMERATE_UNKNOWN.
+    virtual bool SetVideoFormat(const HXR5ChannelSet& channels, HXR5VideoFormat format, bool preserveTiming = false);
+    // Spreads the format over standard, geometry, rate, link-B, quad modes and
+    // output timing; every step is tried, and false says one of them failed.
+    virtual bool SetVideoFormat(HXR5VideoFormat format, bool preserveTiming = false, bool unused = false,
+                                HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool GetVideoFormat(HXR5VideoFormat& format, HXR5Channel channel = HXR5_CHANNEL1);
+    // kVRegEveryFrameTaskFilter: the driver's mode 0..2; 1 keeps the output
+    // timing through SetVideoFormat.
+    virtual bool GetVReg10270(uint32_t& value);
+    virtual bool SetVReg10270(uint32_t value);
+    // The four-times standards are stored as the standard of one frame store.
+    virtual bool SetStandard(HXR5Standard standard, HXR5Channel channel = HXR5_CHANNEL1);
+    // The four-times standard while a quad or quad-quad mode is on.
+    virtual bool GetStandard(HXR5Standard& standard, HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool IsProgressiveStandard(bool& progressive, HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool IsSDStandard(bool& isSD, HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool SetFrameRate(HXR5FrameRate rate, HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool GetFrameRate(HXR5FrameRate& rate, HXR5Channel channel = HXR5_CHANNEL1);
+    // 1080p 50/60 carried as link B (level B), per channel pair.
+    virtual bool SetLinkBMode(bool on, HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool GetLinkBMode(bool& on, HXR5Channel channel = HXR5_CHANNEL1);
+    // The progressive-picture flag of the last format set (kVRegProgressivePicture).
+    virtual bool SetProgressivePicture(uint32_t value);
+    virtual bool GetProgressivePicture(uint32_t& value);
+    // Kept for other software in kVRegDefaultVideoOutMode.
+    virtual bool SetDefaultVideoOutMode(uint32_t value);
+    virtual bool GetDefaultVideoOutMode(uint32_t& value);
+    // (pixels per line, lines) of the channel's raster with its VANC lines;
+    // (0, 0) unless the firmware announces it (kRegFlashProgramReg bit 9).
+    virtual std::pair<uint32_t, uint32_t> GetFrameDimensions(HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool GetFrameDimensionsOut(std::pair<uint32_t, uint32_t>& dimensions, HXR5Channel channel = HXR5_CHANNEL1);
+    // Lines of channel 1's raster with its VANC lines.
+    virtual bool GetActiveLineCount(uint32_t& lines);
 
     // Quad, quad-quad and two-sample-interleave modes (chxr5_card_quad_modes.cpp)
+    // Switching a group on copies the given channel's global controls to the
+    // group. Quad groups are frame stores 1-4 and 5-8; quad-quad pairs 1-2 and 3-4.
+    // Quad squares, or 2SI where the device has it; off switches both off.
+    virtual bool SetQuadOr2SIMode(bool on, HXR5Channel channel);
     virtual bool GetQuadOr2SIMode(bool& on, HXR5Channel channel);
+    virtual bool SetQuadQuadFrameEnable(bool on, HXR5Channel channel);
     virtual bool GetQuadQuadFrameEnable(bool& on, HXR5Channel channel);
+    virtual bool SetQuadQuadSquaresEnable(bool on, HXR5Channel channel);
     virtual bool GetQuadQuadSquaresEnable(bool& on, HXR5Channel channel);
+    virtual bool SetQuadFrameEnable(bool on, HXR5Channel channel);
     virtual bool GetQuadFrameEnable(bool& on, HXR5Channel channel);
+    virtual bool Set2SIMode(bool on, HXR5Channel channel);
     virtual bool Get2SIMode(bool& on, HXR5Channel channel);
+    // The 2SI sync failure of SDI input 0..3 (inputs 4..7 read false).
+    virtual bool GetTsiMuxSyncFail(bool& failed, uint32_t input);
+
+    // VANC mode and VANC data shift (chxr5_card_vanc.cpp)
+    // The VANC mode is the frame geometry chosen for the channel's standard.
+    virtual bool SetVANCDataEnable(bool vancOn, bool taller, HXR5Channel channel = HXR5_CHANNEL1);
+    // As SetVANCDataEnable; taller without VANC is refused.
+    virtual bool SetVANCDataEnableChecked(bool vancOn, bool taller, bool unused1 = false, bool unused2 = false,
+                                          HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool SetVANCMode(const HXR5ChannelSet& channels, HXR5VANCMode mode);
+    virtual bool SetVANCMode(HXR5VANCMode mode, HXR5Channel channel = HXR5_CHANNEL1);
+    // HXR5_VANCMODE_INVALID unless the standard and geometry were read.
+    virtual bool GetVANCMode(HXR5VANCMode& mode, HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool SetVANCShiftMode(const HXR5ChannelSet& channels, bool shift);
+    virtual bool SetVANCShiftMode(HXR5Channel channel, bool shift);
+    virtual bool GetVANCShiftMode(HXR5Channel channel, bool& shift);
+
+    // Mixers, matte colour and video limiting (chxr5_card_mixers.cpp)
+    // Mixer indexes 0..kCountMixers-1; every setter reports what it sets.
+    virtual bool SetVideoLimiting(HXR5VideoLimiting limiting);
+    virtual bool GetVideoLimiting(HXR5VideoLimiting& limiting);
+    virtual bool SetMixerVancOutputFromForeground(uint16_t mixer, bool fromForeground);
+    virtual bool GetMixerVancOutputFromForeground(uint16_t mixer, bool& fromForeground);
+    virtual bool SetMixerFGInputControl(uint16_t mixer, HXR5MixerInputControl control);
+    virtual bool GetMixerFGInputControl(uint16_t mixer, HXR5MixerInputControl& control);
+    virtual bool SetMixerBGInputControl(uint16_t mixer, HXR5MixerInputControl control);
+    virtual bool GetMixerBGInputControl(uint16_t mixer, HXR5MixerInputControl& control);
+    virtual bool SetMixerMode(uint16_t mixer, HXR5MixerMode mode);
+    virtual bool GetMixerMode(uint16_t mixer, HXR5MixerMode& mode);
+    virtual bool SetMixerCoefficient(uint16_t mixer, uint32_t coefficient);
+    virtual bool GetMixerCoefficient(uint16_t mixer, uint32_t& coefficient);
+    virtual bool GetMixerInputsInSync(uint16_t mixer, bool& inSync);
+    virtual bool GetMixerFGMatteEnabled(uint16_t mixer, bool& on);
+    virtual bool SetMixerFGMatteEnabled(uint16_t mixer, bool on);
+    virtual bool GetMixerBGMatteEnabled(uint16_t mixer, bool& on);
+    virtual bool SetMixerBGMatteEnabled(uint16_t mixer, bool on);
+    // Y below 64 is stored as black (64).
+    virtual bool GetMixerMatteColor(uint16_t mixer, HXR5MatteColor& color);
+    virtual bool SetMixerMatteColor(uint16_t mixer, const HXR5MatteColor& color);
+    virtual bool GetMixerControlBit26(uint16_t mixer, bool& value);
+    virtual bool SetMixerControlBit14(uint16_t mixer, bool value);
+    virtual bool GetMixerControlBit14(uint16_t mixer, bool& value);
+
+    // Reference source, register write mode and output timing (chxr5_card_reference_timing.cpp)
+    virtual bool SetReference(HXR5ReferenceSource source, bool keepFramePulse = false);
+    virtual bool GetReference(HXR5ReferenceSource& source);
+    virtual bool SetFramePulseEnable(bool on);
+    virtual bool GetFramePulseEnable(bool& on);
+    virtual bool SetFramePulseReference(HXR5ReferenceSource source);
+    virtual bool GetFramePulseReference(HXR5ReferenceSource& source);
+    virtual bool SetRegisterWriteMode(HXR5RegWriteMode mode, HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool GetRegisterWriteMode(HXR5RegWriteMode& mode, HXR5Channel channel = HXR5_CHANNEL1);
+    // Register values of the output timing: horizontal default, limits, then vertical.
+    virtual bool GetOutputTimingLimits(uint32_t& hDefault, uint32_t& hMin, uint32_t& hMax, uint32_t& vDefault,
+                                       uint32_t& vMin, uint32_t& vMax);
+    // Offsets from the default timing, clamped to the limits; the sign follows
+    // the device (feature 1: register = default + offset).
+    virtual bool SetHorizontalTimingOffset(int32_t offset, uint32_t output = 0);
+    virtual bool GetHorizontalTimingOffset(int32_t& offset, uint32_t output = 0);
+    virtual bool SetVerticalTimingOffset(int32_t offset, uint32_t output = 0);
+    virtual bool GetVerticalTimingOffset(int32_t& offset, uint32_t output = 0);
+    // The whole timing register: vertical in bits 16-31, horizontal in 0-15.
+    virtual bool SetOutputTimingControl(uint32_t value, uint32_t output = 0);
+    virtual bool GetOutputTimingControl(uint32_t& value, uint32_t output = 0);
+
+    // RP188 and LTC time code registers (chxr5_card_rp188.cpp)
+    // LTC inputs and outputs 0..kCountLTCInputs-1 / kCountLTCOutputs-1.
+    virtual bool SetRP188Mode(HXR5Channel channel, uint32_t mode);
+    // 2 when the field cannot be read.
+    virtual bool GetRP188Mode(HXR5Channel channel, uint32_t& mode);
+    // The invalid record is refused.
+    virtual bool SetRP188Data(HXR5Channel channel, const HXR5RP188& timecode);
+    // The invalid record unless all three words were read.
+    virtual bool GetRP188Data(HXR5Channel channel, HXR5RP188& timecode);
+    virtual bool SetRP188FilterDBB(HXR5Channel channel, uint16_t filter);
+    virtual bool GetRP188FilterDBB(HXR5Channel channel, uint16_t& filter);
+    virtual bool IsRP188BypassEnabled(HXR5Channel channel, bool& enabled);
+    virtual bool DisableRP188Bypass(HXR5Channel channel);
+    virtual bool EnableRP188Bypass(HXR5Channel channel);
+    // The channel whose received time code the channel passes on (bypass).
+    virtual bool SetRP188Source(HXR5Channel channel, HXR5Channel source);
+    virtual bool GetRP188Source(HXR5Channel channel, HXR5Channel& source);
+    virtual bool SetLTCInputEnable(bool on);
+    virtual bool GetLTCInputEnable(bool& on);
+    virtual bool GetLTCInputPresent(bool& present, uint16_t input = 0);
+    virtual bool ReadAnalogLTCInput(uint16_t input, HXR5RP188Struct& timecode);
+    virtual bool ReadAnalogLTCInputRP188(uint16_t input, HXR5RP188& timecode);
+    // The frame store whose timing an LTC input or output follows.
+    virtual bool GetLTCInputFrameTiming(uint16_t input, HXR5Channel& channel);
+    virtual bool SetLTCInputFrameTiming(uint16_t input, HXR5Channel channel);
+    virtual bool WriteAnalogLTCOutput(uint16_t output, const HXR5RP188Struct& timecode);
+    virtual bool WriteAnalogLTCOutputRP188(uint16_t output, const HXR5RP188& timecode);
+    // Only in independent channel mode.
+    virtual bool GetLTCOutputFrameTiming(uint16_t output, HXR5Channel& channel);
+    virtual bool SetLTCOutputFrameTiming(uint16_t output, HXR5Channel channel);
+    virtual bool SetLTCEmbeddedInputEnable(bool on);
+    virtual bool GetLTCEmbeddedInputEnable(bool& on);
 
     // Frame-buffer format, frame geometry and frame size (chxr5_card_frame_geometry.cpp)
+    // A change that alters the size of a frame buffer also updates the cached
+    // GetFrameBufferSize and GetNumFrameBuffers, unless the frame-size
+    // override decides them. The flag arguments are not used.
+    virtual bool SetFrameGeometry(HXR5FrameGeometry geometry, bool flag = false, HXR5Channel channel = HXR5_CHANNEL1);
     // 20 (invalid) unless read; the four-times value while a quad mode is on.
     virtual bool GetFrameGeometry(HXR5FrameGeometry& geometry, HXR5Channel channel = HXR5_CHANNEL1);
+    // Also stores the VPID transfer characteristics, colorimetry and luminance
+    // the channel's outputs announce, even when the format cannot be set.
+    virtual bool SetFrameBufferFormat(const HXR5ChannelSet& channels, HXR5FrameBufferFormat format, bool flag = false,
+                                      uint32_t transferCharacteristics = 0, uint32_t colorimetry = 0,
+                                      uint32_t luminance = 0);
+    virtual bool SetFrameBufferFormat(HXR5Channel channel, HXR5FrameBufferFormat format, bool flag = false,
+                                      uint32_t transferCharacteristics = 0, uint32_t colorimetry = 0,
+                                      uint32_t luminance = 0);
     virtual bool GetFrameBufferFormat(HXR5Channel channel, HXR5FrameBufferFormat& format);
-    // The frame-size code (HXR5FrameSize 0..3) of kRegCh1Control; 16 unless read.
-    virtual bool GetFrameSize(HXR5Channel channel, uint32_t& code);
+    // The frame-size code (0..3) of kRegCh1Control, whichever channel is named.
+    virtual bool SetFrameSizeCode(HXR5Channel channel, HXR5FrameSize code);
+    // 16 unless read.
+    virtual bool GetFrameSize(HXR5Channel channel, HXR5FrameSize& code);
     // Sets the frame size override of kRegCh1Control and refreshes the cached figures.
-    virtual bool SetFrameSize(uint32_t code);
+    virtual bool SetFrameSize(HXR5FrameSize code);
     virtual bool GetFrameSizeOverride();
+    // Of the formats of channels 1 and 2, the one with the larger frame buffer.
+    virtual bool GetLargestFrameBufferFormat(HXR5FrameBufferFormat& format);
+    // Channel 1's geometry and the channel's format.
+    virtual bool GetFrameGeometryAndFormat(HXR5Channel channel, HXR5FrameGeometry& geometry,
+                                           HXR5FrameBufferFormat& format);
+    virtual bool FormatChangeResizesFrames(HXR5Channel channel, HXR5FrameGeometry geometry,
+                                           HXR5FrameBufferFormat oldFormat, HXR5FrameBufferFormat newFormat);
+    virtual bool GeometryChangeResizesFrames(HXR5Channel channel, HXR5FrameGeometry oldGeometry,
+                                             HXR5FrameGeometry newGeometry, HXR5FrameBufferFormat format);
     // The frame size and count the override gives; false without an override.
     virtual bool GetFrameSizeAndCount(uint32_t& size, uint32_t& count);
 
@@ -233,6 +448,25 @@ protected:
     // The channel's global control register: its own entry in independent
     // channel mode (false for an invalid channel), else kRegGlobalControl.
     bool GlobalControlRegisterOf(uint32_t channel, uint32_t& registerNumber);
+    // A field of a per-channel register; false for a channel above 7. The
+    // read stores into out only on success.
+    bool ReadChannelField(const HXR5ChannelRegisters& registers, uint32_t channel, uint32_t mask, uint32_t shift,
+                          uint32_t& out);
+    bool WriteChannelField(const HXR5ChannelRegisters& registers, uint32_t channel, uint32_t mask, uint32_t shift,
+                           uint32_t value);
+    // One bit of a register set to 0 or 1.
+    struct BitWrite {
+        uint32_t registerNumber;
+        uint32_t bit;
+        uint32_t value;
+    };
+    // The writes in order, stopping at the first that fails.
+    bool WriteBits(std::initializer_list<BitWrite> writes);
+    // A configuration report: "0x<this>::CHXR5Card::<operation>: <text>",
+    // unit ZOK_DebugUnit_VideoGeneric, source "hxr5register".
+    void ReportSetting(int32_t severity, int32_t line, const char* operation, const std::string& text);
+    // "'<display name>'".
+    std::string QuotedDisplayName();
     // Runs op(channel) for every member in ascending order without stopping;
     // true when none failed (also for an empty set).
     template <typename Operation>

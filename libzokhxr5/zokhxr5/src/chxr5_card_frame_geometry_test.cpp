@@ -85,25 +85,25 @@ TEST(CardFrameSizeTest, TheOverrideSetsTheCachedFrameFigures) {
     EXPECT_EQ(size + count, 2u);
 
     card.Set(kRegCh1Control, 0x5);
-    ASSERT_TRUE(card.card->SetFrameSize(1));
+    ASSERT_TRUE(card.card->SetFrameSize(HXR5_FRAMESIZE_4MB));
     EXPECT_EQ(card.Get(kRegCh1Control), 0x5u | 1u << 20 | 1u << 29);
     EXPECT_EQ(card.card->GetFrameBufferSize(), 4u << 20);
     EXPECT_EQ(card.card->GetNumFrameBuffers(), 2 * available);
-    uint32_t code = 0;
+    HXR5FrameSize code = HXR5_FRAMESIZE_2MB;
     ASSERT_TRUE(card.card->GetFrameSize(HXR5_CHANNEL1, code));
-    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(code, HXR5_FRAMESIZE_4MB);
     EXPECT_TRUE(card.card->GetFrameSizeOverride());
 
     card.Set(kRegGlobalControl2, kQuad14);  // a four-times geometry on channel 1
-    ASSERT_TRUE(card.card->SetFrameSize(1));
+    ASSERT_TRUE(card.card->SetFrameSize(HXR5_FRAMESIZE_4MB));
     EXPECT_EQ(card.card->GetFrameBufferSize(), 16u << 20);
     EXPECT_EQ(card.card->GetNumFrameBuffers(), 2 * available / 4);
 
     const uint32_t before = card.Get(kRegCh1Control);
-    EXPECT_FALSE(card.card->SetFrameSize(16)) << "not a frame-size code";
+    EXPECT_FALSE(card.card->SetFrameSize(HXR5FrameSize(16))) << "not a frame-size code";
     EXPECT_EQ(card.Get(kRegCh1Control), before);
     EXPECT_FALSE(card.card->GetFrameSize(HXR5_CHANNEL_INVALID, code));
-    EXPECT_EQ(code, 16u);
+    EXPECT_EQ(code, HXR5FrameSize(16));
 
     // A card opened on a card with the override takes its figures from it.
     card.Set(kRegGlobalControl2, 0);

@@ -1,6 +1,9 @@
 // CHXR5Card: the register access pattern that every register-level area
 // follows, and the whole-register shortcuts.
 #include "chxr5_card.h"
+#include "hxr5_hex.h"
+#include "zok_debug.h"
+#include "zok_string.h"
 
 bool CHXR5Card::ReadRegister(uint32_t registerNumber, bool& value, uint32_t mask, uint32_t shift) {
     uint32_t field = 0;
@@ -52,3 +55,32 @@ bool CHXR5Card::ReadSDIInput3GStatus2Register(uint32_t* value) {
 bool CHXR5Card::ReadSDI5678Input3GStatusRegister(uint32_t* value) {
     return ReadWholeRegister(kRegSDI5678Input3GStatus, value);
 }
+
+bool CHXR5Card::ReadChannelField(const HXR5ChannelRegisters& registers, uint32_t channel, uint32_t mask, uint32_t shift,
+                                 uint32_t& out) {
+    if (IsInvalidChannel(channel))
+        return false;
+    return ReadField(registers[channel], mask, shift, out);
+}
+
+bool CHXR5Card::WriteChannelField(const HXR5ChannelRegisters& registers, uint32_t channel, uint32_t mask,
+                                  uint32_t shift, uint32_t value) {
+    if (IsInvalidChannel(channel))
+        return false;
+    return WriteRegister(registers[channel], value, mask, shift);
+}
+
+bool CHXR5Card::WriteBits(std::initializer_list<BitWrite> writes) {
+    for (const BitWrite& w : writes)
+        if (!WriteRegister(w.registerNumber, w.value ? 1 : 0, 1u << w.bit, w.bit))
+            return false;
+    return true;
+}
+
+void CHXR5Card::ReportSetting(int32_t severity, int32_t line, const char* operation, const std::string& text) {
+    std::string address = HXR5Hex(reinterpret_cast<uintptr_t>(this), 16);
+    ZOKDebug::Report(ZOK_DebugUnit_VideoGeneric, severity, "hxr5register", line,
+                     "0x" + ZOKString::Lower(address) + "::CHXR5Card::" + operation + ": " + text);
+}
+
+std::string CHXR5Card::QuotedDisplayName() { return "'" + GetDisplayName() + "'"; }

@@ -102,6 +102,13 @@ enum HXR5RegWriteMode : uint32_t {
     HXR5_REGWRITE_IMMEDIATE = 2,
 };
 
+// What a frame store does with its frames.
+enum HXR5Mode : uint32_t {
+    HXR5_MODE_DISPLAY = 0,  // plays frames out
+    HXR5_MODE_CAPTURE = 1,  // records frames
+    HXR5_MODE_INVALID = 2,
+};
+
 // Ancillary-data region; 4..65534 have no text.
 enum HXR5AncRegion : uint32_t {
     HXR5_AncRgn_Field1 = 0,

@@ -26,5 +26,15 @@ static_assert(offsetof(HXR5RP188, fLow) == 4);
 static_assert(offsetof(HXR5RP188, fHigh) == 8);
 static_assert(sizeof(HXR5RP188) == 12);
 
+// The same three words as a bare record, the form the analog LTC operations
+// without the RP188 suffix take.
+struct HXR5RP188Struct {
+    uint32_t DBB = HXR5RP188::kInvalid;
+    uint32_t Low = HXR5RP188::kInvalid;
+    uint32_t High = HXR5RP188::kInvalid;
+};
+
+static_assert(sizeof(HXR5RP188Struct) == sizeof(HXR5RP188));
+
 // "{invalid}" or "{Dx........|Lx........|Hx........}".
 std::ostream& operator<<(std::ostream& out, const HXR5RP188& rp188);

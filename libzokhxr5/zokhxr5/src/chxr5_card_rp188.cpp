@@ -1,0 +1,227 @@
+// CHXR5Card: each channel's RP188 registers (control word and the 64
+// time-code bits) and the card's analog LTC inputs and outputs with their
+// data, presence and frame-timing fields.
+#include "chxr5_card.h"
+
+namespace {
+
+// The RP188 DBB register.
+constexpr uint32_t kDBBMask = 0xFF;
+constexpr uint32_t kSourceMask = 0x600000;  // bits 21-22
+constexpr uint32_t kSourceShift = 21;
+constexpr uint32_t kBypassBit = 23;
+constexpr uint32_t kFilterMask = 0xFF000000;
+constexpr uint32_t kFilterShift = 24;
+// Source channel of each 2-bit source code, for channels 1-4 (5-8 add 4).
+constexpr uint32_t kSourceOfCode[4] = {0, 2, 1, 3};
+
+// kRegFS1ReferenceSelect: LTC from the reference connector, embedded LTC input.
+constexpr uint32_t kLTCFromReference1Bit = 4;
+constexpr uint32_t kLTCFromReference2Bit = 5;
+constexpr uint32_t kEmbeddedLTCBit = 8;
+// kRegStatus bit 17: LTC present on the reference input.
+constexpr uint32_t kReferenceLTCBit = 17;
+// The device whose reference-LTC switch is inverted.
+constexpr HXR5DeviceID kInvertedLTCDevice = DEVICE_ID_MAGLEN24;
+
+// kRegLTCStatusControl and the data registers of LTC 1 and 2.
+struct LTCPort {
+    uint32_t presentBit;    // inputs
+    uint32_t inputTiming;   // shift of the input's 3-bit frame-timing field
+    uint32_t outputTiming;  // shift of the output's 3-bit frame-timing field
+    uint32_t low, high;     // data registers
+};
+constexpr LTCPort kLTCPorts[2] = {{0, 1, 16, kRegLTCAnalogBits0_31, kRegLTCAnalogBits32_63},
+                                  {8, 9, 20, kRegLTC2AnalogBits0_31, kRegLTC2AnalogBits32_63}};
+constexpr uint32_t kTimingFieldMask = 0x7;
+
+}  // namespace
+
+bool CHXR5Card::SetRP188Mode(HXR5Channel channel, uint32_t mode) {
+    if (IsInvalidChannel(channel))
+        return false;
+    const HXR5RegisterField& field = kRP188OutputEnableFields[channel];
+    return WriteRegister(field.registerNumber, mode, field.mask, field.shift);
+}
+
+bool CHXR5Card::GetRP188Mode(HXR5Channel channel, uint32_t& mode) {
+    mode = 2;
+    if (IsInvalidChannel(channel))
+        return false;
+    const HXR5RegisterField& field = kRP188OutputEnableFields[channel];
+    return ReadField(field.registerNumber, field.mask, field.shift, mode);
+}
+
+bool CHXR5Card::SetRP188Data(HXR5Channel channel, const HXR5RP188& timecode) {
+    if (IsInvalidChannel(channel) || !timecode.IsValid())
+        return false;
+    return WriteRegister(kRP188DBBRegisters[channel], timecode.fDBB, kDBBMask, 0) &&
+           WriteRegister(kRP188Low32Registers[channel], timecode.fLow) &&
+           WriteRegister(kRP188High32Registers[channel], timecode.fHigh);
+}
+
+bool CHXR5Card::GetRP188Data(HXR5Channel channel, HXR5RP188& timecode) {
+    timecode = HXR5RP188();
+    if (IsInvalidChannel(channel))
+        return false;
+    HXR5RP188 read(0, 0, 0);
+    if (!ReadField(kRP188DBBRegisters[channel], kDBBMask, 0, read.fDBB) ||
+        !ReadField(kRP188Low32Registers[channel], 0xFFFFFFFF, 0, read.fLow) ||
+        !ReadField(kRP188High32Registers[channel], 0xFFFFFFFF, 0, read.fHigh))
+        return false;
+    timecode = read;
+    return true;
+}
+
+bool CHXR5Card::SetRP188FilterDBB(HXR5Channel channel, uint16_t filter) {
+    return WriteChannelField(kRP188DBBRegisters, channel, kFilterMask, kFilterShift, filter);
+}
+
+bool CHXR5Card::GetRP188FilterDBB(HXR5Channel channel, uint16_t& filter) {
+    uint32_t value = 0;
+    if (!ReadChannelField(kRP188DBBRegisters, channel, kFilterMask, kFilterShift, value))
+        return false;
+    filter = uint16_t(value);
+    return true;
+}
+
+bool CHXR5Card::IsRP188BypassEnabled(HXR5Channel channel, bool& enabled) {
+    uint32_t value = 0;
+    if (!ReadChannelField(kRP188DBBRegisters, channel, 0xFFFFFFFF, 0, value))
+        return false;
+    enabled = (value >> kBypassBit & 1) != 0;
+    return true;
+}
+
+bool CHXR5Card::DisableRP188Bypass(HXR5Channel channel) {
+    return WriteChannelField(kRP188DBBRegisters, channel, 1u << kBypassBit, kBypassBit, 0);
+}
+
+bool CHXR5Card::EnableRP188Bypass(HXR5Channel channel) {
+    return WriteChannelField(kRP188DBBRegisters, channel, 1u << kBypassBit, kBypassBit, 1);
+}
+
+bool CHXR5Card::SetRP188Source(HXR5Channel channel, HXR5Channel source) {
+    const uint16_t from = uint16_t(source);
+    if (IsInvalidChannel(channel) || IsInvalidChannel(from))
+        return false;
+    return WriteRegister(kRP188DBBRegisters[channel], kRP188SourceCodes[from], kSourceMask, kSourceShift);
+}
+
+bool CHXR5Card::GetRP188Source(HXR5Channel channel, HXR5Channel& source) {
+    uint32_t code = 0;
+    if (!ReadChannelField(kRP188DBBRegisters, channel, kSourceMask, kSourceShift, code))
+        return false;
+    source = HXR5Channel(kSourceOfCode[code] + (channel >= HXR5_CHANNEL5 ? 4 : 0));
+    return true;
+}
+
+bool CHXR5Card::SetLTCInputEnable(bool on) {
+    const uint32_t value = (GetDeviceID() == kInvertedLTCDevice) != on ? 1 : 0;
+    return WriteBits({{kRegFS1ReferenceSelect, kLTCFromReference1Bit, value},
+                      {kRegFS1ReferenceSelect, kLTCFromReference2Bit, value}});
+}
+
+bool CHXR5Card::GetLTCInputEnable(bool& on) {
+    bool bit = false;
+    if (!ReadFlag(kRegFS1ReferenceSelect, 1u << kLTCFromReference1Bit, kLTCFromReference1Bit, bit))
+        return false;
+    on = bit != (GetDeviceID() == kInvertedLTCDevice);
+    return true;
+}
+
+bool CHXR5Card::GetLTCInputPresent(bool& present, uint16_t input) {
+    present = false;
+    if (input >= GetNumSupported(kCountLTCInputs) || input >= 2)
+        return false;
+    if (input == 0) {
+        bool onReference = false;
+        if (ReadFlag(kRegStatus, 1u << kReferenceLTCBit, kReferenceLTCBit, onReference) && onReference) {
+            present = true;
+            return true;
+        }
+    }
+    const uint32_t bit = kLTCPorts[input].presentBit;
+    return ReadFlag(kRegLTCStatusControl, 1u << bit, bit, present);
+}
+
+bool CHXR5Card::ReadAnalogLTCInput(uint16_t input, HXR5RP188Struct& timecode) {
+    timecode = HXR5RP188Struct();
+    if (input >= GetNumSupported(kCountLTCInputs) || input >= 2)
+        return false;
+    HXR5RP188Struct read = {0, 0, 0};
+    if (!ReadField(kLTCPorts[input].low, 0xFFFFFFFF, 0, read.Low) ||
+        !ReadField(kLTCPorts[input].high, 0xFFFFFFFF, 0, read.High))
+        return false;
+    timecode = read;
+    return true;
+}
+
+bool CHXR5Card::ReadAnalogLTCInputRP188(uint16_t input, HXR5RP188& timecode) {
+    HXR5RP188Struct read;
+    if (!ReadAnalogLTCInput(input, read))
+        return false;
+    timecode = HXR5RP188(read.DBB, read.Low, read.High);
+    return true;
+}
+
+bool CHXR5Card::GetLTCInputFrameTiming(uint16_t input, HXR5Channel& channel) {
+    uint32_t field = 0;
+    if (input >= GetNumSupported(kCountLTCInputs) || input >= 2 ||
+        !ReadField(kRegLTCStatusControl, kTimingFieldMask << kLTCPorts[input].inputTiming,
+                   kLTCPorts[input].inputTiming, field))
+        return false;
+    // The field holds the frame store's index 0..7.
+    channel = HXR5Channel(field);
+    return true;
+}
+
+bool CHXR5Card::SetLTCInputFrameTiming(uint16_t input, HXR5Channel channel) {
+    if (input >= GetNumSupported(kCountLTCInputs) || input >= 2 || IsInvalidChannel(channel))
+        return false;
+    return WriteRegister(kRegLTCStatusControl, channel, kTimingFieldMask << kLTCPorts[input].inputTiming,
+                         kLTCPorts[input].inputTiming);
+}
+
+bool CHXR5Card::WriteAnalogLTCOutput(uint16_t output, const HXR5RP188Struct& timecode) {
+    if (output >= GetNumSupported(kCountLTCOutputs) || output >= 2)
+        return false;
+    return WriteRegister(kLTCPorts[output].low, timecode.Low) && WriteRegister(kLTCPorts[output].high, timecode.High);
+}
+
+bool CHXR5Card::WriteAnalogLTCOutputRP188(uint16_t output, const HXR5RP188& timecode) {
+    HXR5RP188Struct record;
+    record.DBB = timecode.fDBB;
+    record.Low = timecode.fLow;
+    record.High = timecode.fHigh;
+    return WriteAnalogLTCOutput(output, record);
+}
+
+bool CHXR5Card::GetLTCOutputFrameTiming(uint16_t output, HXR5Channel& channel) {
+    bool independent = false;
+    uint32_t field = 0;
+    if (output >= GetNumSupported(kCountLTCOutputs) || output >= 2 || !GetIndependentChannelMode(independent) ||
+        !independent ||
+        !ReadField(kRegLTCStatusControl, kTimingFieldMask << kLTCPorts[output].outputTiming,
+                   kLTCPorts[output].outputTiming, field))
+        return false;
+    channel = HXR5Channel(field);
+    return true;
+}
+
+bool CHXR5Card::SetLTCOutputFrameTiming(uint16_t output, HXR5Channel channel) {
+    bool independent = false;
+    if (output >= GetNumSupported(kCountLTCOutputs) || output >= 2 || IsInvalidChannel(channel) ||
+        !GetIndependentChannelMode(independent) || !independent)
+        return false;
+    return WriteRegister(kRegLTCStatusControl, channel, kTimingFieldMask << kLTCPorts[output].outputTiming,
+                         kLTCPorts[output].outputTiming);
+}
+
+bool CHXR5Card::SetLTCEmbeddedInputEnable(bool on) {
+    return WriteBits({{kRegFS1ReferenceSelect, kEmbeddedLTCBit, on}});
+}
+
+bool CHXR5Card::GetLTCEmbeddedInputEnable(bool& on) {
+    return ReadFlag(kRegFS1ReferenceSelect, 1u << kEmbeddedLTCBit, kEmbeddedLTCBit, on);
+}
