@@ -33,13 +33,26 @@ struct HXR5RegisterValue {
 // Every register the configuration areas read or write.
 inline const std::vector<uint32_t>& ConfigRegisters() {
     static const std::vector<uint32_t> registers = [] {
-        std::vector<uint32_t> r = {kRegGlobalControl2,     kRegGlobalControl3,    kRegMRQ1Control,
-                                   kRegMRQ2Control,        kRegMRQ3Control,       kRegMRQ4Control,
-                                   kRegMROutControl,       kRegLTCStatusControl,  kRegLTCAnalogBits0_31,
-                                   kRegLTCAnalogBits32_63, kRegLTC2AnalogBits0_31, kRegLTC2AnalogBits32_63,
-                                   kRegFS1ReferenceSelect, kRegStatus,            kRegSDIInput3GStatus,
-                                   kRegFlashProgramReg,    14091,                 kVRegProgressivePicture,
-                                   kVRegEveryFrameTaskFilter, kVRegDefaultVideoOutMode};
+        std::vector<uint32_t> r = {kRegGlobalControl2,
+                                   kRegGlobalControl3,
+                                   kRegMRQ1Control,
+                                   kRegMRQ2Control,
+                                   kRegMRQ3Control,
+                                   kRegMRQ4Control,
+                                   kRegMROutControl,
+                                   kRegLTCStatusControl,
+                                   kRegLTCAnalogBits0_31,
+                                   kRegLTCAnalogBits32_63,
+                                   kRegLTC2AnalogBits0_31,
+                                   kRegLTC2AnalogBits32_63,
+                                   kRegFS1ReferenceSelect,
+                                   kRegStatus,
+                                   kRegSDIInput3GStatus,
+                                   kRegFlashProgramReg,
+                                   14091,
+                                   kVRegProgressivePicture,
+                                   kVRegEveryFrameTaskFilter,
+                                   kVRegDefaultVideoOutMode};
         for (const auto* table : {&kGlobalControlRegisters, &kChannelControlRegisters, &kOutputFrameRegisters,
                                   &kInputFrameRegisters, &kPCIAccessFrameRegisters, &kOutputTimingRegisters,
                                   &kRP188DBBRegisters, &kRP188Low32Registers, &kRP188High32Registers})

@@ -62,9 +62,9 @@ bool CHXR5Card::GetVideoLimiting(HXR5VideoLimiting& limiting) {
 bool CHXR5Card::SetMixerVancOutputFromForeground(uint16_t mixer, bool fromForeground) {
     if (!IsMixer(*this, mixer))
         return false;
-    ReportSetting(ZOK_DebugSeverity_Info, kLineVancFromFG, "SetMixerVancOutputFromForeground",
-                  QuotedDisplayName() + " Mixer" + std::to_string(mixer + 1) + ": Vanc from " +
-                      (fromForeground ? "FG" : "BG"));
+    ReportSetting(
+        ZOK_DebugSeverity_Info, kLineVancFromFG, "SetMixerVancOutputFromForeground",
+        QuotedDisplayName() + " Mixer" + std::to_string(mixer + 1) + ": Vanc from " + (fromForeground ? "FG" : "BG"));
     return WriteBits({{kVideoProcessingRegisters[mixer], kVancFromFGBit, fromForeground}});
 }
 
@@ -86,8 +86,7 @@ bool CHXR5Card::SetMixerFGInputControl(uint16_t mixer, HXR5MixerInputControl con
 bool CHXR5Card::GetMixerFGInputControl(uint16_t mixer, HXR5MixerInputControl& control) {
     control = HXR5MIXERINPUTCONTROL_INVALID;
     uint32_t value = 0;
-    if (!IsMixer(*this, mixer) ||
-        !ReadField(kVideoProcessingRegisters[mixer], kFGInputMask, kFGInputShift, value))
+    if (!IsMixer(*this, mixer) || !ReadField(kVideoProcessingRegisters[mixer], kFGInputMask, kFGInputShift, value))
         return false;
     control = HXR5MixerInputControl(value);
     return true;
@@ -105,8 +104,7 @@ bool CHXR5Card::SetMixerBGInputControl(uint16_t mixer, HXR5MixerInputControl con
 bool CHXR5Card::GetMixerBGInputControl(uint16_t mixer, HXR5MixerInputControl& control) {
     control = HXR5MIXERINPUTCONTROL_INVALID;
     uint32_t value = 0;
-    if (!IsMixer(*this, mixer) ||
-        !ReadField(kVideoProcessingRegisters[mixer], kBGInputMask, kBGInputShift, value))
+    if (!IsMixer(*this, mixer) || !ReadField(kVideoProcessingRegisters[mixer], kBGInputMask, kBGInputShift, value))
         return false;
     control = HXR5MixerInputControl(value);
     return true;
@@ -115,17 +113,16 @@ bool CHXR5Card::GetMixerBGInputControl(uint16_t mixer, HXR5MixerInputControl& co
 bool CHXR5Card::SetMixerMode(uint16_t mixer, HXR5MixerMode mode) {
     if (!IsMixer(*this, mixer))
         return false;
-    ReportSetting(ZOK_DebugSeverity_Info, kLineMode, "SetMixerMode",
-                  QuotedDisplayName() + " Mixer" + std::to_string(mixer + 1) +
-                      ": mode=" + HXR5MixerModeToString(mode, false));
+    ReportSetting(
+        ZOK_DebugSeverity_Info, kLineMode, "SetMixerMode",
+        QuotedDisplayName() + " Mixer" + std::to_string(mixer + 1) + ": mode=" + HXR5MixerModeToString(mode, false));
     return WriteRegister(kVideoProcessingRegisters[mixer], mode, kModeMask, kModeShift);
 }
 
 bool CHXR5Card::GetMixerMode(uint16_t mixer, HXR5MixerMode& mode) {
     mode = HXR5MIXERMODE_INVALID;
     uint32_t value = 0;
-    if (!IsMixer(*this, mixer) ||
-        !ReadField(kVideoProcessingRegisters[mixer], kModeMask, kModeShift, value))
+    if (!IsMixer(*this, mixer) || !ReadField(kVideoProcessingRegisters[mixer], kModeMask, kModeShift, value))
         return false;
     mode = HXR5MixerMode(value);
     return true;
@@ -141,8 +138,7 @@ bool CHXR5Card::SetMixerCoefficient(uint16_t mixer, uint32_t coefficient) {
 
 bool CHXR5Card::GetMixerCoefficient(uint16_t mixer, uint32_t& coefficient) {
     coefficient = 0;
-    return IsMixer(*this, mixer) &&
-           ReadField(kMixerCoefficientRegisters[mixer], 0xFFFFFFFF, 0, coefficient);
+    return IsMixer(*this, mixer) && ReadField(kMixerCoefficientRegisters[mixer], 0xFFFFFFFF, 0, coefficient);
 }
 
 bool CHXR5Card::GetMixerInputsInSync(uint16_t mixer, bool& inSync) {
@@ -157,8 +153,7 @@ bool CHXR5Card::GetMixerInputsInSync(uint16_t mixer, bool& inSync) {
 
 bool CHXR5Card::GetMixerFGMatteEnabled(uint16_t mixer, bool& on) {
     on = false;
-    return IsMixer(*this, mixer) &&
-           ReadFlag(kVideoProcessingRegisters[mixer], 1u << kFGMatteBit, kFGMatteBit, on);
+    return IsMixer(*this, mixer) && ReadFlag(kVideoProcessingRegisters[mixer], 1u << kFGMatteBit, kFGMatteBit, on);
 }
 
 bool CHXR5Card::SetMixerFGMatteEnabled(uint16_t mixer, bool on) {
@@ -167,8 +162,7 @@ bool CHXR5Card::SetMixerFGMatteEnabled(uint16_t mixer, bool on) {
 
 bool CHXR5Card::GetMixerBGMatteEnabled(uint16_t mixer, bool& on) {
     on = false;
-    return IsMixer(*this, mixer) &&
-           ReadFlag(kVideoProcessingRegisters[mixer], 1u << kBGMatteBit, kBGMatteBit, on);
+    return IsMixer(*this, mixer) && ReadFlag(kVideoProcessingRegisters[mixer], 1u << kBGMatteBit, kBGMatteBit, on);
 }
 
 bool CHXR5Card::SetMixerBGMatteEnabled(uint16_t mixer, bool on) {
@@ -203,8 +197,7 @@ bool CHXR5Card::SetMixerMatteColor(uint16_t mixer, const HXR5MatteColor& color) 
 
 bool CHXR5Card::GetMixerControlBit26(uint16_t mixer, bool& value) {
     value = false;
-    return IsMixer(*this, mixer) &&
-           ReadFlag(kVideoProcessingRegisters[mixer], 1u << kBit26, kBit26, value);
+    return IsMixer(*this, mixer) && ReadFlag(kVideoProcessingRegisters[mixer], 1u << kBit26, kBit26, value);
 }
 
 bool CHXR5Card::SetMixerControlBit14(uint16_t mixer, bool value) {
@@ -213,6 +206,5 @@ bool CHXR5Card::SetMixerControlBit14(uint16_t mixer, bool value) {
 
 bool CHXR5Card::GetMixerControlBit14(uint16_t mixer, bool& value) {
     value = false;
-    return IsMixer(*this, mixer) &&
-           ReadFlag(kVideoProcessingRegisters[mixer], 1u << kBit14, kBit14, value);
+    return IsMixer(*this, mixer) && ReadFlag(kVideoProcessingRegisters[mixer], 1u << kBit14, kBit14, value);
 }

@@ -103,8 +103,9 @@ bool CHXR5Card::GetReference(HXR5ReferenceSource& source) {
     if (ipSelector) {
         uint32_t selector = 0;
         result = ReadField(kRegIPReferenceSelect, 0xFFFFFFFF, 0, selector);
-        source = selector == 1 ? HXR5_REFERENCE_SFP1_PCR : selector == 2 ? HXR5_REFERENCE_SFP2_PCR
-                                                                         : HXR5_REFERENCE_FREERUN;
+        source = selector == 1   ? HXR5_REFERENCE_SFP1_PCR
+                 : selector == 2 ? HXR5_REFERENCE_SFP2_PCR
+                                 : HXR5_REFERENCE_FREERUN;
     }
     if (GetDeviceID() == DEVICE_ID_TIBUHDMI) {
         if (source == HXR5_REFERENCE_ANALOG_INPUT1)

@@ -168,8 +168,8 @@ bool CHXR5Card::ReadAnalogLTCInputRP188(uint16_t input, HXR5RP188& timecode) {
 bool CHXR5Card::GetLTCInputFrameTiming(uint16_t input, HXR5Channel& channel) {
     uint32_t field = 0;
     if (input >= GetNumSupported(kCountLTCInputs) || input >= 2 ||
-        !ReadField(kRegLTCStatusControl, kTimingFieldMask << kLTCPorts[input].inputTiming,
-                   kLTCPorts[input].inputTiming, field))
+        !ReadField(kRegLTCStatusControl, kTimingFieldMask << kLTCPorts[input].inputTiming, kLTCPorts[input].inputTiming,
+                   field))
         return false;
     // The field holds the frame store's index 0..7.
     channel = HXR5Channel(field);

@@ -93,9 +93,9 @@ bool CHXR5Card::SetVANCMode(HXR5VANCMode mode, HXR5Channel channel) {
         ReportSetting(ZOK_DebugSeverity_Warning, __LINE__, "SetVANCMode",
                       "'taller' mode requested for 2K standard '" + standardName + "' -- using 'tall' instead");
     else if (mode != HXR5_VANCMODE_OFF && standard >= HXR5_STANDARD_3840x2160p)
-        ReportSetting(ZOK_DebugSeverity_Warning, __LINE__, "SetVANCMode",
-                      "'tall' or 'taller' mode requested for '" + standardName +
-                          "' -- using non-VANC geometry instead");
+        ReportSetting(
+            ZOK_DebugSeverity_Warning, __LINE__, "SetVANCMode",
+            "'tall' or 'taller' mode requested for '" + standardName + "' -- using non-VANC geometry instead");
     bool ok = SetFrameGeometry(geometry, false, channel);
     ReportSetting(ZOK_DebugSeverity_Info, __LINE__, "SetVANCMode",
                   QuotedDisplayName() + " Ch" + std::to_string(channel + 1) + ": set to " +
@@ -130,14 +130,18 @@ bool CHXR5Card::GetVANCMode(HXR5VANCMode& mode, HXR5Channel channel) {
     case HXR5_STANDARD_2Kx1080i:
         mode = IsOneOf(g, {HXR5_FG_1920x1114, HXR5_FG_2048x1114})   ? HXR5_VANCMODE_TALLER
                : IsOneOf(g, {HXR5_FG_1920x1112, HXR5_FG_2048x1112}) ? HXR5_VANCMODE_TALL
-                                                                     : HXR5_VANCMODE_OFF;
+                                                                    : HXR5_VANCMODE_OFF;
         return true;
     case HXR5_STANDARD_720: mode = g == HXR5_FG_1280x740 ? HXR5_VANCMODE_TALL : HXR5_VANCMODE_OFF; return true;
     case HXR5_STANDARD_525:
-        mode = g == HXR5_FG_720x508 ? HXR5_VANCMODE_TALL : g == HXR5_FG_720x514 ? HXR5_VANCMODE_TALLER : HXR5_VANCMODE_OFF;
+        mode = g == HXR5_FG_720x508   ? HXR5_VANCMODE_TALL
+               : g == HXR5_FG_720x514 ? HXR5_VANCMODE_TALLER
+                                      : HXR5_VANCMODE_OFF;
         return true;
     case HXR5_STANDARD_625:
-        mode = g == HXR5_FG_720x598 ? HXR5_VANCMODE_TALL : g == HXR5_FG_720x612 ? HXR5_VANCMODE_TALLER : HXR5_VANCMODE_OFF;
+        mode = g == HXR5_FG_720x598   ? HXR5_VANCMODE_TALL
+               : g == HXR5_FG_720x612 ? HXR5_VANCMODE_TALLER
+                                      : HXR5_VANCMODE_OFF;
         return true;
     case HXR5_STANDARD_2K: mode = g == HXR5_FG_2048x1588 ? HXR5_VANCMODE_TALL : HXR5_VANCMODE_OFF; return true;
     default:
