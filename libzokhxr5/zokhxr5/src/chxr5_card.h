@@ -146,8 +146,20 @@ public:
     virtual bool GetOutputFrame(HXR5Channel channel, uint32_t& frame);
     virtual bool SetInputFrame(HXR5Channel channel, uint32_t frame);
     virtual bool GetInputFrame(HXR5Channel channel, uint32_t& frame);
-    // The frame the host reaches through the frame window.
+    // Swaps the output frame and the frame the host reaches, then waits one
+    // output vertical interrupt.
+    virtual bool FlipOutputAndPCIAccessFrames(HXR5Channel channel);
+    // The frame the host reaches through the frame window; with wait, one
+    // output vertical interrupt is waited for after the write.
+    virtual bool SetPCIAccessFrame(HXR5Channel channel, uint32_t frame, bool wait = true);
     virtual bool GetPCIAccessFrame(HXR5Channel channel, uint32_t& frame);
+    // Host addresses in the mapped areas, which are mapped on first use.
+    virtual bool GetFrameBufferBaseAddress(uint64_t& address);
+    // The channel's PCI access frame in the mapped frame memory; a frame
+    // number at or beyond GetNumFrameBuffers is refused.
+    virtual bool GetPCIAccessFrameAddress(HXR5Channel channel, uint64_t& address);
+    virtual bool GetRegisterAddress(uint32_t registerNumber, uint64_t& address);
+    virtual bool GetFlashBaseAddress(uint64_t& address);
     virtual bool DisableChannel(HXR5Channel channel);
     virtual bool DisableChannels(const HXR5ChannelSet& channels);
     virtual bool EnableChannel(HXR5Channel channel);

@@ -4,6 +4,7 @@
 // independent-channel-mode switch on which every global-control accessor
 // depends.
 #include "chxr5_card.h"
+#include "hxr5_device_features.h"
 
 namespace {
 
@@ -149,9 +150,68 @@ bool CHXR5Card::GetInputFrame(HXR5Channel channel, uint32_t& frame) {
     return ReadChannelField(kInputFrameRegisters, channel, kAll, 0, frame);
 }
 
+bool CHXR5Card::FlipOutputAndPCIAccessFrames(HXR5Channel channel) {
+    if (IsInvalidChannel(channel))
+        return false;
+    uint32_t access = 0;
+    uint32_t output = 0;
+    return GetPCIAccessFrame(channel, access) && GetOutputFrame(channel, output) && SetOutputFrame(channel, access) &&
+           WriteRegister(kPCIAccessFrameRegisters[channel], output) && WaitForOutputVerticalInterrupt(channel, 1);
+}
+
+bool CHXR5Card::SetPCIAccessFrame(HXR5Channel channel, uint32_t frame, bool wait) {
+    if (IsInvalidChannel(channel))
+        return false;
+    const bool written = WriteRegister(kPCIAccessFrameRegisters[channel], frame);
+    if (wait)
+        WaitForOutputVerticalInterrupt(channel, 1);
+    return written;
+}
+
 bool CHXR5Card::GetPCIAccessFrame(HXR5Channel channel, uint32_t& frame) {
     frame = 0;
     return ReadChannelField(kPCIAccessFrameRegisters, channel, kAll, 0, frame);
+}
+
+bool CHXR5Card::GetFrameBufferBaseAddress(uint64_t& address) {
+    if (_frameBaseAddress == 0 && !MapFrameBuffers())
+        return false;
+    address = _frameBaseAddress;
+    return true;
+}
+
+bool CHXR5Card::GetPCIAccessFrameAddress(HXR5Channel channel, uint64_t& address) {
+    uint32_t frame = 0;
+    if (IsInvalidChannel(channel) || !GetPCIAccessFrame(channel, frame))
+        return false;
+    // A frame beyond the frame memory has no address; it is not taken as frame 0.
+    if (frame >= GetNumFrameBuffers())
+        return false;
+    if (_frameBaseAddress == 0 && !MapFrameBuffers())
+        return false;
+    if (HXR5DeviceFeature1(GetDeviceID())) {
+        address = _frameBaseAddress + uint64_t(frame) * (GetFrameBufferSize() & ~3u);
+        return true;
+    }
+    // Cards outside the table show the host one frame per window.
+    address = channel == HXR5_CHANNEL1 ? _frameAddress1 : _frameAddress2;
+    return true;
+}
+
+bool CHXR5Card::GetRegisterAddress(uint32_t registerNumber, uint64_t& address) {
+    if (_registerBaseAddress == 0 && !MapRegisters())
+        return false;
+    if (uint64_t(registerNumber) * 4 >= _registerAreaLength)
+        return false;
+    address = _registerBaseAddress + uint64_t(registerNumber) * 4;
+    return true;
+}
+
+bool CHXR5Card::GetFlashBaseAddress(uint64_t& address) {
+    if (_flashBaseAddress == 0 && !MapVexo2Flash())
+        return false;
+    address = _flashBaseAddress;
+    return true;
 }
 
 bool CHXR5Card::DisableChannel(HXR5Channel channel) {

@@ -345,3 +345,54 @@ TEST(CardFrameStoresTest, TheExtraChannelAnswersFromItsOwnRegisters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host's frame: a flip swaps it with the output frame and waits one
+// output vertical interrupt; its address lies in the mapped frame memory.
+TEST(CardFrameStoresTest, PCIAccessFramesAndTheirAddresses) {
+    CHXR5ConfigCards cards;
+    CHXR5SimulatedCard& eight = cards.Reset(kEightChannelDevice, {{kRegCh2PCIAccessFrame, 3}, {kRegCh2OutputFrame, 4}});
+    CHXR5Card& card = *eight.card;
+    ASSERT_TRUE(card.SubscribeOutputVerticalEvent(HXR5_CHANNEL2));
+    EXPECT_FALSE(card.FlipOutputAndPCIAccessFrames(HXR5_CHANNEL2)) << "no interrupt comes";
+    EXPECT_EQ(eight.Get(kRegCh2OutputFrame), 3u) << "the frames are swapped before the wait";
+    EXPECT_EQ(eight.Get(kRegCh2PCIAccessFrame), 4u);
+    ASSERT_EQ(eight.sim->SetTicker(eOutput2, 1000000), 0u);
+    EXPECT_TRUE(card.FlipOutputAndPCIAccessFrames(HXR5_CHANNEL2));
+    EXPECT_EQ(eight.Get(kRegCh2OutputFrame), 4u);
+    EXPECT_EQ(eight.Get(kRegCh2PCIAccessFrame), 3u);
+    ASSERT_EQ(eight.sim->SetTicker(eOutput2, 0), 0u);
+    EXPECT_FALSE(card.FlipOutputAndPCIAccessFrames(HXR5Channel(8)));
+
+    // The write decides the result, whether or not the interrupt came.
+    EXPECT_TRUE(card.SetPCIAccessFrame(HXR5_CHANNEL2, 6, true));
+    EXPECT_EQ(eight.Get(kRegCh2PCIAccessFrame), 6u);
+    EXPECT_FALSE(card.SetPCIAccessFrame(HXR5Channel(8), 6, false));
+
+    uint64_t base = 0;
+    ASSERT_TRUE(card.GetFrameBufferBaseAddress(base)) << "mapped on first use";
+    EXPECT_NE(base, 0u);
+    EXPECT_EQ(base, card.GetMappedFrameBufferAddress());
+    uint64_t address = 0;
+    ASSERT_TRUE(card.GetPCIAccessFrameAddress(HXR5_CHANNEL2, address));
+    EXPECT_EQ(address, base + 6ull * (card.GetFrameBufferSize() & ~3u));
+    const uint32_t last = card.GetNumFrameBuffers() - 1;
+    ASSERT_TRUE(card.SetPCIAccessFrame(HXR5_CHANNEL2, last, false));
+    ASSERT_TRUE(card.GetPCIAccessFrameAddress(HXR5_CHANNEL2, address));
+    EXPECT_EQ(address, base + uint64_t(last) * (card.GetFrameBufferSize() & ~3u));
+    // A frame beyond the frame memory is refused, not taken as frame 0.
+    ASSERT_TRUE(card.SetPCIAccessFrame(HXR5_CHANNEL2, last + 1, false));
+    address = 1;
+    EXPECT_FALSE(card.GetPCIAccessFrameAddress(HXR5_CHANNEL2, address));
+    EXPECT_EQ(address, 1u);
+    EXPECT_FALSE(card.GetPCIAccessFrameAddress(HXR5Channel(8), address));
+
+    ASSERT_TRUE(card.GetRegisterAddress(kRegCh2PCIAccessFrame, address));
+    EXPECT_EQ(*reinterpret_cast<const uint32_t*>(address), last + 1) << "the register as the window shows it";
+    const uint32_t registers = card.GetMappedRegisterLength() / 4;
+    EXPECT_TRUE(card.GetRegisterAddress(registers - 1, address));
+    EXPECT_FALSE(card.GetRegisterAddress(registers, address)) << "beyond the register window";
+}
+
+}  // namespace
