@@ -155,6 +155,8 @@ TEST_F(ServerWithRawClient, QueuedFramesLeaveAsSoonAsTheSocketTakesThem) {
     });
     const int64_t deadline = SteadyClock::nowNs() + int64_t(kWaitBoundMs) * 1000000;
     TunnelManager& manager = *server.getManagers()[0];
+    // This client never completes the handshake: not a reason to drop it here.
+    manager.setHandshakeBounds(kWaitBoundMs, kWaitBoundMs);
     while ((!sentAll || manager.isChannelReady()) && SteadyClock::nowNs() < deadline)
         ASSERT_TRUE(server.readWrite());
     readNow = true;
