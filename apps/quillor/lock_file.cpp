@@ -61,8 +61,33 @@ bool LockFile::writePid(uint32_t pid) {
         return false;
     }
     const bool existed = exists();
+    if (!take())
+        return false;
+    if (existed) {
+        readPid();
+        std::cout << "Stale lockfile found!\n" << std::flush;
+        // The stale file goes while it is held and a fresh one takes its
+        // place; a rival that creates the fresh one first wins it.
+        if (!remove()) {
+            Logger::log(LogLevel::Error, "Lockfile already exists: %s", file.c_str());
+            return false;
+        }
+        if (!take())
+            return false;
+    }
     std::string error;
-    switch (handle.open(file, error)) {
+    if (!handle.replace(std::to_string(pid), error)) {
+        writeFailed(error);
+        handle.removeAndClose(file, error);
+        return false;
+    }
+    Logger::log(LogLevel::Info, "Lockfile %s written with PID %d", file.c_str(), static_cast<int>(pid));
+    return true;
+}
+
+bool LockFile::take() {
+    std::string error;
+    switch (handle.open(filePath, error)) {
     case LockFileHandle::OpenResult::Busy:
         readPid();
         std::cout << "Existing quillor process running with lockfile!\n" << std::flush;
@@ -70,16 +95,6 @@ bool LockFile::writePid(uint32_t pid) {
     case LockFileHandle::OpenResult::Failed: return writeFailed(error);
     case LockFileHandle::OpenResult::Locked: break;
     }
-    if (existed) {
-        readPid();
-        std::cout << "Stale lockfile found!\n" << std::flush;
-    }
-    if (!handle.replace(std::to_string(pid), error)) {
-        writeFailed(error);
-        handle.removeAndClose(file, error);
-        return false;
-    }
-    Logger::log(LogLevel::Info, "Lockfile %s written with PID %d", file.c_str(), static_cast<int>(pid));
     return true;
 }
 

@@ -31,7 +31,7 @@ public:
     int64_t readPid() const;
     // Takes the lock and writes `pid` into the file. False, with the
     // lock-file messages, when another instance holds it or it cannot be
-    // written. A file left behind is taken over in place, under the lock.
+    // written. A file left behind is deleted under its lock and made anew.
     bool writePid(uint32_t pid);
     bool isHeld() const { return handle.isOpen(); }
     // Deletes the file when this object holds it; true when nothing is left
@@ -39,6 +39,9 @@ public:
     bool remove();
 
 private:
+    // Opens and locks the file at the path, creating it when missing; false,
+    // with the messages, when another instance holds it or it cannot be had.
+    bool take();
     // The two lines of a file that cannot be written; false.
     bool writeFailed(const std::string& error) const;
 

@@ -84,7 +84,17 @@ TEST_F(LockFileTest, StaleFilesDoNotBlock) {
         dir.write("quillor.lockfile", content);
         LockFile lock;
         ASSERT_TRUE(lock.writePid(77));
-        EXPECT_NE(output().find("Stale lockfile found!\n"), std::string::npos);
+        // Found, stale, found again and deleted, then a fresh file written.
+        const std::string out = output();
+        size_t at = 0;
+        for (const std::string& line :
+             {"Found existing lockfile: " + lock.path() + "\n", std::string("Stale lockfile found!\n"),
+              "Found existing lockfile: " + lock.path() + "\n", "Lockfile deleted: " + lock.path() + "\n",
+              "Lockfile " + lock.path() + " written with PID 77\n"}) {
+            at = out.find(line, at);
+            ASSERT_NE(at, std::string::npos) << line << " in order in\n" << out;
+            at += line.size();
+        }
         EXPECT_EQ(dir.read("quillor.lockfile"), "77");
         EXPECT_TRUE(lock.remove());
     }
