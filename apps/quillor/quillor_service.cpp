@@ -118,7 +118,9 @@ bool QuillorService::start() {
     std::string error;
     const bool dispatched = manager.runDispatcher(
         kServiceName, [this] { ServiceMain(); }, error);
-    if (!dispatched)
+    // A start by hand ends here without a word, as it always has; a
+    // dispatcher that fails under the service manager is said.
+    if (!dispatched && manager.isStartedByManager())
         Logger::log(LogLevel::Warn, "QuillorService::start: %s", error.c_str());
     // Without a dispatch ServiceMain never ran to drop the event.
     IoWaiter::setWakeDescriptor(-1);

@@ -96,7 +96,9 @@ TEST_F(QuillorServiceExeTest, StartedByHandEndsAtOnce) {
     auto p = start({"-t", "tcp", "-n", "0"});
     EXPECT_EQ(p->wait(), 0);
     EXPECT_NE(p->output().find("Starting quillor systemd service"), std::string::npos) << p->output();
-    EXPECT_NE(p->output().find("not started by systemd"), std::string::npos) << p->output();
+    // Without a word of its own: no warning that systemd did not start it.
+    EXPECT_EQ(p->output().find("not started by systemd"), std::string::npos) << p->output();
+    EXPECT_EQ(p->output().find("[WARN]"), std::string::npos) << p->output();
     EXPECT_EQ(p->output().find("as systemd service"), std::string::npos) << p->output();
 }
 

@@ -229,6 +229,11 @@ void ServiceDatabase::setAccessDenied(bool value) {
     denied = value;
 }
 
+bool ServiceDatabase::isStartedByManager() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return started;
+}
+
 void ServiceDatabase::setStartedByManager(bool value) {
     std::lock_guard<std::mutex> guard(lock);
     started = value;

@@ -27,6 +27,7 @@ public:
     bool openService(const std::string& name, std::string& error) override;
     bool queryServiceState(const std::string& name, ServiceState& state, std::string& error) override;
     bool deleteService(const std::string& name, std::string& error) override;
+    bool isStartedByManager() const override;
     bool runDispatcher(const std::string& name, ServiceMainFn serviceMain, std::string& error) override;
     bool registerControlHandler(const std::string& name, HandlerFn handler, std::string& error) override;
     bool setServiceStatus(const ServiceStatus& status, std::string& error) override;

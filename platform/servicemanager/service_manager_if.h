@@ -101,6 +101,10 @@ public:
     virtual bool queryServiceState(const std::string& name, ServiceState& state, std::string& error) = 0;
     virtual bool deleteService(const std::string& name, std::string& error) = 0;
 
+    // Whether the service manager started this process, so that a dispatcher
+    // can run.
+    virtual bool isStartedByManager() const = 0;
+
     // Runs `serviceMain` on a thread of its own and delivers controls to the
     // registered handler until it returns; then returns true. Returns false at
     // once when this process was not started by the service manager.
