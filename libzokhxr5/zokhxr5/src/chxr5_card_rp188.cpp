@@ -35,6 +35,11 @@ constexpr LTCPort kLTCPorts[2] = {{0, 1, 16, kRegLTCAnalogBits0_31, kRegLTCAnalo
                                   {8, 9, 20, kRegLTC2AnalogBits0_31, kRegLTC2AnalogBits32_63}};
 constexpr uint32_t kTimingFieldMask = 0x7;
 
+// A frame-timing field holds the channel index less one in three bits:
+// channels 1-7 as 0-6 and channel 0 as 7, which reads back as channel 0.
+uint32_t TimingFieldOf(HXR5Channel channel) { return (uint32_t(channel) - 1) & kTimingFieldMask; }
+HXR5Channel TimingChannelOf(uint32_t field) { return HXR5Channel((field + 1) & kTimingFieldMask); }
+
 }  // namespace
 
 bool CHXR5Card::SetRP188Mode(HXR5Channel channel, uint32_t mode) {
@@ -171,15 +176,14 @@ bool CHXR5Card::GetLTCInputFrameTiming(uint16_t input, HXR5Channel& channel) {
         !ReadField(kRegLTCStatusControl, kTimingFieldMask << kLTCPorts[input].inputTiming, kLTCPorts[input].inputTiming,
                    field))
         return false;
-    // The field holds the frame store's index 0..7.
-    channel = HXR5Channel(field);
+    channel = TimingChannelOf(field);
     return true;
 }
 
 bool CHXR5Card::SetLTCInputFrameTiming(uint16_t input, HXR5Channel channel) {
     if (input >= GetNumSupported(kCountLTCInputs) || input >= 2 || IsInvalidChannel(channel))
         return false;
-    return WriteRegister(kRegLTCStatusControl, channel, kTimingFieldMask << kLTCPorts[input].inputTiming,
+    return WriteRegister(kRegLTCStatusControl, TimingFieldOf(channel), kTimingFieldMask << kLTCPorts[input].inputTiming,
                          kLTCPorts[input].inputTiming);
 }
 
@@ -205,7 +209,7 @@ bool CHXR5Card::GetLTCOutputFrameTiming(uint16_t output, HXR5Channel& channel) {
         !ReadField(kRegLTCStatusControl, kTimingFieldMask << kLTCPorts[output].outputTiming,
                    kLTCPorts[output].outputTiming, field))
         return false;
-    channel = HXR5Channel(field);
+    channel = TimingChannelOf(field);
     return true;
 }
 
@@ -214,8 +218,8 @@ bool CHXR5Card::SetLTCOutputFrameTiming(uint16_t output, HXR5Channel channel) {
     if (output >= GetNumSupported(kCountLTCOutputs) || output >= 2 || IsInvalidChannel(channel) ||
         !GetIndependentChannelMode(independent) || !independent)
         return false;
-    return WriteRegister(kRegLTCStatusControl, channel, kTimingFieldMask << kLTCPorts[output].outputTiming,
-                         kLTCPorts[output].outputTiming);
+    return WriteRegister(kRegLTCStatusControl, TimingFieldOf(channel),
+                         kTimingFieldMask << kLTCPorts[output].outputTiming, kLTCPorts[output].outputTiming);
 }
 
 bool CHXR5Card::SetLTCEmbeddedInputEnable(bool on) {
