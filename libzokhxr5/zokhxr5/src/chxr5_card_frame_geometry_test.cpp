@@ -6,7 +6,10 @@
 #include <cerrno>
 
 #include "chxr5_card.h"
+#include "chxr5_card_config_test_support.h"
 #include "chxr5_card_test_support.h"
+#include "chxr5_transport_test_support.h"
+#include "hxr5_frame_arithmetic.h"
 
 namespace {
 
@@ -112,6 +115,172 @@ TEST(CardFrameSizeTest, TheOverrideSetsTheCachedFrameFigures) {
     ASSERT_TRUE(second.IsOpen());
     EXPECT_EQ(second.GetFrameBufferSize(), 16u << 20);
     EXPECT_EQ(second.GetNumFrameBuffers(), available / 2);
+}
+
+using C = CHXR5Card;
+constexpr HXR5Channel kMR = HXR5_CHANNEL5;  // the extra channel of kExtraChannelDevice
+// The VPID values of channel 3 (transfer characteristics, colorimetry, luminance).
+constexpr uint32_t kVPIDCh3 = 10530 + 3 * 2;
+
+TEST(CardFrameGeometryTest, RegisterStatesOfTheSetters) {
+    CHXR5ConfigCards cards;
+    const std::vector<HXR5RegisterStateCase> cases = {
+        // The register holds one frame store's geometry: the quad bits hold the rest.
+        {"4x3840x2160",
+         kPlainDevice,
+         {{kRegGlobalControl, 0x8}},
+         [](C& c) { return c.SetFrameGeometry(HXR5_FG_4x3840x2160); },
+         true,
+         {{kRegGlobalControl, 0}}},
+        {"4x2048x1080",
+         kEightChannelDevice,
+         {},
+         [](C& c) { return c.SetFrameGeometry(HXR5_FG_4x2048x1080); },
+         true,
+         {{kRegGlobalControl, 0x50}}},
+        {"1280x740 of channel 6, shared controls",
+         kEightChannelDevice,
+         {},
+         [](C& c) { return c.SetFrameGeometry(HXR5_FG_1280x740, false, HXR5_CHANNEL6); },
+         true,
+         {{kRegGlobalControl, 0x48}}},
+        {"1280x740 of channel 6, independent",
+         kEightChannelDevice,
+         {{kRegGlobalControl2, kIndependent}},
+         [](C& c) { return c.SetFrameGeometry(HXR5_FG_1280x740, false, HXR5_CHANNEL6); },
+         true,
+         {{kRegGlobalControlCh6, 0x48}}},
+        {"channel 9, independent",
+         kQuadQuadDevice,
+         {{kRegGlobalControl2, kIndependent}},
+         [](C& c) { return c.SetFrameGeometry(HXR5_FG_1280x740, false, HXR5Channel(8)); },
+         false,
+         {}},
+        {"the extra channel",
+         kExtraChannelDevice,
+         {},
+         [](C& c) { return c.SetFrameGeometry(HXR5_FG_1920x1080, false, kMR); },
+         false,
+         {}},
+        {"no geometry", kQuadQuadDevice, {}, [](C& c) { return c.SetFrameGeometry(HXR5_FG_INVALID); }, false, {}},
+        // Format 26: bits 1-4 take 0xA, bit 6 the 16; the VPID values follow.
+        {"format 26 of channel 3",
+         kQuadQuadDevice,
+         {{kRegCh3Control, 0x81}},
+         [](C& c) { return c.SetFrameBufferFormat(HXR5_CHANNEL3, HXR5FrameBufferFormat(26), false, 1, 2, 3); },
+         true,
+         {{kRegCh3Control, 0xD5}, {kVPIDCh3, 1}, {kVPIDCh3 + 1, 2}, {kVPIDCh3 + 2, 3}}},
+        {"10-bit RGB of a set",
+         kPlainDevice,
+         {{kRegCh1Control, 0x5E}, {kRegCh2Control, 0x40}},
+         [](C& c) {
+             return c.SetFrameBufferFormat({HXR5_CHANNEL1, HXR5_CHANNEL2}, HXR5_FBF_10BIT_RGB);
+         },
+         true,
+         {{kRegCh1Control, 0x8}, {kRegCh2Control, 0x8}}},
+        {"8-bit YCbCr on the extra channel",
+         kExtraChannelDevice,
+         {},
+         [](C& c) { return c.SetFrameBufferFormat(kMR, HXR5_FBF_8BIT_YCBCR); },
+         true,
+         {}},
+        {"10-bit YCbCr on the extra channel",
+         kExtraChannelDevice,
+         {},
+         [](C& c) { return c.SetFrameBufferFormat(kMR, HXR5_FBF_10BIT_YCBCR); },
+         false,
+         {}},
+        {"format of channel 9",
+         kEightChannelDevice,
+         {},
+         [](C& c) { return c.SetFrameBufferFormat(HXR5Channel(8), HXR5_FBF_10BIT_RGB); },
+         false,
+         {}},
+        {"frame size code",
+         kQuadQuadDevice,
+         {{kRegCh1Control, 0x300001}},
+         [](C& c) { return c.SetFrameSizeCode(HXR5_CHANNEL3, HXR5_FRAMESIZE_8MB); },
+         true,
+         {{kRegCh1Control, 0x200001}}},
+        {"frame size code 4",
+         kQuadQuadDevice,
+         {},
+         [](C& c) { return c.SetFrameSizeCode(HXR5_CHANNEL1, HXR5FrameSize(4)); },
+         false,
+         {}},
+    };
+    RunRegisterStateCases(cards, cases);
+}
+
+// A change that alters the size of a frame buffer updates the cached figures,
+// unless the frame-size override decides them.
+TEST(CardFrameGeometryTest, ChangesThatResizeFramesUpdateTheCache) {
+    CHXR5ConfigCards cards;
+    CHXR5SimulatedCard& sim = cards.Reset(kPlainDevice, {{kRegCh3Control, HXR5_FBF_8BIT_YCBCR << 1}});
+    CHXR5Card& card = *sim.card;
+    const HXR5DeviceID id = card.GetDeviceID();
+    const uint32_t small = HXR5DeviceFrameBufferSize(id, HXR5_FG_1920x1080, HXR5_FBF_8BIT_YCBCR);
+    const uint32_t large = HXR5DeviceFrameBufferSize(id, HXR5_FG_1920x1080, HXR5_FBF_10BIT_ARGB);
+    ASSERT_NE(small, large) << "the two formats differ in frame size on this device";
+    ASSERT_TRUE(card.SetFrameBufferFormat(HXR5_CHANNEL3, HXR5_FBF_10BIT_ARGB));
+    EXPECT_EQ(card.GetFrameBufferSize(), large);
+    EXPECT_EQ(card.GetNumFrameBuffers(),
+              HXR5DeviceCountVideoFramesForFormat(id, HXR5_FG_1920x1080, HXR5_FBF_10BIT_ARGB));
+    ASSERT_TRUE(card.SetFrameBufferFormat(HXR5_CHANNEL3, HXR5_FBF_8BIT_YCBCR));
+    EXPECT_EQ(card.GetFrameBufferSize(), small);
+    // Two formats of one frame size leave the figures as they are.
+    ASSERT_TRUE(card.SetFrameBufferFormat(HXR5_CHANNEL3, HXR5_FBF_10BIT_RGB));
+    EXPECT_EQ(card.GetFrameBufferSize(), small);
+
+    // A geometry follows the larger format of channels 1 and 2.
+    sim.Set(kRegCh2Control, HXR5_FBF_8BIT_YCBCR << 1);
+    ASSERT_TRUE(card.SetFrameGeometry(HXR5_FG_2048x1556));
+    EXPECT_EQ(card.GetFrameBufferSize(), HXR5DeviceFrameBufferSize(id, HXR5_FG_2048x1556, HXR5_FBF_8BIT_YCBCR));
+    EXPECT_NE(card.GetFrameBufferSize(), small);
+    EXPECT_EQ(card.GetNumFrameBuffers(),
+              HXR5DeviceCountVideoFramesForFormat(id, HXR5_FG_2048x1556, HXR5_FBF_8BIT_YCBCR));
+    ASSERT_TRUE(card.SetFrameGeometry(HXR5_FG_1920x1080));
+    EXPECT_EQ(card.GetFrameBufferSize(), small);
+
+    // With the override the figures are its own: 4 MiB frames.
+    ASSERT_TRUE(card.SetFrameSize(HXR5_FRAMESIZE_4MB));
+    const uint32_t count = card.GetNumFrameBuffers();
+    ASSERT_TRUE(card.SetFrameBufferFormat(HXR5_CHANNEL3, HXR5_FBF_10BIT_ARGB));
+    ASSERT_TRUE(card.SetFrameGeometry(HXR5_FG_2048x1556));
+    EXPECT_EQ(card.GetFrameBufferSize(), 4u << 20);
+    EXPECT_EQ(card.GetNumFrameBuffers(), count);
+}
+
+// A format write the card refuses fails, is reported, and the VPID values
+// are kept all the same; a write that fails leaves the cached figures alone.
+TEST(CardFrameGeometryTest, AFailedFormatWrite) {
+    ZOKReportCatcher catcher;
+    ASSERT_TRUE(catcher.Ready());
+    catcher.Enable(ZOK_DebugUnit_VideoGeneric);
+    CHXR5ConfigCards cards;
+    CHXR5SimulatedCard& sim = cards.Reset(kQuadQuadDevice, {{kRegCh3Control, HXR5_FBF_8BIT_YCBCR << 1}});
+    CHXR5Card& card = *sim.card;
+    const uint32_t size = card.GetFrameBufferSize();
+    ASSERT_EQ(sim.sim->AddFault(kHXR5SimFaultRegisterWrite, kRegCh3Control, EIO, 0), 0u);
+    EXPECT_FALSE(card.SetFrameBufferFormat(HXR5_CHANNEL3, HXR5_FBF_10BIT_ARGB, false, 7, 8, 9));
+    EXPECT_EQ(sim.Get(kVPIDCh3), 7u);
+    EXPECT_EQ(sim.Get(kVPIDCh3 + 2), 9u);
+    EXPECT_EQ(card.GetFrameBufferSize(), size);
+    const std::string prefix =
+        HXR5TransportPrefix(&card) + "CHXR5Card::SetFrameBufferFormat: '" + card.GetDisplayName() + "': ";
+    EXPECT_EQ(catcher.Count(prefix + "Failed to change channel 3 FBF from HXR5_FBF_8BIT_YCBCR to HXR5_FBF_10BIT_ARGB"),
+              1);
+    sim.sim->ClearFaults();
+    ASSERT_TRUE(card.SetFrameBufferFormat(HXR5_CHANNEL3, HXR5_FBF_10BIT_RGB));
+    EXPECT_EQ(catcher.Count(prefix + "Channel 3 FBF changed from HXR5_FBF_8BIT_YCBCR to HXR5_FBF_10BIT_RGB"), 1);
+    ASSERT_TRUE(card.SetFrameBufferFormat(HXR5_CHANNEL3, HXR5_FBF_10BIT_RGB));
+    EXPECT_EQ(catcher.Count(prefix + "Channel 3 FBF changed from HXR5_FBF_10BIT_RGB to HXR5_FBF_10BIT_RGB"), 0)
+        << "no report when the format stays";
+
+    // A geometry write the card refuses.
+    ASSERT_EQ(sim.sim->AddFault(kHXR5SimFaultRegisterWrite, kRegGlobalControl, EIO, 0), 0u);
+    EXPECT_FALSE(card.SetFrameGeometry(HXR5_FG_2048x1556));
+    EXPECT_EQ(card.GetFrameBufferSize(), size) << "the cache follows only a geometry the card took";
 }
 
 }  // namespace
