@@ -68,6 +68,24 @@ inline const std::vector<uint32_t>& ConfigRegisters() {
     return registers;
 }
 
+// Channel 1's global controls and video format as copied to the other
+// channels: the global control registers of channels 2..last + 1 and the
+// video-format registers of channels 1..last + 1.
+inline std::vector<HXR5RegisterValue> HXR5ControlCopies(uint32_t control, uint32_t format, uint32_t last = 7) {
+    std::vector<HXR5RegisterValue> values;
+    for (uint32_t c = 1; c <= last; ++c)
+        values.push_back({kGlobalControlRegisters[c], control});
+    for (uint32_t c = 0; c <= last; ++c)
+        values.push_back({kVRegVideoFormatCh1 + c, format});
+    return values;
+}
+
+inline std::vector<HXR5RegisterValue> HXR5Join(std::vector<HXR5RegisterValue> a,
+                                               const std::vector<HXR5RegisterValue>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // A simulated card per profile, shared by the cases of one table.
 class CHXR5ConfigCards {
 public:
@@ -103,18 +121,30 @@ struct HXR5RegisterStateCase {
     std::vector<HXR5RegisterValue> after;
 };
 
+// The configuration registers as the card holds them now, with the given
+// values in place of theirs: what must stand after an operation.
+inline std::map<uint32_t, uint32_t> HXR5ExpectedConfigRegisters(CHXR5SimulatedCard& card,
+                                                                const std::vector<HXR5RegisterValue>& after) {
+    std::map<uint32_t, uint32_t> expected;
+    for (uint32_t number : ConfigRegisters())
+        expected[number] = card.Get(number);
+    for (const HXR5RegisterValue& v : after)
+        expected[v.number] = v.value;
+    return expected;
+}
+
+inline void HXR5ExpectConfigRegisters(CHXR5SimulatedCard& card, const std::map<uint32_t, uint32_t>& expected) {
+    for (const auto& [number, value] : expected)
+        EXPECT_EQ(card.Get(number), value) << "register " << number;
+}
+
 inline void RunRegisterStateCases(CHXR5ConfigCards& cards, const std::vector<HXR5RegisterStateCase>& cases) {
     for (const HXR5RegisterStateCase& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " on " + c.device);
         CHXR5SimulatedCard& card = cards.Reset(c.device, c.before);
-        std::map<uint32_t, uint32_t> expected;
-        for (uint32_t number : ConfigRegisters())
-            expected[number] = card.Get(number);
-        for (const HXR5RegisterValue& v : c.after)
-            expected[v.number] = v.value;
+        const std::map<uint32_t, uint32_t> expected = HXR5ExpectedConfigRegisters(card, c.after);
         EXPECT_EQ(c.operation(*card.card), c.result);
-        for (const auto& [number, value] : expected)
-            EXPECT_EQ(card.Get(number), value) << "register " << number;
+        HXR5ExpectConfigRegisters(card, expected);
     }
 }
 

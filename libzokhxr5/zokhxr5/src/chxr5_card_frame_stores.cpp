@@ -42,6 +42,21 @@ constexpr GlobalControlField kRateField = {0x7, 0};
 constexpr GlobalControlField kRateHighField = {0x400000, 22};
 constexpr GlobalControlField kGeometryField = {0x78, 3};
 
+// The frame stores that are enabled (or disabled); a store that cannot be
+// asked is left out and makes the answer false.
+bool ChannelsInState(CHXR5Card& card, bool enabled, HXR5ChannelSet& channels) {
+    channels.clear();
+    uint32_t failures = 0;
+    for (uint32_t channel = 0; channel < card.GetNumSupported(kCountFrameStores); ++channel) {
+        bool on = false;
+        if (!card.IsChannelEnabled(HXR5Channel(channel), on))
+            ++failures;
+        else if (on == enabled)
+            channels.insert(HXR5Channel(channel));
+    }
+    return failures == 0;
+}
+
 }  // namespace
 
 bool CHXR5Card::SetMode(const HXR5ChannelSet& channels, HXR5Mode mode) {
@@ -253,31 +268,9 @@ bool CHXR5Card::IsChannelEnabled(HXR5Channel channel, bool& enabled) {
     return true;
 }
 
-bool CHXR5Card::GetEnabledChannels(HXR5ChannelSet& channels) {
-    channels.clear();
-    uint32_t failures = 0;
-    for (uint32_t channel = 0; channel < GetNumSupported(kCountFrameStores); ++channel) {
-        bool enabled = false;
-        if (!IsChannelEnabled(HXR5Channel(channel), enabled))
-            ++failures;
-        else if (enabled)
-            channels.insert(HXR5Channel(channel));
-    }
-    return failures == 0;
-}
+bool CHXR5Card::GetEnabledChannels(HXR5ChannelSet& channels) { return ChannelsInState(*this, true, channels); }
 
-bool CHXR5Card::GetDisabledChannels(HXR5ChannelSet& channels) {
-    channels.clear();
-    uint32_t failures = 0;
-    for (uint32_t channel = 0; channel < GetNumSupported(kCountFrameStores); ++channel) {
-        bool enabled = false;
-        if (!IsChannelEnabled(HXR5Channel(channel), enabled))
-            ++failures;
-        else if (!enabled)
-            channels.insert(HXR5Channel(channel));
-    }
-    return failures == 0;
-}
+bool CHXR5Card::GetDisabledChannels(HXR5ChannelSet& channels) { return ChannelsInState(*this, false, channels); }
 
 bool CHXR5Card::SetDither8BitInputs(HXR5Channel channel, bool dither) {
     return WriteChannelField(kChannelControlRegisters, channel, kDitherMask, ShiftOf(kDitherMask), dither ? 1 : 0);

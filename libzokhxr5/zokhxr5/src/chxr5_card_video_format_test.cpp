@@ -14,21 +14,6 @@ using C = CHXR5Card;
 constexpr HXR5Channel kMR = HXR5_CHANNEL5;  // the extra channel of kExtraChannelDevice
 constexpr uint32_t kIndependent = 0x10000;  // kRegGlobalControl2 bit 16
 
-// The per-channel global control registers 2..8 and video-format registers 1..8.
-std::vector<HXR5RegisterValue> Copies(uint32_t control, uint32_t format, uint32_t last = 7) {
-    std::vector<HXR5RegisterValue> values;
-    for (uint32_t c = 1; c <= last; ++c)
-        values.push_back({kGlobalControlRegisters[c], control});
-    for (uint32_t c = 0; c <= last; ++c)
-        values.push_back({kVRegVideoFormatCh1 + c, format});
-    return values;
-}
-
-std::vector<HXR5RegisterValue> Join(std::vector<HXR5RegisterValue> a, const std::vector<HXR5RegisterValue>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST(CardVideoFormatTest, RegisterStatesOfAFormat) {
     CHXR5ConfigCards cards;
     const std::vector<HXR5RegisterValue> defaultTiming = {{kRegOutputTimingControl, 0x08001000}};
@@ -44,48 +29,50 @@ TEST(CardVideoFormatTest, RegisterStatesOfAFormat) {
          {{kRegGlobalControl, 0x89}},
          [](C& c) { return c.SetVideoFormat(HXR5VideoFormat(28)); },
          true,
-         Join(Join({{kRegGlobalControl, 0x5}, {kVRegProgressivePicture, 1}}, Copies(0x5, 28)), defaultTiming)},
+         HXR5Join(HXR5Join({{kRegGlobalControl, 0x5}, {kVRegProgressivePicture, 1}}, HXR5ControlCopies(0x5, 28)),
+                  defaultTiming)},
         // 2Kp24: standard 2Kx1080p stored as 1080p (4), geometry 2048x1080 (10), rate 24 (6).
         {"2Kp24",
          kPlainDevice,
          {},
          [](C& c) { return c.SetVideoFormat(HXR5VideoFormat(14)); },
          true,
-         Join(Join({{kRegGlobalControl, 0x256}, {kVRegProgressivePicture, 1}}, Copies(0x256, 14)), defaultTiming)},
+         HXR5Join(HXR5Join({{kRegGlobalControl, 0x256}, {kVRegProgressivePicture, 1}}, HXR5ControlCopies(0x256, 14)),
+                  defaultTiming)},
         // 1080i50 keeps the output timing when the driver's filter is 1.
         {"1080i50, timing kept",
          kPlainDevice,
          {{kRegGlobalControl, 0x89}, {kVRegEveryFrameTaskFilter, 1}, {kRegOutputTimingControl, 0x07F01010}},
          [](C& c) { return c.SetVideoFormat(HXR5VideoFormat(1)); },
          true,
-         Join({{kRegGlobalControl, 0x5}, {kVRegProgressivePicture, 0}}, Copies(0x5, 1))},
+         HXR5Join({{kRegGlobalControl, 0x5}, {kVRegProgressivePicture, 0}}, HXR5ControlCopies(0x5, 1))},
         {"1080i50, timing kept on request",
          kPlainDevice,
          {{kRegGlobalControl, 0x89}, {kRegOutputTimingControl, 0x07F01010}},
          [](C& c) { return c.SetVideoFormat(HXR5VideoFormat(1), true); },
          true,
-         Join({{kRegGlobalControl, 0x5}}, Copies(0x5, 1))},
+         HXR5Join({{kRegGlobalControl, 0x5}}, HXR5ControlCopies(0x5, 1))},
         {"1080i50, default timing",
          kPlainDevice,
          {{kRegGlobalControl, 0x89}, {kRegOutputTimingControl, 0x07F01010}},
          [](C& c) { return c.SetVideoFormat(HXR5VideoFormat(1)); },
          true,
-         Join(Join({{kRegGlobalControl, 0x5}}, Copies(0x5, 1)), defaultTiming)},
+         HXR5Join(HXR5Join({{kRegGlobalControl, 0x5}}, HXR5ControlCopies(0x5, 1)), defaultTiming)},
         // 1080p60b: link B of channels 1-2 (kRegGlobalControl bit 15), copied to every pair.
         {"1080p60b",
          kEightChannelDevice,
          {},
          [](C& c) { return c.SetVideoFormat(HXR5VideoFormat(20)); },
          true,
-         Join(Join({{kRegGlobalControl, 0x8003},
-                    {kRegGlobalControl2, 0xE000},
-                    {kVRegProgressivePicture, 1},
-                    {kRegOutputTimingControlch5, 0x08001000},
-                    {kRegOutputTimingControlch6, 0x08001000},
-                    {kRegOutputTimingControlch7, 0x08001000},
-                    {kRegOutputTimingControlch8, 0x08001000}},
-                   Copies(0x3, 20)),
-              defaultTimings)},
+         HXR5Join(HXR5Join({{kRegGlobalControl, 0x8003},
+                            {kRegGlobalControl2, 0xE000},
+                            {kVRegProgressivePicture, 1},
+                            {kRegOutputTimingControlch5, 0x08001000},
+                            {kRegOutputTimingControlch6, 0x08001000},
+                            {kRegOutputTimingControlch7, 0x08001000},
+                            {kRegOutputTimingControlch8, 0x08001000}},
+                           HXR5ControlCopies(0x3, 20)),
+                  defaultTimings)},
         // UHDp60 (first series) on a device with quad squares only: standard
         // 3840HFR stored as 1080p, geometry 4x1920x1080 stored as 1920x1080,
         // quad mode of both groups on.
@@ -94,27 +81,27 @@ TEST(CardVideoFormatTest, RegisterStatesOfAFormat) {
          {{kRegGlobalControl2, 0xF00000}},
          [](C& c) { return c.SetVideoFormat(HXR5VideoFormat(102)); },
          true,
-         Join(Join({{kRegGlobalControl, 0x201}, {kRegGlobalControl2, 0x1008}, {kVRegProgressivePicture, 1}},
-                   Copies(0x201, 102)),
-              defaultTiming)},
+         HXR5Join(HXR5Join({{kRegGlobalControl, 0x201}, {kRegGlobalControl2, 0x1008}, {kVRegProgressivePicture, 1}},
+                           HXR5ControlCopies(0x201, 102)),
+                  defaultTiming)},
         // The same on a device with 2SI by channel pair: 2SI of all four pairs.
         {"UHDp60 as 2SI pairs",
          kExtraChannelDevice,
          {},
          [](C& c) { return c.SetVideoFormat(HXR5VideoFormat(102)); },
          true,
-         Join(Join({{kRegGlobalControl, 0x201}, {kRegGlobalControl2, 0xF00000}, {kVRegProgressivePicture, 1}},
-                   Copies(0x201, 102)),
-              defaultTimings)},
+         HXR5Join(HXR5Join({{kRegGlobalControl, 0x201}, {kRegGlobalControl2, 0xF00000}, {kVRegProgressivePicture, 1}},
+                           HXR5ControlCopies(0x201, 102)),
+                  defaultTimings)},
         // Quad squares that are on stay on, and 2SI goes off.
         {"UHDp60 keeps squares",
          kExtraChannelDevice,
          {{kRegGlobalControl2, 0xF00008}},
          [](C& c) { return c.SetVideoFormat(HXR5VideoFormat(102)); },
          true,
-         Join(Join({{kRegGlobalControl, 0x201}, {kRegGlobalControl2, 0x1008}, {kVRegProgressivePicture, 1}},
-                   Copies(0x201, 102)),
-              defaultTimings)},
+         HXR5Join(HXR5Join({{kRegGlobalControl, 0x201}, {kRegGlobalControl2, 0x1008}, {kVRegProgressivePicture, 1}},
+                           HXR5ControlCopies(0x201, 102)),
+                  defaultTimings)},
         // UHDp60 (second series) on a quad-quad device: per-channel 2SI bit 24
         // of channels 1-4, quad-quad and squares off.
         {"UHDp60 as per-channel 2SI",
@@ -122,25 +109,25 @@ TEST(CardVideoFormatTest, RegisterStatesOfAFormat) {
          {{kRegGlobalControl3, 0x1C}},
          [](C& c) { return c.SetVideoFormat(HXR5VideoFormat(212)); },
          true,
-         Join(Join({{kRegGlobalControl, 0x1000201},
-                    {kRegGlobalControl2, 0},
-                    {kRegGlobalControl3, 0},
-                    {kVRegProgressivePicture, 1}},
-                   Join(Copies(0x201, 212), {{kRegGlobalControlCh2, 0x1000201},
-                                             {kRegGlobalControlCh3, 0x1000201},
-                                             {kRegGlobalControlCh4, 0x1000201}})),
-              defaultTimings)},
+         HXR5Join(HXR5Join({{kRegGlobalControl, 0x1000201},
+                            {kRegGlobalControl2, 0},
+                            {kRegGlobalControl3, 0},
+                            {kVRegProgressivePicture, 1}},
+                           HXR5Join(HXR5ControlCopies(0x201, 212), {{kRegGlobalControlCh2, 0x1000201},
+                                                                    {kRegGlobalControlCh3, 0x1000201},
+                                                                    {kRegGlobalControlCh4, 0x1000201}})),
+                  defaultTimings)},
         // UHD2p60: quad-quad of both frame-store pairs over 2SI of channels 1-4.
         {"UHD2p60",
          kQuadQuadDevice,
          {},
          [](C& c) { return c.SetVideoFormat(HXR5VideoFormat(357)); },
          true,
-         Join(Join({{kRegGlobalControl, 0x1000201}, {kRegGlobalControl3, 0xC}, {kVRegProgressivePicture, 1}},
-                   Join(Copies(0x201, 357), {{kRegGlobalControlCh2, 0x1000201},
-                                             {kRegGlobalControlCh3, 0x1000201},
-                                             {kRegGlobalControlCh4, 0x1000201}})),
-              defaultTimings)},
+         HXR5Join(HXR5Join({{kRegGlobalControl, 0x1000201}, {kRegGlobalControl3, 0xC}, {kVRegProgressivePicture, 1}},
+                           HXR5Join(HXR5ControlCopies(0x201, 357), {{kRegGlobalControlCh2, 0x1000201},
+                                                                    {kRegGlobalControlCh3, 0x1000201},
+                                                                    {kRegGlobalControlCh4, 0x1000201}})),
+                  defaultTimings)},
         {"a second-series format the device lacks",
          kPlainDevice,
          {{kRegGlobalControl, 0x89}},
