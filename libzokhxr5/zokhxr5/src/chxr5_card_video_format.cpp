@@ -172,8 +172,8 @@ bool CHXR5Card::SetVReg10270(uint32_t value) {
 }
 
 bool CHXR5Card::SetStandard(HXR5Standard standard, HXR5Channel channel) {
-    // A standard without a code of its own (the four-times link-B formats
-    // have none) is stored as 1080: the field keeps its low bits.
+    // The extra channel keeps its standard in bits 0-3 of kRegMROutControl,
+    // where GetStandard reads it (bits 7-9 there belong to the input frame).
     if (IsMRChannel(channel))
         return WriteRegister(kRegMROutControl, standard, kMRStandardMask, 0);
     uint32_t reg = 0;
