@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "chxr5_win_driver_interface.h"
+#include "hxr5_audio_types.h"
 #include "hxr5_channel_register_tables.h"
 #include "hxr5_channel_types.h"
 #include "hxr5_conversion_mode.h"
@@ -451,6 +452,166 @@ public:
     // without SDI error checks.
     virtual bool GetSDIStatistics(HXR5SDIStatisticsMessage& statistics);
 
+    // SDI VPID registers (chxr5_card_vpid.cpp). Output and input are SDI
+    // connector indexes from 0; input words are byte-reversed between register
+    // and caller except on DEVICE_ID_TIBUWQI.
+    // A non-zero vpidA starts insertion (words first, then the overwrite and
+    // insert bits); 0 stops it and clears both words.
+    virtual bool SetSDIOutVPID(uint32_t vpidA, uint32_t vpidB, uint16_t output);
+    virtual bool GetSDIOutVPID(uint32_t& vpidA, uint32_t& vpidB, uint16_t output);
+    // False with both 0 when link A carries no valid VPID; vpidB is 0 when
+    // link B carries none.
+    virtual bool ReadSDIInVPID(uint32_t input, uint32_t& vpidA, uint32_t& vpidB);
+    virtual bool IsSDIInVPIDLinkAValid(uint32_t input);
+    virtual bool IsSDIInVPIDLinkBValid(uint32_t input);
+    virtual bool SetVPIDTransferCharacteristics(uint32_t value, HXR5Channel channel);
+    virtual bool GetVPIDTransferCharacteristics(uint32_t& value, HXR5Channel channel);
+    virtual bool SetVPIDColorimetry(uint32_t value, HXR5Channel channel);
+    virtual bool GetVPIDColorimetry(uint32_t& value, HXR5Channel channel);
+    virtual bool SetVPIDLuminance(uint32_t value, HXR5Channel channel);
+    virtual bool GetVPIDLuminance(uint32_t& value, HXR5Channel channel);
+    virtual bool SetVPIDRGBRange(uint32_t value, HXR5Channel channel);
+    virtual bool GetVPIDRGBRange(uint32_t& value, HXR5Channel channel);
+    // The driver's unnamed per-channel VPID settings, named after channel 1's
+    // virtual register: a flag; enable in bit 16 with a 16-bit value; enable
+    // with a flag.
+    virtual bool SetVReg10721(bool flag, HXR5Channel channel);
+    virtual bool GetVReg10721(bool& flag, HXR5Channel channel);
+    virtual bool SetVReg10689(bool enable, uint16_t value, HXR5Channel channel);
+    virtual bool GetVReg10689(bool& enable, uint16_t& value, HXR5Channel channel);
+    virtual bool SetVReg10690(bool enable, uint16_t value, HXR5Channel channel);
+    virtual bool GetVReg10690(bool& enable, uint16_t& value, HXR5Channel channel);
+    virtual bool SetVReg10691(bool enable, uint16_t value, HXR5Channel channel);
+    virtual bool GetVReg10691(bool& enable, uint16_t& value, HXR5Channel channel);
+    virtual bool SetVReg10692(bool enable, uint16_t value, HXR5Channel channel);
+    virtual bool GetVReg10692(bool& enable, uint16_t& value, HXR5Channel channel);
+    virtual bool SetVReg10729(bool enable, bool flag, HXR5Channel channel);
+    virtual bool GetVReg10729(bool& enable, bool& flag, HXR5Channel channel);
+    virtual bool WriteSDIInVPID(uint32_t input, uint32_t vpidA, uint32_t vpidB);
+
+    // SDI outputs, inputs, bypass relays and receivers (chxr5_card_sdi.cpp).
+    // Ports are indexes from 0; sets of ports are visited in ascending order
+    // without stopping at a failure.
+    virtual bool SetSDIOut1ControlHighByte(uint32_t value);
+    virtual bool GetSDIOut1ControlHighByte(uint32_t& value);
+    virtual bool SetSDIOut2ControlHighByte(uint32_t value);
+    virtual bool GetSDIOut2ControlHighByte(uint32_t& value);
+    // 2048-wide and four-times standards go out as 1080 or 1080p with the
+    // 2Kx1080 mode on or off; the getter reads them back with the link speed.
+    virtual bool SetSDIOutputStandard(const HXR5ChannelSet& outputs, HXR5Standard standard);
+    virtual bool SetSDIOutputStandard(uint32_t output, HXR5Standard standard);
+    virtual bool GetSDIOutputStandard(uint32_t output, HXR5Standard& standard);
+    // Ports that are not bidirectional always transmit.
+    virtual bool SetSDITransmitEnable(const HXR5ChannelSet& outputs, bool on);
+    virtual bool SetSDITransmitEnable(uint32_t output, bool on);
+    virtual bool GetSDITransmitEnable(uint32_t output, bool& on);
+    virtual bool GetTransmitSDIs(HXR5ChannelSet& outputs);
+    virtual bool SetSDIOut2Kx1080Enable(uint32_t output, bool on);
+    virtual bool GetSDIOut2Kx1080Enable(uint32_t output, bool& on);
+    virtual bool SetSDIOut3GEnable(uint32_t output, bool on);
+    virtual bool GetSDIOut3GEnable(uint32_t output, bool& on);
+    virtual bool SetSDIOut3GbEnable(uint32_t output, bool on);
+    virtual bool GetSDIOut3GbEnable(uint32_t output, bool& on);
+    // 6G and 12G exclude each other; without per-channel TSI every output
+    // shares kRegSDIOut3Control's bits.
+    virtual bool SetSDIOut6GEnable(uint32_t output, bool on);
+    virtual bool GetSDIOut6GEnable(uint32_t output, bool& on);
+    virtual bool SetSDIOut12GEnable(uint32_t output, bool on);
+    virtual bool GetSDIOut12GEnable(uint32_t output, bool& on);
+    // The audio system of data stream 1 (or 2); 8 unless read.
+    virtual bool SetSDIOutputAudioSystem(const HXR5ChannelSet& outputs, HXR5AudioSystem system, bool ds2);
+    virtual bool SetSDIOutputAudioSystem(uint32_t output, HXR5AudioSystem system);
+    virtual bool GetSDIOutputAudioSystem(uint32_t output, HXR5AudioSystem& system);
+    virtual bool SetSDIOutputDS2AudioSystem(uint32_t output, HXR5AudioSystem system);
+    virtual bool GetSDIOutputDS2AudioSystem(uint32_t output, HXR5AudioSystem& system);
+    // Relay pairs 0 (SDI 1-2) and 1 (SDI 3-4): 1 bypassed, 0 through the
+    // device, 2 unless read. Every change kicks the watchdog first.
+    virtual bool GetSDIRelayPosition(uint32_t& position, uint32_t pair);
+    virtual bool GetSDIRelayManualControl(uint32_t& control, uint32_t pair);
+    virtual bool SetSDIRelayManualControl(uint32_t control, uint32_t pair);
+    virtual bool GetSDIWatchdogEnable(bool& on, uint32_t pair);
+    virtual bool SetSDIWatchdogEnable(bool on, uint32_t pair);
+    virtual bool GetSDIWatchdogStatus(uint32_t& status);
+    // In 8-ns ticks.
+    virtual bool GetSDIWatchdogTimeout(uint32_t& ticks);
+    virtual bool SetSDIWatchdogTimeout(uint32_t ticks);
+    virtual bool KickSDIWatchdog();
+    virtual bool SetSDIInput3GbTo3GaConversion(uint32_t input, bool on);
+    virtual bool SetSDIInput3GbTo3GaConversion(const HXR5ChannelSet& inputs, bool on);
+    virtual bool GetSDIInput3GbTo3GaConversion(uint32_t input, bool& on);
+    virtual bool SetSDIOutControlBit23(const HXR5ChannelSet& outputs, bool on);
+    virtual bool SetSDIOutControlBit23(uint32_t output, bool on);
+    virtual bool GetSDIOutControlBit23(uint32_t output, bool& on);
+    virtual bool SetSDIOutControlBit22(const HXR5ChannelSet& outputs, bool on);
+    virtual bool SetSDIOutControlBit22(uint32_t output, bool on);
+    virtual bool GetSDIOutControlBit22(uint32_t output, bool& on);
+    // The receiver of an input: false or 0 without SDI error checks.
+    virtual bool GetSDITRSError(uint32_t input);
+    virtual bool GetSDILock(uint32_t input);
+    virtual uint32_t GetSDIUnlockTally(uint32_t input);
+    virtual uint32_t GetCRCErrorCountA(uint32_t input);
+    virtual uint32_t GetCRCErrorCountB(uint32_t input);
+
+    // Detected input video formats (chxr5_card_input_detection.cpp): 0 for
+    // no signal or a format without a code.
+    virtual bool SetSecondaryFormatSelect(uint32_t value);
+    virtual bool GetSecondaryFormatSelect(uint32_t& value);
+    virtual bool SetInputSelect(uint32_t value);
+    virtual bool GetInputSelect(uint32_t& value);
+    // psf: the caller's word that an interlaced SDI transport carries a
+    // progressive picture, where no VPID says so.
+    virtual HXR5VideoFormat GetInputVideoFormat(HXR5InputSource source, bool psf = false);
+    virtual HXR5VideoFormat GetSDIInputVideoFormat(uint32_t input, bool psf = false);
+    virtual HXR5VideoFormat GetHDMIInputVideoFormat(uint32_t input);
+    virtual HXR5VideoFormat GetAnalogInputVideoFormat();
+    virtual HXR5VideoFormat GetAnalogCompositeInputVideoFormat();
+    virtual HXR5VideoFormat GetReferenceVideoFormat();
+    // HXR5FrameRate 1..18, else 0.
+    virtual uint32_t GetSDIInputFrameRate(uint32_t input);
+    // Raster code 0..19, else 20.
+    virtual uint32_t GetSDIInputRasterCode(uint32_t input);
+    virtual bool GetSDIInputProgressive(uint32_t input);
+    // on is false when the read fails; the result is the read's.
+    virtual bool GetSDIInputIs3G(bool& on, uint32_t input);
+    virtual bool GetSDIInputIs3GLevelB(bool& on, uint32_t input);
+    virtual bool GetSDIInputIs6G(bool& on, uint32_t input);
+    virtual bool GetSDIInputIs12G(bool& on, uint32_t input);
+
+    // HDMI register lookups (chxr5_card_hdmi.cpp): the register of an output's
+    // (or input's) fields by the device's HDMI version; false for an index at
+    // or above the device's count, or without HDMI.
+    virtual bool GetHDMIOutControlRegister(uint32_t& registerNumber, uint32_t output);
+    virtual bool GetHDMIOutStatusRegister(uint32_t& registerNumber, uint32_t output);
+    // Some output settings live in the input control register.
+    virtual bool GetHDMIInputControlRegister(uint32_t& registerNumber, uint32_t output);
+    virtual bool GetHDMIOutStatusWordRegister(uint32_t& registerNumber, uint32_t output);
+    virtual bool GetHDMIOutHDRGreenPrimaryRegister(uint32_t& registerNumber, uint32_t output);
+    virtual bool GetHDMIOutHDRBluePrimaryRegister(uint32_t& registerNumber, uint32_t output);
+    virtual bool GetHDMIOutHDRRedPrimaryRegister(uint32_t& registerNumber, uint32_t output);
+    virtual bool GetHDMIOutHDRWhitePointRegister(uint32_t& registerNumber, uint32_t output);
+    virtual bool GetHDMIOutHDRMasteringLuminanceRegister(uint32_t& registerNumber, uint32_t output);
+    virtual bool GetHDMIOutHDRLightLevelRegister(uint32_t& registerNumber, uint32_t output);
+    virtual bool GetHDMIOutHDRControlRegister(uint32_t& registerNumber, uint32_t output);
+    // The input's status (or control) register; 0 unless found.
+    virtual bool GetHDMIInputRegister(uint32_t& registerNumber, uint32_t input, bool control);
+    virtual bool ReadHDMIInputRegister(uint32_t& value, uint32_t input, bool control);
+
+    // The kinds of register an HDMI output's fields lie in.
+    enum HDMIOutRegisterKind : uint32_t {
+        kHDMIOutControl,
+        kHDMIOutStatus,
+        kHDMIOutInputControl,
+        kHDMIOutStatusWord,
+        kHDMIOutHDRGreenPrimary,
+        kHDMIOutHDRBluePrimary,
+        kHDMIOutHDRRedPrimary,
+        kHDMIOutHDRWhitePoint,
+        kHDMIOutHDRMasteringLuminance,
+        kHDMIOutHDRLightLevel,
+        kHDMIOutHDRControl,
+        kHDMIOutRegisterKinds
+    };
+
 protected:
     // The common accessor pattern: the field into out only when the read succeeds.
     bool ReadField(uint32_t registerNumber, uint32_t mask, uint32_t shift, uint32_t& out);
@@ -489,10 +650,35 @@ protected:
         return failures == 0;
     }
 
+    // One bit of a register.
+    bool WriteBit(uint32_t registerNumber, uint32_t bit, bool on);
+    bool ReadBit(uint32_t registerNumber, uint32_t bit, bool& on);
+    // A single bit of SDI input 0..7's byte of the input 3G status registers.
+    bool SDIInput3GStatusBit(uint32_t input, uint32_t bit, HXR5RegisterField& field);
+    bool ReadSDIInput3GStatusBit(bool& on, uint32_t input, uint32_t bit);
+    bool GetHDMIOutRegister(HDMIOutRegisterKind kind, uint32_t& registerNumber, uint32_t output);
+
 private:
     void CacheFrameFigures();
     // An IP device's address register as "http://a.b.c.d"; false for 0.
     bool ReadWebAddress(uint32_t registerNumber, std::string& address);
+
+    uint32_t SDIInputVPIDWord(uint32_t value);
+    // A virtual register of channel c: first + step * c, whole.
+    bool SetChannelVirtualRegister(uint32_t first, uint32_t step, uint32_t channel, uint32_t value);
+    bool GetChannelVirtualRegister(uint32_t first, uint32_t step, uint32_t channel, uint32_t& value);
+    bool SetEnabledValueRegister(uint32_t first, uint32_t step, uint32_t channel, bool enable, uint16_t value);
+    bool GetEnabledValueRegister(uint32_t first, uint32_t step, uint32_t channel, bool& enable, uint16_t& value);
+    uint32_t SDIOutLinkSpeedRegister(uint32_t output);
+    bool SetSDIOutControlBit(uint32_t output, uint32_t bit, bool on);
+    bool GetSDIOutControlBit(uint32_t output, uint32_t bit, bool& on);
+    bool SetSDIAudioSystemField(uint32_t output, bool ds2, HXR5AudioSystem system);
+    bool GetSDIAudioSystemField(uint32_t output, bool ds2, HXR5AudioSystem& system);
+    bool GetRelayBit(uint32_t pair, uint32_t bit, uint32_t& out);
+    bool SetSDIOutSpareBit(uint32_t output, HXR5FeatureID feature, uint32_t bit, bool on);
+    bool GetSDIOutSpareBit(uint32_t output, HXR5FeatureID feature, uint32_t bit, bool& on);
+    bool ReadReceiverField(uint32_t input, bool counts, uint32_t mask, uint32_t shift, uint32_t& value);
+    bool ReadSplitField(uint32_t registerNumber, uint32_t lowShift, uint32_t bit3, uint32_t& value);
 
     CHXR5Card* _capabilities;  // this card
 };
