@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "chxr5_card.h"
+#include "chxr5_virtual_device_files.h"
 #include "hxr5_register_numbers.h"
 #include "hxr5_routing_types.h"
+#include "hxr5_vdev_file_system.h"
 #include "zok_auto_lock.h"
 #include "zok_string.h"
 
@@ -109,6 +111,18 @@ void CHXR5DeviceScanner::ScanHardware() {
         list.push_back(std::move(info));
         card.CHXR5DriverInterface::Close();
     }
+    GetVDevList(list);
+    GetCP2DevList(list);
+}
+
+bool CHXR5DeviceScanner::GetVDevList(std::vector<HXR5DeviceInfo>& list) {
+    return CHXR5VirtualDeviceFiles::ReadVDevFolder(CHXR5VirtualDeviceFiles::VDevFolder(),
+                                                   HXR5VDevFileSystem::RunsAsRoot(), list);
+}
+
+bool CHXR5DeviceScanner::GetCP2DevList(std::vector<HXR5DeviceInfo>& list) {
+    return CHXR5VirtualDeviceFiles::ReadCP2Folder(CHXR5VirtualDeviceFiles::CP2Folder(),
+                                                  HXR5VDevFileSystem::RunsAsRoot(), list);
 }
 
 uint64_t CHXR5DeviceScanner::GetNumDevices() {

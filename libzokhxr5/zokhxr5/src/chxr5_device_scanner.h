@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hxr5_device_id.h"
 #include "hxr5_device_info.h"
@@ -21,7 +22,8 @@ public:
 
     // Rebuilds the list: cards at index 0, 1, ... until the first index that
     // does not open (devices behind a gap are not listed); an index whose
-    // device ID reads as not found is left out.
+    // device ID reads as not found is left out. Then the virtual devices of
+    // the two folders of virtual-device files (CHXR5VirtualDeviceFiles).
     static void ScanHardware();
     // Records in the list as it stands (no rescan; may be stale on return).
     static uint64_t GetNumDevices();
@@ -39,6 +41,13 @@ public:
     // A copy of the record of that index, rescanned first when asked; false
     // (info untouched) when there is none.
     static bool GetDeviceInfoAtIndex(uint32_t index, HXR5DeviceInfo& info, bool rescan);
+
+    // Append the virtual devices of the virtual-devices folder and of the
+    // "virtualdevices" folder of the persistence store (CHXR5VirtualDeviceFiles:
+    // its folders, and root's own only for a process running as root); false
+    // when a folder is missing or refused or a file of it cannot be read.
+    static bool GetVDevList(std::vector<HXR5DeviceInfo>& list);
+    static bool GetCP2DevList(std::vector<HXR5DeviceInfo>& list);
 
     // The parts of a record asked of an open card.
     static void SetVideoAttributes(HXR5DeviceInfo& info, CHXR5Card& card);
