@@ -8,6 +8,7 @@
 #include "hxr5_device_spec_parser.h"
 #include "hxr5_plugin_loader.h"
 #include "hxr5_rpc_client_api.h"
+#include "hxr5_secret_keys.h"
 #include "zok_debug.h"
 #include "zok_string.h"
 
@@ -33,7 +34,8 @@ bool CHXR5DriverInterface::OpenRemote(const HXR5DeviceSpecParser& parser) {
     if (parser.Specification().empty() || parser.HasErrors()) {
         std::ostringstream errors;
         parser.PrintErrors(errors);
-        DI_REPORT(ZOK_DebugSeverity_Error, "CHXR5DriverInterface::OpenRemote: Bad parser: " + errors.str());
+        DI_REPORT(ZOK_DebugSeverity_Error,
+                  "CHXR5DriverInterface::OpenRemote: Bad parser: " + HXR5HideSecretsInQuery(errors.str()));
         return false;
     }
     if (parser.IsLocalDevice()) {
@@ -46,7 +48,8 @@ bool CHXR5DriverInterface::OpenRemote(const HXR5DeviceSpecParser& parser) {
     HXR5RPCClientAPI* client = HXR5RPCClientAPI::CreateClient(params);
     if (!client)
         return false;
-    const std::string specification = parser.Specification();
+    // Quoted in the reports with the values of secret parameters hidden.
+    const std::string specification = HXR5HideSecretsInQuery(parser.Specification());
     if (!client->HXR5IsConnected() && !client->HXR5Connect()) {
         DI_REPORT(ZOK_DebugSeverity_Error,
                   "CHXR5DriverInterface::OpenRemote: Failed to connect/open '" + specification + "'");

@@ -32,8 +32,8 @@ protected:
         HXR5DevicePort::SetDefault(cards.port);
         ASSERT_FALSE(vdevs.empty() || plugins.empty());
         CHXR5VirtualDeviceFiles::SetFolders(vdevs, plugins);
-        for (const auto& [preset, serial] : {std::pair{"mailbox", "MB000001"}, {"legacy", "AB123456"},
-                                             {"legacy", "CD654321"}})
+        for (const auto& [preset, serial] :
+             {std::pair{"mailbox", "MB000001"}, {"legacy", "AB123456"}, {"legacy", "CD654321"}})
             ASSERT_GE(cards.Add(CHXR5SimCards::Profile(preset, serial)), 0) << cards.bus.error;
     }
     void TearDown() override {

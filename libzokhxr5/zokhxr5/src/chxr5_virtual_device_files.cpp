@@ -54,8 +54,8 @@ bool ListFiles(const Reporter& report, const std::string& folder, bool rootOnly,
     if (refusal == HXR5VDevFileSystem::Refusal::CannotRead)
         return false;  // no folder: nothing declared
     if (refusal != HXR5VDevFileSystem::Refusal::None) {
-        report(ZOK_DebugSeverity_Error, "Folder '" + folder + "' refused: " +
-                                            HXR5VDevFileSystem::RefusalText(refusal, 0) +
+        report(ZOK_DebugSeverity_Error, "Folder '" + folder +
+                                            "' refused: " + HXR5VDevFileSystem::RefusalText(refusal, 0) +
                                             (rootOnly ? " (a process running as root reads root's files only)" : ""));
         return false;
     }
@@ -80,8 +80,8 @@ FileOutcome ParseFile(const Reporter& report, const std::string& path, bool root
     }
     if (refusal != HXR5VDevFileSystem::Refusal::None) {
         report(ZOK_DebugSeverity_Error,
-               "File '" + path + "' refused: " +
-                   HXR5VDevFileSystem::RefusalText(refusal, CHXR5VirtualDeviceFiles::kMaxFileBytes));
+               "File '" + path +
+                   "' refused: " + HXR5VDevFileSystem::RefusalText(refusal, CHXR5VirtualDeviceFiles::kMaxFileBytes));
         return FileOutcome::Skip;
     }
     try {
@@ -139,8 +139,8 @@ HXR5DeviceInfo SoftwareRecord(size_t index) {
 }
 
 // The record of one urlspec file; false (reported) when the file is skipped.
-bool MakeVDevRecord(const Reporter& report, const std::string& folder, const std::string& path,
-                    const Json& document, size_t index, HXR5DeviceInfo& record) {
+bool MakeVDevRecord(const Reporter& report, const std::string& folder, const std::string& path, const Json& document,
+                    size_t index, HXR5DeviceInfo& record) {
     const std::string file = "File '" + path + "': ";
     if ((document.is_object() || document.is_array()) && document.size() > CHXR5VirtualDeviceFiles::kMaxMembers) {
         report(ZOK_DebugSeverity_Error, file + "more than 32 keys");
@@ -233,7 +233,8 @@ bool MakeCP2Record(const Reporter& report, const std::string& path, const Json& 
             continue;
         std::string value = member.value().dump();
         const size_t first = value.find_first_not_of('"');
-        value = first == std::string::npos ? std::string() : value.substr(first, value.find_last_not_of('"') + 1 - first);
+        value =
+            first == std::string::npos ? std::string() : value.substr(first, value.find_last_not_of('"') + 1 - first);
         params.push_back(member.key() + "=" + UrlEncode(value));
     }
     if (!record.displayName.empty())
@@ -275,9 +276,9 @@ std::string CHXR5VirtualDeviceFiles::CP2Folder() {
         if (f.cp2)
             return *f.cp2;
     }
-    return FolderOf(HXR5VDevFileSystem::RunsAsRoot() ? ZOK_SystemInfo_SystemPersistencePath
-                                                     : ZOK_SystemInfo_UserPersistencePath,
-                    kCP2Subfolder);
+    return FolderOf(
+        HXR5VDevFileSystem::RunsAsRoot() ? ZOK_SystemInfo_SystemPersistencePath : ZOK_SystemInfo_UserPersistencePath,
+        kCP2Subfolder);
 }
 
 void CHXR5VirtualDeviceFiles::SetFolders(const std::string& vdevFolder, const std::string& cp2Folder) {
@@ -301,9 +302,9 @@ bool CHXR5VirtualDeviceFiles::ReadVDevFolder(const std::string& folder, bool roo
         if (outcome == FileOutcome::Stop)
             return false;
         HXR5DeviceInfo record;
-        if (outcome == FileOutcome::Skip ||
-            !Guarded(report, "File '" + path + "': ",
-                     [&] { return MakeVDevRecord(report, folder, path, document, index, record); }))
+        if (outcome == FileOutcome::Skip || !Guarded(report, "File '" + path + "': ", [&] {
+                return MakeVDevRecord(report, folder, path, document, index, record);
+            }))
             continue;
         list.push_back(std::move(record));
         ++index;

@@ -124,10 +124,11 @@ TEST_F(VirtualDeviceFilesTest, UrlspecFilesWithBadMembersAreReportedAndSkipped) 
     };
     const Case cases[] = {
         {"33 members", Members(33), false, "more than 32 keys"},
-        {"32 members", Members(32), true, "ignored 31 unknown key(s): 'k1', 'k10', 'k11', 'k12', 'k13', 'k14', "
-                                          "'k15', 'k16', 'k17', 'k18', 'k19', 'k2', 'k20', 'k21', 'k22', 'k23', "
-                                          "'k24', 'k25', 'k26', 'k27', 'k28', 'k29', 'k3', 'k30', 'k31', 'k4', "
-                                          "'k5', 'k6', 'k7', 'k8', 'k9'"},
+        {"32 members", Members(32), true,
+         "ignored 31 unknown key(s): 'k1', 'k10', 'k11', 'k12', 'k13', 'k14', "
+         "'k15', 'k16', 'k17', 'k18', 'k19', 'k2', 'k20', 'k21', 'k22', 'k23', "
+         "'k24', 'k25', 'k26', 'k27', 'k28', 'k29', 'k3', 'k30', 'k31', 'k4', "
+         "'k5', 'k6', 'k7', 'k8', 'k9'"},
         {"array of 33", ArrayOf(33), false, "more than 32 keys"},
         {"unknown keys", R"({"zeta": 1, "urlspec": "0", "alpha": 2})", true,
          "ignored 2 unknown key(s): 'alpha', 'zeta'"},
@@ -168,10 +169,10 @@ TEST_F(VirtualDeviceFilesTest, AFileThatIsNotJsonOrCannotBeOpenedEndsTheFolder) 
     if (catcher.Ready()) {
         bool named = false;
         for (const auto& r : catcher.Reports())
-            named |= r.severity == ZOK_DebugSeverity_Error &&
-                     r.text.rfind("CHXR5DeviceScanner::GetVDevList: Invalid JSON at byte 17 in '" + bad + "': ", 0) ==
-                         0 &&
-                     r.text.find(", exceptionID 101") != std::string::npos;
+            named |=
+                r.severity == ZOK_DebugSeverity_Error &&
+                r.text.rfind("CHXR5DeviceScanner::GetVDevList: Invalid JSON at byte 17 in '" + bad + "': ", 0) == 0 &&
+                r.text.find(", exceptionID 101") != std::string::npos;
         EXPECT_TRUE(named);
     }
 
@@ -216,9 +217,9 @@ TEST_F(VirtualDeviceFilesTest, PluginFilesAddRecordsWithTheirParameters) {
     list.clear();
     EXPECT_TRUE(CHXR5VirtualDeviceFiles::ReadCP2Folder(typed.Path(), false, list));
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(Reported("CHXR5DeviceScanner::GetCP2DevList: File: '" + path +
-                       "' invalid 'plugin' value -- expected a string"),
-              1);
+    EXPECT_EQ(
+        Reported("CHXR5DeviceScanner::GetCP2DevList: File: '" + path + "' invalid 'plugin' value -- expected a string"),
+        1);
 }
 
 TEST_F(VirtualDeviceFilesTest, FilesAndFoldersOthersMayWriteAreRefused) {
@@ -229,8 +230,7 @@ TEST_F(VirtualDeviceFilesTest, FilesAndFoldersOthersMayWriteAreRefused) {
     EXPECT_TRUE(CHXR5VirtualDeviceFiles::ReadVDevFolder(folder.Path(), false, list));
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].virtualName, "own");
-    EXPECT_EQ(Reported("CHXR5DeviceScanner::GetVDevList: File '" + shared +
-                       "' refused: writable by group or others"),
+    EXPECT_EQ(Reported("CHXR5DeviceScanner::GetVDevList: File '" + shared + "' refused: writable by group or others"),
               1);
 
     // Root's readers take only root's folder, writable by nobody else.
