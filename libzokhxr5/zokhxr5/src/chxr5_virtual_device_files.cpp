@@ -90,6 +90,11 @@ FileOutcome ParseFile(const Reporter& report, const std::string& path, bool root
         report(ZOK_DebugSeverity_Error, "Invalid JSON at byte " + std::to_string(e.byte) + " in '" + path +
                                             "': " + e.what() + ", exceptionID " + std::to_string(e.id));
         return FileOutcome::Stop;
+    } catch (const Json::exception& e) {
+        // A number too large for any type the library holds.
+        report(ZOK_DebugSeverity_Error,
+               "Invalid JSON in '" + path + "': " + e.what() + ", exceptionID " + std::to_string(e.id));
+        return FileOutcome::Stop;
     }
     // A document that is just null counts as an object without members.
     if (document.is_null())

@@ -176,6 +176,19 @@ TEST_F(VirtualDeviceFilesTest, AFileThatIsNotJsonOrCannotBeOpenedEndsTheFolder) 
         EXPECT_TRUE(named);
     }
 
+    // A number past what the JSON library holds is not JSON it can read.
+    Folder huge;
+    const std::string overflow = huge.Write("n.vdev", R"({"urlspec": "0", "name": 1E400})");
+    list.clear();
+    EXPECT_FALSE(CHXR5VirtualDeviceFiles::ReadVDevFolder(huge.Path(), false, list));
+    EXPECT_TRUE(list.empty());
+    if (catcher.Ready()) {
+        bool named = false;
+        for (const auto& r : catcher.Reports())
+            named |= r.text.rfind("CHXR5DeviceScanner::GetVDevList: Invalid JSON in '" + overflow + "': ", 0) == 0;
+        EXPECT_TRUE(named);
+    }
+
     Folder dangling;
     const std::string link = dangling.Path() + "/gone.vdev";
     ASSERT_EQ(::symlink((dangling.Path() + "/nothing").c_str(), link.c_str()), 0);
