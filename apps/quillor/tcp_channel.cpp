@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame_codec.h"
 #include "logger.h"
 
 using enum ZOKResult;
@@ -17,8 +18,6 @@ IPv4Address fromHostOrder(uint32_t host) {
     uint32_t word = (host >> 24) | ((host >> 8) & 0xFF00) | ((host << 8) & 0xFF0000) | (host << 24);
     return IPv4Address::fromNetworkWord(word);
 }
-
-uint16_t readLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 bool validPort(int32_t port) { return port >= 0 && port <= 0xFFFF; }
 
@@ -191,8 +190,8 @@ bool TcpChannel::hasPendingReceive() const {
     if (rxEnd - rxBegin < Message::kHeaderSize)
         return false;
     // An oversize header also counts: the receive reports it.
-    size_t frame = Message::kHeaderSize + readLe16(&rx[rxBegin + 2]);
-    return rxEnd - rxBegin >= frame || readLe16(&rx[rxBegin + 2]) > Message::kMaxPayload;
+    const FrameCodec::Header header = FrameCodec::readHeader(rx.data() + rxBegin);
+    return rxEnd - rxBegin >= header.frameSize() || header.length > Message::kMaxPayload;
 }
 
 bool TcpChannel::isRecvReady() {
@@ -215,21 +214,8 @@ bool TcpChannel::isRecvReady() {
 }
 
 ZOKResult TcpChannel::takeFrame(MessagePtr& out) {
-    size_t have = rxEnd - rxBegin;
-    if (have < Message::kHeaderSize)
-        return TryAgain;
-    const uint8_t* p = &rx[rxBegin];
-    uint16_t key = readLe16(p);
-    uint16_t length = readLe16(p + 2);
-    if (length > Message::kMaxPayload) {
-        Logger::log(LogLevel::Error, "TcpChannel::receive: Invalid frame length %u (largest %zu)", length,
-                    Message::kMaxPayload);
-        return InvalidSize;
-    }
-    size_t frame = Message::kHeaderSize + length;
-    if (have < frame)
-        return TryAgain;
-    ZOKResult r = Message::create(key, length, p + Message::kHeaderSize, out);
+    size_t frame = 0;
+    ZOKResult r = FrameCodec::take(rx.data() + rxBegin, rxEnd - rxBegin, out, frame, "TcpChannel::receive");
     if (r != Ok)
         return r;
     rxBegin += frame;
@@ -279,8 +265,8 @@ ZOKResult TcpChannel::receive(MessagePtr& out, bool blocking) {
         }
         if (io == TcpSocket::Io::Closed) {
             if (rxEnd > 0) {
-                size_t expected =
-                    rxEnd >= Message::kHeaderSize ? Message::kHeaderSize + readLe16(&rx[2]) : Message::kHeaderSize;
+                size_t expected = rxEnd >= Message::kHeaderSize ? FrameCodec::readHeader(rx.data()).frameSize()
+                                                                : Message::kHeaderSize;
                 Logger::log(LogLevel::Error, "TcpChannel::receive: ERROR - Unexpected message size!");
                 Logger::log(LogLevel::Error, "TcpChannel::receive: Expected %zuB, got %zuB", expected, rxEnd);
                 rxEnd = 0;

@@ -1,0 +1,54 @@
+#include "frame_codec.h"
+
+#include <algorithm>
+
+#include "logger.h"
+
+FrameCodec::Header FrameCodec::readHeader(const uint8_t* bytes) {
+    return Header{static_cast<uint16_t>(bytes[0] | bytes[1] << 8), static_cast<uint16_t>(bytes[2] | bytes[3] << 8)};
+}
+
+ZOKResult FrameCodec::checkHeader(const Header& header, const char* who) {
+    if (header.length <= Message::kMaxPayload)
+        return ZOKResult::Ok;
+    Logger::log(LogLevel::Error, "%s: Invalid frame length %u (largest %zu)", who, header.length, Message::kMaxPayload);
+    return ZOKResult::InvalidSize;
+}
+
+ZOKResult FrameCodec::begin(const Header& header, MessagePtr& out, const char* who) {
+    out.reset();
+    const ZOKResult r = checkHeader(header, who);
+    return r == ZOKResult::Ok ? Message::create(header.key, header.length, out) : r;
+}
+
+ZOKResult FrameCodec::take(const uint8_t* bytes, size_t available, MessagePtr& out, size_t& consumed, const char* who) {
+    consumed = 0;
+    if (available < Message::kHeaderSize)
+        return ZOKResult::TryAgain;
+    const Header header = readHeader(bytes);
+    ZOKResult r = checkHeader(header, who);
+    if (r != ZOKResult::Ok)
+        return r;
+    if (available < header.frameSize())
+        return ZOKResult::TryAgain;
+    r = Message::create(header.key, header.length, bytes + Message::kHeaderSize, out);
+    if (r == ZOKResult::Ok)
+        consumed = header.frameSize();
+    return r;
+}
+
+uint32_t FrameCodec::wordAt(const uint8_t* frame, size_t frameSize, size_t index) {
+    uint32_t word = 0;
+    const size_t first = index * 4;
+    const size_t count = first < frameSize ? std::min<size_t>(4, frameSize - first) : 0;
+    for (size_t i = 0; i < count; ++i)
+        word |= uint32_t(frame[first + i]) << (8 * i);
+    return word;
+}
+
+size_t FrameCodec::putWord(uint8_t* at, size_t room, uint32_t word) {
+    const size_t count = std::min<size_t>(4, room);
+    for (size_t i = 0; i < count; ++i)
+        at[i] = static_cast<uint8_t>(word >> (8 * i));
+    return count;
+}
