@@ -1,7 +1,8 @@
-// logOf: the console log lines written while a piece of work runs, at the
-// daemon's default threshold (info to fatal) and without colour codes; the
-// logger's settings and standard output are put back afterwards. Tests only,
-// from one thread.
+// Console log captures for tests. logOf: the lines written while a piece of
+// work runs, at the daemon's default threshold (info to fatal) and without
+// colour codes. LogCapture: the lines written while it lives, at a chosen
+// threshold and with the repeat filter off. Both put the logger's settings and
+// standard output back afterwards. Tests only, from one thread, one at a time.
 #pragma once
 
 #include <iostream>
@@ -24,3 +25,34 @@ std::string logOf(Work work) {
     std::cout.rdbuf(saved);
     return captured.str();
 }
+
+class LogCapture {
+public:
+    explicit LogCapture(LogLevel level = LogLevel::Trace)
+        : savedLevel(Logger::getLevel()), savedFilter(Logger::getRepeatFilter()) {
+        Logger::init(Logger::kConsole);
+        Logger::setLevel(level);
+        Logger::setRepeatFilter(false);
+        saved = std::cout.rdbuf(captured.rdbuf());
+    }
+    ~LogCapture() {
+        std::cout.rdbuf(saved);
+        Logger::setLevel(savedLevel);
+        Logger::setRepeatFilter(savedFilter);
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // What was written so far; cleared.
+    std::string take() {
+        std::string text = captured.str();
+        captured.str("");
+        return text;
+    }
+
+private:
+    std::ostringstream captured;
+    std::streambuf* saved = nullptr;
+    LogLevel savedLevel;
+    bool savedFilter;
+};

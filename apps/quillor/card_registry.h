@@ -1,0 +1,49 @@
+// CardRegistry: the process-wide registry of the HXR5 cards the card-scan
+// thread has found, one CardEntry per card id, in byte-wise id order. The
+// mailbox server reads it to keep one tunnel per supported card; each mailbox
+// channel finds its card here. Every operation takes the registry's mutex for
+// its own duration only (opening a new entry's card happens outside it), so a
+// scan that waits for a serial number never holds up the run loop. Entries are
+// handed out shared, so an entry that leaves stays valid for its holders.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "card_entry.h"
+
+class CardRegistry {
+public:
+    static CardRegistry& instance();
+
+    // The entry of that id; null when there is none.
+    CardEntryPtr find(const std::string& id);
+    // The entry at a position in id order; null past the end.
+    CardEntryPtr getAt(size_t position);
+    size_t count();
+    std::vector<std::string> ids();
+    // True when an entry left.
+    bool remove(const std::string& id);
+    // Adds an entry for the id, or replaces the one of that id standing at
+    // another index (its card object goes with its last holder); false, and
+    // nothing changes, when an entry of that id and index stands.
+    bool insert(const std::string& id, int32_t index);
+    // Removes every entry whose id is not among `present`; their ids.
+    std::vector<std::string> keepOnly(const std::set<std::string>& present);
+    // Raised at every change of the entries.
+    uint64_t generation();
+    // Removes every entry (tests).
+    void clear();
+
+private:
+    CardRegistry() = default;
+
+    std::mutex mutex;
+    std::map<std::string, CardEntryPtr> entries;
+    uint64_t changes = 0;
+};

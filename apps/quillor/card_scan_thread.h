@@ -1,0 +1,57 @@
+// CardScanThread: the mailbox server's background scan. Every pass rescans
+// the hardware; when the scanner's list differs from the last pass (a card
+// added, gone, moved, or its serial number readable now) or from the
+// registry, it builds the card id of every listed device (waiting for a
+// serial number where one is due, without holding the registry) and brings
+// the registry in line: new cards are entered, cards at another index
+// replaced, and cards the scanner no longer lists removed. Started and
+// stopped by one owner thread; a stop ends a serial-number wait at once.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CardScanThread {
+public:
+    CardScanThread() = default;
+    ~CardScanThread();
+    CardScanThread(const CardScanThread&) = delete;
+    CardScanThread& operator=(const CardScanThread&) = delete;
+
+    // Once per object.
+    void start();
+    // Waits for the pass in progress (not from the scan thread itself).
+    void stop();
+    bool isRunning() const { return running.load(); }
+    // Passes completed so far.
+    uint64_t getPasses() const { return passes.load(); }
+
+    // Pause between passes, milliseconds.
+    static constexpr uint32_t kPassPauseMs = 500;
+
+    // What a pass saw of one listed device.
+    struct Listed {
+        uint32_t index;
+        uint32_t deviceID;
+        std::string serial;
+        bool operator==(const Listed&) const = default;
+    };
+
+    // One pass, given what the last one listed (updated); the body of the
+    // thread, for tests also on their own thread.
+    static void scanPass(const std::atomic<bool>& running, std::vector<Listed>& last);
+
+private:
+    void run();
+
+    std::atomic<bool> running{false};
+    std::atomic<uint64_t> passes{0};
+    std::mutex lock;
+    std::condition_variable wake;
+    std::thread thread;
+};

@@ -1,0 +1,174 @@
+// The card registry and the card-scan thread on simulated cards: card ids
+// and their serial-number wait, entries added, replaced and removed as cards
+// come, move and go, and a serial wait that never holds the registry.
+#include "card_scan_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "card_registry.h"
+#include "chxr5_card.h"
+#include "chxr5_card_test_support.h"
+#include "log_capture_test_support.h"
+#include "steady_clock.h"
+#include "wait_test_support.h"
+
+namespace {
+
+const std::string kModel = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false);
+const std::string kOtherModel = HXR5DeviceIDToString(DEVICE_ID_TIBUWQI, false);
+
+class CardScanTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        HXR5DevicePort::SetDefault(cards.port);
+        registry.clear();
+    }
+    void TearDown() override {
+        registry.clear();
+        HXR5DevicePort::SetDefault(nullptr);
+    }
+    int Add(const std::string& preset, const std::string& serial = "", uint32_t serialDelayMs = 0, int slot = -1) {
+        HXR5SimProfile::Options options = CHXR5SimCards::Profile(preset, serial);
+        options.serialDelayMs = serialDelayMs;
+        const int added = cards.Add(options, slot);
+        EXPECT_GE(added, 0) << cards.bus.error;
+        return added;
+    }
+    void Pass() { CardScanThread::scanPass(running, last); }
+
+    CHXR5SimCards cards;
+    CardRegistry& registry = CardRegistry::instance();
+    std::atomic<bool> running{true};
+    std::vector<CardScanThread::Listed> last;
+};
+
+double secondsSince(int64_t startNs) { return double(SteadyClock::nowNs() - startNs) / 1e9; }
+
+TEST_F(CardScanTest, CardIdsAndTheSerialWaitOfTheTunnelsCard) {
+    Add("mailbox", "QX0001ZOK0000042");
+    Add("legacy");
+    Add("mailbox", "QX0001ZOK0000077", 300);
+    CHXR5Card card(0);
+    EXPECT_EQ(makeCardId(card), kModel + "_QX0001ZOK0000042");
+
+    // Another device without a serial: one try, no wait, one warning.
+    LogCapture log;
+    CHXR5Card other(1);
+    int64_t start = SteadyClock::nowNs();
+    EXPECT_EQ(makeCardId(other), "1_" + kOtherModel + "_NOSERIAL");
+    EXPECT_LT(secondsSince(start), 0.25);
+    const std::string text = log.take();
+    EXPECT_NE(text.find("No serial number retrieved for HXR5 card: " + kOtherModel), std::string::npos) << text;
+
+    // The tunnel's card whose serial appears late is waited for.
+    CHXR5Card late(2);
+    EXPECT_EQ(makeCardId(late), kModel + "_QX0001ZOK0000077");
+
+    // A stop ends the wait.
+    Add("mailbox", "QX0001ZOK0000099", 60000);
+    CHXR5Card never(3);
+    std::atomic<bool> stopping{true};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stopping.store(false);
+    });
+    start = SteadyClock::nowNs();
+    EXPECT_EQ(makeCardId(never, &stopping), "3_" + kModel + "_NOSERIAL");
+    stopper.join();
+    EXPECT_LT(secondsSince(start), 20.0);
+}
+
+TEST_F(CardScanTest, EntriesHoldTheirCardAndDescribeIt) {
+    Add("mailbox", "QX0001ZOK0000042");
+    Add("mailbox");
+    ASSERT_TRUE(registry.insert("b", 0));
+    ASSERT_TRUE(registry.insert("a", 1));
+    EXPECT_FALSE(registry.insert("a", 1)) << "same id at the same index: nothing";
+    const CardEntryPtr a = registry.find("a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(registry.getAt(0), a) << "in id order";
+    EXPECT_EQ(registry.getAt(2), nullptr);
+    EXPECT_EQ(registry.count(), 2u);
+    EXPECT_EQ(registry.getAt(1)->getDescription(), "0 - " + kModel + " (QX0001ZOK0000042)");
+    EXPECT_EQ(a->getDescription(), "1 - " + kModel);
+    EXPECT_EQ(uint32_t(a->getDeviceId()), 0x11001400u);
+
+    // The same id at another index: a new entry, the old one still valid for its holder.
+    ASSERT_TRUE(registry.insert("a", 0));
+    EXPECT_NE(registry.find("a"), a);
+    EXPECT_EQ(registry.find("a")->getIndex(), 0);
+    EXPECT_EQ(a->getIndex(), 1);
+    EXPECT_TRUE(a->getCard()->IsOpen());
+    EXPECT_TRUE(registry.remove("a"));
+    EXPECT_FALSE(registry.remove("a"));
+
+    CardEntry empty(4, "x", nullptr);
+    EXPECT_EQ(empty.getDescription(), "Unknown");
+    EXPECT_EQ(empty.getSerialNumber(), "");
+    EXPECT_EQ(uint32_t(empty.getDeviceId()), 0xFFFFFFFFu);
+}
+
+TEST_F(CardScanTest, ThePassFollowsCardsThatComeMoveAndGo) {
+    Add("mailbox", "QX0001ZOK0000042");
+    Add("legacy", "AB123456");
+    Pass();
+    const std::string mailbox = kModel + "_QX0001ZOK0000042";
+    const std::string legacy = kOtherModel + "_AB123456";
+    EXPECT_EQ(registry.ids(), std::vector<std::string>({mailbox, legacy}));
+    const CardEntryPtr first = registry.find(legacy);
+
+    // Nothing changed: no card is opened for the registry.
+    const uint64_t generation = registry.generation();
+    Pass();
+    EXPECT_EQ(registry.generation(), generation);
+    EXPECT_EQ(registry.find(legacy), first);
+
+    // The first card goes: its entry leaves, the other moves to index 0.
+    ASSERT_EQ(cards.bus.bus->RemoveCard(0), 0);
+    LogCapture log;
+    Pass();
+    EXPECT_EQ(registry.ids(), std::vector<std::string>({legacy}));
+    EXPECT_EQ(registry.find(legacy)->getIndex(), 0);
+    EXPECT_NE(registry.find(legacy), first);
+    EXPECT_NE(log.take().find("HXR5 card gone: " + mailbox), std::string::npos);
+
+    // It comes back into its slot, before the other again.
+    Add("mailbox", "QX0001ZOK0000042", 0, 0);
+    Pass();
+    EXPECT_EQ(registry.ids(), std::vector<std::string>({mailbox, legacy}));
+    EXPECT_EQ(registry.find(mailbox)->getIndex(), 0);
+    EXPECT_EQ(registry.find(legacy)->getIndex(), 1);
+
+    // A card swapped for another between two passes is seen too.
+    ASSERT_EQ(cards.bus.bus->RemoveCard(1), 0);
+    Add("legacy", "CD654321", 0, 1);
+    Pass();
+    EXPECT_EQ(registry.ids(), std::vector<std::string>({mailbox, kOtherModel + "_CD654321"}));
+}
+
+TEST_F(CardScanTest, ASerialWaitNeverHoldsTheRegistry) {
+    Add("mailbox", "QX0001ZOK0000042");
+    Add("mailbox", "QX0001ZOK0000077", 800);
+    CardScanThread scan;
+    scan.start();
+    const std::string known = kModel + "_QX0001ZOK0000042";
+    ASSERT_TRUE(waitUntil([&] { return registry.find(known) != nullptr; }));
+    // The scan now waits for the second card's serial; the registry answers meanwhile.
+    for (int i = 0; i < 5 && !registry.find(kModel + "_QX0001ZOK0000077"); ++i) {
+        const int64_t start = SteadyClock::nowNs();
+        EXPECT_EQ(registry.find(known)->getId(), known);
+        EXPECT_GE(registry.count(), 1u);
+        EXPECT_LT(secondsSince(start), 0.5) << "a registry call waited for the scan";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(waitUntil([&] { return registry.find(kModel + "_QX0001ZOK0000077") != nullptr; }));
+    EXPECT_TRUE(scan.isRunning());
+    const int64_t start = SteadyClock::nowNs();
+    scan.stop();
+    EXPECT_FALSE(scan.isRunning());
+    EXPECT_LT(secondsSince(start), 20.0) << "a stop ends the pause between passes";
+}
+
+}  // namespace
