@@ -12,7 +12,6 @@
 #include "logger.h"
 #include "quillor_app.h"
 #include "steady_clock.h"
-#include "tcp_channel.h"
 #include "windows_tun.h"
 
 using enum ZOKResult;
@@ -69,8 +68,7 @@ std::string loggable(const std::string& text) {
 }  // namespace
 
 TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app)
-    : TunnelManager(name, settings, app,
-                    settings.protocol == ChannelProtocol::TCP ? std::make_unique<TcpChannel>(settings) : nullptr,
+    : TunnelManager(name, settings, app, makeChannel(settings),
                     std::make_unique<WindowsTun>(settings.mode == AppMode::SERVER)) {}
 
 TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app,
@@ -118,6 +116,9 @@ bool TunnelManager::isPausing() const {
 }
 
 bool TunnelManager::tick() {
+    // A manager whose card has gone waits, untouched, to be dropped.
+    if (state == TunnelState::STALE_CARD)
+        return false;
     const char* n = name.c_str();
     if (state == TunnelState::RESET && resumeNs != 0) {
         // The pause after an error is a real one: a closed or refusing peer is
@@ -558,8 +559,9 @@ bool TunnelManager::handleQueue() {
                 channel->onSendTimeout();
             } else if (r == TryAgain) {
                 Logger::log(LogLevel::Trace, "[%s] Try Again handling Channel Message...", n);
-            } else if (r == NetworkError || r == NotConfigured) {
-                // The connection is gone; the reset empties the queue.
+            } else if (r == NetworkError || r == NotConfigured || r == IoError) {
+                // The connection is gone, or a frame broke off on the way
+                // (the transport is out of step); the reset empties the queue.
                 Logger::log(LogLevel::Error, "[%s] Channel send failed: %s", n, ZOKResultToString(r).c_str());
                 state = TunnelState::ERROR;
             }

@@ -46,6 +46,7 @@ public:
 
     const std::string& getName() const { return name; }
     const std::string& getCardId() const { return settings.cardId; }
+    const ChannelIF* getChannel() const { return channel.get(); }
     TunnelState getState() const { return state; }
     void setState(TunnelState s) { state = s; }
     // The pause after the last error, milliseconds (0 before any error and

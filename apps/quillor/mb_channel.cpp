@@ -1,0 +1,132 @@
+#include "mb_channel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "card_registry.h"
+#include "chxr5_card.h"
+#include "hxr5_buffer.h"
+#include "hxr5_mailbox_message.h"
+#include "logger.h"
+
+MBChannel::MBChannel(const QuillorSettings& settings)
+    : ChannelIF(settings), card(CardRegistry::instance().find(settings.cardId)) {}
+
+MBChannel::~MBChannel() {
+    // The receiver uses the mailbox and its hooks; it goes first.
+    receiver.reset();
+}
+
+bool MBChannel::initServer() {
+    CHXR5Card* device = card ? card->getCard() : nullptr;
+    if (device == nullptr)
+        return false;
+    if (settings.mailboxOffset == 0) {
+        std::printf("MBChannel::initServer: bad offset: %x\n", settings.mailboxOffset);
+        std::fflush(stdout);
+        return false;
+    }
+    if (!mailbox.init(settings.mailboxOffset, settings.mailboxTimeoutMs, 0)) {
+        std::printf("MBChannel::initServer: can't init _mb\n");
+        return false;
+    }
+    Logger::log(LogLevel::Info, "HXR5 Mailbox Offset: 0x%x", settings.mailboxOffset);
+    // The hooks reach the card object through the entry at every call.
+    mailbox.setReadRegisterHook([this](uint32_t address, uint32_t& value, uint32_t mask, uint32_t shift) {
+        CHXR5Card* c = card->getCard();
+        return c != nullptr && c->ReadRegister(address >> 2, value, mask, shift);
+    });
+    mailbox.setWriteRegisterHook([this](uint32_t address, const uint32_t& value, uint32_t mask, uint32_t shift) {
+        CHXR5Card* c = card->getCard();
+        return c != nullptr && c->WriteRegister(address >> 2, value, mask, shift);
+    });
+    Logger::log(LogLevel::Debug, "Using SendAddressImpl in Mailbox!");
+    mailbox.setSendHook([this](void* data, uint32_t length, uint32_t timeoutMs, uint32_t delayUs) {
+        return transfer(data, length, timeoutMs, delayUs, HXR5MailboxMessage::kDirectionSend);
+    });
+    Logger::log(LogLevel::Debug, "Using RecvAddressImpl in Mailbox!");
+    mailbox.setRecvHook([this](void* data, uint32_t length, uint32_t timeoutMs, uint32_t delayUs) {
+        return transfer(data, length, timeoutMs, delayUs, HXR5MailboxMessage::kDirectionReceive);
+    });
+    receiver = std::make_unique<MailboxReceiver>(mailbox);
+
+    name = HXR5DeviceIDToString(device->GetDeviceID(), false);
+    std::string serial;
+    if (readSerialNumber(*device, serial))
+        name += " " + serial;
+    return true;
+}
+
+bool MBChannel::initClient() {
+    Logger::log(LogLevel::Info, "MBChannel::initClient: Mailbox offset: 0x%x", settings.mailboxOffset);
+    Logger::log(LogLevel::Info, "MBChannel::initClient: Successfully initialized Client Channel");
+    return true;
+}
+
+ZOKResult MBChannel::transfer(void* data, uint32_t length, uint32_t timeoutMs, uint32_t delayUs, uint32_t direction) {
+    const bool sending = direction == HXR5MailboxMessage::kDirectionSend;
+    const char* who = sending ? "SendAddressImpl" : "RecvAddressImpl";
+    CHXR5Card* device = card ? card->getCard() : nullptr;
+    if (device == nullptr)
+        return ZOKResult::Null;
+    HXR5MailboxMessage message;
+    const HXR5Buffer buffer(data, length);
+    // The driver counts the time-out in units of 100 ns.
+    const uint32_t timeout = std::min<uint64_t>(uint64_t(timeoutMs) * 10000, 0xFFFFFFFFu);
+    if (!device->MailTransfer(0, buffer, length, direction, delayUs, timeout, message)) {
+        Logger::log(LogLevel::Error, "%s: Error 1", who);
+        return ZOKResult::Error;
+    }
+    if (message.fStatus == HXR5MailboxMessage::kStatusDone)
+        return ZOKResult::Ok;
+    if (message.fStatus == HXR5MailboxMessage::kStatusTimedOut) {
+        // A receive waited for by the receiver times out whenever the far side is quiet.
+        if (sending)
+            Logger::log(LogLevel::Warn, "%s: Timeout", who);
+        return ZOKResult::TimedOut;
+    }
+    Logger::log(LogLevel::Error, "%s: Error 2", who);
+    return ZOKResult::Error;
+}
+
+bool MBChannel::connect() {
+    // Every (re)start begins with both FIFOs empty, and no frame of before
+    // still queued.
+    if (receiver)
+        receiver->stop();
+    if (!mailbox.clearFifo())
+        return connected;
+    connected = true;
+    if (receiver)
+        receiver->start();
+    return true;
+}
+
+bool MBChannel::stop() {
+    if (receiver)
+        receiver->stop();
+    connected = false;
+    return true;
+}
+
+bool MBChannel::isRecvReady() { return receiver ? receiver->hasPending() : mailbox.isRecvReady(); }
+
+bool MBChannel::isSendReady() { return mailbox.isSendReady(); }
+
+bool MBChannel::hasPendingReceive() const { return receiver && receiver->hasPending(); }
+
+int MBChannel::getWaitDescriptor() const { return receiver && receiver->isRunning() ? receiver->descriptor() : -1; }
+
+ZOKResult MBChannel::receive(MessagePtr& out, bool blocking) {
+    if (blocking)
+        return ZOKResult::Error;
+    if (receiver)
+        return receiver->take(out);
+    return mailbox.recvMsg(out);
+}
+
+ZOKResult MBChannel::sendMessage(const MessagePtr& message) { return mailbox.sendMsg(message); }
+
+void MBChannel::onSendTimeout() { mailbox.writeControl(Mailbox::kControlSendTimeout); }
+
+void MBChannel::onRecvTimeout() { mailbox.writeControl(Mailbox::kControlRecvTimeout); }
