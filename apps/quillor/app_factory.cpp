@@ -1,18 +1,21 @@
 // The application start-up runs: a Client with its one channel, or a Server
-// with its first tunnel network. This build carries tunnels over TCP only; a
-// mailbox (hxr5) tunnel needs the card transport, which it does not have.
+// with its first tunnel network. A mailbox (hxr5) tunnel is served by the
+// host; its client is the card's other endpoint, never a host process.
 #include "client.h"
 #include "logger.h"
 #include "quillor_app.h"
 #include "server.h"
 
 std::unique_ptr<QuillorApp> createApplication(const QuillorSettings& settings) {
-    if (settings.protocol == ChannelProtocol::MAILBOX) {
-        Logger::log(LogLevel::Error,
-                    "This build of quillor has no mailbox (hxr5) transport; use the TCP protocol (-t tcp)");
-        return nullptr;
-    }
     if (settings.mode == AppMode::CLIENT) {
+        // A host-side mailbox client could reach no register and would retry
+        // for ever.
+        if (settings.protocol == ChannelProtocol::MAILBOX) {
+            Logger::log(LogLevel::Error,
+                        "A mailbox (hxr5) tunnel has no client on the host: its client is the card's other "
+                        "endpoint; a client here uses the TCP protocol (-t tcp)");
+            return nullptr;
+        }
         auto client = std::make_unique<Client>(settings);
         QuillorSettings channel;
         channel.mode = settings.mode;

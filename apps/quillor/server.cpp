@@ -3,8 +3,13 @@
 #include <chrono>
 #include <thread>
 
+#include "card_registry.h"
+#include "chxr5_card.h"
+#include "chxr5_device_scanner.h"
 #include "io_waiter.h"
 #include "logger.h"
+#include "mb_channel.h"
+#include "steady_clock.h"
 
 Server::Server(const QuillorSettings& settings) : QuillorApp(settings) {}
 
@@ -13,7 +18,12 @@ Server::~Server() {
         if (m)
             m->close();
     managers.clear();
+    if (cardScanThread)
+        cardScanThread->stop();
+    cardScanThread.reset();
 }
+
+bool Server::isCardSupported(CHXR5Card& card) { return card.GetDeviceID() == kMailboxCardID; }
 
 bool Server::addChannel(const std::string& name, const QuillorSettings& channelSettings) {
     Logger::log(LogLevel::Info, "Server::addChannel: Creating %s channel and tunnel...",
@@ -46,10 +56,24 @@ bool Server::init() {
         running = true;
         Logger::log(LogLevel::Info, "Server::init: OK");
         return true;
-    case ChannelProtocol::MAILBOX:
-        Logger::log(LogLevel::Error,
-                    "Server::init: This build has no mailbox (hxr5) transport; use the TCP protocol (-t tcp)");
-        return false;
+    case ChannelProtocol::MAILBOX: {
+        bool found = false;
+        {
+            CHXR5Card card;
+            CHXR5DeviceScanner::ScanHardware();
+            const uint64_t count = CHXR5DeviceScanner::GetNumDevices();
+            for (uint32_t i = 0; i < count && !found; ++i)
+                found = CHXR5DeviceScanner::GetDeviceAtIndex(i, card) && isCardSupported(card);
+        }
+        if (!found)
+            Logger::log(LogLevel::Warn, "Server::init: No supported HXR5 cards found! Is the driver is loaded?");
+        // The managers come with the cards, from refreshCards.
+        cardScanThread = std::make_unique<CardScanThread>();
+        cardScanThread->start();
+        running = true;
+        Logger::log(LogLevel::Info, "Server::init: OK");
+        return true;
+    }
     default: Logger::log(LogLevel::Info, "Server::init: OK"); return true;
     }
 }
@@ -58,6 +82,8 @@ void Server::run() {
     while (running) {
         if (AppIsRunning)
             running = AppIsRunning();
+        if (settings.protocol == ChannelProtocol::MAILBOX)
+            refreshCards();
         if (!readWrite()) {
             running = false;
             return;
@@ -95,3 +121,98 @@ bool Server::readWrite() {
 }
 
 void Server::stop() { running = false; }
+
+void Server::removeStaleManagers() {
+    CardRegistry& registry = CardRegistry::instance();
+    for (auto it = managers.begin(); it != managers.end();) {
+        TunnelManager* m = it->get();
+        if (!m || m->getState() != TunnelState::STALE_CARD) {
+            ++it;
+            continue;
+        }
+        Logger::log(LogLevel::Debug, "Removed stale HXR5 card reference: %s", m->getCardId().c_str());
+        // Only the entry this tunnel used: a card that came back under the
+        // same id has a new one, which stays.
+        const auto* channel = dynamic_cast<const MBChannel*>(m->getChannel());
+        const CardEntryPtr entry = registry.find(m->getCardId());
+        if (entry && channel && channel->getCardEntry() == entry)
+            registry.remove(m->getCardId());
+        m->close();
+        it = managers.erase(it);
+    }
+}
+
+void Server::refreshCards() {
+    CardRegistry& registry = CardRegistry::instance();
+    const uint64_t generation = registry.generation();
+    const int64_t now = SteadyClock::nowNs();
+    // The period, or at once when the scan changed the registry.
+    if (cardRefreshTimer.isRunning()) {
+        if (cardRefreshTimer.elapsedMs(now) < cardRefreshTimer.getPeriod() && generation == registryGeneration)
+            return;
+    } else {
+        cardRefreshTimer.start(now);
+    }
+    registryGeneration = generation;
+    removeStaleManagers();
+
+    const size_t count = registry.count();
+    uint32_t period = count == 0 ? kRefreshEmptyMs : kRefreshMs;
+    // Managers whose card left the registry go stale, whatever the counts
+    // say: with a card of another model registered, the counts can match
+    // just after a supported card went.
+    size_t live = 0;
+    bool marked = false;
+    for (auto& m : managers) {
+        if (m && !registry.find(m->getCardId())) {
+            m->setState(TunnelState::STALE_CARD);
+            marked = true;
+        } else if (m) {
+            ++live;
+        }
+    }
+    if (count != live && count != 0) {
+        uint32_t added = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const CardEntryPtr entry = registry.getAt(i);
+            if (!entry) {
+                Logger::log(LogLevel::Error, "CardEntry at index %d is NULL!", static_cast<int>(i));
+                continue;
+            }
+            const std::string id = entry->getId();
+            CHXR5Card* card = entry->getCard();
+            if (card == nullptr) {
+                Logger::log(LogLevel::Error, "Card at index %d (id: %s) is NULL!", static_cast<int>(i), id.c_str());
+                continue;
+            }
+            if (!isCardSupported(*card))
+                continue;
+            bool exists = false;
+            for (auto& m : managers)
+                exists = exists || (m && m->getName() == id);
+            if (exists)
+                continue;
+            QuillorSettings channelSettings;
+            channelSettings.protocol = ChannelProtocol::MAILBOX;
+            channelSettings.mode = AppMode::SERVER;
+            channelSettings.cardId = id;
+            channelSettings.mailboxOffset = 0x400000;
+            channelSettings.subnetMask = settings.subnetMask;
+            // The time-out the user gave reaches the card's channel.
+            channelSettings.mailboxTimeoutMs = settings.mailboxTimeoutMs;
+            if (addChannel(id, channelSettings)) {
+                Logger::log(LogLevel::Info, "Added HXR5 Card channel: %d %s", static_cast<int>(i), id.c_str());
+                ++added;
+            }
+        }
+        Logger::log(LogLevel::Debug, "%u HXR5 card channels added.", added);
+    } else if (count != 0) {
+        Logger::log(LogLevel::Debug, "%u HXR5 card channels added.", 0u);
+    } else {
+        Logger::log(LogLevel::Debug, "Enumerating HXR5 cards...");
+    }
+    // A manager marked stale goes at the next refresh, soon.
+    if (marked)
+        period = kRefreshStaleMs;
+    cardRefreshTimer.restart(period, now);
+}

@@ -1,16 +1,22 @@
 // Server: the server endpoint. Over TCP it owns one tunnel manager per
-// listening port (tcpBasePort and up, `connections` of them) and steps them
-// from the single-threaded run loop until AppIsRunning says stop. This build
-// has no mailbox transport: a mailbox server refuses to start.
-// Use from one thread.
+// listening port (tcpBasePort and up, `connections` of them); over the
+// mailbox one per supported HXR5 card of the card registry, which its
+// card-scan thread keeps up to date: a card that appears gets a tunnel, the
+// tunnel of a card that has gone is dropped. It steps the managers from the
+// single-threaded run loop until AppIsRunning says stop. Use from one thread
+// (the card-scan thread is its own).
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "card_scan_thread.h"
+#include "interval_timer.h"
 #include "quillor_app.h"
 #include "tunnel_manager.h"
+
+class CHXR5Card;
 
 class Server : public QuillorApp {
 public:
@@ -24,12 +30,31 @@ public:
     bool addChannel(const std::string& name, const QuillorSettings& channelSettings) override;
 
     const std::vector<std::unique_ptr<TunnelManager>>& getManagers() const { return managers; }
+    CardScanThread* getCardScanThread() const { return cardScanThread.get(); }
+
+    // Mailbox server, once per pass of the run loop: when the refresh period
+    // has passed or the registry has changed, drops the managers of cards
+    // marked stale, marks those whose card left the registry, and adds one
+    // for every supported card without one.
+    void refreshCards();
+    // The cards that carry a mailbox tunnel.
+    static bool isCardSupported(CHXR5Card& card);
 
     // Pass length without any manager, milliseconds.
     static constexpr uint32_t kNoManagerWaitMs = 100;
     // Longest wait of a pass in which no manager was ready, milliseconds.
     static constexpr uint32_t kIdleWaitMs = 1;
+    // Registry refresh periods: while no card is registered, once cards are,
+    // and after a manager was marked stale (it is dropped at the next one).
+    static constexpr uint32_t kRefreshEmptyMs = 2000;
+    static constexpr uint32_t kRefreshMs = 30000;
+    static constexpr uint32_t kRefreshStaleMs = 500;
 
 private:
+    void removeStaleManagers();
+
+    std::unique_ptr<CardScanThread> cardScanThread;
     std::vector<std::unique_ptr<TunnelManager>> managers;
+    IntervalTimer cardRefreshTimer{kRefreshEmptyMs};
+    uint64_t registryGeneration = 0;  // of the registry at the last refresh
 };

@@ -8,7 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "card_registry.h"
+#include "chxr5_card_test_support.h"
 #include "client.h"
+#include "log_capture_test_support.h"
 #include "steady_clock.h"
 #include "tcp_socket.h"
 #include "wait_test_support.h"
@@ -168,11 +171,93 @@ TEST_F(ServerWithRawClient, QueuedFramesLeaveAsSoonAsTheSocketTakesThem) {
     EXPECT_TRUE(frames() == expected) << "got " << frames().size() << " of " << expected.size() << " bytes back";
 }
 
-TEST(Server, FactoryRefusesTheMailboxTransport) {
+TEST(Server, FactoryMakesAMailboxServerButNoMailboxClient) {
     QuillorSettings s;  // the default protocol is the mailbox
-    EXPECT_EQ(createApplication(s), nullptr);
+    std::unique_ptr<QuillorApp> app = createApplication(s);
+    ASSERT_NE(app, nullptr);
+    EXPECT_NE(dynamic_cast<Server*>(app.get()), nullptr);
     s.mode = AppMode::CLIENT;
+    LogCapture log;
     EXPECT_EQ(createApplication(s), nullptr);
+    EXPECT_NE(log.take().find("A mailbox (hxr5) tunnel has no client on the host"), std::string::npos);
+}
+
+// A mailbox server on simulated cards that the default device port reaches.
+class MailboxServerTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        HXR5DevicePort::SetDefault(cards.port);
+        CardRegistry::instance().clear();
+    }
+    void TearDown() override {
+        server.reset();
+        CardRegistry::instance().clear();
+        HXR5DevicePort::SetDefault(nullptr);
+    }
+    void Start() {
+        QuillorSettings s;
+        s.protocol = ChannelProtocol::MAILBOX;
+        server = std::make_unique<Server>(s);
+        server->tunnelAddress = s.baseTunnelIp;
+        ASSERT_TRUE(server->init());
+    }
+    // Passes of the run loop until the condition holds (or the bound).
+    template <typename Condition>
+    bool RunUntil(Condition condition) {
+        return waitUntil([&] {
+            server->refreshCards();
+            server->readWrite();
+            return condition();
+        });
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (const auto& m : server->getManagers())
+            names.push_back(m->getName());
+        return names;
+    }
+
+    CHXR5SimCards cards;
+    std::unique_ptr<Server> server;
+};
+
+TEST_F(MailboxServerTest, StartsWithoutCardsAndWaitsForThem) {
+    LogCapture log;
+    Start();
+    EXPECT_TRUE(server->running);
+    EXPECT_TRUE(server->getManagers().empty());
+    ASSERT_NE(server->getCardScanThread(), nullptr);
+    EXPECT_TRUE(server->getCardScanThread()->isRunning());
+    const std::string text = log.take();
+    EXPECT_NE(text.find("Server::init: No supported HXR5 cards found! Is the driver is loaded?"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Server::init: OK"), std::string::npos);
+
+    ASSERT_GE(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042")), 0);
+    const std::string id = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_QX0001ZOK0000042";
+    ASSERT_TRUE(RunUntil([&] { return Names() == std::vector<std::string>({id}); }));
+    EXPECT_EQ(server->getManagers()[0]->getCardId(), id);
+}
+
+TEST_F(MailboxServerTest, OneTunnelPerSupportedCardThatComesAndGoes) {
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("legacy", "AB123456")), 0);
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042")), 1);
+    LogCapture log;
+    Start();
+    EXPECT_EQ(log.take().find("No supported HXR5 cards found"), std::string::npos);
+    const std::string id = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_QX0001ZOK0000042";
+    ASSERT_TRUE(RunUntil([&] { return !server->getManagers().empty(); }));
+    EXPECT_EQ(Names(), std::vector<std::string>({id})) << "the other model is registered but gets no tunnel";
+    EXPECT_EQ(CardRegistry::instance().count(), 2u);
+
+    // The card goes: its tunnel is dropped within a few seconds.
+    ASSERT_EQ(cards.bus.bus->RemoveCard(1), 0);
+    ASSERT_TRUE(RunUntil([&] { return server->getManagers().empty(); }));
+    EXPECT_EQ(CardRegistry::instance().count(), 1u);
+    // It comes back: a new tunnel.
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042"), 1), 1);
+    ASSERT_TRUE(RunUntil([&] { return !server->getManagers().empty(); }));
+    EXPECT_EQ(Names(), std::vector<std::string>({id}));
 }
 
 TEST(Client, WithoutAReachableServerThereIsNoManager) {
