@@ -285,7 +285,9 @@ uint32_t HXR5SimCard::TakeWords(bool toCard, uint32_t count, int64_t timeoutNs,
 uint32_t HXR5SimCard::TakeSizedWords(bool toCard, int64_t timeoutNs, const std::function<uint32_t(uint32_t)>& wordsOf,
                                      const std::function<uint32_t(const uint32_t*, uint32_t)>& accept) {
     HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
-    std::vector<uint32_t> words;
+    // Kept per thread: a block of the largest frame is taken thousands of
+    // times a second.
+    thread_local std::vector<uint32_t> words;
     return Await(fifo, timeoutNs, [&]() -> uint32_t {
         uint32_t first = 0;
         if (!fifo.Peek(&first, 1))

@@ -41,12 +41,11 @@ uint32_t HXR5SimFarSide::Pop(uint32_t* words, uint32_t count, uint32_t timeoutMs
 uint32_t HXR5SimFarSide::PushFrame(uint16_t key, const uint8_t* payload, uint32_t length, uint32_t timeoutMs) {
     if (length > HXR5SimFrame::kMaxPayload || (length > 0 && !payload))
         return EINVAL;
-    std::vector<uint8_t> frame(HXR5SimFrame::kHeaderBytes + length);
-    const uint32_t header = key | length << 16;
-    std::memcpy(frame.data(), &header, 4);
-    if (length > 0)
-        std::memcpy(frame.data() + 4, payload, length);
-    const std::vector<uint32_t> words = HXR5SimFrame::ToWords(frame.data(), static_cast<uint32_t>(frame.size()));
+    // The header word, then the payload's words (the bridge pushes thousands a second).
+    thread_local std::vector<uint32_t> words;
+    const std::vector<uint32_t> body = HXR5SimFrame::ToWords(payload, length);
+    words.assign(1, key | length << 16);
+    words.insert(words.end(), body.begin(), body.end());
     return card->PutWords(false, words.data(), static_cast<uint32_t>(words.size()), Ns(timeoutMs));
 }
 

@@ -1,15 +1,20 @@
 #include "hxr5_sim_fifo.h"
 
+#include <cstring>
+
 #include "hxr5_sim_futex.h"
 
 HXR5SimFifo::HXR5SimFifo(uint8_t* objectBase, HXR5SimFifoShared& shared)
     : fifo(shared), ring(reinterpret_cast<uint32_t*>(objectBase + shared.wordsOffset)) {}
 
+// A block of the ring is at most two runs: up to the end, then from the start.
 bool HXR5SimFifo::Put(const uint32_t* words, uint32_t count) {
     if (count > Free())
         return false;
-    for (uint32_t i = 0; i < count; ++i)
-        ring[(fifo.tail + i) % fifo.depth] = words[i];
+    const uint32_t at = static_cast<uint32_t>(fifo.tail % fifo.depth);
+    const uint32_t first = count < fifo.depth - at ? count : fifo.depth - at;
+    std::memcpy(ring + at, words, uint64_t(first) * 4);
+    std::memcpy(ring, words + first, uint64_t(count - first) * 4);
     fifo.tail += count;
     return true;
 }
@@ -17,8 +22,10 @@ bool HXR5SimFifo::Put(const uint32_t* words, uint32_t count) {
 bool HXR5SimFifo::Peek(uint32_t* words, uint32_t count) const {
     if (count > Count())
         return false;
-    for (uint32_t i = 0; i < count; ++i)
-        words[i] = ring[(fifo.head + i) % fifo.depth];
+    const uint32_t at = static_cast<uint32_t>(fifo.head % fifo.depth);
+    const uint32_t first = count < fifo.depth - at ? count : fifo.depth - at;
+    std::memcpy(words, ring + at, uint64_t(first) * 4);
+    std::memcpy(words + first, ring, uint64_t(count - first) * 4);
     return true;
 }
 

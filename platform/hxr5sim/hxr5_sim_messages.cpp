@@ -35,7 +35,13 @@ uint32_t Mail(HXR5SimRequest& r) {
         return EMSGSIZE;
     uint32_t result = 0;
     if (direction == 1) {
-        std::vector<uint32_t> block(words, 0);
+        // Kept per thread (the tunnel sends thousands of blocks a second);
+        // the last word's padding is cleared for each block.
+        thread_local std::vector<uint32_t> block;
+        if (block.size() < words)
+            block.resize(words);
+        if (words > 0)
+            block[words - 1] = 0;
         if (const int error = HXR5SimUserMemory::CopyIn(block.data(), buffer.address, count))
             return static_cast<uint32_t>(error);
         result = count == 0 ? 0 : r.card.PutWords(true, block.data(), words, timeoutNs);
