@@ -1,6 +1,7 @@
 #include "mailbox.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "frame_codec.h"
@@ -109,46 +110,55 @@ ZOKResult Mailbox::recvHeader(uint32_t& header, bool wait, uint32_t waitMs) {
 ZOKResult Mailbox::recvMsg(MessagePtr& out) {
     out.reset();
     uint32_t header = 0;
-    const ZOKResult r = recvHeader(header, false, 0);
-    if (r != Ok) {
-        // An empty FIFO is no error: the owner polls again.
-        if (r != TryAgain)
-            Logger::log(LogLevel::Error, "Mailbox::sendMsg: Error reading Message header! res=%s",
-                        ZOKResultToString(r).c_str());
-        return r;
-    }
-    return recvPayload(header, out);
-}
-
-ZOKResult Mailbox::waitMsg(MessagePtr& out, uint32_t waitMs) {
-    out.reset();
-    uint32_t header = 0;
-    const ZOKResult r = recvHeader(header, true, waitMs);
-    if (r != Ok) {
-        if (r != TryAgain)
-            Logger::log(LogLevel::Error, "Mailbox::sendMsg: Error reading Message header! res=%s",
-                        ZOKResultToString(r).c_str());
-        return r;
-    }
-    return recvPayload(header, out);
-}
-
-ZOKResult Mailbox::recvPayload(uint32_t header, MessagePtr& out) {
+    ZOKResult r = recvHeader(header, false, 0);
+    if (r != Ok)
+        return headerFailure(r);
     const FrameCodec::Header h = FrameCodec::fromWord(header);
     // The words of a frame no message can hold are still in the FIFO.
-    ZOKResult r = FrameCodec::begin(h, out, "Mailbox::recvMsg");
+    r = FrameCodec::begin(h, out, "Mailbox::recvMsg");
     if (r != Ok)
         return outOfStep(r);
+    r = recvPayload(h, out->getPayload());
+    if (r != Ok)
+        out.reset();
+    return r;
+}
+
+ZOKResult Mailbox::waitFrame(uint8_t* frame, size_t& size, uint32_t waitMs) {
+    size = 0;
+    uint32_t header = 0;
+    ZOKResult r = recvHeader(header, true, waitMs);
+    if (r != Ok)
+        return headerFailure(r);
+    const FrameCodec::Header h = FrameCodec::fromWord(header);
+    r = FrameCodec::checkHeader(h, "Mailbox::recvMsg");
+    if (r != Ok)
+        return outOfStep(r);
+    std::memcpy(frame, &header, Message::kHeaderSize);
+    r = recvPayload(h, frame + Message::kHeaderSize);
+    if (r == Ok)
+        size = h.frameSize();
+    return r;
+}
+
+ZOKResult Mailbox::headerFailure(ZOKResult r) {
+    // An empty FIFO is no error: the owner polls again.
+    if (r != TryAgain)
+        Logger::log(LogLevel::Error, "Mailbox::sendMsg: Error reading Message header! res=%s",
+                    ZOKResultToString(r).c_str());
+    return r;
+}
+
+ZOKResult Mailbox::recvPayload(const FrameCodec::Header& h, uint8_t* payload) {
     if (tracing())
         Logger::log(LogLevel::Trace, "Mailbox::recvMsg: key=%s len=%d", messageKeyToString(h.key).c_str(), h.length);
     const uint32_t length = h.length;
     uint32_t received = 0;
     if (length > 0 && recvHook) {
-        r = recvHook(out->getPayload(), length, timeoutMs, delayUs);
+        const ZOKResult r = recvHook(payload, length, timeoutMs, delayUs);
         if (r != Ok) {
             Logger::log(LogLevel::Error, "Mailbox::sendMsg: Error reading Message data! res=%s",
                         ZOKResultToString(r).c_str());
-            out.reset();
             // The header is gone and the payload still waits: a time-out here is inside the frame.
             return outOfStep(r == TimedOut ? IoError : r);
         }
@@ -156,7 +166,6 @@ ZOKResult Mailbox::recvPayload(uint32_t header, MessagePtr& out) {
     } else if (length > 0) {
         const int64_t start = SteadyClock::nowNs();
         const int64_t deadline = start + int64_t(timeoutMs) * 1000000;
-        uint8_t* payload = out->getPayload();
         uint32_t position = 0;
         while (received < length) {
             if (SteadyClock::nowNs() >= deadline) {
@@ -168,18 +177,16 @@ ZOKResult Mailbox::recvPayload(uint32_t header, MessagePtr& out) {
                     Logger::log(LogLevel::Warn,
                                 "Mailbox::recvMsg: Timed out before receiving message (elapsed=%f, timeout=%u)",
                                 elapsedMs(start), timeoutMs);
-                out.reset();
                 return outOfStep(IoError);
             }
             uint32_t word = 0;
-            r = readRdDataReg(word);
+            const ZOKResult r = readRdDataReg(word);
             if (r == TryAgain) {
                 Logger::log(LogLevel::Debug, "Mailbox::recvMsg: readRdDataReg try again...");
                 continue;
             }
             if (r != Ok) {
                 Logger::log(LogLevel::Error, "Mailbox::recvMsg: Error in recvMsg!");
-                out.reset();
                 return outOfStep(r);
             }
             received += static_cast<uint32_t>(FrameCodec::putWord(payload + position, length - position, word));

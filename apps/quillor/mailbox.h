@@ -13,9 +13,11 @@
 // nor two send.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
+#include "frame_codec.h"
 #include "message.h"
 #include "zok_result.h"
 
@@ -43,7 +45,7 @@ public:
     // Defaults until init.
     static constexpr uint32_t kDefaultTimeoutMs = 250;
     static constexpr uint32_t kDefaultDelayUs = 0;
-    // Pause between Status polls of waitMsg on the word path, microseconds.
+    // Pause between Status polls of waitFrame on the word path, microseconds.
     static constexpr uint32_t kWaitPollUs = 100;
 
     Mailbox(ReadRegisterHook read = {}, WriteRegisterHook write = {}, TransferHook send = {}, TransferHook recv = {});
@@ -70,9 +72,11 @@ public:
 
     // One frame in: TryAgain while none has begun to arrive.
     ZOKResult recvMsg(MessagePtr& out);
-    // The same, but a frame that has not begun is waited for up to waitMs
-    // (in the driver's transfer, or by polling Status); TryAgain when none came.
-    ZOKResult waitMsg(MessagePtr& out, uint32_t waitMs);
+    // One frame, header and payload, into `frame` (room for the largest
+    // frame), its size into `size`; a frame that has not begun is waited for
+    // up to waitMs (in the driver's transfer, or by polling Status), TryAgain
+    // when none came.
+    ZOKResult waitFrame(uint8_t* frame, size_t& size, uint32_t waitMs);
     // One frame out; a full send FIFO is waited out within the time-out.
     ZOKResult sendMsg(const MessagePtr& message);
 
@@ -84,7 +88,8 @@ private:
     bool readStatus(uint32_t& status);
     void pause() const;
     ZOKResult recvHeader(uint32_t& header, bool wait, uint32_t waitMs);
-    ZOKResult recvPayload(uint32_t header, MessagePtr& out);
+    ZOKResult headerFailure(ZOKResult r);
+    ZOKResult recvPayload(const FrameCodec::Header& header, uint8_t* payload);
     // The FIFOs are out of step: clear them and answer `result`.
     ZOKResult outOfStep(ZOKResult result);
 

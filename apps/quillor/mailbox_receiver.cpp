@@ -1,14 +1,17 @@
 #include "mailbox_receiver.h"
 
-MailboxReceiver::MailboxReceiver(Mailbox& mailbox, size_t capacity) : mailbox(mailbox), capacity(capacity) {}
+MailboxReceiver::MailboxReceiver(Mailbox& mailbox, size_t slotCount) : mailbox(mailbox), slots(slotCount) {}
 
 MailboxReceiver::~MailboxReceiver() { stop(); }
 
 void MailboxReceiver::start() {
     stop();
+    for (Slot& slot : slots)
+        if (!slot.frame)
+            slot.frame.reset(new uint8_t[Message::kHeaderSize + Message::kMaxPayload]);
     {
         std::lock_guard<std::mutex> guard(lock);
-        queue.clear();
+        head = count = 0;
         ready.wait(0, true);
         stopping = false;
     }
@@ -27,47 +30,53 @@ void MailboxReceiver::stop() {
 
 void MailboxReceiver::run() {
     for (;;) {
+        Slot* slot = nullptr;
         {
             std::unique_lock<std::mutex> guard(lock);
-            room.wait(guard, [this] { return stopping || queue.size() < capacity; });
+            room.wait(guard, [this] { return stopping || count < slots.size(); });
             if (stopping)
                 return;
+            // The slot after the filled ones is the receiver's until it is counted.
+            slot = &slots[(head + count) % slots.size()];
         }
-        MessagePtr message;
-        const ZOKResult r = mailbox.waitMsg(message, kWaitSliceMs);
-        if (r == ZOKResult::TryAgain)
+        slot->result = mailbox.waitFrame(slot->frame.get(), slot->size, kWaitSliceMs);
+        if (slot->result == ZOKResult::TryAgain)
             continue;
         std::lock_guard<std::mutex> guard(lock);
-        if (queue.empty())
+        if (count++ == 0)
             ready.set();
-        queue.emplace_back(r, std::move(message));
         // After a failure the mailbox is out of step or gone: nothing more
         // is taken until the owner starts afresh.
-        if (r != ZOKResult::Ok)
+        if (slot->result != ZOKResult::Ok)
             return;
     }
 }
 
 ZOKResult MailboxReceiver::take(MessagePtr& out) {
-    bool freed = false;
-    ZOKResult r = ZOKResult::TryAgain;
+    out.reset();
+    const Slot* slot = nullptr;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (queue.empty())
-            return r;
-        freed = queue.size() == capacity;
-        r = queue.front().first;
-        out = std::move(queue.front().second);
-        queue.pop_front();
-        if (queue.empty())
+        if (count == 0)
+            return ZOKResult::TryAgain;
+        slot = &slots[head];
+    }
+    // The first filled slot stays the run loop's until it is given back.
+    ZOKResult r = slot->result;
+    size_t taken = 0;
+    if (r == ZOKResult::Ok)
+        r = FrameCodec::take(slot->frame.get(), slot->size, out, taken, "Mailbox::recvMsg");
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        head = (head + 1) % slots.size();
+        if (--count == 0)
             ready.wait(0, true);
     }
-    if (freed)
-        room.notify_one();
+    room.notify_one();
     return r;
 }
 
 bool MailboxReceiver::hasPending() const {
     std::lock_guard<std::mutex> guard(lock);
-    return !queue.empty();
+    return count != 0;
 }

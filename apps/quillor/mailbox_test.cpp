@@ -109,17 +109,21 @@ TEST_F(MailboxTest, AnEmptyReceiveFifoIsNoFrameYet) {
         EXPECT_FALSE(messagesOfCode(TraceSince(mark))) << "no transfer is tried for a frame that is not there";
         const std::string text = log.take();
         EXPECT_EQ(text.find("ERROR"), std::string::npos) << "an empty FIFO is no error: " << text;
-        EXPECT_EQ(m.waitMsg(in, 20), ZOKResult::TryAgain);
+        std::vector<uint8_t> frame(0x10000);
+        size_t size = 99;
+        EXPECT_EQ(m.waitFrame(frame.data(), size, 20), ZOKResult::TryAgain);
+        EXPECT_EQ(size, 0u);
 
-        // A frame that arrives while waitMsg waits is taken.
+        // A frame that arrives while waitFrame waits is taken.
         std::thread later([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            far->PushFrame(0, nullptr, 0, 5000);
+            far->PushFrame(7, reinterpret_cast<const uint8_t*>("xyz"), 3, 5000);
         });
-        EXPECT_EQ(m.waitMsg(in, 30000), ZOKResult::Ok);
+        EXPECT_EQ(m.waitFrame(frame.data(), size, 30000), ZOKResult::Ok);
         later.join();
-        ASSERT_TRUE(in);
-        EXPECT_EQ(in->getSize(), 4u);
+        ASSERT_EQ(size, 7u);
+        EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.begin() + 7),
+                  std::vector<uint8_t>({7, 0, 3, 0, 'x', 'y', 'z'}));
     }
 }
 
