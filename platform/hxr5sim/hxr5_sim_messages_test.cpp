@@ -129,6 +129,30 @@ TEST_F(HXR5SimSmallMailboxTest, SendIsAllOrNothing) {
     EXPECT_EQ(Mail(*this, m, five, 20, kSend, 10), uint32_t(EMSGSIZE)) << "a block that never fits";
 }
 
+// Blocks that run over the end of the FIFO's ring come out whole, both ways,
+// and a short last word is padded with zero bytes whatever was sent before.
+TEST_F(HXR5SimSmallMailboxTest, BlocksAcrossTheEndOfTheRingStayWhole) {
+    HXR5SimFarSide far(card);
+    HXR5MailboxMessage m;
+    for (uint32_t round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        uint32_t sent[3] = {round, 0xAABBCC00u + round, 0xFFFFFFFFu};
+        ASSERT_EQ(Mail(*this, m, sent, round % 2 ? 9 : 12, kSend, 1000), 0u);
+        ASSERT_EQ(m.fStatus, HXR5MailboxMessage::kStatusDone);
+        uint32_t taken[3] = {};
+        ASSERT_EQ(far.Pop(taken, 3, 1000), 0u);
+        EXPECT_EQ(taken[0], sent[0]);
+        EXPECT_EQ(taken[1], sent[1]);
+        EXPECT_EQ(taken[2], round % 2 ? 0xFFu : 0xFFFFFFFFu) << "9 bytes: one byte of the last word";
+
+        const uint32_t pushed[3] = {7 + round, 8 + round, 9 + round};
+        ASSERT_EQ(far.Push(pushed, 3, 1000), 0u);
+        uint32_t received[3] = {};
+        ASSERT_EQ(Mail(*this, m, received, 12, kReceive, 1000), 0u);
+        EXPECT_EQ(std::vector<uint32_t>(received, received + 3), std::vector<uint32_t>(pushed, pushed + 3));
+    }
+}
+
 TEST_F(HXR5SimMessagesTest, ReadRegistersAnswersEveryReadableRegister) {
     ASSERT_EQ(card->WriteRegister(200, 0xCAFE), 0u);
     ASSERT_EQ(card->AddFault(kHXR5SimFaultRegister, 201, EIO, 0), 0u);
