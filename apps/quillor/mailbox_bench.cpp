@@ -1,0 +1,110 @@
+// Frames through the simulated card's mailbox as a server tunnel moves them,
+// side by side in one run: the transfer path (one 'mail' send; a 'mail'
+// header and a payload receive) against the word path (the FIFO registers
+// word by word, Status polled before every word), for small, ordinary and
+// largest frames, each way. The far side takes or gives the frame in the same
+// loop, so one iteration is one whole frame; frames/s and bytes/s.
+#include <benchmark/benchmark.h>
+
+#include "card_registry.h"
+#include "chxr5_card_test_support.h"
+#include "hxr5_sim_far_side.h"
+#include "logger.h"
+#include "mb_channel.h"
+
+namespace {
+
+struct Bench {
+    Bench() {
+        Logger::setLevel(LogLevel::Warn);  // each opening says its offset
+        HXR5DevicePort::SetDefault(cards.port);
+        CardRegistry::instance().clear();
+        if (cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042")) != 0 || !(sim = cards.Sim(0)))
+            return;
+        HXR5SimCard::Guard guard(*sim);
+        sim->Shared().traceEnabled = 0;  // as a driver without a trace
+    }
+    ~Bench() {
+        channel.reset();
+        CardRegistry::instance().clear();
+        HXR5DevicePort::SetDefault(nullptr);
+    }
+    Mailbox* Open(bool words) {
+        if (!sim)
+            return nullptr;
+        CardRegistry::instance().insert("bench", 0);
+        QuillorSettings s;
+        s.protocol = ChannelProtocol::MAILBOX;
+        s.cardId = "bench";
+        channel = std::make_unique<MBChannel>(s);
+        if (!channel->initServer())
+            return nullptr;
+        if (words) {
+            channel->getMailbox().setSendHook({});
+            channel->getMailbox().setRecvHook({});
+        }
+        far = std::make_unique<HXR5SimFarSide>(sim);
+        return &channel->getMailbox();
+    }
+    CHXR5SimCards cards;
+    std::shared_ptr<HXR5SimCard> sim;
+    std::unique_ptr<MBChannel> channel;
+    std::unique_ptr<HXR5SimFarSide> far;
+};
+
+const char* pathName(int64_t words) { return words ? "words" : "transfer"; }
+
+void BM_MailboxSend(benchmark::State& state) {
+    const bool words = state.range(0) != 0;
+    const size_t payload = static_cast<size_t>(state.range(1));
+    Bench b;
+    Mailbox* m = b.Open(words);
+    if (!m) {
+        state.SkipWithError("no simulated card");
+        return;
+    }
+    const MessagePtr message = makeMessage(MessageKey::IP, payload, std::vector<uint8_t>(payload, 0x5A).data());
+    std::vector<uint8_t> frame;
+    for (auto _ : state) {
+        if (m->sendMsg(message) != ZOKResult::Ok || b.far->PopFrame(frame, 1000) != 0) {
+            state.SkipWithError("frame lost");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * int64_t(message->getSize()));
+    state.SetLabel(pathName(state.range(0)));
+}
+
+void BM_MailboxReceive(benchmark::State& state) {
+    const bool words = state.range(0) != 0;
+    const uint32_t payload = static_cast<uint32_t>(state.range(1));
+    Bench b;
+    Mailbox* m = b.Open(words);
+    if (!m) {
+        state.SkipWithError("no simulated card");
+        return;
+    }
+    const std::vector<uint8_t> bytes(payload, 0xA5);
+    MessagePtr in;
+    for (auto _ : state) {
+        if (b.far->PushFrame(6, bytes.data(), payload, 1000) != 0 || m->recvMsg(in) != ZOKResult::Ok) {
+            state.SkipWithError("frame lost");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * int64_t(payload + 4));
+    state.SetLabel(pathName(state.range(0)));
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int64_t words : {0, 1})
+        for (int64_t payload : {60, 1500, 65530})
+            b->Args({words, payload});
+}
+
+BENCHMARK(BM_MailboxSend)->Apply(Sizes)->ArgNames({"words", "payload"});
+BENCHMARK(BM_MailboxReceive)->Apply(Sizes)->ArgNames({"words", "payload"});
+
+}  // namespace
