@@ -1,5 +1,6 @@
 // End-to-end runs of the daemon: a server and clients in network namespaces
-// made for the run, carrying pings, iperf3 traffic and hostile input over TCP.
+// made for the run, carrying pings, iperf3 traffic and hostile input over TCP
+// and through a simulated card's mailbox.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -13,6 +14,12 @@ namespace {
 
 #ifdef QUILLOR_EXE
 std::string scriptPath() { return QUILLOR_E2E_SCRIPT; }
+
+#ifdef HXR5SIM_EXE
+const char* kSimTool = HXR5SIM_EXE;
+#else
+const char* kSimTool = "";
+#endif
 
 bool have(const char* command) {
     return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
@@ -42,7 +49,8 @@ TEST_P(TunnelEndToEnd, Scenario) {
     std::string why = missing();
     if (!why.empty())
         GTEST_SKIP() << "end-to-end tunnel test skipped: " << why;
-    std::string command = "timeout -k 5 300 bash " + scriptPath() + " " + GetParam() + " " + QUILLOR_EXE + " 2>&1";
+    std::string command = std::string("HXR5SIM='") + kSimTool + "' timeout -k 5 300 bash " + scriptPath() + " " +
+                          GetParam() + " " + QUILLOR_EXE + " 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "scenario " << GetParam() << " failed (its output is above)";
@@ -51,6 +59,9 @@ TEST_P(TunnelEndToEnd, Scenario) {
 
 INSTANTIATE_TEST_SUITE_P(Tcp, TunnelEndToEnd,
                          ::testing::Values("basic", "multi", "restart", "hostile", "mtu1500", "routed"),
+                         [](const auto& info) { return std::string(info.param); });
+// Through a simulated card's mailbox, its far side bridged to a TCP client.
+INSTANTIATE_TEST_SUITE_P(Mailbox, TunnelEndToEnd, ::testing::Values("mailbox"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# End-to-end scenarios of quillor's TCP tunnel, each in network namespaces of
-# its own (names carry this shell's PID), joined by veth pairs; every process
-# and namespace it makes is removed on exit, also on failure.
-#   tunnel_e2e.sh basic|multi|restart|hostile|mtu1500|routed <quillor executable>
-# Needs root, iproute2, /dev/net/tun, python3 and (basic, mtu1500) iperf3.
+# End-to-end scenarios of quillor's tunnels, each in network namespaces of
+# its own (names carry this shell's PID), joined by veth pairs; every process,
+# namespace and simulated card it makes is removed on exit, also on failure.
+#   tunnel_e2e.sh basic|multi|restart|hostile|mtu1500|routed|mailbox <quillor executable>
+# Needs root, iproute2, /dev/net/tun, python3 and (basic, mtu1500, mailbox)
+# iperf3; mailbox the simulated card's tool hxr5sim (beside quillor, or $HXR5SIM).
 set -euo pipefail
 
 scenario=$1
@@ -16,8 +17,13 @@ failed=1
 bound=30
 source "$here/../lib/netns.sh"
 
+# The simulated cards of the mailbox scenario live on a bus of this run.
+hxr5sim=${HXR5SIM:-$(dirname "$quillor")/hxr5sim}
+bus="e2e$$"
+
 cleanup() {
     netns_cleanup
+    [[ $scenario != mailbox ]] || "$hxr5sim" --bus "$bus" destroy-all >/dev/null 2>&1 || true
     if [[ $failed -ne 0 ]]; then
         for f in "$work"/*/log; do
             [[ -f $f ]] || continue
@@ -108,6 +114,33 @@ tunnel_1500() {
     wait_ping "${tag}c1" 100.127.254.1 "$bound"
     ip -n "$srv" link set dev zoktun-s1 mtu 1500
     ip -n "${tag}c1" link set dev zoktun-c1 mtu 1500
+}
+
+# wait_log <file> <extended regular expression> <what>: a line that matches
+# has been written.
+wait_log() {
+    local end=$((SECONDS + bound))
+    until grep -aEq "$2" "$1" 2>/dev/null; do
+        ((SECONDS < end)) || fail "$3 within $bound s"
+        sleep 0.05
+    done
+}
+
+# wait_gone <ns> <interface>
+wait_gone() {
+    local end=$((SECONDS + bound))
+    while ip -n "$1" link show dev "$2" >/dev/null 2>&1; do
+        ((SECONDS < end)) || fail "$2 still in $1 after $bound s"
+        sleep 0.05
+    done
+}
+
+# bridge: the far side of the card in slot 0 carried to TCP on the server's
+# end of link 1; the TCP client there is the card's other endpoint.
+bridge() {
+    netns_spawn "$srv" "$work/bridge" "$hxr5sim" --bus "$bus" bridge 0 --listen 10.201.1.1:15000
+    pid_bridge=$spawned_pid
+    wait_listen "$srv" 15000
 }
 
 # largest_frames <log>...: the largest frame either end's statistics lines
@@ -369,6 +402,72 @@ if seen["largest"] > 1240:
 if errors:
     print("\n".join(errors)); sys.exit(1)
 PY
+    ;;
+mailbox)
+    # The default transport: a server tunnels through each supported card it
+    # finds on the (simulated) bus, named by model and serial.
+    serial=QX0001ZOK0000042
+    card="TibuIP25G_$serial"
+    sim() { "$hxr5sim" --bus "$bus" "$@" >/dev/null; }
+    make_ns "$srv"
+    make_ns "${tag}c1"
+    link "$srv" "${tag}c1" 1
+    sim create --profile mailbox --serial "$serial" --slot 0
+    export ZOKHXR5_DEVICE_PORT="sim:$bus"
+    start "$srv" server -m server --stats
+    server_log="$work/server/log"
+    wait_log "$server_log" "Server::init: OK" "the server not started"
+    ! grep -aq "No supported HXR5 cards found" "$server_log" || fail "the server did not find the card"
+    bridge
+    start "${tag}c1" client -m client -t tcp -a 10.201.1.1
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
+    grep -aq "\[$card\] TunnelManager initialized OK" "$server_log" || fail "no tunnel named $card"
+    ping_ok "$srv" 100.127.254.2
+    ping_ok "${tag}c1" 100.127.254.1
+    ip netns exec "${tag}c1" ping -c 50 -i 0.02 -W 2 100.127.254.1 >"$work/ping.log" || fail "50 pings through the card"
+    tail -n 1 "$work/ping.log"
+    ip netns exec "$srv" timeout 60 iperf3 -s -1 -B 100.127.254.1 >"$work/iperf-s.log" 2>&1 &
+    pids+=($!)
+    wait_listen "$srv" 5201
+    ip netns exec "${tag}c1" timeout 60 iperf3 -c 100.127.254.1 -t 2 -J >"$work/iperf-c.json" 2>&1 ||
+        { cat "$work/iperf-c.json"; fail "iperf3 through the card"; }
+    python3 -c 'import json, sys
+d = json.load(open(sys.argv[1]))
+print("iperf3 through the card: %.2f Gbit/s" % (d["end"]["sum_received"]["bits_per_second"] / 1e9))' \
+        "$work/iperf-c.json" || fail "iperf3 result"
+
+    # A card of another model is registered (its missing serial is reported)
+    # but gets no tunnel.
+    sim create --profile legacy --slot 1
+    wait_log "$server_log" "No serial number retrieved for HXR5 card" "the other card not registered"
+
+    # A card whose serial becomes readable only after 3 s: the running tunnel
+    # carries pings meanwhile, then the card gets its tunnel, named by its
+    # serial.
+    sim create --profile mailbox --serial QX0002ZOK0000043 --serial-delay 3000 --slot 2
+    ip netns exec "${tag}c1" ping -c 15 -i 0.2 -W 1 100.127.254.1 >"$work/ping-wait.log" ||
+        { cat "$work/ping-wait.log"; fail "the tunnel stalled while a serial was waited for"; }
+    sed -n 's/.*\(rtt .*\)/while a serial was waited for: \1/p' "$work/ping-wait.log"
+    wait_log "$server_log" "Added HXR5 Card channel: [0-9]+ TibuIP25G_QX0002ZOK0000043" "no tunnel for the late card"
+
+    # Removing the card drops its tunnel; adding it again brings one back,
+    # and the TCP peer (reconnecting on its own) gets the tunnel again.
+    sim remove 0
+    wait_gone "$srv" zoktun-s1
+    wait "$pid_bridge" 2>/dev/null || true
+    sim create --profile mailbox --serial "$serial" --slot 0
+    end=$((SECONDS + bound))
+    until (($(grep -acE "Added HXR5 Card channel: [0-9]+ $card" "$server_log") == 2)); do
+        ((SECONDS < end)) || fail "no tunnel for the card added again within $bound s"
+        sleep 0.05
+    done
+    bridge
+    # The server counts its tunnels' networks up: this is its third.
+    wait_ping "${tag}c1" 100.127.254.9 "$bound"
+    ping_ok "$srv" 100.127.254.10
+    alive "$pid_server" || fail "the server did not survive"
+    added=$(grep -ac "Added HXR5 Card channel" "$server_log")
+    [[ $added -eq 3 ]] || fail "$added tunnels added; expected 3 (the card twice, the late card once)"
     ;;
 *)
     fail "unknown scenario $scenario"
