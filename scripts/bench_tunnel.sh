@@ -2,17 +2,21 @@
 # Benchmark (not a test): two network namespaces joined by a veth pair (MTU
 # 1500, as an ordinary link), and side by side in one run: the bare veth (the
 # limit), quillor over TCP (also in service mode, started with the environment
-# systemd gives a service), and OpenVPN in static-key TCP mode without cipher
+# systemd gives a service), quillor through a simulated card's mailbox (the
+# server tunnels through the card, whose far side is bridged to the client
+# over TCP; the bridge stands for the card and its CPU is not counted), and OpenVPN in static-key TCP mode without cipher
 # or auth. Every row is measured twice: with the tunnel adapters at MTU 1500
 # (as routed traffic from ordinary links arrives) and at quillor's default
 # adapter MTU (65530), OpenVPN at the same MTU each time (at the default, at
 # the largest its framing carries); the bare veth row uses the veth at that MTU. For each: iperf3 TCP throughput through the
 # tunnel (one stream), ping round trip on the idle tunnel (average and 99th
 # percentile), CPU seconds of both endpoints during the transfer and during an
-# idle spell, and peak memory. Prints one table per MTU.
+# idle spell, and peak memory. Prints one table per MTU, then frames per
+# second and throughput through the simulated mailbox alone, its transfer
+# path against its word path (the Google benchmark of the mailbox).
 #   sudo ./scripts/bench_tunnel.sh [seconds per transfer, default 5]
 # BENCH_MTUS picks the MTUs (default "1500 65530"), BENCH_ROWS the rows
-# (default "veth quillor service openvpn"); BENCH_COMPARE names the quillor
+# (default "veth quillor service mailbox openvpn"); BENCH_COMPARE names the quillor
 # executable of another build (its adapter library beside it), measured in a
 # row of its own in the same run.
 set -euo pipefail
@@ -22,12 +26,13 @@ secs=${1:-5}
 idle=5
 default_mtu=65530
 mtus=${BENCH_MTUS:-1500 $default_mtu}
-want=" ${BENCH_ROWS:-veth quillor service openvpn} "
+want=" ${BENCH_ROWS:-veth quillor service mailbox openvpn} "
 ovpn_max_mtu=65520
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target quillor zoktun >/dev/null
+cmake --build "$build" --target quillor zoktun hxr5sim zokhxr5sim_port quillor_tests_bench >/dev/null
 quillor=$(readlink -f "$build/bin/quillor")
+hxr5sim=$(readlink -f "$build/bin/hxr5sim")
 command -v openvpn >/dev/null || { echo "bench_tunnel.sh: openvpn missing (scripts/setup.sh installs it)" >&2; exit 1; }
 
 tag="qb$$"
@@ -35,8 +40,10 @@ A="${tag}a" B="${tag}b"
 VA="v${tag}a" VB="v${tag}b"
 work=$(mktemp -d /tmp/quillor-bench.XXXXXX)
 source scripts/lib/netns.sh
+bus="bench$$"
 cleanup() {
     netns_cleanup
+    "$hxr5sim" --bus "$bus" destroy-all >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -136,6 +143,27 @@ quillor_pair() {
     stop_all
 }
 
+# mailbox_pair <table> <mtu>: a mailbox server on a simulated card in A, the
+# card's far side bridged to TCP in A, and a TCP client in B as the card's
+# other endpoint.
+mailbox_pair() {
+    local table=$1 mtu=$2
+    "$hxr5sim" --bus "$bus" create --profile mailbox --serial QX0001ZOK0000042 --slot 0 >/dev/null
+    start "$A" "ms$table" env ZOKHXR5_DEVICE_PORT="sim:$bus" "$quillor" -m server
+    local qa=$last_pid
+    start "$A" "mb$table" "$hxr5sim" --bus "$bus" bridge 0 --listen 10.202.0.1:15000
+    sleep 0.5
+    start "$B" "mc$table" "$quillor" -m client -t tcp -a 10.202.0.1
+    local qb=$last_pid
+    if wait_link "$A" zoktun-s1 && wait_link "$B" zoktun-c1 && wait_ping "$B" 100.127.254.1; then
+        set_mtu "$A" zoktun-s1 "$mtu"
+        set_mtu "$B" zoktun-c1 "$mtu"
+    fi
+    measure "$table" "quillor (mailbox, sim card)" 100.127.254.1 "$qa" "$qb"
+    stop_all
+    "$hxr5sim" --bus "$bus" destroy-all >/dev/null
+}
+
 openvpn --genkey secret "$work/static.key" >/dev/null 2>&1
 
 row() { [[ $want == *" $1 "* ]]; }
@@ -153,6 +181,7 @@ for mtu in $mtus; do
     # The same tunnel with both ends in service mode, as systemd runs them.
     row service && quillor_pair "$mtu" "$mtu" "quillor (service mode)" \
         env -u SYSTEMD_EXEC_PID INVOCATION_ID="bench$$" "$quillor" -s run
+    row mailbox && mailbox_pair "$mtu" "$mtu"
     row openvpn || continue
 
     # OpenVPN's TCP framing carries at most 65535 bytes with its own 9 bytes
@@ -183,3 +212,9 @@ for mtu in $mtus; do
     done
 done
 echo "(cpu-s: CPU seconds during the ${secs} s transfer; idle: CPU seconds over ${idle} s idle)"
+if row mailbox; then
+    echo
+    echo "Simulated mailbox alone, one frame per iteration: transfer path ('mail') against word path (registers)"
+    "$build/bin/quillor_tests_bench" --benchmark_filter=BM_Mailbox --benchmark_min_time=0.3 2>/dev/null |
+        grep BM_Mailbox || echo "(the mailbox benchmark did not run)"
+fi
