@@ -103,43 +103,59 @@ TEST_F(QuillorServiceExeTest, StartedByHandEndsAtOnce) {
 }
 
 // A server under "systemd": a notify socket of the test's own, the
-// environment systemd gives a service, SIGTERM to stop.
+// environment systemd gives a service, SIGTERM to stop. Started without
+// arguments, as the installed unit starts it, it is a mailbox server that
+// runs without cards and waits for them.
 TEST_F(QuillorServiceExeTest, UnderSystemdReportsStatesAndStopsOnSigterm) {
-    NotifySocketListener notify(tmp.file("notify"));
-    ASSERT_TRUE(notify.isBound());
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{"-t", "tcp", "-n", "0"}, {"protocol=TCP connections=0"}},
+        {{}, {"protocol=MAILBOX", "No supported HXR5 cards found", "Server::init: OK"}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[1]);
+        NotifySocketListener notify(tmp.file("notify" + std::to_string(run++)));
+        ASSERT_TRUE(notify.isBound());
 
-    auto p = start({"-t", "tcp", "-n", "0"},
-                   {"NOTIFY_SOCKET=" + notify.path(), "INVOCATION_ID=00112233445566778899aabbccddeeff"});
-    std::vector<std::string> messages;
-    Clock::time_point killed{}, stopped{};
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(TestDaemonProcess::kBoundMs);
-    while (Clock::now() < deadline && stopped == Clock::time_point{}) {
-        const std::optional<std::string> message = notify.receive(100);
-        if (!message)
-            continue;
-        messages.push_back(*message);
-        if (messages.back().rfind("READY=1", 0) == 0) {
-            // Inside the server's idle wait of 100 ms per pass.
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            killed = Clock::now();
-            p->signal(SIGTERM);
+        auto p = start(c.args, {"NOTIFY_SOCKET=" + notify.path(), "INVOCATION_ID=00112233445566778899aabbccddeeff"});
+        std::vector<std::string> messages;
+        Clock::time_point killed{}, stopped{};
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(TestDaemonProcess::kBoundMs);
+        while (Clock::now() < deadline && stopped == Clock::time_point{}) {
+            const std::optional<std::string> message = notify.receive(100);
+            if (!message)
+                continue;
+            messages.push_back(*message);
+            if (messages.back().rfind("READY=1", 0) == 0) {
+                // Inside the server's idle wait of 100 ms per pass.
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                killed = Clock::now();
+                p->signal(SIGTERM);
+            }
+            if (messages.back() == "STATUS=Stopped")
+                stopped = Clock::now();
         }
-        if (messages.back() == "STATUS=Stopped")
-            stopped = Clock::now();
+        EXPECT_EQ(p->wait(), 0);
+        const std::vector<std::string> expected = {"STATUS=Start pending", "READY=1\nSTATUS=Running",
+                                                   "STOPPING=1\nSTATUS=Stop pending", "STOPPING=1\nSTATUS=Stop pending",
+                                                   "STATUS=Stopped"};
+        EXPECT_EQ(messages, expected) << p->output();
+        ASSERT_NE(stopped, Clock::time_point{});
+        // Promptly: far sooner than a stop that waited for anything but the
+        // current pass (generous for a loaded machine).
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - killed).count(), 5000) << p->output();
+        std::vector<std::string> lines = c.lines;
+        for (const char* line : {"Starting \"ZOK Tunnel Service\" as systemd service",
+                                 "Stopping \"ZOK Tunnel Service\" as systemd service",
+                                 "Exiting QuillorService::ServiceMain", "goodbye! -_~"})
+            lines.push_back(line);
+        for (const std::string& line : lines)
+            EXPECT_NE(p->output().find(line), std::string::npos) << line << " in:\n" << p->output();
     }
-    EXPECT_EQ(p->wait(), 0);
-    const std::vector<std::string> expected = {"STATUS=Start pending", "READY=1\nSTATUS=Running",
-                                               "STOPPING=1\nSTATUS=Stop pending", "STOPPING=1\nSTATUS=Stop pending",
-                                               "STATUS=Stopped"};
-    EXPECT_EQ(messages, expected) << p->output();
-    ASSERT_NE(stopped, Clock::time_point{});
-    // Promptly: far sooner than a stop that waited for anything but the
-    // current pass (generous for a loaded machine).
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped - killed).count(), 5000) << p->output();
-    for (const char* line :
-         {"Starting \"ZOK Tunnel Service\" as systemd service", "Stopping \"ZOK Tunnel Service\" as systemd service",
-          "Exiting QuillorService::ServiceMain", "goodbye! -_~"})
-        EXPECT_NE(p->output().find(line), std::string::npos) << line << " in:\n" << p->output();
 }
 
 #endif
