@@ -47,7 +47,7 @@ public:
     static constexpr size_t kDefaultSlots = 32;
     // Longest wait of one transfer for a frame to begin, milliseconds: a stop
     // is seen within it.
-    static constexpr uint32_t kWaitSliceMs = 20;
+    static constexpr uint32_t kWaitSliceMs = 100;
 
 private:
     struct Slot {
