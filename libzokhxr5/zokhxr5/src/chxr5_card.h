@@ -16,10 +16,15 @@
 
 #include "chxr5_win_driver_interface.h"
 #include "hxr5_audio_types.h"
+#include "hxr5_board_status_types.h"
 #include "hxr5_channel_register_tables.h"
 #include "hxr5_channel_types.h"
+#include "hxr5_connection.h"
 #include "hxr5_conversion_mode.h"
+#include "hxr5_converter_fields.h"
 #include "hxr5_frame_size.h"
+#include "hxr5_hdmi_output_status.h"
+#include "hxr5_hdr_values.h"
 #include "hxr5_matte_color.h"
 #include "hxr5_routing_types.h"
 #include "hxr5_rp188.h"
@@ -596,6 +601,222 @@ public:
     virtual bool GetHDMIInputRegister(uint32_t& registerNumber, uint32_t input, bool control);
     virtual bool ReadHDMIInputRegister(uint32_t& value, uint32_t input, bool control);
 
+    // Board status, firmware identity and main-flash programming
+    // (chxr5_card_board_status.cpp). Getters that set an out first say so.
+    virtual bool GetPCIDeviceID(uint32_t& id);
+    virtual bool GetFlashProgramRegister(uint32_t& value);
+    virtual bool IsFlashProgramBit9Set();
+    // Programs and verifies the card's main bitstream; false, with the reason
+    // in the debug log, when the file cannot be loaded or programmed.
+    virtual bool ProgramMainFlash(const std::string& bitfilePath, bool requestHostAccess = false, bool quiet = false);
+    // Each value the driver answers; the others keep their initial values. Always true.
+    virtual bool GetFlashStatus(HXR5FlashStatus& status);
+    // 0 first; IP-video devices only.
+    virtual bool ReadRegister4000B(uint32_t& value);
+    // 0 first; the card must be open.
+    virtual bool GetFirmwareRevision(uint16_t& revision);
+    // "2024/03/15" and "09:59:01"; both empty unless date and time are valid.
+    virtual bool GetBitfileDateTime(std::string& date, std::string& time);
+    // The BCD fields decoded (0 unless read); true only for a plausible date
+    // (year from 2011) or time.
+    virtual bool GetBitfileDate(uint16_t& year, uint16_t& month, uint16_t& day);
+    virtual bool GetBitfileTime(uint16_t& hours, uint16_t& minutes, uint16_t& seconds);
+    virtual bool GetFirmwareUserID(uint32_t& id);
+    // The FPGA die temperature in the scale; 0 and false for an unknown scale.
+    virtual bool GetDieTemperature(double& value, HXR5TemperatureScale scale = HXR5_TEMPERATURE_CELSIUS);
+    virtual bool GetCoreVoltage(double& volts);
+    // Only where the CPLD can force a reload.
+    virtual bool SetForceReload(bool on);
+
+    // Miscellaneous controls and crosspoint lists (chxr5_card_controls.cpp).
+    virtual bool SetGlobalControlBit27(bool on);
+    virtual bool GetGlobalControlBit27(bool& on);
+    virtual bool SetGlobalControlBit23(bool on);
+    virtual bool GetGlobalControlBit23(bool& on);
+    virtual bool SetChannelControlExtendedBit2(HXR5Channel channel, bool on);
+    virtual bool GetChannelControlExtendedBit2(HXR5Channel channel, bool& on);
+    virtual bool GetLineCount(uint32_t& count);
+    virtual bool HasPCIDeviceIDGroupB();
+    virtual bool HasPCIDeviceIDGroupA();
+    // The four LEDs, bits 16-19 of kRegGlobalControl.
+    virtual bool SetLEDState(uint32_t value);
+    virtual bool GetLEDState(uint32_t& value);
+    virtual bool SetDMAControlBit4(bool on);
+    virtual bool GetDMAControlBit4(bool* on);
+    virtual bool GetDMAControlBit5(bool* on);
+    virtual bool SetAnalogOutControlLowBits(uint32_t value);
+    virtual bool GetAnalogOutControlLowBits(uint32_t& value);
+    virtual bool SetAnalogOutControlHighByte(uint32_t value);
+    virtual bool GetAnalogOutControlHighByte(uint32_t& value);
+    // The input-to-output connections the route ROM allows; cleared first.
+    virtual bool GetRouteROMConnections(HXR5ConnectionMultimap& connections);
+    virtual bool GetSupportedInputCrosspoints(HXR5InputCrosspointSet& inputs);
+    virtual bool GetSupportedOutputCrosspoints(HXR5OutputCrosspointSet& outputs);
+    virtual bool SetDC1Bit0(bool on);
+    virtual bool GetDC1Bit0(bool& on);
+    virtual bool SetDC1Bit1(bool on);
+    virtual bool GetDC1Bit1(bool& on);
+    virtual bool SetDC1Bit2(bool on);
+    virtual bool GetDC1Bit2(bool& on);
+    virtual bool SetDC1Bit3(bool on);
+    virtual bool GetDC1Bit3(bool& on);
+    // Parity 0 none, 1 odd, 2 even (255 unless read); 9600, 19200 or 38400
+    // baud. Without settable rates a port reads as 38400 with odd parity.
+    virtual bool SetUARTParity(uint32_t port, uint32_t parity);
+    virtual bool GetUARTParity(uint32_t port, uint32_t& parity);
+    virtual bool SetUARTBaudRate(uint32_t port, uint32_t baud);
+    virtual bool GetUARTBaudRate(uint32_t port, uint32_t& baud);
+
+    // Converter and analog controls (chxr5_card_converters.cpp): one field
+    // each, as hxr5_converter_fields.h lists them.
+#define HXR5_CONVERTER_ACCESSORS(name, reg, mask, shift) \
+    virtual bool Set##name(uint32_t value);              \
+    virtual bool Get##name(uint32_t& value);
+    HXR5_CONVERTER_FIELDS(HXR5_CONVERTER_ACCESSORS)
+#undef HXR5_CONVERTER_ACCESSORS
+    virtual bool SetUFCClock(bool on);
+    virtual bool GetUFCClock(bool& on);
+    // The converter's standards, pulldown and PsF (and on devices with two
+    // converters the rates) of the mode; false for a mode above 30 or when a
+    // write failed (the others are still made).
+    virtual bool SetConversionMode(HXR5ConversionMode mode);
+    // The lowest mode of the two standards, 37 for none; false when a read
+    // fails or the input standard is above 4.
+    virtual bool GetConversionMode(HXR5ConversionMode& mode);
+    // Analog output selections 0..14 as two fields; the lower of two
+    // selections that share fields reads back.
+    virtual bool SetAnalogOutSelection(uint32_t selection);
+    virtual bool GetAnalogOutSelection(uint32_t& selection);
+
+    // HDMI input and output fields (chxr5_card_hdmi.cpp). Output fields go
+    // through the lookups above; out values are stored after a good read
+    // unless a start value is named.
+    virtual bool GetHDMIInputColorMode(uint32_t& mode, uint32_t input);
+    virtual bool SetHDMIInputRGBGamut(uint32_t value, uint32_t input);
+    virtual bool GetHDMIInputRGBGamut(uint32_t& value, uint32_t input);
+    // HXR5HDMIAudioChannels; 2 unless read.
+    virtual bool GetHDMIInputAudioChannels(uint32_t& channels, uint32_t input);
+    virtual bool SetHDMIInputBits4To5(uint32_t value, uint32_t input);
+    virtual bool GetHDMIInputBits4To5(uint32_t& value, uint32_t input);
+    // HXR5HDMIProtocol; 2 unless read.
+    virtual bool GetHDMIInputProtocol(uint32_t& protocol, uint32_t input);
+    virtual bool GetHDMIInputLock(bool& locked, uint32_t input);
+    virtual bool SetHDMIInput8ChannelSource(bool on, uint32_t input);
+    virtual bool GetHDMIInput8ChannelSource(bool& on, uint32_t input);
+    // An input takes the depth its source sends; always false.
+    virtual bool SetHDMIInputBitDepth(uint32_t depth, uint32_t input);
+    // HXR5HDMIBitDepth; 3 first, false for a field of 3.
+    virtual bool GetHDMIInputBitDepth(uint32_t& depth, uint32_t input);
+    virtual bool GetHDMIInputSwapAudio34(bool& on, uint32_t input);
+    virtual bool SetHDMIInputSwapAudio34(bool on, uint32_t input);
+    virtual bool GetHDMIInputAVIGamut(uint32_t& gamut, uint32_t input);
+    // The driver's AVI information of input 0 or 1; 0 unless read.
+    virtual bool GetHDMIInputAVIInfo(uint32_t& info, uint32_t input);
+    virtual bool GetHDMIInputAVIInfoBit4(bool& on, uint32_t input);
+    virtual bool SetHDMIOut3DBit3(bool on);
+    virtual bool GetHDMIOut3DBit3(bool& on);
+    virtual bool SetHDMIOut3DBits4To7(uint32_t value);
+    virtual bool GetHDMIOut3DBits4To7(uint32_t& value);
+    virtual bool SetHDMIOutControlBit7(bool on);
+    virtual bool SetHDMIOutVideoStandard(uint32_t standard, uint32_t output);
+    // 16 when the output has no register.
+    virtual bool GetHDMIOutVideoStandard(uint32_t& standard, uint32_t output);
+    // 0 YC422, 1 RGB, 2 YC420.
+    virtual bool SetHDMIOutSourceSampling(uint32_t sampling, uint32_t output);
+    virtual bool GetHDMIOutSourceSampling(uint32_t& sampling, uint32_t output);
+    // HXR5FrameRate 1..18.
+    virtual bool SetHDMIOutVideoRate(uint32_t rate, uint32_t output);
+    virtual bool GetHDMIOutVideoRate(uint32_t& rate, uint32_t output);
+    virtual bool SetHDMIOutRange(uint32_t range, uint32_t output);
+    virtual bool GetHDMIOutRange(uint32_t& range, uint32_t output);
+    // RGB or YCbCr (never Auto).
+    virtual bool SetHDMIOutColorSpace(HXR5HDMIColorSpace space, uint32_t output);
+    virtual bool GetHDMIOutColorSpace(HXR5HDMIColorSpace& space, uint32_t output);
+    virtual bool SetHDMIOutColorModeBit(uint32_t value, uint32_t output);
+    virtual bool GetHDMIOutColorModeBit(uint32_t& value, uint32_t output);
+    // Control bits 14 and 20-21 and input control bit 26, all three written.
+    virtual bool SetHDMIOutBitDepth(HXR5HDMIBitDepth depth, uint32_t output);
+    virtual bool GetHDMIOutBitDepth(HXR5HDMIBitDepth& depth, uint32_t output);
+    virtual bool SetHDMIOutProtocol(HXR5HDMIProtocol protocol, uint32_t output);
+    virtual bool GetHDMIOutProtocol(uint32_t& protocol, uint32_t output);
+    virtual bool SetHDMIOutControlBit1(bool on, uint32_t output);
+    virtual bool GetHDMIOutControlBit1(bool& on, uint32_t output);
+    virtual bool SetHDMIOutAudioLoopback(bool on, uint32_t output);
+    virtual bool GetHDMIOutAudioLoopback(bool& on, uint32_t output);
+    virtual bool SetHDMIOutPrefer420(bool on, uint32_t output);
+    virtual bool GetHDMIOutPrefer420(bool& on, uint32_t output);
+    virtual bool GetHDMIOutStatusBit11(uint32_t& value, uint32_t output);
+    virtual bool GetHDMIOutStatusBit10(uint32_t& value, uint32_t output);
+    virtual bool GetHDMIOutSwapAudio34(bool& on, uint32_t output);
+    virtual bool SetHDMIOutSwapAudio34(bool on, uint32_t output);
+    virtual bool SetHDMIOutForceParams(bool on, uint32_t output);
+    virtual bool GetHDMIOutForceParams(bool& on, uint32_t output);
+    virtual bool SetHDMIOutCenterCut(bool on, uint32_t output);
+    virtual bool GetHDMIOutCenterCut(bool& on, uint32_t output);
+    virtual bool SetRasterizerBit8(bool on);
+    virtual bool GetRasterizerBit8(bool& on);
+    virtual bool SetRasterizerBit2(bool on);
+    virtual bool GetRasterizerBit2(bool& on);
+    virtual bool SetRasterizerBit4(bool on);
+    virtual bool GetRasterizerBit4(bool& on);
+    virtual bool SetRasterizerBits0To1(uint32_t value);
+    virtual bool GetRasterizerBits0To1(uint32_t& value);
+    // The decoded status word (HDMI version 4 and above); defaults unless read.
+    virtual bool GetHDMIOutStatus(HXR5HDMIOutputStatus& status, uint32_t output);
+
+    // HDMI HDR static metadata (chxr5_card_hdr.cpp): devices with HDR output
+    // only. Chromaticities in units of 0.00002 (at most 50000), minimum
+    // mastering luminance in units of 0.0001. Output 0's values are also kept
+    // in its virtual registers.
+    virtual bool SetHDMIHDROutEnable(bool enable, uint32_t output);
+    virtual bool GetHDMIHDROutEnable(uint32_t output);
+    virtual bool SetHDMIDolbyVisionEnable(bool enable, uint32_t output);
+    virtual bool GetHDMIDolbyVisionEnable(uint32_t output);
+    virtual bool SetHDMIHDRConstantLuminance(uint8_t value, uint32_t output);
+    virtual bool GetHDMIHDRConstantLuminance(uint32_t output);
+    virtual bool SetHDMIHDRGreenPrimaryX(uint16_t value, uint32_t output);
+    virtual bool GetHDMIHDRGreenPrimaryX(uint16_t& value, uint32_t output);
+    virtual bool SetHDMIHDRGreenPrimaryY(uint16_t value, uint32_t output);
+    virtual bool GetHDMIHDRGreenPrimaryY(uint16_t& value, uint32_t output);
+    virtual bool SetHDMIHDRBluePrimaryX(uint16_t value, uint32_t output);
+    virtual bool GetHDMIHDRBluePrimaryX(uint16_t& value, uint32_t output);
+    virtual bool SetHDMIHDRBluePrimaryY(uint16_t value, uint32_t output);
+    virtual bool GetHDMIHDRBluePrimaryY(uint16_t& value, uint32_t output);
+    virtual bool SetHDMIHDRRedPrimaryX(uint16_t value, uint32_t output);
+    virtual bool GetHDMIHDRRedPrimaryX(uint16_t& value, uint32_t output);
+    virtual bool SetHDMIHDRRedPrimaryY(uint16_t value, uint32_t output);
+    virtual bool GetHDMIHDRRedPrimaryY(uint16_t& value, uint32_t output);
+    virtual bool SetHDMIHDRWhitePointX(uint16_t value, uint32_t output);
+    virtual bool GetHDMIHDRWhitePointX(uint16_t& value, uint32_t output);
+    virtual bool SetHDMIHDRWhitePointY(uint16_t value, uint32_t output);
+    virtual bool GetHDMIHDRWhitePointY(uint16_t& value, uint32_t output);
+    virtual bool SetHDMIHDRMaxMasteringLuminance(uint16_t value, uint32_t output);
+    virtual bool GetHDMIHDRMaxMasteringLuminance(uint16_t& value, uint32_t output);
+    virtual bool SetHDMIHDRMinMasteringLuminance(uint16_t value, uint32_t output);
+    virtual bool GetHDMIHDRMinMasteringLuminance(uint16_t& value, uint32_t output);
+    virtual bool SetHDMIHDRMaxContentLightLevel(uint16_t value, uint32_t output);
+    virtual bool GetHDMIHDRMaxContentLightLevel(uint16_t& value, uint32_t output);
+    virtual bool SetHDMIHDRMaxFrameAverageLightLevel(uint16_t value, uint32_t output);
+    virtual bool GetHDMIHDRMaxFrameAverageLightLevel(uint16_t& value, uint32_t output);
+    virtual bool SetHDMIHDRElectroOpticalTransferFunction(uint8_t value, uint32_t output);
+    virtual bool GetHDMIHDRElectroOpticalTransferFunction(uint8_t& value, uint32_t output);
+    virtual bool SetHDMIHDRStaticMetadataDescriptorID(uint8_t value, uint32_t output);
+    virtual bool GetHDMIHDRStaticMetadataDescriptorID(uint8_t& value, uint32_t output);
+    // Field by field in record order, stopping at the first that fails.
+    virtual bool SetHDRData(const HXR5HDRRegisterValues& values, uint32_t output);
+    // Refused before any write when a value lies outside its range.
+    virtual bool SetHDRFloatValues(const HXR5HDRFloatValues& values, uint32_t output);
+    virtual bool GetHDRData(HXR5HDRRegisterValues& values, uint32_t output);
+    virtual bool GetHDRFloatValues(HXR5HDRFloatValues& values, uint32_t output);
+    // HDR signalling off, the preset (ST 2084 with BT.2020 or P3 primaries),
+    // signalling on; false without HDR output or when a step failed.
+    virtual bool EnableHDMIHDRBT2020(uint32_t output);
+    virtual bool EnableHDMIHDRDCIP3(uint32_t output);
+    // The metadata the driver captured on HDMI input 0 or 1; all zero and
+    // false when none is present.
+    virtual bool GetHDMIInputHDRValues(HXR5HDRRegisterValues& values, uint32_t input);
+    virtual bool GetHDMIInputHDRFloatValues(HXR5HDRFloatValues& values, uint32_t input);
+
     // The kinds of register an HDMI output's fields lie in.
     enum HDMIOutRegisterKind : uint32_t {
         kHDMIOutControl,
@@ -679,6 +900,29 @@ private:
     bool GetSDIOutSpareBit(uint32_t output, HXR5FeatureID feature, uint32_t bit, bool& on);
     bool ReadReceiverField(uint32_t input, bool counts, uint32_t mask, uint32_t shift, uint32_t& value);
     bool ReadSplitField(uint32_t registerNumber, uint32_t lowShift, uint32_t bit3, uint32_t& value);
+
+    bool SetDC1Bit(uint32_t bit, bool on);
+    bool GetDC1Bit(uint32_t bit, bool& on);
+    bool IsValidUART(uint32_t port);
+    bool SetConverterField(uint32_t field, uint32_t value);
+    bool GetConverterField(uint32_t field, uint32_t& value);
+    bool SetHDMIOutField(HDMIOutRegisterKind kind, uint32_t output, uint32_t mask, uint32_t shift, uint32_t value);
+    bool GetHDMIOutField(HDMIOutRegisterKind kind, uint32_t output, uint32_t mask, uint32_t shift, uint32_t& value);
+    bool SetHDMIOutBit(HDMIOutRegisterKind kind, uint32_t output, uint32_t bit, bool on);
+    bool GetHDMIOutBit(HDMIOutRegisterKind kind, uint32_t output, uint32_t bit, bool& on);
+    bool IsHDMIInputZero(uint32_t input);
+    bool HDMIInputSwapAudioRegister(uint32_t input, uint32_t& registerNumber);
+    bool HasHDMIOutput();
+    uint32_t HDMIOutStandardMask();
+    bool HasRasterizer(bool needOutput);
+    // HDR metadata field index (record order, then constant luminance).
+    bool SetHDRField(uint32_t index, uint32_t value, uint32_t output);
+    bool GetHDRField(uint32_t index, uint32_t& value, uint32_t output);
+    bool SetHDRField16(uint32_t index, uint16_t value, uint32_t output);
+    bool GetHDRField16(uint32_t index, uint16_t& value, uint32_t output);
+    bool SetHDRControlBit(uint32_t bit, bool on, uint32_t output);
+    bool GetHDRControlBit(uint32_t bit, uint32_t output);
+    bool EnableHDRPreset(const HXR5HDRRegisterValues& preset, uint32_t output);
 
     CHXR5Card* _capabilities;  // this card
 };
