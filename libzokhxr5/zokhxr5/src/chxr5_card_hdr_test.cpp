@@ -54,14 +54,6 @@ const HDRField kFields[] = {
 };
 #undef F
 
-std::vector<uint32_t> WritesSince(CHXR5SimulatedCard& c, uint64_t mark) {
-    std::vector<uint32_t> writes;
-    for (const HXR5SimTraceEntry& e : HXR5SimTraceSince(*c.sim, mark))
-        if (e.controlCode == 0x221800 && HXR5SimTraceWord(e, 20) == 2)
-            writes.push_back(e.detail);
-    return writes;
-}
-
 TEST(CardHDRTest, EachFieldOnBothRegisterLayouts) {
     CHXR5SimulatedCard v6("0x11033300");  // version 6, two outputs
     CHXR5SimulatedCard v4("0x10798400");  // version 4
@@ -71,7 +63,7 @@ TEST(CardHDRTest, EachFieldOnBothRegisterLayouts) {
         // Output 1 of version 6: its own register, no virtual register.
         uint64_t mark = v6.Mark();
         ASSERT_TRUE(((*v6.card).*f.set)(value, 1));
-        EXPECT_EQ(WritesSince(v6, mark), std::vector<uint32_t>{f.v6Output1});
+        EXPECT_EQ(v6.WritesSince(mark), std::vector<uint32_t>{f.v6Output1});
         EXPECT_EQ(v6.Get(f.v6Output1) >> f.shift & 0xFFFF, value);
         uint16_t read = 0;
         ASSERT_TRUE(((*v6.card).*f.get)(read, 1));
@@ -79,14 +71,14 @@ TEST(CardHDRTest, EachFieldOnBothRegisterLayouts) {
         // Output 0: the virtual register first, then the hardware one.
         mark = v4.Mark();
         ASSERT_TRUE(((*v4.card).*f.set)(value, 0));
-        EXPECT_EQ(WritesSince(v4, mark), (std::vector<uint32_t>{f.virtualReg, f.legacy}));
+        EXPECT_EQ(v4.WritesSince(mark), (std::vector<uint32_t>{f.virtualReg, f.legacy}));
         EXPECT_EQ(v4.Get(f.virtualReg), value);
         EXPECT_EQ(v4.Get(f.legacy) >> f.shift & 0xFFFF, value);
         if (f.chromaticity) {
             EXPECT_TRUE(((*v4.card).*f.set)(50000, 0));
             mark = v4.Mark();
             EXPECT_FALSE(((*v4.card).*f.set)(50001, 0));
-            EXPECT_TRUE(WritesSince(v4, mark).empty());
+            EXPECT_TRUE(v4.WritesSince(mark).empty());
         }
     }
     // Output 0 of version 6 has its own block too.
@@ -125,7 +117,7 @@ TEST(CardHDRTest, DevicesWithoutHDROutputTouchNothing) {
         EXPECT_FALSE(c.card->EnableHDMIHDRBT2020(0)) << "no HDR output, no success";
         EXPECT_FALSE(c.card->EnableHDMIHDRDCIP3(0));
         EXPECT_EQ(value, 7);
-        EXPECT_TRUE(WritesSince(c, mark).empty());
+        EXPECT_TRUE(c.WritesSince(mark).empty());
     }
     CHXR5SimulatedCard v6("0x11033300");
     EXPECT_FALSE(v6.card->SetHDMIHDRGreenPrimaryX(1, 2)) << "two outputs";
@@ -198,7 +190,7 @@ TEST(CardHDRTest, RecordsAndFloatsRoundTrip) {
     bad = floats;
     bad.minMasteringLuminance = 6.6f;
     EXPECT_FALSE(c.card->SetHDRFloatValues(bad, 1));
-    EXPECT_TRUE(WritesSince(c, mark).empty());
+    EXPECT_TRUE(c.WritesSince(mark).empty());
 
     // All eight chromaticities above 50000 give no floats.
     c.Set(10660, 0xFFFFFFFF);

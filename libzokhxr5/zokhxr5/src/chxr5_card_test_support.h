@@ -152,6 +152,15 @@ struct CHXR5SimulatedCard {
         return reads;
     }
 
+    // Registers the driver was asked to write since the mark, in order.
+    std::vector<uint32_t> WritesSince(uint64_t mark) {
+        std::vector<uint32_t> writes;
+        for (const HXR5SimTraceEntry& e : HXR5SimTraceSince(*sim, mark))
+            if (e.controlCode == 0x221800 && HXR5SimTraceWord(e, 20) == 2)
+                writes.push_back(e.detail);
+        return writes;
+    }
+
     CHXR5SimCards cards;
     std::shared_ptr<HXR5SimCard> sim;
     std::unique_ptr<CHXR5Card> card;

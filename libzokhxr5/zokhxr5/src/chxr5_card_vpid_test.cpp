@@ -13,15 +13,6 @@ namespace {
 constexpr uint32_t kInsert = 1u << 26;
 constexpr uint32_t kOverwrite = 1u << 27;
 
-// The registers the driver was asked to write since the mark, in order.
-std::vector<uint32_t> WritesSince(CHXR5SimulatedCard& c, uint64_t mark) {
-    std::vector<uint32_t> writes;
-    for (const HXR5SimTraceEntry& e : HXR5SimTraceSince(*c.sim, mark))
-        if (e.controlCode == 0x221800 && HXR5SimTraceWord(e, 20) == 2)
-            writes.push_back(e.detail);
-    return writes;
-}
-
 TEST(CardVPIDTest, OutputInsertionWritesTheWordsBeforeTheBits) {
     struct Port {
         uint16_t output;
@@ -33,7 +24,7 @@ TEST(CardVPIDTest, OutputInsertionWritesTheWordsBeforeTheBits) {
         c.Set(port.control, 0x5);
         uint64_t mark = c.Mark();
         ASSERT_TRUE(c.card->SetSDIOutVPID(0x89CA0000, 0x89CA0040, port.output));
-        EXPECT_EQ(WritesSince(c, mark), (std::vector<uint32_t>{port.a, port.b, port.control, port.control}));
+        EXPECT_EQ(c.WritesSince(mark), (std::vector<uint32_t>{port.a, port.b, port.control, port.control}));
         EXPECT_EQ(c.Get(port.control), 0x5 | kInsert | kOverwrite);
         uint32_t a = 0, b = 0;
         ASSERT_TRUE(c.card->GetSDIOutVPID(a, b, port.output));
@@ -43,7 +34,7 @@ TEST(CardVPIDTest, OutputInsertionWritesTheWordsBeforeTheBits) {
         // A zero A clears the bits first, then both words (B is not kept).
         mark = c.Mark();
         ASSERT_TRUE(c.card->SetSDIOutVPID(0, 0x1234, port.output));
-        EXPECT_EQ(WritesSince(c, mark), (std::vector<uint32_t>{port.control, port.control, port.a, port.b}));
+        EXPECT_EQ(c.WritesSince(mark), (std::vector<uint32_t>{port.control, port.control, port.a, port.b}));
         EXPECT_EQ(c.Get(port.control), 0x5u);
         EXPECT_EQ(c.Get(port.a) | c.Get(port.b), 0u);
     }
@@ -56,7 +47,7 @@ TEST(CardVPIDTest, OutputInsertionWritesTheWordsBeforeTheBits) {
     CHXR5SimulatedCard three("0x10478350");  // three SDI outputs
     const uint64_t mark = three.Mark();
     EXPECT_FALSE(three.card->SetSDIOutVPID(1, 2, 3));
-    EXPECT_TRUE(WritesSince(three, mark).empty());
+    EXPECT_TRUE(three.WritesSince(mark).empty());
 }
 
 TEST(CardVPIDTest, InputWordsAreByteReversedExceptOnOneDevice) {
