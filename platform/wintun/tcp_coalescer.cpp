@@ -19,7 +19,11 @@ bool TcpCoalescer::isCandidate(const uint8_t* packet, size_t length) {
     if (length < kIpv4Header + F::kTcpMinHeader || packet[0] != 0x45 || packet[9] != F::kProtocolTcp) {
         return false;
     }
-    return length > kIpv4Header + (packet[kIpv4Header + 12] >> 4) * 4u;
+    const size_t headerLength = kIpv4Header + (packet[kIpv4Header + 12] >> 4) * 4u;
+    // A second segment of its size must still fit one IPv4 packet; one that
+    // leaves no room for it (at an adapter MTU near 64 KiB, every full one)
+    // could gain at most a shorter tail, not worth a pass through the writer.
+    return length > headerLength && 2 * length - headerLength <= F::kMaxIpv4Length;
 }
 
 bool TcpCoalescer::qualifies(const uint8_t* packet, size_t length, size_t& headerLength) {

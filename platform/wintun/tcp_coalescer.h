@@ -23,8 +23,9 @@ public:
     // Most iovec entries a group needs: the virtio header and one per segment.
     static constexpr size_t kMaxIovecs = kMaxSegments + 1;
 
-    // True when a packet could join a group (IPv4 TCP carrying payload);
-    // cheap, looks only at the headers.
+    // True when a packet could join a group (IPv4 TCP carrying payload, and
+    // room in one IPv4 packet for a second segment of its size); cheap, looks
+    // only at the headers.
     static bool isCandidate(const uint8_t* packet, size_t length);
 
     // Starts a new run.

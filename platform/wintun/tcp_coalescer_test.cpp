@@ -154,6 +154,9 @@ TEST(TcpCoalescerTest, GroupsEndWhereTheFlowSaysSo) {
         {"a FIN goes after its data", {1000, 1000, 1000}, kAck | kFin, {2, 1}},
         {"at most 64 segments", std::vector<size_t>(65, 100), kAck, {64, 1}},
         {"at most 64 KiB", std::vector<size_t>(50, 1448), kAck, {45, 5}},
+        {"two that fill 64 KiB", {32741, 32741}, kAck, {2}},
+        // No room for a second of its size: it goes alone, tail or not.
+        {"one past half of 64 KiB", {32742, 100}, kAck, {1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
