@@ -16,8 +16,50 @@ if(ZOK_FUZZ AND NOT TARGET zok_fuzz)
   add_custom_target(zok_fuzz)
 endif()
 
+# zok_require_dirs(<what> <dir>...): stops the configure step, naming the
+# folder, when a listed folder does not exist (a typo or a folder not yet made
+# would otherwise give an empty library or no tests without a word).
+function(zok_require_dirs what)
+  foreach(dir IN LISTS ARGN)
+    if(NOT IS_DIRECTORY ${dir})
+      file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${dir})
+      message(FATAL_ERROR "${what}: the listed folder ${shown} does not exist "
+                          "(listed in ${CMAKE_CURRENT_LIST_FILE})")
+    endif()
+  endforeach()
+endfunction()
+
+# zok_modules(<folder>...): adds the module folders of this tree, in the
+# order given (a module before the ones that use it). Every tree adds its
+# modules so: a listed folder must exist and hold a CMakeLists.txt, and a
+# sub-folder with a CMakeLists.txt that is not listed stops the configure step
+# too, so a new module is never silently left out of the build.
+function(zok_modules)
+  set(here ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(module IN LISTS ARGN)
+    if(NOT EXISTS ${here}/${module}/CMakeLists.txt)
+      file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${here}/${module})
+      message(FATAL_ERROR "module ${shown}: no such folder, or it has no CMakeLists.txt "
+                          "(listed in ${CMAKE_CURRENT_LIST_FILE})")
+    endif()
+  endforeach()
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${here}/*)
+  foreach(child IN LISTS children)
+    get_filename_component(module ${child} NAME)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt AND NOT module IN_LIST ARGN)
+      file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${child})
+      message(FATAL_ERROR "module ${shown} has a CMakeLists.txt but is not listed in "
+                          "zok_modules() of ${CMAKE_CURRENT_LIST_FILE}")
+    endif()
+  endforeach()
+  foreach(module IN LISTS ARGN)
+    add_subdirectory(${here}/${module})
+  endforeach()
+endfunction()
+
 # zok_sources(<out-var> <dir>...): library sources of the given folders.
 function(zok_sources out)
+  zok_require_dirs("library sources" ${ARGN})
   set(result "")
   foreach(dir IN LISTS ARGN)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -34,6 +76,7 @@ endfunction()
 # A static library of every source in DIRS; an INTERFACE library while it has none.
 function(zok_library name)
   cmake_parse_arguments(Z "" "" "DIRS;PUBLIC_INCLUDE;LINK" ${ARGN})
+  zok_require_dirs(${name} ${Z_DIRS})
   zok_sources(srcs ${Z_DIRS})
   if(srcs)
     add_library(${name} STATIC ${srcs})
@@ -72,6 +115,7 @@ endfunction()
 # targets of DIRS (zok_fuzz_targets).
 function(zok_tests name)
   cmake_parse_arguments(Z "" "" "DIRS;LINK" ${ARGN})
+  zok_require_dirs(${name} ${Z_DIRS})
   set(tests "")
   set(roottests "")
   set(benches "")

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Checks that the tree's own tooling says when something is wrong: the style
+# check fails on a misformatted file and names it, and the configure step
+# stops with a message on a missing library folder or module. Exit 77 (skip)
+# when clang-format is missing.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# expect <name> <exit code wanted: 0 or non-zero> <text the output must hold> <command...>
+expect() {
+  local name=$1 want=$2 text=$3
+  shift 3
+  local out rc
+  out=$("$@" 2>&1)
+  rc=$?
+  if [[ $want == 0 && $rc -ne 0 ]] || [[ $want != 0 && $rc -eq 0 ]]; then
+    fail "$name: exit code $rc"
+    printf '%s\n' "$out"
+  elif [[ "$out" != *"$text"* ]]; then
+    fail "$name: output lacks '$text'"
+    printf '%s\n' "$out"
+  else
+    echo "ok: $name"
+  fi
+}
+
+# The style check.
+if command -v clang-format >/dev/null; then
+  printf 'int  main( ){return 0;}\n' >"$work/misformatted.cpp"
+  printf 'int main() { return 0; }\n' >"$work/formatted.cpp"
+  expect "style check fails on a misformatted file" 1 "$work/misformatted.cpp" \
+    bash "$root/scripts/check-format.sh" "$work/misformatted.cpp" "$work/formatted.cpp"
+  expect "style check passes a formatted file" 0 "1 files in style" \
+    bash "$root/scripts/check-format.sh" "$work/formatted.cpp"
+else
+  echo "skip: clang-format is not installed (scripts/packages.d/code-style.txt)"
+  skipped=1
+fi
+
+# The folder helpers, each in a small project of its own.
+# project <name> <CMake lines>: a project that uses cmake/Zok.cmake.
+project() {
+  mkdir -p "$work/$1"
+  printf 'cmake_minimum_required(VERSION 3.25)\nproject(t LANGUAGES NONE)\ninclude(%s/cmake/Zok.cmake)\n%s\n' \
+    "$root" "$2" >"$work/$1/CMakeLists.txt"
+}
+configure() { cmake -S "$work/$1" -B "$work/$1/build"; }
+
+project missing-dir 'zok_library(lib DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/src/linux)'
+mkdir -p "$work/missing-dir/src"
+expect "a library's missing folder fails the configure step" 1 \
+  "lib: the listed folder" configure missing-dir
+
+project missing-test-dir 'zok_tests(lib_tests DIRS ${CMAKE_CURRENT_SOURCE_DIR}/linux)'
+expect "a test folder that is missing fails the configure step" 1 \
+  "lib_tests: the listed folder" configure missing-test-dir
+
+project missing-module 'zok_modules(present absent)'
+mkdir -p "$work/missing-module/present"
+touch "$work/missing-module/present/CMakeLists.txt"
+expect "a missing module folder fails the configure step" 1 \
+  "module absent: no such folder" configure missing-module
+
+project unlisted-module 'zok_modules(present)'
+mkdir -p "$work/unlisted-module/present" "$work/unlisted-module/forgotten"
+touch "$work/unlisted-module/present/CMakeLists.txt" "$work/unlisted-module/forgotten/CMakeLists.txt"
+expect "a module that is not listed fails the configure step" 1 \
+  "module forgotten has a CMakeLists.txt but is not listed" configure unlisted-module
+
+project listed-modules 'zok_modules(present)'
+mkdir -p "$work/listed-modules/present" "$work/listed-modules/notes"
+touch "$work/listed-modules/present/CMakeLists.txt"
+expect "listed modules configure" 0 "Generating done" configure listed-modules
+
+[[ $failures -gt 0 ]] && exit 1
+[[ ${skipped:-0} -eq 1 ]] && exit 77
+exit 0
