@@ -11,6 +11,16 @@
 #                      built only in a ZOK_FUZZ build (scripts/fuzz.sh); seed
 #                      inputs, where it has some, lie in foo_fuzz_corpus/ beside it
 #   main.cpp           an executable's entry point, never part of a library
+#
+# Test doubles and test helpers live in the module's testing/ folder and
+# nowhere else, built by zok_test_support() into <module>_testing, which only
+# test targets link:
+#   testing/foo_fake.h/.cpp          a stand-in for foo (class FooFake), or for
+#                                    a library or service foo
+#   testing/foo_test_support.h/.cpp  any other helper for tests (temporary
+#                                    folders, processes, namespaces, checks)
+# zok_library() refuses such files in a library folder, and a library that
+# links a *_testing target.
 
 if(ZOK_FUZZ AND NOT TARGET zok_fuzz)
   add_custom_target(zok_fuzz)
@@ -77,6 +87,18 @@ endfunction()
 function(zok_library name)
   cmake_parse_arguments(Z "" "" "DIRS;PUBLIC_INCLUDE;LINK" ${ARGN})
   zok_require_dirs(${name} ${Z_DIRS})
+  foreach(dir IN LISTS Z_DIRS)
+    file(GLOB doubles CONFIGURE_DEPENDS ${dir}/*_fake.* ${dir}/*_test_support.*)
+    if(doubles OR dir MATCHES "/testing$")
+      message(FATAL_ERROR "${name}: test doubles and helpers belong in the module's testing/ folder, "
+                          "built by zok_test_support(), not in a library folder: ${dir} ${doubles}")
+    endif()
+  endforeach()
+  foreach(lib IN LISTS Z_LINK)
+    if(lib MATCHES "_testing$")
+      message(FATAL_ERROR "${name}: a library never links test support (${lib}); only tests do")
+    endif()
+  endforeach()
   zok_sources(srcs ${Z_DIRS})
   if(srcs)
     add_library(${name} STATIC ${srcs})
@@ -142,6 +164,30 @@ function(zok_tests name)
     target_link_libraries(${name}_bench PRIVATE ${Z_LINK} benchmark::benchmark benchmark::benchmark_main)
   endif()
   zok_fuzz_targets(DIRS ${Z_DIRS} LINK ${Z_LINK})
+endfunction()
+
+# zok_test_support(<name> DIR <dir> [EXCLUDE <file>...] [LINK <lib>...])
+# The module's test doubles and helpers: a static library of the *_fake.cpp
+# and *_test_support.cpp files of DIR (the module's testing/ folder) but the
+# EXCLUDE ones (built by targets of their own, such as a fake shared library),
+# an INTERFACE library while it has only headers. DIR is on the include path
+# of whatever links it; only test targets (zok_tests LINK) do.
+function(zok_test_support name)
+  cmake_parse_arguments(Z "" "DIR" "EXCLUDE;LINK" ${ARGN})
+  zok_require_dirs(${name} ${Z_DIR})
+  file(GLOB srcs CONFIGURE_DEPENDS ${Z_DIR}/*_fake.cpp ${Z_DIR}/*_test_support.cpp)
+  foreach(f IN LISTS Z_EXCLUDE)
+    list(REMOVE_ITEM srcs ${Z_DIR}/${f})
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${Z_DIR})
+    target_link_libraries(${name} PUBLIC ${Z_LINK})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${Z_DIR})
+    target_link_libraries(${name} INTERFACE ${Z_LINK})
+  endif()
 endfunction()
 
 # zok_build_info(): a generated header with the build's commit and time.

@@ -75,6 +75,12 @@ touch "$work/unlisted-module/present/CMakeLists.txt" "$work/unlisted-module/forg
 expect "a module that is not listed fails the configure step" 1 \
   "module forgotten has a CMakeLists.txt but is not listed" configure unlisted-module
 
+project fake-in-library 'zok_library(lib DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src)'
+mkdir -p "$work/fake-in-library/src"
+touch "$work/fake-in-library/src/clock.cpp" "$work/fake-in-library/src/clock_fake.h"
+expect "a test double in a library folder fails the configure step" 1 \
+  "test doubles and helpers belong in the module's testing/ folder" configure fake-in-library
+
 project listed-modules 'zok_modules(present)'
 mkdir -p "$work/listed-modules/present" "$work/listed-modules/notes"
 touch "$work/listed-modules/present/CMakeLists.txt"

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "logger.h"
-#include "test_temp_dir.h"
+#include "temp_dir_test_support.h"
 
 namespace {
 

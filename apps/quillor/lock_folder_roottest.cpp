@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "test_daemon_process.h"
-#include "test_temp_dir.h"
+#include "daemon_process_test_support.h"
+#include "temp_dir_test_support.h"
 
 #ifdef QUILLOR_EXE
 

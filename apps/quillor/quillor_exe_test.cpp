@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "daemon_process_test_support.h"
 #include "tcp_socket.h"
-#include "test_daemon_process.h"
-#include "test_temp_dir.h"
+#include "temp_dir_test_support.h"
 #include "wait_test_support.h"
 
 #ifdef QUILLOR_EXE

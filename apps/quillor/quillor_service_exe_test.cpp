@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "linux/notify_socket_listener.h"
-#include "test_daemon_process.h"
-#include "test_temp_dir.h"
+#include "daemon_process_test_support.h"
+#include "notify_socket_listener_test_support.h"
+#include "temp_dir_test_support.h"
 
 #ifdef QUILLOR_EXE
 

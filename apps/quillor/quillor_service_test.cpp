@@ -16,12 +16,12 @@
 #include <thread>
 
 #include "io_waiter.h"
-#include "linux/notify_socket_listener.h"
 #include "logger.h"
+#include "notify_socket_listener_test_support.h"
 #include "quillor_app.h"
-#include "service_database.h"
+#include "service_manager_fake.h"
 #include "systemd_service_manager.h"
-#include "test_temp_dir.h"
+#include "temp_dir_test_support.h"
 #include "zok_file.h"
 
 namespace {
@@ -133,7 +133,7 @@ const Step kLifecycle[] = {
 }  // namespace
 
 TEST_F(QuillorServiceTest, InstallAndUninstallAgainstBothManagers) {
-    ServiceDatabase database(temp.path());
+    ServiceManagerFake database(temp.path());
     std::filesystem::create_directory(temp.file("units"));
     SystemdServiceManager systemd(temp.file("units"));
     for (ServiceManagerIF* manager :
@@ -169,7 +169,7 @@ TEST_F(QuillorServiceTest, InstallAndUninstallAgainstBothManagers) {
 }
 
 TEST_F(QuillorServiceTest, FailuresWithoutAccessAndOnARunningService) {
-    ServiceDatabase database(temp.path());
+    ServiceManagerFake database(temp.path());
     LoopApp app(0);
     QuillorService service(&app, database);
     database.setAccessDenied(true);
@@ -193,7 +193,7 @@ TEST_F(QuillorServiceTest, FailuresWithoutAccessAndOnARunningService) {
 }
 
 TEST_F(QuillorServiceTest, NotStartedByTheManagerReturnsAtOnce) {
-    ServiceDatabase database(temp.path());
+    ServiceManagerFake database(temp.path());
     LoopApp app(0);
     QuillorService service(&app, database);
     EXPECT_FALSE(app.AppIsRunning());  // not started yet
@@ -206,7 +206,7 @@ TEST_F(QuillorServiceTest, NotStartedByTheManagerReturnsAtOnce) {
 // the reports follow the service's state sequence.
 TEST_F(QuillorServiceTest, StopControlsEndTheServiceInOrder) {
     for (uint32_t control : {ServiceControl::kStop, ServiceControl::kShutdown}) {
-        ServiceDatabase database(temp.path());
+        ServiceManagerFake database(temp.path());
         database.setStartedByManager(true);
         LoopApp app(kLongIdleMs);  // a stop that did not end the idle wait would take all of it
         QuillorService service(&app, database);
@@ -248,7 +248,7 @@ TEST_F(QuillorServiceTest, StopControlsEndTheServiceInOrder) {
 }
 
 TEST_F(QuillorServiceTest, OtherControlsLeaveTheServiceRunning) {
-    ServiceDatabase database(temp.path());
+    ServiceManagerFake database(temp.path());
     database.setStartedByManager(true);
     LoopApp app(5);
     QuillorService service(&app, database);
@@ -284,7 +284,7 @@ TEST_F(QuillorServiceTest, OtherControlsLeaveTheServiceRunning) {
 
 // A loop with work is not held back by the stop check.
 TEST_F(QuillorServiceTest, BusyLoopIsNotThrottled) {
-    ServiceDatabase database(temp.path());
+    ServiceManagerFake database(temp.path());
     database.setStartedByManager(true);
     LoopApp app(0);
     QuillorService service(&app, database);
@@ -355,7 +355,7 @@ TEST_F(QuillorServiceTest, RunLoopErrorStopsTheServiceWithAFailureCode) {
         ThrowingApp() : LoopApp(0) {}
         void run() override { throw std::runtime_error("adapter vanished"); }
     };
-    ServiceDatabase database(temp.path());
+    ServiceManagerFake database(temp.path());
     database.setStartedByManager(true);
     ThrowingApp app;
     QuillorService service(&app, database);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "logger.h"
-#include "test_temp_dir.h"
+#include "temp_dir_test_support.h"
 
 TEST(QuillorSettingsTest, Defaults) {
     const QuillorSettings s;

@@ -10,14 +10,14 @@
 #include <string>
 #include <thread>
 
-#include "fake_channel.h"
-#include "fake_tun.h"
+#include "channel_fake.h"
 #include "log_capture_test_support.h"
 #include "logger.h"
 #include "quillor_app.h"
 #include "steady_clock.h"
 #include "tcp_channel.h"
 #include "tcp_socket.h"
+#include "tun_fake.h"
 #include "wait_test_support.h"
 
 using enum ZOKResult;
@@ -52,19 +52,19 @@ std::vector<uint8_t> frame(MessageKey key, const std::string& payload) {
     return f;
 }
 
-bool contains(const std::vector<FakeWire::Frame>& frames, const FakeWire::Frame& f) {
+bool contains(const std::vector<ChannelFakeWire::Frame>& frames, const ChannelFakeWire::Frame& f) {
     return std::find(frames.begin(), frames.end(), f) != frames.end();
 }
 
 // A server and a client manager joined by a fake wire, each with a fake adapter.
 struct TunnelPair : ::testing::Test {
-    std::shared_ptr<FakeWire> wire = std::make_shared<FakeWire>();
+    std::shared_ptr<ChannelFakeWire> wire = std::make_shared<ChannelFakeWire>();
     TestApp serverApp{settingsFor(AppMode::SERVER)};
     TestApp clientApp{settingsFor(AppMode::CLIENT)};
-    FakeChannel* serverChannel = nullptr;
-    FakeChannel* clientChannel = nullptr;
-    FakeTun* serverTun = nullptr;
-    FakeTun* clientTun = nullptr;
+    ChannelFake* serverChannel = nullptr;
+    ChannelFake* clientChannel = nullptr;
+    TunFake* serverTun = nullptr;
+    TunFake* clientTun = nullptr;
     std::unique_ptr<TunnelManager> server, client;
 
     void SetUp() override {
@@ -75,9 +75,9 @@ struct TunnelPair : ::testing::Test {
         ASSERT_TRUE(client->init());
     }
 
-    std::unique_ptr<TunnelManager> make(AppMode mode, TestApp& app, FakeChannel*& channel, FakeTun*& tun) {
-        auto c = std::make_unique<FakeChannel>(settingsFor(mode), wire);
-        auto t = std::make_unique<FakeTun>();
+    std::unique_ptr<TunnelManager> make(AppMode mode, TestApp& app, ChannelFake*& channel, TunFake*& tun) {
+        auto c = std::make_unique<ChannelFake>(settingsFor(mode), wire);
+        auto t = std::make_unique<TunFake>();
         channel = c.get();
         tun = t.get();
         return std::make_unique<TunnelManager>(mode == AppMode::SERVER ? "srv" : "cli", settingsFor(mode), &app,
@@ -168,7 +168,8 @@ TEST_F(TunnelPair, ClientRestartIsAFreshSessionOnTheServer) {
     pass(*client);
     EXPECT_NE(client->getState(), TunnelState::TUNNEL_RUNNING);
     ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
-    EXPECT_EQ(std::count(wire->sentByClient.begin(), wire->sentByClient.end(), FakeWire::Frame{7, 0, 1, 0, 1}), 2);
+    EXPECT_EQ(std::count(wire->sentByClient.begin(), wire->sentByClient.end(), ChannelFakeWire::Frame{7, 0, 1, 0, 1}),
+              2);
     EXPECT_EQ(serverApp.tunnelAddress.toString(), "100.127.254.4");  // same tunnel, same network
     EXPECT_EQ(serverTun->getId(), 0);
 }
@@ -423,7 +424,7 @@ TEST(TunnelManagerReconnect, ClientBacksOffFromAPeerThatAcceptsAndCloses) {
     Logger::setLevel(LogLevel::Fatal);
     Logger::setRepeatFilter(true);
     {
-        TunnelManager m("cli", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<FakeTun>());
+        TunnelManager m("cli", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<TunFake>());
         if (m.init()) {
             const int64_t end = SteadyClock::nowNs() + 2000 * 1000000LL;
             while (SteadyClock::nowNs() < end)
@@ -448,7 +449,7 @@ TEST(TunnelManagerClose, StopsItsChannelAlsoWithoutAConnection) {
     QuillorSettings s = settingsFor(AppMode::SERVER);
     s.channelPort = 0;
     TestApp app(s);
-    TunnelManager m("srv", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<FakeTun>());
+    TunnelManager m("srv", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<TunFake>());
     const std::string log = logOf([&] { m.close(); });
     EXPECT_NE(log.find("[ERROR] TcpChannel::stop: Connection is already closed"), std::string::npos) << log;
 }
@@ -492,9 +493,9 @@ TEST_F(TunnelPair, IdleTunnelThatDataCanWakeWaitsUntilDataComes) {
     // fakes' own frames do not make it readable: set only now).
     int idle[2];
     ASSERT_EQ(::pipe(idle), 0);
-    for (FakeChannel* c : {serverChannel, clientChannel})
+    for (ChannelFake* c : {serverChannel, clientChannel})
         c->waitDescriptor = idle[0];
-    for (FakeTun* t : {serverTun, clientTun})
+    for (TunFake* t : {serverTun, clientTun})
         t->waitDescriptor = idle[0];
 
     // Data 150 ms from now: the idle step waits past its 50 ms pace for it,
@@ -511,9 +512,9 @@ TEST_F(TunnelPair, IdleTunnelThatDataCanWakeWaitsUntilDataComes) {
     EXPECT_GE(waitedMs, 140);
     EXPECT_LT(waitedMs, 1000);
     EXPECT_TRUE(bothRunning());
-    for (FakeChannel* c : {serverChannel, clientChannel})
+    for (ChannelFake* c : {serverChannel, clientChannel})
         c->waitDescriptor = -1;
-    for (FakeTun* t : {serverTun, clientTun})
+    for (TunFake* t : {serverTun, clientTun})
         t->waitDescriptor = -1;
     ::close(idle[0]);
     ::close(idle[1]);
@@ -529,20 +530,20 @@ TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds) {
     const Row rows[] = {{"100.127.254.249", "100.127.254.250", 0}, {"100.127.254.253", "100.127.254.254", 1}};
     TestApp app(settingsFor(AppMode::SERVER));
     app.tunnelAddress = IPv4Address("100.127.254.248");
-    auto wire = std::make_shared<FakeWire>();
+    auto wire = std::make_shared<ChannelFakeWire>();
     std::vector<std::unique_ptr<TunnelManager>> managers;
     for (const Row& r : rows) {
-        auto tun = std::make_unique<FakeTun>();
-        FakeTun* t = tun.get();
+        auto tun = std::make_unique<TunFake>();
+        TunFake* t = tun.get();
         managers.push_back(std::make_unique<TunnelManager>(
             "srv", settingsFor(AppMode::SERVER), &app,
-            std::make_unique<FakeChannel>(settingsFor(AppMode::SERVER), wire), std::move(tun)));
+            std::make_unique<ChannelFake>(settingsFor(AppMode::SERVER), wire), std::move(tun)));
         ASSERT_TRUE(managers.back()->init());
         EXPECT_EQ(t->getOwnAddress(), r.own);
         EXPECT_EQ(t->getP2pAddress(), r.peer);
         EXPECT_EQ(t->getId(), r.id);
     }
     TunnelManager third("srv", settingsFor(AppMode::SERVER), &app,
-                        std::make_unique<FakeChannel>(settingsFor(AppMode::SERVER), wire), std::make_unique<FakeTun>());
+                        std::make_unique<ChannelFake>(settingsFor(AppMode::SERVER), wire), std::make_unique<TunFake>());
     EXPECT_FALSE(third.init());
 }

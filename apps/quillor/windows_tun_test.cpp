@@ -10,11 +10,11 @@
 #include <sstream>
 #include <vector>
 
-#include "fake/zoktun_fake.h"
 #include "logger.h"
 #include "tun_system.h"
 #include "zok_file.h"
 #include "zok_file_system.h"
+#include "zoktun_fake.h"
 
 namespace {
 

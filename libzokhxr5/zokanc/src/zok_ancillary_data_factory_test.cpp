@@ -7,7 +7,7 @@
 #include "zok_ancillary_data_cea608_line21.h"
 #include "zok_ancillary_data_timecode_atc.h"
 #include "zok_ancillary_data_timecode_vitc.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 

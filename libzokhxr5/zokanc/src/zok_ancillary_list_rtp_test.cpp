@@ -11,7 +11,7 @@
 #include "zok_anc_byte_order.h"
 #include "zok_ancillary_list.h"
 #include "zok_ancillary_list_test_support.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 #include "zok_rtp_anc_payload_header.h"
 
 namespace {

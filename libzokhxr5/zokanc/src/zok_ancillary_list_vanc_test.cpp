@@ -7,7 +7,7 @@
 #include "hxr5_pixel_helpers.h"
 #include "zok_ancillary_list.h"
 #include "zok_ancillary_list_test_support.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 

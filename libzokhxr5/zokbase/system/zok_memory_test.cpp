@@ -1,6 +1,6 @@
 #include "zok_memory.h"
 
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "hxr5_bitfile_test_support.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 

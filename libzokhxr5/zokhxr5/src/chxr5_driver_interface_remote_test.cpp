@@ -12,7 +12,7 @@
 #include "hxr5_plugin_test_support.h"
 #include "hxr5_test_plugin.h"
 #include "plugin_registry.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 

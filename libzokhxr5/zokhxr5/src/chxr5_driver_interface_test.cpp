@@ -12,7 +12,7 @@
 #include "chxr5_win_driver_interface.h"
 #include "hxr5_hex.h"
 #include "hxr5_register_ioctl.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 #include "zok_string.h"
 
 namespace {

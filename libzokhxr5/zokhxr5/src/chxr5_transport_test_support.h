@@ -11,7 +11,7 @@
 
 #include "chxr5_card_test_support.h"
 #include "hxr5_hex.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 #include "zok_string.h"
 
 // "0x<address, 16 lower-case hex digits>::", the transport's report prefix.

@@ -1,6 +1,6 @@
 #include "hxr5_audio_types.h"
 
-#include "hxr5_enum_text_testing.h"
+#include "hxr5_enum_text_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "hxr5_auto_circulate_command.h"
 #include "hxr5_auto_circulate_status_message.h"
-#include "hxr5_test_bytes.h"
+#include "hxr5_record_bytes_test_support.h"
 
 namespace {
 

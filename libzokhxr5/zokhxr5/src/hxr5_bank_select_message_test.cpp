@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hxr5_test_bytes.h"
+#include "hxr5_record_bytes_test_support.h"
 
 TEST(HXR5BankSelectMessage, LayoutAndTargetRecord) {
     const HXR5RegisterInfo bank(10, 2, 0xF, 0), target(11, 0x55, 0xFF00, 8);

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "hxr5_bitfile_test_support.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "hxr5_buffer_lock_message.h"
+#include "hxr5_record_bytes_test_support.h"
 #include "hxr5_stream_channel_message.h"
-#include "hxr5_test_bytes.h"
 
 TEST(HXR5BitstreamMessage, RefersToTheCallersBytes) {
     HXR5Buffer bitstream(64);

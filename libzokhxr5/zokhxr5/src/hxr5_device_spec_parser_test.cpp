@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hxr5_test_bytes.h"
+#include "hxr5_record_bytes_test_support.h"
 
 // The 224-byte 'mail' message, field by field at the driver's offsets.
 TEST(HXR5MailboxMessage, ByteExactLayout) {

@@ -6,7 +6,7 @@
 
 #include "hxr5_mailbox_message.h"
 #include "hxr5_message_trailer.h"
-#include "hxr5_test_bytes.h"
+#include "hxr5_record_bytes_test_support.h"
 
 namespace {
 

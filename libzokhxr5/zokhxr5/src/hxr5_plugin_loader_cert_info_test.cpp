@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hxr5_plugin_loader.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 

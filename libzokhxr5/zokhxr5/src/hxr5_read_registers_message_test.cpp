@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hxr5_test_bytes.h"
+#include "hxr5_record_bytes_test_support.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "hxr5_record_bytes_test_support.h"
 #include "hxr5_sdi_statistics_message.h"
-#include "hxr5_test_bytes.h"
 
 TEST(HXR5VirtualDataMessage, BufferNeedsPointerAndCount) {
     uint8_t data[16] = {};

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "hxr5_plugin_test_support.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 

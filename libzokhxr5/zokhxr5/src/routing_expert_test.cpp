@@ -9,7 +9,7 @@
 #include "zok_debug.h"
 #include "zok_debug_share.h"
 #include "zok_memory.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 

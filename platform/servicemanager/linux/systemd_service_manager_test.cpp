@@ -13,7 +13,7 @@
 #include <optional>
 #include <thread>
 
-#include "notify_socket_listener.h"
+#include "notify_socket_listener_test_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Raising a thread above normal needs root (or CAP_SYS_NICE).
 #include "zok_thread.h"
-#include "zok_thread_nice_testing.h"
+#include "zok_thread_nice_test_support.h"
 
 #include <gtest/gtest.h>
 

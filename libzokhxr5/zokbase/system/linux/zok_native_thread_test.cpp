@@ -1,6 +1,6 @@
 // Thread priorities become per-thread nice values.
 #include "zok_thread.h"
-#include "zok_thread_nice_testing.h"
+#include "zok_thread_nice_test_support.h"
 
 #include <gtest/gtest.h>
 

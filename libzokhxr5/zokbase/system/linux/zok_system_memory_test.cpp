@@ -1,7 +1,7 @@
 // Named blocks across processes, their access modes and who removes the name.
 #include "zok_system_memory.h"
 #include "zok_memory.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 #include <gtest/gtest.h>
 

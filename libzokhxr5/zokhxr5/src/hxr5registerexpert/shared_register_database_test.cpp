@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 

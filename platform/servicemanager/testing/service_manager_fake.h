@@ -1,4 +1,4 @@
-// ServiceDatabase: the service-manager layer for tests. Service records are
+// ServiceManagerFake: the service-manager layer for tests. Service records are
 // files in a folder of the test's own; every call is recorded, and so is
 // every status report. A test can deny access, pretend to have started the
 // process, set a record's state and inject controls, which the dispatcher
@@ -15,11 +15,11 @@
 
 #include "service_manager_if.h"
 
-class ServiceDatabase : public ServiceManagerIF {
+class ServiceManagerFake : public ServiceManagerIF {
 public:
-    explicit ServiceDatabase(const std::string& folder);
-    ServiceDatabase(const ServiceDatabase&) = delete;
-    ServiceDatabase& operator=(const ServiceDatabase&) = delete;
+    explicit ServiceManagerFake(const std::string& folder);
+    ServiceManagerFake(const ServiceManagerFake&) = delete;
+    ServiceManagerFake& operator=(const ServiceManagerFake&) = delete;
 
     bool openManager(ManagerAccess access, std::string& error) override;
     void closeManager() override;

@@ -1,4 +1,4 @@
-#include "service_database.h"
+#include "service_manager_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-class ServiceDatabaseTest : public ::testing::Test {
+class ServiceManagerFakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "zoksvcdb-test-XXXXXX").string();
@@ -26,10 +26,10 @@ protected:
 
 }  // namespace
 
-TEST_F(ServiceDatabaseTest, RecordsPersistAcrossInstances) {
+TEST_F(ServiceManagerFakeTest, RecordsPersistAcrossInstances) {
     std::string error;
     {
-        ServiceDatabase db(folder);
+        ServiceManagerFake db(folder);
         ASSERT_TRUE(db.openManager(ManagerAccess::CreateService, error));
         ServiceConfig config;
         config.name = "a/b";
@@ -38,7 +38,7 @@ TEST_F(ServiceDatabaseTest, RecordsPersistAcrossInstances) {
         EXPECT_FALSE(db.createService(config, error));
         EXPECT_TRUE(db.setServiceState("a/b", ServiceState::Running));
     }
-    ServiceDatabase again(folder);
+    ServiceManagerFake again(folder);
     ASSERT_TRUE(again.openManager(ManagerAccess::Connect, error));
     ServiceState state;
     ASSERT_TRUE(again.queryServiceState("a/b", state, error));
@@ -46,8 +46,8 @@ TEST_F(ServiceDatabaseTest, RecordsPersistAcrossInstances) {
     EXPECT_TRUE(std::filesystem::exists(folder + "/a_b.record"));
 }
 
-TEST_F(ServiceDatabaseTest, DispatcherDeliversControlsUntilServiceMainEnds) {
-    ServiceDatabase db(folder);
+TEST_F(ServiceManagerFakeTest, DispatcherDeliversControlsUntilServiceMainEnds) {
+    ServiceManagerFake db(folder);
     std::string error;
     EXPECT_FALSE(db.runDispatcher(
         "s", [] {}, error));  // not started by the manager

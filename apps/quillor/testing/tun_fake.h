@@ -1,4 +1,4 @@
-// FakeTun: an in-memory TunIF for tests: packets the system would route into
+// TunFake: an in-memory TunIF for tests: packets the system would route into
 // the adapter are queued in `routed`, packets written to it land in `written`.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 #include "tun_if.h"
 
-class FakeTun : public TunIF {
+class TunFake : public TunIF {
 public:
     bool open() override { return true; }
     bool isOpen() override { return session; }

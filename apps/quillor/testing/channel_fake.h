@@ -1,5 +1,5 @@
-// FakeChannel: an in-memory ChannelIF for tests. Two of them joined by one
-// FakeWire carry frames both ways and record every frame each side sent.
+// ChannelFake: an in-memory ChannelIF for tests. Two of them joined by one
+// ChannelFakeWire carry frames both ways and record every frame each side sent.
 #pragma once
 
 #include <cstring>
@@ -9,16 +9,17 @@
 
 #include "channel_if.h"
 
-struct FakeWire {
+struct ChannelFakeWire {
     using Frame = std::vector<uint8_t>;
     std::deque<Frame> toServer, toClient;
     std::vector<Frame> sentByServer, sentByClient;
     bool serverConnected = false, clientConnected = false;
 };
 
-class FakeChannel : public ChannelIF {
+class ChannelFake : public ChannelIF {
 public:
-    FakeChannel(const QuillorSettings& s, std::shared_ptr<FakeWire> wire) : ChannelIF(s), wire(std::move(wire)) {}
+    ChannelFake(const QuillorSettings& s, std::shared_ptr<ChannelFakeWire> wire)
+        : ChannelIF(s), wire(std::move(wire)) {}
 
     bool connect() override {
         connected() = true;
@@ -33,13 +34,13 @@ public:
     bool initClient() override { return connect(); }
     bool isRecvReady() override { return isConnected() && !inbox().empty(); }
     bool isSendReady() override { return true; }
-    bool hasPendingReceive() const override { return !const_cast<FakeChannel*>(this)->inbox().empty(); }
+    bool hasPendingReceive() const override { return !const_cast<ChannelFake*>(this)->inbox().empty(); }
     ZOKResult receive(MessagePtr& out, bool) override {
         if (!isConnected())
             return ZOKResult::NotConfigured;
         if (inbox().empty())
             return ZOKResult::TryAgain;
-        FakeWire::Frame f = inbox().front();
+        ChannelFakeWire::Frame f = inbox().front();
         inbox().pop_front();
         uint16_t key = uint16_t(f[0] | f[1] << 8);
         return Message::create(key, f.size() - 4, f.data() + 4, out);
@@ -49,7 +50,7 @@ public:
             return ZOKResult::NotConfigured;
         if (sendResult != ZOKResult::Ok)
             return sendResult;
-        FakeWire::Frame f(m->getBuffer(), m->getBuffer() + m->getSize());
+        ChannelFakeWire::Frame f(m->getBuffer(), m->getBuffer() + m->getSize());
         (isServer() ? wire->sentByServer : wire->sentByClient).push_back(f);
         (isServer() ? wire->toClient : wire->toServer).push_back(f);
         return ZOKResult::Ok;
@@ -74,6 +75,6 @@ public:
 
 private:
     bool& connected() { return isServer() ? wire->serverConnected : wire->clientConnected; }
-    std::deque<FakeWire::Frame>& inbox() { return isServer() ? wire->toServer : wire->toClient; }
-    std::shared_ptr<FakeWire> wire;
+    std::deque<ChannelFakeWire::Frame>& inbox() { return isServer() ? wire->toServer : wire->toClient; }
+    std::shared_ptr<ChannelFakeWire> wire;
 };

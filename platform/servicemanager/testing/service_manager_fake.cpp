@@ -1,4 +1,4 @@
-#include "service_database.h"
+#include "service_manager_fake.h"
 
 #include <chrono>
 #include <filesystem>
@@ -23,9 +23,9 @@ std::string recordText(const ServiceConfig& config, ServiceState state) {
 
 }  // namespace
 
-ServiceDatabase::ServiceDatabase(const std::string& folder) : folder(folder) {}
+ServiceManagerFake::ServiceManagerFake(const std::string& folder) : folder(folder) {}
 
-std::string ServiceDatabase::recordPath(const std::string& name) const {
+std::string ServiceManagerFake::recordPath(const std::string& name) const {
     // Record names are the test's own; keep them inside the folder.
     std::string file;
     for (char c : name)
@@ -33,9 +33,10 @@ std::string ServiceDatabase::recordPath(const std::string& name) const {
     return folder + "/" + file + ".record";
 }
 
-void ServiceDatabase::record(const std::string& call) { callLog.push_back(call); }
+void ServiceManagerFake::record(const std::string& call) { callLog.push_back(call); }
 
-bool ServiceDatabase::writeRecord(const ServiceConfig& config, ServiceState state, bool exclusive, std::string& error) {
+bool ServiceManagerFake::writeRecord(const ServiceConfig& config, ServiceState state, bool exclusive,
+                                     std::string& error) {
     const std::string path = recordPath(config.name);
     std::error_code ec;
     if (exclusive && std::filesystem::exists(path, ec)) {
@@ -51,7 +52,7 @@ bool ServiceDatabase::writeRecord(const ServiceConfig& config, ServiceState stat
     return true;
 }
 
-bool ServiceDatabase::readRecord(const std::string& name, ServiceConfig& config, ServiceState& state) const {
+bool ServiceManagerFake::readRecord(const std::string& name, ServiceConfig& config, ServiceState& state) const {
     std::ifstream in(recordPath(name), std::ios::binary);
     if (!in)
         return false;
@@ -81,7 +82,7 @@ bool ServiceDatabase::readRecord(const std::string& name, ServiceConfig& config,
     return true;
 }
 
-bool ServiceDatabase::openManager(ManagerAccess access, std::string& error) {
+bool ServiceManagerFake::openManager(ManagerAccess access, std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
     record(access == ManagerAccess::CreateService ? "openManager create" : "openManager connect");
     if (denied) {
@@ -97,13 +98,13 @@ bool ServiceDatabase::openManager(ManagerAccess access, std::string& error) {
     return true;
 }
 
-void ServiceDatabase::closeManager() {
+void ServiceManagerFake::closeManager() {
     std::lock_guard<std::mutex> guard(lock);
     record("closeManager");
     managerOpen = false;
 }
 
-bool ServiceDatabase::createService(const ServiceConfig& config, std::string& error) {
+bool ServiceManagerFake::createService(const ServiceConfig& config, std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
     record("createService " + config.name);
     if (!managerOpen) {
@@ -113,7 +114,7 @@ bool ServiceDatabase::createService(const ServiceConfig& config, std::string& er
     return writeRecord(config, ServiceState::Stopped, true, error);
 }
 
-bool ServiceDatabase::openService(const std::string& name, std::string& error) {
+bool ServiceManagerFake::openService(const std::string& name, std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
     record("openService " + name);
     std::error_code ec;
@@ -124,7 +125,7 @@ bool ServiceDatabase::openService(const std::string& name, std::string& error) {
     return true;
 }
 
-bool ServiceDatabase::queryServiceState(const std::string& name, ServiceState& state, std::string& error) {
+bool ServiceManagerFake::queryServiceState(const std::string& name, ServiceState& state, std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
     record("queryServiceState " + name);
     ServiceConfig config;
@@ -135,7 +136,7 @@ bool ServiceDatabase::queryServiceState(const std::string& name, ServiceState& s
     return true;
 }
 
-bool ServiceDatabase::deleteService(const std::string& name, std::string& error) {
+bool ServiceManagerFake::deleteService(const std::string& name, std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
     record("deleteService " + name);
     std::error_code ec;
@@ -146,7 +147,7 @@ bool ServiceDatabase::deleteService(const std::string& name, std::string& error)
     return true;
 }
 
-bool ServiceDatabase::runDispatcher(const std::string& name, ServiceMainFn serviceMain, std::string& error) {
+bool ServiceManagerFake::runDispatcher(const std::string& name, ServiceMainFn serviceMain, std::string& error) {
     std::unique_lock<std::mutex> guard(lock);
     record("runDispatcher " + name);
     if (!started) {
@@ -190,7 +191,7 @@ bool ServiceDatabase::runDispatcher(const std::string& name, ServiceMainFn servi
     return true;
 }
 
-bool ServiceDatabase::registerControlHandler(const std::string& name, HandlerFn newHandler, std::string& error) {
+bool ServiceManagerFake::registerControlHandler(const std::string& name, HandlerFn newHandler, std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
     record("registerControlHandler " + name);
     if (!newHandler) {
@@ -202,7 +203,7 @@ bool ServiceDatabase::registerControlHandler(const std::string& name, HandlerFn 
     return true;
 }
 
-bool ServiceDatabase::setServiceStatus(const ServiceStatus& status, std::string& error) {
+bool ServiceManagerFake::setServiceStatus(const ServiceStatus& status, std::string& error) {
     std::lock_guard<std::mutex> guard(lock);
     record(std::string("setServiceStatus ") + serviceStateName(status.currentState));
     if (!handler) {
@@ -218,28 +219,28 @@ bool ServiceDatabase::setServiceStatus(const ServiceStatus& status, std::string&
     return true;
 }
 
-bool ServiceDatabase::registerDeviceNotification(const std::string& interfaceClass, std::string&) {
+bool ServiceManagerFake::registerDeviceNotification(const std::string& interfaceClass, std::string&) {
     std::lock_guard<std::mutex> guard(lock);
     record("registerDeviceNotification " + interfaceClass);
     return true;
 }
 
-void ServiceDatabase::setAccessDenied(bool value) {
+void ServiceManagerFake::setAccessDenied(bool value) {
     std::lock_guard<std::mutex> guard(lock);
     denied = value;
 }
 
-bool ServiceDatabase::isStartedByManager() const {
+bool ServiceManagerFake::isStartedByManager() const {
     std::lock_guard<std::mutex> guard(lock);
     return started;
 }
 
-void ServiceDatabase::setStartedByManager(bool value) {
+void ServiceManagerFake::setStartedByManager(bool value) {
     std::lock_guard<std::mutex> guard(lock);
     started = value;
 }
 
-bool ServiceDatabase::setServiceState(const std::string& name, ServiceState state) {
+bool ServiceManagerFake::setServiceState(const std::string& name, ServiceState state) {
     std::lock_guard<std::mutex> guard(lock);
     ServiceConfig config;
     ServiceState old;
@@ -247,13 +248,13 @@ bool ServiceDatabase::setServiceState(const std::string& name, ServiceState stat
     return readRecord(name, config, old) && writeRecord(config, state, false, error);
 }
 
-void ServiceDatabase::injectControl(uint32_t control, uint32_t eventType) {
+void ServiceManagerFake::injectControl(uint32_t control, uint32_t eventType) {
     std::lock_guard<std::mutex> guard(lock);
     pending.push_back({control, eventType});
     changed.notify_all();
 }
 
-bool ServiceDatabase::waitForState(ServiceState state, uint32_t timeoutMs) {
+bool ServiceManagerFake::waitForState(ServiceState state, uint32_t timeoutMs) {
     std::unique_lock<std::mutex> guard(lock);
     return changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this, state] {
         for (const ServiceStatus& s : reports)
@@ -263,22 +264,22 @@ bool ServiceDatabase::waitForState(ServiceState state, uint32_t timeoutMs) {
     });
 }
 
-std::vector<std::string> ServiceDatabase::calls() const {
+std::vector<std::string> ServiceManagerFake::calls() const {
     std::lock_guard<std::mutex> guard(lock);
     return callLog;
 }
 
-std::vector<ServiceStatus> ServiceDatabase::statusReports() const {
+std::vector<ServiceStatus> ServiceManagerFake::statusReports() const {
     std::lock_guard<std::mutex> guard(lock);
     return reports;
 }
 
-std::vector<uint32_t> ServiceDatabase::handlerResults() const {
+std::vector<uint32_t> ServiceManagerFake::handlerResults() const {
     std::lock_guard<std::mutex> guard(lock);
     return results;
 }
 
-bool ServiceDatabase::controlsOnDispatcherThread() const {
+bool ServiceManagerFake::controlsOnDispatcherThread() const {
     std::lock_guard<std::mutex> guard(lock);
     return !wrongThread;
 }
