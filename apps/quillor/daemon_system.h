@@ -1,6 +1,7 @@
-// DaemonSystem: the daemon's few calls into the operating system (process
-// id and priority, local time, system log, networking start, console
-// control events, the lock file's folder). Linux code in linux/.
+// DaemonSystem: the daemon's few calls into the operating system that the
+// base library does not offer (process priority, local time, system log,
+// networking start, console control events, the lock file's folder). Linux
+// code in linux/.
 #pragma once
 
 #include <atomic>
@@ -22,7 +23,6 @@ public:
     static LocalTime localNow();
     // One line into the system log with a severity 0 (emergency) to 7 (debug).
     static void systemLog(int32_t severity, const std::string& text);
-    static uint32_t currentPid();
     // Whether standard output is a terminal (not a file, pipe or journal).
     static bool stdoutIsTerminal();
     // Normal scheduling priority for this process; false with the system's
@@ -57,5 +57,4 @@ public:
     // waiting (a fifo or device never holds up the caller); false with the
     // reason in `error` for anything else.
     static bool readRegularFile(const std::string& path, size_t maxBytes, std::string& content, std::string& error);
-    static const char* pathSeparator() { return "/"; }
 };

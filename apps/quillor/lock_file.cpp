@@ -5,11 +5,13 @@
 
 #include "daemon_system.h"
 #include "logger.h"
+#include "zok_file_system.h"
+#include "zok_process.h"
 
 LockFile::LockFile(const std::string& name) : name(name) {
     const std::string directory = tempDirectory();
     if (!directory.empty())
-        filePath = directory + DaemonSystem::pathSeparator() + name;
+        filePath = directory + ZOKFileSystem::kPathSeparator + name;
 }
 
 std::string LockFile::tempDirectory() {
@@ -122,6 +124,6 @@ bool LockFile::remove() {
     return true;
 }
 
-uint32_t getCurrentPid() { return DaemonSystem::currentPid(); }
+uint32_t getCurrentPid() { return ZOKProcess::GetPid(); }
 
 bool checkSingleInstance(LockFile& lockFile) { return lockFile.writePid(getCurrentPid()); }

@@ -114,8 +114,6 @@ void DaemonSystem::systemLog(int32_t severity, const std::string& text) {
     ::syslog(LOG_DAEMON | (severity & 7), "%s", text.c_str());
 }
 
-uint32_t DaemonSystem::currentPid() { return static_cast<uint32_t>(::getpid()); }
-
 bool DaemonSystem::stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 bool DaemonSystem::setNormalPriority(int& error) {
