@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "frame_codec.h"
 #include "logger.h"
 
 namespace {
@@ -18,8 +19,6 @@ void putLE16(uint8_t* at, uint16_t value) {
     at[0] = static_cast<uint8_t>(value & 0xFF);
     at[1] = static_cast<uint8_t>(value >> 8);
 }
-
-uint16_t getLE16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
 
 // Freed frame blocks, kept per thread for the next messages: a busy tunnel
 // builds and drops thousands a second, and blocks of large frames freed
@@ -152,9 +151,9 @@ uint16_t Message::getPayloadLength() const {
     return frameSize == 0 ? 0 : static_cast<uint16_t>(frameSize - kHeaderSize);
 }
 
-uint16_t Message::getKey() const { return getLE16(frameOrThrow()); }
+uint16_t Message::getKey() const { return FrameCodec::readHeader(frameOrThrow()).key; }
 
-uint16_t Message::getLength() const { return getLE16(frameOrThrow() + 2); }
+uint16_t Message::getLength() const { return FrameCodec::readHeader(frameOrThrow()).length; }
 
 MessagePtr makeMessage(uint16_t key, size_t length, const void* data) {
     MessagePtr message;

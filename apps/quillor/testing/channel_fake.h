@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "channel_if.h"
+#include "frame_codec.h"
 
 struct ChannelFakeWire {
     using Frame = std::vector<uint8_t>;
@@ -42,7 +43,7 @@ public:
             return ZOKResult::TryAgain;
         ChannelFakeWire::Frame f = inbox().front();
         inbox().pop_front();
-        uint16_t key = uint16_t(f[0] | f[1] << 8);
+        uint16_t key = FrameCodec::readHeader(f.data()).key;
         return Message::create(key, f.size() - 4, f.data() + 4, out);
     }
     ZOKResult sendMessage(const MessagePtr& m) override {
