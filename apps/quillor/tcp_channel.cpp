@@ -8,9 +8,6 @@
 
 using enum ZOKResult;
 
-bool TcpChannel::invalidReported = false;
-bool TcpChannel::readyReported = false;
-
 namespace {
 
 // An address from a host-order value (first octet in the top byte).

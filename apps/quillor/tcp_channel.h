@@ -85,6 +85,8 @@ private:
     size_t txEnd = 0;
     bool batching = false;  // within a send batch
 
-    static bool invalidReported;
-    static bool readyReported;
+    // The receive path's connection notices, one line per change of this
+    // channel's state: "connfd is invalid!" and "connfd is ready" written.
+    bool invalidReported = false;
+    bool readyReported = false;
 };

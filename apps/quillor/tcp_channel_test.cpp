@@ -331,3 +331,29 @@ TEST_F(RawPeerFixture, FailedReadinessLookIsAnErrorNotReady) {
         << log;
     EXPECT_EQ(reported, "TcpChannel::isRecvReady: ioctl on Channel failed: " + TcpSocket::errorText(EBADF) + "\n");
 }
+
+// Each channel keeps its own connection notices: the second tunnel's "ready"
+// line is not swallowed because the first tunnel wrote one.
+TEST(TcpChannel, EachChannelReportsItsOwnConnection) {
+    struct Tunnel {
+        TcpChannel server{serverSettings(0)};
+        TcpSocket peer;
+    };
+    Tunnel tunnels[2];
+    for (Tunnel& t : tunnels) {
+        ASSERT_TRUE(t.server.initServer());
+        ASSERT_TRUE(t.peer.open());
+        ASSERT_TRUE(t.peer.connect(kLoopback, t.server.getListenPort(), kWaitBoundMs));
+        ASSERT_TRUE(acceptSoon(t.server));
+    }
+    const std::string text = logOf([&] {
+        MessagePtr m;
+        for (int round = 0; round < 3; ++round)
+            for (Tunnel& t : tunnels)
+                EXPECT_EQ(t.server.receive(m, false), TryAgain);
+    });
+    size_t lines = 0;
+    for (size_t at = text.find("connfd is ready"); at != std::string::npos; at = text.find("connfd is ready", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << text;
+}
