@@ -8,7 +8,9 @@ packages=(
   nlohmann-json3-dev libmbedtls-dev libgtest-dev libgmock-dev libbenchmark-dev
   iproute2 iputils-ping iperf3 procps python3 libltc-dev
 )
-# Packages that later work adds are listed in scripts/packages.d/*.txt, one a line.
+# Packages that later work adds are listed in scripts/packages.d/*.txt, one a
+# line; each file is named after what its packages are for and says so in a
+# comment line.
 here=$(cd "$(dirname "$0")" && pwd)
 if compgen -G "$here/packages.d/*.txt" >/dev/null; then
   while read -r p; do
