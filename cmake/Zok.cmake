@@ -11,6 +11,9 @@
 #                      built only in a ZOK_FUZZ build (scripts/fuzz.sh); seed
 #                      inputs, where it has some, lie in foo_fuzz_corpus/ beside it
 #   main.cpp           an executable's entry point, never part of a library
+#   linux/             a module's calls into the operating system (OS_DIRS of
+#                      zok_library); every other folder is portable and may
+#                      include no POSIX or Linux header
 #
 # Test doubles and test helpers live in the module's testing/ folder and
 # nowhere else, built by zok_test_support() into <module>_testing, which only
@@ -21,6 +24,8 @@
 #                                    folders, processes, namespaces, checks)
 # zok_library() refuses such files in a library folder, and a library that
 # links a *_testing target.
+
+set(ZOK_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 if(ZOK_FUZZ AND NOT TARGET zok_fuzz)
   add_custom_target(zok_fuzz)
@@ -82,33 +87,84 @@ function(zok_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# zok_library(<name> DIRS <dir>... [PUBLIC_INCLUDE <dir>...] [LINK <lib>...])
-# A static library of every source in DIRS; an INTERFACE library while it has none.
+# zok_library(<name> DIRS <dir>... [OS_DIRS <dir>...] [PUBLIC_INCLUDE <dir>...]
+#             [LINK <lib>...] [OS_LINK <lib>...])
+# A static library of every source in DIRS and OS_DIRS; an INTERFACE library
+# while it has none. DIRS hold the portable code, OS_DIRS the calls into the
+# operating system (the module's linux/ folders). The OS sources are compiled
+# in a target of their own, <name>_os, which alone sees OS_LINK's headers (our
+# own Linux headers such as the route-netlink requests); the portable sources
+# and headers are checked at build time to include no header but the C and
+# C++ standard library's and those of nlohmann-json and Mbed TLS
+# (cmake/zok_portable_check.cmake), so a POSIX or Linux call cannot creep in.
 function(zok_library name)
-  cmake_parse_arguments(Z "" "" "DIRS;PUBLIC_INCLUDE;LINK" ${ARGN})
-  zok_require_dirs(${name} ${Z_DIRS})
-  foreach(dir IN LISTS Z_DIRS)
+  cmake_parse_arguments(Z "" "" "DIRS;OS_DIRS;PUBLIC_INCLUDE;LINK;OS_LINK" ${ARGN})
+  zok_require_dirs(${name} ${Z_DIRS} ${Z_OS_DIRS})
+  foreach(dir IN LISTS Z_DIRS Z_OS_DIRS)
     file(GLOB doubles CONFIGURE_DEPENDS ${dir}/*_fake.* ${dir}/*_test_support.*)
     if(doubles OR dir MATCHES "/testing$")
       message(FATAL_ERROR "${name}: test doubles and helpers belong in the module's testing/ folder, "
                           "built by zok_test_support(), not in a library folder: ${dir} ${doubles}")
     endif()
   endforeach()
-  foreach(lib IN LISTS Z_LINK)
+  foreach(lib IN LISTS Z_LINK Z_OS_LINK)
     if(lib MATCHES "_testing$")
       message(FATAL_ERROR "${name}: a library never links test support (${lib}); only tests do")
     endif()
   endforeach()
   zok_sources(srcs ${Z_DIRS})
+  set(os_srcs "")
+  if(Z_OS_DIRS)
+    zok_sources(os_srcs ${Z_OS_DIRS})
+  endif()
+  if(os_srcs)
+    add_library(${name}_os OBJECT ${os_srcs})
+    target_include_directories(${name}_os PRIVATE ${Z_PUBLIC_INCLUDE})
+    target_link_libraries(${name}_os PRIVATE ${Z_LINK} ${Z_OS_LINK})
+    list(APPEND srcs $<TARGET_OBJECTS:${name}_os>)
+  endif()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${Z_PUBLIC_INCLUDE})
     target_link_libraries(${name} PUBLIC ${Z_LINK})
+    foreach(lib IN LISTS Z_OS_LINK)
+      target_link_libraries(${name} PRIVATE $<LINK_ONLY:${lib}>)
+    endforeach()
+    zok_portable_check(${name} ${Z_DIRS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${Z_PUBLIC_INCLUDE})
     target_link_libraries(${name} INTERFACE ${Z_LINK})
   endif()
+endfunction()
+
+# zok_portable_check(<target> <dir>...): <target> is built only after the
+# sources and headers of the folders (tests, benchmarks and fuzz targets aside)
+# pass cmake/zok_portable_check.cmake.
+function(zok_portable_check target)
+  set(files "")
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    foreach(f IN LISTS found)
+      if(NOT f MATCHES "_(test|roottest|bench|fuzz)\\.cpp$")
+        list(APPEND files ${f})
+      endif()
+    endforeach()
+  endforeach()
+  if(NOT files)
+    return()
+  endif()
+  set(list ${CMAKE_CURRENT_BINARY_DIR}/${target}_portable_files.txt)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_portable.stamp)
+  list(JOIN files "\n" text)
+  file(CONFIGURE OUTPUT ${list} CONTENT "${text}\n")
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIST=${list} -DSTAMP=${stamp} -P ${ZOK_CMAKE_DIR}/zok_portable_check.cmake
+    DEPENDS ${files} ${list} ${ZOK_CMAKE_DIR}/zok_portable_check.cmake
+    COMMENT "Checking that the portable sources of ${target} include no system header"
+    VERBATIM)
+  add_custom_target(${target}_portable_check DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_portable_check)
 endfunction()
 
 # zok_fuzz_targets(DIRS <dir>... LINK <lib>...)

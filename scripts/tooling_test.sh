@@ -81,6 +81,20 @@ touch "$work/fake-in-library/src/clock.cpp" "$work/fake-in-library/src/clock_fak
 expect "a test double in a library folder fails the configure step" 1 \
   "test doubles and helpers belong in the module's testing/ folder" configure fake-in-library
 
+# A portable source that includes a POSIX header fails the build; the same
+# include in the OS folder builds.
+mkdir -p "$work/portable/src/linux"
+printf 'cmake_minimum_required(VERSION 3.25)\nproject(t LANGUAGES CXX)\ninclude(%s/cmake/Zok.cmake)\n%s\n' "$root" \
+  'zok_library(lib DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src OS_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/src/linux)' \
+  >"$work/portable/CMakeLists.txt"
+printf '#include <cstdint>\n#include "clock.h"\nint64_t portableNow() { return systemNow(); }\n' >"$work/portable/src/clock.cpp"
+printf '#include <cstdint>\nint64_t systemNow();\n' >"$work/portable/src/clock.h"
+printf '#include <unistd.h>\n#include <cstdint>\nint64_t systemNow() { return getpid(); }\n' >"$work/portable/src/linux/clock.cpp"
+build() { cmake -S "$work/$1" -B "$work/$1/build" -G Ninja >/dev/null && cmake --build "$work/$1/build"; }
+expect "POSIX headers in the OS folder build" 0 "Linking" build portable
+printf '#include <sys/socket.h>\n' >>"$work/portable/src/clock.h"
+expect "a POSIX header in a portable file fails the build" 1 "src/clock.h: <sys/socket.h>" build portable
+
 project listed-modules 'zok_modules(present)'
 mkdir -p "$work/listed-modules/present" "$work/listed-modules/notes"
 touch "$work/listed-modules/present/CMakeLists.txt"
