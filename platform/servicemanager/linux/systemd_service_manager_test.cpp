@@ -14,26 +14,9 @@
 #include <thread>
 
 #include "notify_socket_listener_test_support.h"
+#include "temp_dir_test_support.h"
 
 namespace {
-
-// A fresh folder, removed with its contents at the end of the test.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zoksvc-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            dir = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    const std::string& path() const { return dir; }
-
-private:
-    std::string dir;
-};
 
 // Sets or unsets an environment variable for the test's lifetime.
 class ScopedEnv {
@@ -74,7 +57,7 @@ std::string readFile(const std::string& path) {
 }  // namespace
 
 TEST(SystemdServiceManagerTest, RecordLifecycleInAUnitFolder) {
-    TempFolder folder;
+    TestTempDir folder;
     ASSERT_FALSE(folder.path().empty());
     SystemdServiceManager manager(folder.path());
     std::string error;
@@ -109,7 +92,7 @@ TEST(SystemdServiceManagerTest, RecordLifecycleInAUnitFolder) {
 // Deleting a unit that "systemctl enable" had linked leaves no dangling
 // link behind, and links of other units stay.
 TEST(SystemdServiceManagerTest, DeleteRemovesTheUnitsEnableLinks) {
-    TempFolder folder;
+    TestTempDir folder;
     ASSERT_FALSE(folder.path().empty());
     SystemdServiceManager manager(folder.path());
     std::string error;
@@ -136,7 +119,7 @@ TEST(SystemdServiceManagerTest, WrittenUnitPassesSystemdVerify) {
     const char* analyze = ::access("/usr/bin/systemd-analyze", X_OK) == 0 ? "/usr/bin/systemd-analyze" : nullptr;
     if (analyze == nullptr)
         GTEST_SKIP() << "systemd-analyze is not installed";
-    TempFolder folder;
+    TestTempDir folder;
     // A program path that needs every kind of quoting.
     const std::string programDir = folder.path() + "/bin dir %n $X";
     std::filesystem::create_directory(programDir);
@@ -163,7 +146,7 @@ TEST(SystemdServiceManagerTest, WrittenUnitPassesSystemdVerify) {
 }
 
 TEST(SystemdServiceManagerTest, OpenRefusesAMissingOrReadOnlyFolder) {
-    TempFolder folder;
+    TestTempDir folder;
     std::string error;
     SystemdServiceManager missing(folder.path() + "/none");
     EXPECT_FALSE(missing.openManager(ManagerAccess::Connect, error));
@@ -180,7 +163,7 @@ TEST(SystemdServiceManagerTest, OpenRefusesAMissingOrReadOnlyFolder) {
 // Only in systemd's own folders does a unit's state come from systemd (and
 // a running service is kept on uninstall); a folder of a test's own never.
 TEST(SystemdServiceManagerTest, KnowsTheFoldersSystemdLoads) {
-    TempFolder folder;
+    TestTempDir folder;
     struct Case {
         std::string folder;
         bool systemd;
@@ -238,7 +221,7 @@ TEST(SystemdServiceManagerTest, DispatcherReturnsAtOnceWithoutSystemd) {
 // the service's main function runs on another, and status reports reach the
 // notify socket.
 TEST(SystemdServiceManagerTest, SigtermBecomesStopControl) {
-    TempFolder folder;
+    TestTempDir folder;
     NotifySocketListener listener(folder.path() + "/notify");
     ASSERT_TRUE(listener.isBound());
 

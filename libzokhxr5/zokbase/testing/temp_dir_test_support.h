@@ -12,7 +12,7 @@
 class TestTempDir {
 public:
     TestTempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillor-test-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "zok-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr)
             dir = pattern;
     }
