@@ -14,7 +14,7 @@
 #include "chxr5_virtual_device_files.h"
 #include "hxr5_hex.h"
 #include "hxr5_plugin_test_support.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 

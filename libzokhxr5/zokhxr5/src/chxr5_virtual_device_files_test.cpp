@@ -12,7 +12,7 @@
 
 #include "hxr5_folders.h"
 #include "hxr5_vdev_file_system.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 
