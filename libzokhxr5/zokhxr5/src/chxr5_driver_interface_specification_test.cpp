@@ -4,9 +4,12 @@
 // and one that leads back to its own index stops after 32 nested opens.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <latch>
+#include <thread>
 
 #include "chxr5_card.h"
 #include "chxr5_card_test_support.h"
@@ -162,4 +165,35 @@ TEST_F(SpecificationOpenTest, AVirtualDeviceLeadingBackToItsOwnIndexStopsAfter32
     const size_t before = catcher.Ready() ? catcher.Reports().size() : 0;
     EXPECT_FALSE(card.Open(uint16_t(4)));
     EXPECT_EQ(catcher.Ready() ? catcher.Reports().size() : 0, before);
+}
+
+// The nesting is counted per thread: chains opened on two threads at once each
+// go the whole 32 opens deep before they stop.
+TEST_F(SpecificationOpenTest, EachThreadCountsItsOwnNesting) {
+    Write(vdevs, "loop.vdev", R"({"urlspec": "hxr5local://3"})");
+    CHXR5DeviceScanner::ScanHardware();
+    constexpr int kChainsPerThread = 8;
+    std::atomic<int> wrong{0};
+    std::latch start(2);
+    auto chains = [&] {
+        start.arrive_and_wait();
+        for (int i = 0; i < kChainsPerThread; ++i) {
+            CHXR5Card card;
+            if (card.Open(uint16_t(3)) || CHXR5DriverInterface::VirtualDeviceNesting() != 0)
+                ++wrong;
+        }
+    };
+    std::thread first(chains), second(chains);
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong.load(), 0);
+    if (!catcher.Ready())
+        return;
+    int bounces = 0, nestedFailures = 0;
+    for (const auto& r : catcher.Reports()) {
+        bounces += r.text.find("::Open: Failed: 32 '.vdev' bounces -- limit exceeded") != std::string::npos;
+        nestedFailures += r.text.find("::Open: Failed to open local device 3 query '?vdevfpath=") != std::string::npos;
+    }
+    EXPECT_EQ(bounces, 2 * kChainsPerThread);
+    EXPECT_EQ(nestedFailures, 2 * kChainsPerThread * 32);
 }
