@@ -84,8 +84,19 @@ FileOutcome ParseFile(const Reporter& report, const std::string& path, bool root
                    "' refused: " + HXR5VDevFileSystem::RefusalText(refusal, CHXR5VirtualDeviceFiles::kMaxFileBytes));
         return FileOutcome::Skip;
     }
+    // Values nested deeper than any file needs are refused while parsing:
+    // printing such a value again would recurse once per level.
+    struct TooDeep {};
     try {
-        document = Json::parse(text);
+        document = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+            if (depth > CHXR5VirtualDeviceFiles::kMaxDepth)
+                throw TooDeep();
+            return true;
+        });
+    } catch (const TooDeep&) {
+        report(ZOK_DebugSeverity_Error, "Invalid JSON in '" + path + "': values nested deeper than " +
+                                            std::to_string(CHXR5VirtualDeviceFiles::kMaxDepth) + " levels");
+        return FileOutcome::Stop;
     } catch (const Json::parse_error& e) {
         report(ZOK_DebugSeverity_Error, "Invalid JSON at byte " + std::to_string(e.byte) + " in '" + path +
                                             "': " + e.what() + ", exceptionID " + std::to_string(e.id));

@@ -24,6 +24,8 @@ public:
     static constexpr uint64_t kMaxFileBytes = 1 << 20;
     // An urlspec file with more members is skipped.
     static constexpr size_t kMaxMembers = 32;
+    // A file whose values are nested deeper is not read (as one that is not JSON).
+    static constexpr int kMaxDepth = 64;
 
     // The folders, without a trailing separator; empty when none is known.
     // By default the system information's "ZOK Virtual Devices Path" and

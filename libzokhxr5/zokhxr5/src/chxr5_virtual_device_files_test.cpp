@@ -189,6 +189,17 @@ TEST_F(VirtualDeviceFilesTest, AFileThatIsNotJsonOrCannotBeOpenedEndsTheFolder) 
         EXPECT_TRUE(named);
     }
 
+    // Nesting past any use is refused before it can exhaust the stack.
+    Folder deep;
+    const std::string nested =
+        deep.Write("d.vdev", R"({"plugin": "x", "a": )" + std::string(200000, '[') + std::string(200000, ']') + "}");
+    list.clear();
+    EXPECT_FALSE(CHXR5VirtualDeviceFiles::ReadCP2Folder(deep.Path(), false, list));
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(Reported("CHXR5DeviceScanner::GetCP2DevList: Invalid JSON in '" + nested +
+                       "': values nested deeper than 64 levels"),
+              1);
+
     Folder dangling;
     const std::string link = dangling.Path() + "/gone.vdev";
     ASSERT_EQ(::symlink((dangling.Path() + "/nothing").c_str(), link.c_str()), 0);
