@@ -442,12 +442,19 @@ print("iperf3 through the card: %.2f Gbit/s" % (d["end"]["sum_received"]["bits_p
     wait_log "$server_log" "No serial number retrieved for HXR5 card" "the other card not registered"
 
     # A card whose serial becomes readable only after 3 s: the running tunnel
-    # carries pings meanwhile, then the card gets its tunnel, named by its
-    # serial.
+    # carries every ping meanwhile, none held up for anything like the wait,
+    # then the card gets its tunnel, named by its serial.
     sim create --profile mailbox --serial QX0002ZOK0000043 --serial-delay 3000 --slot 2
-    ip netns exec "${tag}c1" ping -c 15 -i 0.2 -W 1 100.127.254.1 >"$work/ping-wait.log" ||
-        { cat "$work/ping-wait.log"; fail "the tunnel stalled while a serial was waited for"; }
-    sed -n 's/.*\(rtt .*\)/while a serial was waited for: \1/p' "$work/ping-wait.log"
+    ip netns exec "${tag}c1" ping -c 15 -i 0.2 100.127.254.1 >"$work/ping-wait.log" || true
+    python3 - "$work/ping-wait.log" <<'PY' || { cat "$work/ping-wait.log"; fail "the tunnel stalled while a serial was waited for"; }
+import re, sys
+text = open(sys.argv[1]).read()
+got = re.search(r"(\d+) received", text)
+rtt = re.search(r"= [\d.]+/[\d.]+/([\d.]+)/", text)
+print("while a serial was waited for:", text.strip().splitlines()[-1])
+# A stall would hold a ping for most of the 3 s wait.
+sys.exit(0 if got and int(got.group(1)) == 15 and rtt and float(rtt.group(1)) < 1500 else 1)
+PY
     wait_log "$server_log" "Added HXR5 Card channel: [0-9]+ TibuIP25G_QX0002ZOK0000043" "no tunnel for the late card"
 
     # Removing the card drops its tunnel; adding it again brings one back,
