@@ -5,6 +5,7 @@
 #include "hxr5_device_features.h"
 #include "hxr5_device_quantities.h"
 #include "hxr5_frame_arithmetic.h"
+#include "hxr5_hex.h"
 #include "hxr5_text_helpers.h"
 #include "zok_string.h"
 #include "zok_system_info.h"
@@ -74,6 +75,11 @@ std::string CHXR5Card::GetModelName() {
 }
 
 std::string CHXR5Card::GetDeviceIDText() { return HXR5DeviceIDToString(GetDeviceID(), false); }
+
+std::string CHXR5Card::AddressText() const {
+    std::string digits = HXR5Hex(reinterpret_cast<uintptr_t>(this), 16);
+    return "0x" + ZOKString::Lower(digits);
+}
 
 std::string CHXR5Card::GetDisplayName() {
     std::string model = GetModelName();
