@@ -18,7 +18,7 @@
 #include "chxr5_card_test_support.h"
 #include "hxr5_hex.h"
 #include "hxr5_sim_lut_memory.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 #include "zok_string.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "hxr5_hex.h"
 #include "hxr5_message_header.h"
 #include "register_expert.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 #include "zok_string.h"
 
 namespace {
