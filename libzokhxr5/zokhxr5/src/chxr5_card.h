@@ -380,6 +380,29 @@ public:
     // The frame size and count the override gives; false without an override.
     virtual bool GetFrameSizeAndCount(uint32_t& size, uint32_t& count);
 
+    // Frame and ancillary-region locations (chxr5_card_frame_locations.cpp).
+    // Byte offsets and sizes in the card's frame memory; nothing is written.
+    // A channel's frame is frame x size bytes from the start; the size is
+    // kRegCh1Control's frame size (times 4 in quad or 2SI mode, times 16 in
+    // quad-quad mode) or the device's frame-buffer size for channel 1.
+    // Always true; the outputs are zeroed first.
+    virtual bool GetFrameInfo(uint16_t frame, HXR5Channel channel, uint32_t& frameBytes, bool& independent,
+                              bool& quadOr2SI, bool& quadQuad, bool& quadFrame, bool& twoSI, uint64_t& offset,
+                              uint64_t& size);
+    virtual bool GetFrameOffsetAndSize(uint16_t frame, HXR5Channel channel, uint64_t& offset, uint64_t& size);
+    // The frame (low 16 bits) that holds the address, by the same size as
+    // GetFrameInfo; false, with frame 0, when that size is 0.
+    virtual bool GetFrameNumberForAddress(uint64_t address, uint16_t& frame, HXR5Channel channel);
+    // The region's distance in bytes back from the end of the frame (0 unless
+    // read); the monitor regions need driver 15.3 or later (or one that
+    // reports no version). HXR5_AncRgn_All: the largest distance.
+    virtual bool GetAncRegionOffsetFromEnd(uint32_t& distance, HXR5AncRegion region);
+    // The region's byte offset from the start of channel 1's frame and its
+    // size (both 0 unless found). A region sharing its distance with a
+    // lower-numbered one has no size (warned); a distance beyond the frame is
+    // refused.
+    virtual bool GetAncRegionOffsetAndSize(uint32_t& offset, uint32_t& size, HXR5AncRegion region);
+
     // Interrupts and waits per channel (chxr5_card_interrupts.cpp). Channel c
     // (0..7) has an output and an input vertical-interrupt kind and field-ID
     // bit; a channel outside those tables is refused. The waits give each
@@ -1029,6 +1052,17 @@ protected:
     bool GetHDMIOutRegister(HDMIOutRegisterKind kind, uint32_t& registerNumber, uint32_t output);
 
 private:
+    // Frame locations: the modes behind a frame's size and the size itself.
+    struct FrameLocation {
+        uint32_t frameBytes = 0;
+        bool independent = false;
+        bool quadOr2SI = false;
+        bool quadQuad = false;
+        bool quadFrame = false;
+        bool twoSI = false;
+        uint64_t size = 0;
+    };
+    FrameLocation LocateFrame(HXR5Channel channel);
     void CacheFrameFigures();
 
     // Routing: where an input's source is chosen.
