@@ -7,7 +7,7 @@
 #include "chxr5_card.h"
 #include "chxr5_card_test_support.h"
 #include "hxr5_hex.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 
