@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <latch>
 #include <thread>
 
@@ -17,14 +14,10 @@
 #include "chxr5_virtual_device_files.h"
 #include "hxr5_hex.h"
 #include "hxr5_plugin_test_support.h"
+#include "temp_dir_test_support.h"
 #include "zok_report_catcher_test_support.h"
 
 namespace {
-
-std::string MakeFolder() {
-    char name[] = "/tmp/hxr5-spec-open-XXXXXX";
-    return ::mkdtemp(name) ? std::string(name) : std::string();
-}
 
 // Three cards (serials AB123456 and CD654321 on the two of one model) and
 // virtual-device folders of the test's own.
@@ -33,8 +26,8 @@ protected:
     void SetUp() override {
         catcher.Enable(ZOK_DebugUnit_DriverInterface);
         HXR5DevicePort::SetDefault(cards.port);
-        ASSERT_FALSE(vdevs.empty() || plugins.empty());
-        CHXR5VirtualDeviceFiles::SetFolders(vdevs, plugins);
+        ASSERT_FALSE(vdevs.path().empty() || plugins.path().empty());
+        CHXR5VirtualDeviceFiles::SetFolders(vdevs.path(), plugins.path());
         for (const auto& [preset, serial] :
              {std::pair{"mailbox", "MB000001"}, {"legacy", "AB123456"}, {"legacy", "CD654321"}})
             ASSERT_GE(cards.Add(CHXR5SimCards::Profile(preset, serial)), 0) << cards.bus.error;
@@ -42,14 +35,8 @@ protected:
     void TearDown() override {
         CHXR5VirtualDeviceFiles::SetFolders("", "");
         HXR5DevicePort::SetDefault(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(vdevs, ignored);
-        std::filesystem::remove_all(plugins, ignored);
     }
 
-    static void Write(const std::string& folder, const std::string& name, const std::string& text) {
-        std::ofstream(folder + "/" + name) << text;
-    }
     static std::string Self(const CHXR5DriverInterface& object) {
         return HXR5Hex(reinterpret_cast<uintptr_t>(&object), 16) + "::CHXR5DriverInterface::";
     }
@@ -57,8 +44,8 @@ protected:
 
     ZOKReportCatcher catcher;
     CHXR5SimCards cards;
-    std::string vdevs = MakeFolder();
-    std::string plugins = MakeFolder();
+    TestTempDir vdevs;
+    TestTempDir plugins;
 };
 
 }  // namespace
@@ -119,11 +106,11 @@ TEST_F(SpecificationOpenTest, EachLocalFormOpensTheCardItNames) {
 }
 
 TEST_F(SpecificationOpenTest, VirtualDevicesOpenByTheirURLWithTheirOwnIndex) {
-    Write(vdevs, "alias.vdev", R"({"urlspec": "hxr5local://CD654321", "name": "Alias"})");
+    vdevs.write("alias.vdev", R"({"urlspec": "hxr5local://CD654321", "name": "Alias"})");
     HXR5PluginTestFolder pluginFolder;
     const bool remote = pluginFolder.Ready() && pluginFolder.Install("zoktestplugin", "zokrpc");
     if (remote)
-        Write(plugins, "studio.vdev", R"({"plugin": "zokrpc", "host": "studio", "name": "Studio"})");
+        plugins.write("studio.vdev", R"({"plugin": "zokrpc", "host": "studio", "name": "Studio"})");
 
     CHXR5DeviceScanner::ScanHardware();
     ASSERT_EQ(CHXR5DeviceScanner::GetNumDevices(), remote ? 5u : 4u);
@@ -154,7 +141,7 @@ TEST_F(SpecificationOpenTest, VirtualDevicesOpenByTheirURLWithTheirOwnIndex) {
 }
 
 TEST_F(SpecificationOpenTest, AVirtualDeviceLeadingBackToItsOwnIndexStopsAfter32Opens) {
-    Write(vdevs, "loop.vdev", R"({"urlspec": "hxr5local://3"})");
+    vdevs.write("loop.vdev", R"({"urlspec": "hxr5local://3"})");
     CHXR5DeviceScanner::ScanHardware();
     CHXR5Card card;
     EXPECT_FALSE(card.Open(uint16_t(3)));
@@ -170,7 +157,7 @@ TEST_F(SpecificationOpenTest, AVirtualDeviceLeadingBackToItsOwnIndexStopsAfter32
 // The nesting is counted per thread: chains opened on two threads at once each
 // go the whole 32 opens deep before they stop.
 TEST_F(SpecificationOpenTest, EachThreadCountsItsOwnNesting) {
-    Write(vdevs, "loop.vdev", R"({"urlspec": "hxr5local://3"})");
+    vdevs.write("loop.vdev", R"({"urlspec": "hxr5local://3"})");
     CHXR5DeviceScanner::ScanHardware();
     constexpr int kChainsPerThread = 8;
     std::atomic<int> wrong{0};

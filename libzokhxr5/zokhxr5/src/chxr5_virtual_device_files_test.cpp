@@ -6,41 +6,25 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 #include "hxr5_folders.h"
 #include "hxr5_vdev_file_system.h"
+#include "temp_dir_test_support.h"
 #include "zok_report_catcher_test_support.h"
 
 namespace {
 
-// A private folder (mode 0700), removed with its files.
-class Folder {
+// A fresh folder of the test's own (mode 0700), removed with its files.
+class Folder : public TestTempDir {
 public:
-    Folder() {
-        char name[] = "/tmp/hxr5-vdev-test-XXXXXX";
-        if (::mkdtemp(name))
-            mPath = name;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
-    const std::string& Path() const { return mPath; }
+    const std::string& Path() const { return path(); }
     std::string Write(const std::string& name, const std::string& text, mode_t mode = 0644) const {
-        const std::string path = mPath + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        ::chmod(path.c_str(), mode);
-        return path;
+        const std::string written = write(name, text);
+        ::chmod(written.c_str(), mode);
+        return written;
     }
-
-private:
-    std::string mPath;
 };
 
-// The folder path as the files' URLs carry it: the temporary folder's name
+// The folder path as the files' URLs carry it: the temporary folder's path
 // holds letters, digits and '-' only, so every '/' becomes "%2F".
 std::string Encoded(const std::string& folder) {
     std::string out;
