@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 // The card's audio systems 1..8 as 0..7.
@@ -124,6 +125,21 @@ enum HXR5AudioChannelQuad : uint32_t {
     HXR5_AudioChannel121_124 = 30,
     HXR5_AudioChannel125_128 = 31,
     HXR5_AUDIO_CHANNEL_QUAD_INVALID = 32,
+};
+
+// Ordered sets; operations on a set visit it in ascending order.
+typedef std::set<HXR5AudioSystem> HXR5AudioSystemSet;
+typedef std::set<HXR5AudioChannelPair> HXR5AudioChannelPairSet;
+
+// Where an audio system's input comes from; embedded audio and source 3 take
+// a video input number too.
+enum HXR5AudioSource : uint32_t {
+    HXR5_AUDIO_SOURCE_EMBEDDED = 0,
+    HXR5_AUDIO_SOURCE_AES = 1,
+    HXR5_AUDIO_SOURCE_ANALOG = 2,
+    HXR5_AUDIO_SOURCE_3 = 3,
+    HXR5_AUDIO_SOURCE_4 = 4,
+    HXR5_AUDIO_SOURCE_INVALID = 5,
 };
 
 // Audio sample format.
