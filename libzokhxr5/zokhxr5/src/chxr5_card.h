@@ -465,6 +465,34 @@ public:
     virtual uint32_t StreamBufferCommand4(uint32_t stream, HXR5StreamChannelMessage& message);
     virtual uint32_t StreamBufferCommand8(uint32_t stream, uint64_t value, HXR5StreamChannelMessage& message);
 
+    // Audio buffers and run state (chxr5_card_audio_buffers.cpp). Each audio
+    // system 0..7 owns 8 MiB of frame memory: below the top of memory (system 0
+    // highest) on devices with kFeatureAudioBuffersAtMemoryTop, else the last
+    // frame of the channel with the system's number. Playback samples start
+    // at 0 in it, captured ones at the input offset.
+    // The card address of offset bytes into the block (or its input area; 0
+    // unless found); systems below kQuantity2047.
+    virtual bool GetAudioMemoryOffset(uint32_t offset, uint32_t& address, HXR5AudioSystem system,
+                                      bool inputArea = false);
+    // 1: the 4 MiB buffer, 0: 1 MiB (1 unless read). Devices with buffers at
+    // the top of memory always have 4 MiB and refuse 0.
+    virtual bool GetAudioBufferSize(uint32_t& size, HXR5AudioSystem system);
+    virtual bool SetAudioBufferSize(uint32_t size, HXR5AudioSystem system);
+    virtual bool SetAudioBufferSize(uint32_t size, const HXR5AudioSystemSet& systems);
+    // 4 or 1 MiB, and the last address before the buffer wraps, by the size.
+    virtual bool GetAudioInputOffset(uint32_t& offset, HXR5AudioSystem system);
+    virtual bool GetAudioWrapAddress(uint32_t& address, HXR5AudioSystem system);
+    // A side runs while its reset bit is clear.
+    virtual bool IsAudioInputRunning(HXR5AudioSystem system, bool& running);
+    virtual bool IsAudioOutputRunning(HXR5AudioSystem system, bool& running);
+    // Where the hardware last wrote (input) or read (output).
+    virtual bool ReadAudioLastIn(uint32_t& address, HXR5AudioSystem system);
+    virtual bool ReadAudioLastOut(uint32_t& address, HXR5AudioSystem system);
+    virtual bool SetAudioCaptureEnable(HXR5AudioSystem system, bool enable);
+    virtual bool GetAudioCaptureEnable(HXR5AudioSystem system, bool& enable);
+    virtual bool SetAudioOutputPause(HXR5AudioSystem system, bool pause);
+    virtual bool GetAudioOutputPause(HXR5AudioSystem system, bool& pause);
+
     // Audio formats, sources and routing (chxr5_card_audio_formats.cpp).
     // Audio systems 0..7 (a higher number is refused); channel pairs and quads
     // count from channels 1-2 and 1-4. Set forms with a set of systems set

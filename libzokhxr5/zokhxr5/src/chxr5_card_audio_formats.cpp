@@ -24,7 +24,7 @@ struct AudioFieldSpec {
     AudioRegister where;
     uint32_t mask;  // of the field at shift 0
     uint32_t shift;
-    uint32_t feature;      // the device must have it (kNoFeature: none)
+    uint32_t feature;        // the device must have it (kNoFeature: none)
     bool belowQuantity2047;  // the system must be below kQuantity2047 as well
 };
 
@@ -88,7 +88,7 @@ constexpr uint32_t kHDMIInSystemShift = 20;
 constexpr uint32_t kHDMIInPairMask = 0x60000000;
 constexpr uint32_t kHDMIInPairShift = 29;
 
-constexpr uint32_t kReserved115 = kRegReserved115;  // bit n: audio system n at 192 kHz
+constexpr uint32_t kReserved115 = kRegReserved115;       // bit n: audio system n at 192 kHz
 constexpr uint32_t kAESPairs0To3AbsentMask = 0xF000000;  // kRegInputStatus
 constexpr uint32_t kAESPairs0To3AbsentShift = 24;
 constexpr uint32_t kSDIInputAudioDetectFirst = 2130;  // + 2 x input; the second word follows
@@ -103,16 +103,6 @@ constexpr uint32_t kSourceCodes[] = {1, 0, 9, 10, 11};
 bool IsSystem(uint32_t system) { return system < kHXR5AudioSystemCount; }
 
 uint32_t Bit(uint32_t bit) { return 1u << bit; }
-
-// op(member) for each member in ascending order, without stopping; true when
-// none failed (also for an empty set).
-template <typename Set, typename Operation>
-bool ForEachMember(const Set& set, Operation op) {
-    uint32_t failures = 0;
-    for (auto member : set)
-        failures += op(member) ? 0 : 1;
-    return failures == 0;
-}
 
 }  // namespace
 
@@ -169,7 +159,7 @@ bool CHXR5Card::SetAudioLoopBack(uint32_t value, HXR5AudioSystem system) {
 }
 
 bool CHXR5Card::SetAudioLoopBack(uint32_t value, const HXR5AudioSystemSet& systems) {
-    return ForEachMember(systems, [&](HXR5AudioSystem s) { return SetAudioLoopBack(value, s); });
+    return HXR5ForEachAudioSystem(systems, [&](HXR5AudioSystem s) { return SetAudioLoopBack(value, s); });
 }
 
 bool CHXR5Card::GetAudioLoopBack(uint32_t& value, HXR5AudioSystem system) {
@@ -302,7 +292,8 @@ bool CHXR5Card::EmbedderField(uint32_t output, HXR5RegisterField& field) {
 
 bool CHXR5Card::SetAudioOutputEmbedderState(uint32_t output, bool enabled) {
     HXR5RegisterField field;
-    return EmbedderField(output, field) && WriteRegister(field.registerNumber, enabled ? 0 : 1, field.mask, field.shift);
+    return EmbedderField(output, field) &&
+           WriteRegister(field.registerNumber, enabled ? 0 : 1, field.mask, field.shift);
 }
 
 bool CHXR5Card::GetAudioOutputEmbedderState(uint32_t output, bool& enabled) {
@@ -333,9 +324,7 @@ bool CHXR5Card::GetAnalogAudioTransmitEnable(uint32_t group, bool& transmit) {
 
 bool CHXR5Card::SetSuspendSystemAudio(bool suspend) { return WriteRegister(kVRegSuspendSystemAudio, suspend ? 1 : 0); }
 
-bool CHXR5Card::GetSuspendSystemAudio(bool& suspend) {
-    return ReadFlag(kVRegSuspendSystemAudio, kAll, 0, suspend);
-}
+bool CHXR5Card::GetSuspendSystemAudio(bool& suspend) { return ReadFlag(kVRegSuspendSystemAudio, kAll, 0, suspend); }
 
 bool CHXR5Card::SetBreakoutBoardAnalogSelect(uint32_t value) {
     if (!IsSupported(kFeatureBreakoutBoard) || value > (kBOBAnalogSelectMask >> kBOBAnalogSelectShift))
@@ -350,15 +339,13 @@ bool CHXR5Card::HDMIAudioRegister(bool inputControl, uint32_t output, uint32_t& 
                         : GetHDMIOutControlRegister(registerNumber, output);
 }
 
-bool CHXR5Card::SetHDMIAudioField(bool inputControl, uint32_t mask, uint32_t shift, uint32_t output,
-                                  uint32_t value) {
+bool CHXR5Card::SetHDMIAudioField(bool inputControl, uint32_t mask, uint32_t shift, uint32_t output, uint32_t value) {
     uint32_t reg = 0;
     return HDMIAudioRegister(inputControl, output, reg) && value <= (mask >> shift) &&
            WriteRegister(reg, value, mask, shift);
 }
 
-bool CHXR5Card::GetHDMIAudioField(bool inputControl, uint32_t mask, uint32_t shift, uint32_t output,
-                                  uint32_t& value) {
+bool CHXR5Card::GetHDMIAudioField(bool inputControl, uint32_t mask, uint32_t shift, uint32_t output, uint32_t& value) {
     uint32_t reg = 0;
     return HDMIAudioRegister(inputControl, output, reg) && ReadField(reg, mask, shift, value);
 }
@@ -417,7 +404,7 @@ bool CHXR5Card::SetNumberAudioChannels(uint32_t count, HXR5AudioSystem system) {
 }
 
 bool CHXR5Card::SetNumberAudioChannels(uint32_t count, const HXR5AudioSystemSet& systems) {
-    return ForEachMember(systems, [&](HXR5AudioSystem s) { return SetNumberAudioChannels(count, s); });
+    return HXR5ForEachAudioSystem(systems, [&](HXR5AudioSystem s) { return SetNumberAudioChannels(count, s); });
 }
 
 bool CHXR5Card::GetNumberAudioChannels(uint32_t& count, HXR5AudioSystem system) {
@@ -468,8 +455,7 @@ bool CHXR5Card::SetAudioSystemInputSource(HXR5AudioSystem system, HXR5AudioSourc
     return ok;
 }
 
-bool CHXR5Card::GetAudioSystemInputSource(HXR5AudioSystem system, HXR5AudioSource& source,
-                                          uint32_t& embeddedInput) {
+bool CHXR5Card::GetAudioSystemInputSource(HXR5AudioSystem system, HXR5AudioSource& source, uint32_t& embeddedInput) {
     source = HXR5_AUDIO_SOURCE_INVALID;
     embeddedInput = kMaxEmbeddedInput + 1;
     uint32_t code = 0;
@@ -593,8 +579,7 @@ bool CHXR5Card::GetDetectedAESChannelPairs(HXR5AudioChannelPairSet& pairs) {
     uint32_t high = 0;
     if (!IsSupported(kFeatureAESAudioIn) ||
         !ReadField(kRegInputStatus, kAESPairs0To3AbsentMask, kAESPairs0To3AbsentShift, low) ||
-        !ReadField(kRegAud1SourceSelect, kAudioSourceAESPairs4To7AbsentMask, kAudioSourceAESPairs4To7AbsentShift,
-                   high))
+        !ReadField(kRegAud1SourceSelect, kAudioSourceAESPairs4To7AbsentMask, kAudioSourceAESPairs4To7AbsentShift, high))
         return false;
     const uint32_t absent = low | high << 4;
     for (uint32_t pair = 0; pair < 8; ++pair)
@@ -697,8 +682,7 @@ bool CHXR5Card::SetHDMIOutAudioSource2Channel(HXR5AudioChannelPair pair, HXR5Aud
            SetHDMIOutAudioChannels(HXR5_HDMIAudio2Channels, output);
 }
 
-bool CHXR5Card::GetHDMIOutAudioSource2Channel(HXR5AudioChannelPair& pair, HXR5AudioSystem& system,
-                                              uint32_t output) {
+bool CHXR5Card::GetHDMIOutAudioSource2Channel(HXR5AudioChannelPair& pair, HXR5AudioSystem& system, uint32_t output) {
     if (!IsHDMIOutput(output))
         return false;
     uint32_t a = 0;
@@ -729,8 +713,7 @@ bool CHXR5Card::SetHDMIOutAudioSource8Channel(HXR5AudioChannelQuad quad, HXR5Aud
     if (GetNumSupported(kVersionHDMI) <= kLastHDMISourceMapVersion) {
         const uint32_t low = system * 4 + (quad == 0 ? 0 : 2);
         const uint32_t high = low + 1;
-        return WriteRegister(kRegAudioOutputSourceMap, ((high << 4) | low) & 0xFF, kHDMISourceMask,
-                             kHDMISourceShift);
+        return WriteRegister(kRegAudioOutputSourceMap, ((high << 4) | low) & 0xFF, kHDMISourceMask, kHDMISourceShift);
     }
     uint32_t in = 0;
     uint32_t out = 0;
@@ -741,8 +724,7 @@ bool CHXR5Card::SetHDMIOutAudioSource8Channel(HXR5AudioChannelQuad quad, HXR5Aud
            SetHDMIOutAudioChannels(HXR5_HDMIAudio8Channels, output);
 }
 
-bool CHXR5Card::GetHDMIOutAudioSource8Channel(HXR5AudioChannelQuad& quad, HXR5AudioSystem& system,
-                                              uint32_t output) {
+bool CHXR5Card::GetHDMIOutAudioSource8Channel(HXR5AudioChannelQuad& quad, HXR5AudioSystem& system, uint32_t output) {
     if (!IsHDMIOutput(output))
         return false;
     uint32_t a = 0;

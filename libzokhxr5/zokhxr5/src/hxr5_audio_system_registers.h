@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "hxr5_audio_types.h"
 #include "hxr5_register_names.h"
 
 struct HXR5AudioSystemRegisters {
@@ -71,3 +72,13 @@ constexpr uint32_t kAudioSourceEmbeddedClockBit = 22;  // 1: from the video inpu
 constexpr uint32_t kAudioSourceEmbeddedHighBit = 23;
 constexpr uint32_t kAudioSourceAESPairs4To7AbsentMask = 0xF0000000;  // kRegAud1SourceSelect only
 constexpr uint32_t kAudioSourceAESPairs4To7AbsentShift = 28;
+
+// op(system) for each member in ascending order, without stopping at a
+// failure; true when none failed (also for an empty set).
+template <typename Operation>
+bool HXR5ForEachAudioSystem(const HXR5AudioSystemSet& systems, Operation op) {
+    uint32_t failures = 0;
+    for (HXR5AudioSystem system : systems)
+        failures += op(system) ? 0 : 1;
+    return failures == 0;
+}
