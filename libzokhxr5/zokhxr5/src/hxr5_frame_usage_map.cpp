@@ -15,7 +15,7 @@ bool IsInputCrosspoint(uint32_t crosspoint) {
 
 uint32_t RegionWord(uint32_t first, uint32_t count) { return (first << 16) | (count & 0xFFFF); }
 
-} // namespace
+}  // namespace
 
 void HXR5FrameUsageMap::Reset(HXR5DeviceID deviceID, uint32_t frameMemoryBytes, std::ostream& errors) {
     mOwners.clear();
@@ -76,7 +76,7 @@ bool HXR5FrameUsageMap::MarkFrameStores(const std::vector<ChannelUse>& channels,
             const char* direction = use.mode == 1 ? " Write" : " Read";
             MarkFrames(use.offset, use.size, (use.mrChannel ? "MR" : "Ch") + number + direction);
         } else {
-            continue; // no owner: no mode flags, no partners
+            continue;  // no owner: no mode flags, no partners
         }
         if (use.quadFrame && (i == 0 || i == 4)) {
             skip.insert({i + 1, i + 2, i + 3});
@@ -144,7 +144,7 @@ bool HXR5FrameUsageMap::TranslateRegions(RegionList& out, const RegionList& in, 
     }
     for (const uint32_t region : in) {
         const uint32_t first = region >> 16;
-        const uint32_t end = first + (region & 0xFFFF); // one past the last unit
+        const uint32_t end = first + (region & 0xFFFF);  // one past the last unit
         // Only whole frames inside the region: a frame rounded up at the start
         // and cut at the end never reaches into memory next to it.
         const uint32_t firstFrame = (first + factor - 1) / factor;

@@ -27,11 +27,11 @@ public:
 
     // One audio system's buffer as the card reports it.
     struct AudioBuffer {
-        uint32_t system = 0;        // zero-based audio system
-        bool addressRead = false;   // false: the buffer address could not be read
-        uint64_t address = 0;       // byte address of the buffer (truncated to 32 bits)
-        bool outputRunning = false; // the card reads the buffer
-        bool inputRunning = false;  // the card writes the buffer
+        uint32_t system = 0;         // zero-based audio system
+        bool addressRead = false;    // false: the buffer address could not be read
+        uint64_t address = 0;        // byte address of the buffer (truncated to 32 bits)
+        bool outputRunning = false;  // the card reads the buffer
+        bool inputRunning = false;   // the card writes the buffer
     };
 
     // What one channel (zero-based, in order; the MR channel last) puts into
@@ -50,7 +50,7 @@ public:
         uint32_t size = 0;
         uint32_t endOffset = 0;
         uint32_t endSize = 0;
-        uint32_t frameBytes = 0; // bytes of one frame of the channel
+        uint32_t frameBytes = 0;  // bytes of one frame of the channel
         bool quadFrame = false;
         bool quadOr2SI = false;
         bool quadQuad = false;
@@ -104,5 +104,5 @@ private:
     HXR5DeviceID mDeviceID = static_cast<HXR5DeviceID>(0xFFFFFFFF);
     std::map<uint16_t, OwnerSet> mOwners;
     uint16_t mUnitCount = 0;
-    uint32_t mFrameSize = 0; // bytes; 0 until a snapshot has set it
+    uint32_t mFrameSize = 0;  // bytes; 0 until a snapshot has set it
 };

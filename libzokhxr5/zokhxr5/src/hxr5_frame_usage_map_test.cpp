@@ -73,7 +73,11 @@ TEST(HXR5FrameUsageMap, AudioBuffersAreTaggedByRunningDirection) {
         {"recording", {0, true, 5 * kUnit, false, true}, true, 5, {"Aud1 Write"}},
         {"both", {2, true, 5 * kUnit, true, true}, false, 5, {"Aud3 Read Write"}},
         {"address unread", {2, false, 5 * kUnit, true, true}, false, 5, {}},
-        {"past the memory", {0, true, 0x1'0000'0000ull + 130ull * kUnit, false, false}, false, 130, {"Aud1", "Invalid"}},
+        {"past the memory",
+         {0, true, 0x1'0000'0000ull + 130ull * kUnit, false, false},
+         false,
+         130,
+         {"Aud1", "Invalid"}},
     };
     for (const Case& c : cases) {
         Map map = MapOf(128);
@@ -239,7 +243,7 @@ TEST(HXR5FrameUsageMap, TranslationRefusesSmallFramesAndQuadWithQuadQuad) {
     map.MarkFrameStores({}, 16 * kMiB);
     EXPECT_FALSE(map.TranslateRegions(frames, {0x00100070}, true, true));
     EXPECT_TRUE(frames.empty());
-    EXPECT_TRUE(map.TranslateRegions(frames, {0x00100070}, false, true)); // factor 32
+    EXPECT_TRUE(map.TranslateRegions(frames, {0x00100070}, false, true));  // factor 32
     EXPECT_EQ(frames, Map::RegionList{0x00010003});
     EXPECT_TRUE(map.TranslateRegions(frames, {}, false, false));
     EXPECT_TRUE(frames.empty());
@@ -249,4 +253,4 @@ TEST(HXR5FrameUsageMap, TranslationRefusesSmallFramesAndQuadWithQuadQuad) {
     EXPECT_FALSE(small.TranslateRegions(frames, {0x00100070}, false, false));
 }
 
-} // namespace
+}  // namespace
