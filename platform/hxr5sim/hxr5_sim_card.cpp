@@ -121,6 +121,14 @@ int HXR5SimCard::Create(const std::string& objectName, uint64_t uid, const HXR5S
     s->lutMemoryOffset = lutMemory;
     s->lutVersion = spec.lutVersion;
     s->lutCount = spec.lutCount;
+    s->flash.busyReads = spec.flashBusyReads;
+    s->flash.sectorBytes = spec.flashSectorBytes;
+    s->flash.spiPresent = spec.axiSpiFlash ? 1 : 0;
+    s->flash.spiControl = 0x180;  // manual slave select, transaction inhibited
+    s->flash.spiSelect = 1;       // the flash released
+    std::memcpy(s->flash.spiID, spec.spiID, sizeof(spec.spiID));
+    s->design.userID = spec.designUserID;
+    s->design.baseDeviceID = spec.designUserID != 0 ? spec.profile.deviceID : 0;
     for (uint32_t kind = 0; kind < kHXR5SimInterruptKinds; ++kind)
         s->interrupts.enabled[kind] = IsVerticalKind(kind) ? 1 : 0;
     for (HXR5SimAutoCirculateChannel& ring : s->autoCirculate)

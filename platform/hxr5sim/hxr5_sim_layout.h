@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t kHXR5SimLayoutVersion = 3;
+constexpr uint32_t kHXR5SimLayoutVersion = 4;
 constexpr uint32_t kHXR5SimBusMagic = 0x48585342;   // "HXSB"
 constexpr uint32_t kHXR5SimCardMagic = 0x48585343;  // "HXSC"
 
@@ -153,6 +153,50 @@ struct HXR5SimTraceEntry {
     uint8_t request[kHXR5SimTraceRequestBytes];  // the request's first bytes
 };
 
+// The card's NOR flash and its two front ends: the flash controller behind
+// registers 58-61 and the AXI SPI core (HXR5SimFlash).
+constexpr uint32_t kHXR5SimSpiFifoBytes = 256;
+struct HXR5SimFlashShared {
+    uint32_t status;       // NOR status: bit 0 busy, 1 write enable latch, 2-4 block protect, 7 status write protect
+    uint32_t busyLeft;     // status reads left before the running erase or program ends
+    uint32_t busyReads;    // status reads an erase, program or status write stays busy
+    uint32_t sectorBytes;  // erase sector of the chip
+    uint32_t stuckController;  // 1: the controller's busy bit never clears (fault)
+    uint32_t stuckSpi;         // 1: the SPI NOR's write-in-progress bit never clears (fault)
+    uint32_t erases;           // sectors erased
+    uint32_t programs;         // pages programmed
+    uint32_t refused;          // erases and programs refused (no write enable, or protected)
+    uint32_t pageWords;        // DIN writes since the last page program
+    uint32_t page[64];         // the controller's page buffer (DIN writes)
+    // The AXI SPI core.
+    uint32_t spiPresent;  // 1: the core answers at its registers
+    uint32_t spiControl;
+    uint32_t spiSelect;  // bit 0: 1 releases the flash
+    uint32_t txCount;
+    uint32_t rxHead;
+    uint32_t rxCount;
+    uint32_t spiLost;  // bytes lost to a full FIFO
+    uint8_t tx[kHXR5SimSpiFifoBytes];
+    uint8_t rx[kHXR5SimSpiFifoBytes];
+    uint8_t spiID[8];  // what 0x9F answers (six bytes)
+    // The SPI transaction while the flash is selected.
+    uint32_t spiBytes;      // bytes shifted in this transaction
+    uint32_t spiCommand;    // its first byte
+    uint64_t spiAddress;    // 4-byte address of the command
+    uint32_t spiPageCount;  // page program: bytes taken (the page buffer wraps at 256)
+    uint8_t spiPage[256];   // page program: the bytes by their position in the page
+    uint32_t spiTransactions;
+    uint32_t spiLargestTransfer;  // most bytes shifted with one inhibit release
+};
+
+// Reconfiguration of a card whose design takes partial bitstreams.
+struct HXR5SimDesignShared {
+    uint32_t userID;        // the running design's UserID (0: not reconfigurable)
+    uint32_t cleared;       // 1 after a clear bitstream, until a partial one
+    uint32_t baseDeviceID;  // the device of the base design
+    uint32_t reserved;
+};
+
 struct HXR5SimCardShared {
     std::atomic<uint32_t> magic;  // kHXR5SimCardMagic, written last at creation
     uint32_t layoutVersion;
@@ -213,6 +257,9 @@ struct HXR5SimCardShared {
     uint64_t lutMemoryOffset;  // LUT tables (HXR5SimLutMemory)
     uint32_t lutVersion;       // the register layout of the LUT controls: 3, 2, else the first one
     uint32_t lutCount;         // LUTs the card has (at most 8)
+
+    HXR5SimFlashShared flash;
+    HXR5SimDesignShared design;
 };
 
 struct HXR5SimSparseRegister {

@@ -1,8 +1,11 @@
 #include "hxr5_sim_messages.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "chxr5_bitfile.h"
 #include "hxr5_message_header.h"
 #include "hxr5_message_kind.h"
 #include "hxr5_sim_auto_circulate.h"
@@ -16,6 +19,7 @@ constexpr uint32_t kStatusTimedOut = 8;
 // The largest batches a message may carry.
 constexpr uint32_t kMaxReadRegisters = 1u << 20;
 constexpr uint32_t kMaxWriteRegisters = 1u << 16;  // failed indexes are 16 bits
+constexpr uint32_t kMaxBitstreamBytes = 256u << 20;
 
 uint32_t Words(uint32_t bytes) { return static_cast<uint32_t>((uint64_t(bytes) + 3) / 4); }
 
@@ -179,21 +183,78 @@ uint32_t VirtualData(HXR5SimRequest& r) {
     return static_cast<uint32_t>(HXR5SimUserMemory::CopyOut(buffer.address, bytes.data(), bytes.size()));
 }
 
+// The UserID a bitstream's configuration data writes into the FPGA's
+// USR_ACCESS register: the word after the AXSS write packet 0x3001A001
+// (big-endian words, as the data lies in a BIT file). False when there is none.
+bool ConfigurationUserID(const std::vector<uint8_t>& data, uint32_t& userID) {
+    constexpr uint8_t kAxssWrite[4] = {0x30, 0x01, 0xA0, 0x01};
+    for (size_t at = 0; at + 8 <= data.size(); at += 4)
+        if (std::memcmp(data.data() + at, kAxssWrite, 4) == 0) {
+            userID = uint32_t(data[at + 4]) << 24 | uint32_t(data[at + 5]) << 16 | uint32_t(data[at + 6]) << 8 |
+                     data[at + 7];
+            return true;
+        }
+    return false;
+}
+
+// A load into a card whose design takes partial bitstreams: a clear one
+// (flag bit 1) empties the reconfigurable region; a partial one after it
+// must carry a UserID of the running design ID and version, and the card
+// becomes the device of its (design ID, bitfile ID). Anything else fails
+// with EIO and leaves the card as it was.
+uint32_t Reconfigure(HXR5SimCard& card, uint32_t flags, const std::vector<uint8_t>& data) {
+    HXR5SimDesignShared& d = card.Shared().design;
+    if (d.userID == 0)
+        return 0;
+    if (flags & 2) {
+        d.cleared = 1;
+        return 0;
+    }
+    uint32_t userID = 0;
+    if (d.cleared == 0 || !ConfigurationUserID(data, userID) || (userID >> 16) != (d.userID >> 16))
+        return EIO;
+    const HXR5DeviceID device = CHXR5Bitfile::DeviceIDForBitfileIDs(userID >> 24, (userID >> 8) & 0xFF);
+    if (device == DEVICE_ID_NOTFOUND)
+        return EIO;
+    HXR5SimRegisterFile::Cell cell;
+    if (!card.RegistersLocked().Find(kHXR5SimRegBoardID, true, cell) ||
+        !card.RegistersLocked().Find(kHXR5SimRegFirmwareUserID, true, cell))
+        return ENOSPC;
+    card.DefineRegisterLocked(kHXR5SimRegBoardID, uint32_t(device), 0xFFFFFFFF, kHXR5SimHookNone);
+    card.DefineRegisterLocked(kHXR5SimRegFirmwareUserID, userID, 0xFFFFFFFF, kHXR5SimHookNone);
+    d.userID = userID;
+    d.cleared = 0;
+    return 0;
+}
+
 // 'btst': loads (flag bit 0, with data) are counted; a status request (bit 5)
-// answers six words: loads, the last flags, the last load's byte count, 0, 0, 0.
+// answers six words: loads, the last flags, the last load's byte count, the
+// running design's ID and version (bits 31-16; 0 for a card that takes no
+// partial bitstreams), 0, 0.
 uint32_t Bitstream(HXR5SimRequest& r) {
     const HXR5SimBufferField buffer = HXR5SimBufferField::At(r, 32);
     const uint32_t flags = r.U32(56);
-    HXR5SimCard::Guard guard(r.card);
-    HXR5SimCardShared& s = r.card.Shared();
+    std::vector<uint8_t> data;
     if (flags & 1) {
         if (buffer.address == 0 || buffer.byteCount == 0)
             return EINVAL;
+        if (buffer.byteCount > kMaxBitstreamBytes)
+            return EMSGSIZE;
+        data.resize(buffer.byteCount);
+        if (const int error = HXR5SimUserMemory::CopyIn(data.data(), buffer.address, data.size()))
+            return static_cast<uint32_t>(error);
+    }
+    HXR5SimCard::Guard guard(r.card);
+    HXR5SimCardShared& s = r.card.Shared();
+    if (flags & 1) {
+        if (const uint32_t error = Reconfigure(r.card, flags, data))
+            return error;
         ++s.bitstreamLoads;
         s.bitstreamBytes = buffer.byteCount;
     }
     if (flags & 32) {
-        const uint32_t status[6] = {s.bitstreamLoads, s.bitstreamFlags, s.bitstreamBytes, 0, 0, 0};
+        const uint32_t status[6] = {
+            s.bitstreamLoads, s.bitstreamFlags, s.bitstreamBytes, s.design.userID & 0xFFFF0000, 0, 0};
         for (uint32_t i = 0; i < 6; ++i)
             r.SetU32(64 + 4 * i, status[i]);
     }

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "chxr5_axi_spi_flash.h"
 #include "hxr5_device_features.h"
 #include "hxr5_device_id.h"
 #include "hxr5_device_quantities.h"
+#include "hxr5_sim_flash.h"
 #include "hxr5_sim_lut_memory.h"
 #include "hxr5_sim_register_hooks.h"
 #include "hxr5_sim_routing.h"
@@ -168,7 +170,7 @@ bool HXR5SimProfile::Build(const Options& options, HXR5SimCardSpec& spec, std::s
     p.pciSubsystem = deviceID;
     p.slot = options.slot;
     p.mailboxBase = options.mailboxBase;
-    p.flashID = 0x010219;  // a 32 MiB part
+    p.flashID = options.flashID & 0xFFFFFF;
     CopyText(p.firmwareDate, sizeof(p.firmwareDate), kFirmwareDate);
     CopyText(p.firmwareTime, sizeof(p.firmwareTime), kFirmwareTime);
 
@@ -201,7 +203,33 @@ bool HXR5SimProfile::Build(const Options& options, HXR5SimCardSpec& spec, std::s
     Put(spec, kHXR5SimRegStatus, 0, kAll, kHXR5SimHookFieldStatus);
     Put(spec, kHXR5SimRegStatus2, 0, kAll, kHXR5SimHookFieldStatus);
     Put(spec, kHXR5SimRegFlashControl, 0, 0, kHXR5SimHookFlashControl);
+    Put(spec, kHXR5SimRegFlashDataIn, 0, 0, kHXR5SimHookFlashDataIn);
     Put(spec, kHXR5SimRegFlashDataOut, 0, kAll);
+    spec.flashBusyReads = options.flashBusyReads;
+    spec.axiSpiFlash = CHXR5AxiSpiFlash::DeviceHasAxiSpiFlash(id);
+    if (spec.axiSpiFlash) {
+        // A 4-byte-address NOR of 256 KiB sectors: manufacturer 0x01, capacity
+        // code by size (0x18 16 MiB, 0x19 32 MiB, 0x20 64 MiB), uniform sectors.
+        const uint8_t capacity = options.flashSize > (32ull << 20)   ? 0x20
+                                 : options.flashSize > (16ull << 20) ? 0x19
+                                                                     : 0x18;
+        const uint8_t ident[6] = {0x01, 0x02, capacity, 0x4D, 0x00, 0x80};
+        std::memcpy(spec.spiID, ident, sizeof(ident));
+        spec.flashSectorBytes = 256u << 10;
+        Put(spec, HXR5SimFlash::kSpiControl, 0, 0, kHXR5SimHookSpiControl);
+        Put(spec, HXR5SimFlash::kSpiStatus, 0, kAll, kHXR5SimHookSpiStatus);
+        Put(spec, HXR5SimFlash::kSpiTransmit, 0, 0, kHXR5SimHookSpiTransmit);
+        Put(spec, HXR5SimFlash::kSpiReceive, 0, kAll, kHXR5SimHookSpiReceive);
+        Put(spec, HXR5SimFlash::kSpiSelect, 0, 0, kHXR5SimHookSpiSelect);
+    } else {
+        spec.flashSectorBytes = HXR5SimFlash::SectorBytesOfChip(p.flashID);
+        if (spec.flashSectorBytes == 0)
+            spec.flashSectorBytes = 64u << 10;
+    }
+    spec.designUserID = options.designUserID;
+    Put(spec, kHXR5SimRegFirmwareUserID, options.designUserID, kAll);
+    if (options.designUserID != 0)
+        Put(spec, kHXR5SimRegBaseFirmwareDeviceID, deviceID, kAll);
     Put(spec, kHXR5SimRegReady, HXR5DeviceFeatureIPAddressRegs(id) ? 1 : 0);
     Put(spec, kHXR5SimRegServicesInitialized, 1);
     Put(spec, kHXR5SimRegApplicationCode, 0, 0, kHXR5SimHookStreamCode);

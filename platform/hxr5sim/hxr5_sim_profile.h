@@ -31,6 +31,11 @@ struct HXR5SimCardSpec {
     uint64_t flashSize = 0;
     uint32_t lutVersion = 0;  // register layout of the LUT controls (HXR5SimLutMemory)
     uint32_t lutCount = 0;
+    bool axiSpiFlash = false;       // the flash is reached through the AXI SPI core (HXR5SimFlash)
+    uint8_t spiID[6] = {};          // what the SPI NOR's identification answers
+    uint32_t flashSectorBytes = 0;  // erase sector of the flash
+    uint32_t flashBusyReads = 0;    // status reads an erase, program or status write stays busy
+    uint32_t designUserID = 0;      // UserID of a design that takes partial bitstreams; 0: none
 };
 
 class HXR5SimProfile {
@@ -52,8 +57,13 @@ public:
         uint64_t flashSize = kDefaultFlashSize;
         uint32_t mailboxBase = kDefaultMailboxBase;
         uint32_t driverVersion = kDefaultDriverVersion;
-        double tickHz = 0;     // > 0: the output 1 vertical interrupt ticks at this rate
-        bool routeROM = true;  // a device with widgets has the route ROM (HXR5SimRouting)
+        double tickHz = 0;            // > 0: the output 1 vertical interrupt ticks at this rate
+        bool routeROM = true;         // a device with widgets has the route ROM (HXR5SimRouting)
+        uint32_t flashID = 0x010219;  // the flash controller's chip (a 32 MiB part with 64 KiB sectors)
+        uint32_t flashBusyReads = 2;  // status reads an erase or program stays busy
+        // Non-zero: the running design takes partial bitstreams; its UserID
+        // (design ID, design version, bitfile ID, bitfile version, high byte first).
+        uint32_t designUserID = 0;
     };
 
     struct Preset {

@@ -3,13 +3,13 @@
 #include <cerrno>
 
 #include "hxr5_sim_card.h"
+#include "hxr5_sim_flash.h"
 #include "hxr5_sim_lut_memory.h"
 #include "hxr5_sim_process.h"
 #include "zok_process.h"
 
 namespace {
 
-constexpr uint32_t kFlashBusy = 0x100;
 constexpr uint64_t kLineNs = 29660;  // one line of a 1125-line raster at 29.97 frames per second
 constexpr uint32_t kLinesPerFrame = 1125;
 
@@ -80,31 +80,6 @@ uint32_t LineCount(HXR5SimCard&, uint32_t, uint32_t& raw) {
 uint32_t FieldStatus(HXR5SimCard& card, uint32_t number, uint32_t& raw) {
     card.AdvanceTickersLocked(HXR5SimCard::NowNs());
     raw = Peek(card, number);
-    return 0;
-}
-
-// The flash controller: a command written to the control register acts at
-// once (the busy bit never shows). Flash byte address = bank * 16 MiB + the
-// address register.
-uint32_t FlashControl(HXR5SimCard& card, uint32_t, uint32_t merged, bool& store) {
-    HXR5SimCardShared& s = card.Shared();
-    const uint32_t address = Peek(card, kHXR5SimRegFlashAddress);
-    switch (merged) {
-    case 11: {
-        uint32_t word = 0xFFFFFFFF;
-        card.ReadFlashLocked(uint64_t(s.flashBank) * HXR5SimProfile::kFlashBankBytes + address, &word, 4);
-        Store(card, kHXR5SimRegFlashDataOut, word);
-        break;
-    }
-    case 159: Store(card, kHXR5SimRegFlashDataOut, s.profile.flashID & 0xFFFFFF); break;
-    case 23:
-    case 197: s.flashBank = address; break;
-    case 22:
-    case 200: Store(card, kHXR5SimRegFlashDataOut, s.flashBank); break;
-    default: break;  // write enable, status, program and erase are accepted and leave the flash as it is
-    }
-    store = false;
-    Store(card, kHXR5SimRegFlashControl, merged & ~kFlashBusy);
     return 0;
 }
 
@@ -193,7 +168,7 @@ const HXR5SimRegisterHook kHooks[kHXR5SimHookCount] = {
     {"serial", Serial, nullptr},
     {"line count", LineCount, nullptr},
     {"field status", FieldStatus, nullptr},
-    {"flash control", nullptr, FlashControl},
+    {"flash control", HXR5SimFlash::ReadControl, HXR5SimFlash::WriteControl},
     {"mailbox lock acquire", MailboxLockAcquire, nullptr},
     {"mailbox lock release", MailboxLockRelease, nullptr},
     {"mailbox lock abort", MailboxLockAbort, nullptr},
@@ -205,6 +180,12 @@ const HXR5SimRegisterHook kHooks[kHXR5SimHookCount] = {
     {"reference release", nullptr, ReferenceRelease},
     {"LUT 10-bit", HXR5SimLutMemory::Read10Bit, HXR5SimLutMemory::Write10Bit},
     {"LUT window", HXR5SimLutMemory::ReadWindow, HXR5SimLutMemory::WriteWindow},
+    {"flash data in", nullptr, HXR5SimFlash::WriteDataIn},
+    {"SPI control", HXR5SimFlash::ReadSpiControl, HXR5SimFlash::WriteSpiControl},
+    {"SPI status", HXR5SimFlash::ReadSpiStatus, nullptr},
+    {"SPI transmit", nullptr, HXR5SimFlash::WriteSpiTransmit},
+    {"SPI receive", HXR5SimFlash::ReadSpiReceive, nullptr},
+    {"SPI select", HXR5SimFlash::ReadSpiSelect, HXR5SimFlash::WriteSpiSelect},
 };
 
 }  // namespace

@@ -19,7 +19,7 @@ enum HXR5SimHookNumber : uint16_t {
     kHXR5SimHookSerial,          // serial words: 0 until the profile's delay has passed
     kHXR5SimHookLineCount,       // line counter: moves with time
     kHXR5SimHookFieldStatus,     // status registers holding field-ID bits: tickers are brought up to date
-    kHXR5SimHookFlashControl,    // flash command register: commands act on the flash contents
+    kHXR5SimHookFlashControl,    // flash command register: commands act on the flash contents, busy bit
     kHXR5SimHookMailboxLockAcquire,
     kHXR5SimHookMailboxLockRelease,
     kHXR5SimHookMailboxLockAbort,
@@ -31,6 +31,12 @@ enum HXR5SimHookNumber : uint16_t {
     kHXR5SimHookReferenceRelease,  // 1 takes one away
     kHXR5SimHookLut10Bit,          // 10-bit LUT registers: the tables selected for host access
     kHXR5SimHookLutWindow,         // 12-bit LUT window: the table of the selected page
+    kHXR5SimHookFlashDataIn,       // flash data in: fills the controller's page buffer
+    kHXR5SimHookSpiControl,        // AXI SPI core: control (FIFO resets, inhibit)
+    kHXR5SimHookSpiStatus,         // AXI SPI core: FIFO status
+    kHXR5SimHookSpiTransmit,       // AXI SPI core: transmit FIFO
+    kHXR5SimHookSpiReceive,        // AXI SPI core: receive FIFO
+    kHXR5SimHookSpiSelect,         // AXI SPI core: slave select
     kHXR5SimHookCount
 };
 
@@ -67,6 +73,7 @@ enum HXR5SimRegister : uint32_t {
     kHXR5SimRegFlashDataIn = 60,
     kHXR5SimRegFlashDataOut = 61,
     kHXR5SimRegReady = 83,
+    kHXR5SimRegFirmwareUserID = 195,
     kHXR5SimRegStatus2 = 265,
     kHXR5SimRegSDIReceivers = 2048,         // 8 per input: status, CRC counts, frame counts, reference counts
     kHXR5SimRegSDIFreeRunningClock = 2112,  // low, then high
@@ -82,6 +89,8 @@ enum HXR5SimRegister : uint32_t {
     kHXR5SimRegMailboxLockAcquire = 10459,
     kHXR5SimRegMailboxLockRelease = 10460,
     kHXR5SimRegMailboxLockAbort = 10461,
+    kHXR5SimRegBaseFirmwareDeviceID = 10640,
+    kHXR5SimRegDynFirmwareUpdateCounts = 10643,
     kHXR5SimRegWebAddress = 14080,
     kHXR5SimRegIPFlashAccess = 0x40002,
     kHXR5SimRegIPState = 0x40004,

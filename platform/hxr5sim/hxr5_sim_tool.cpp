@@ -133,7 +133,7 @@ uint32_t InterruptKind(const std::string& text) {
 int Create(const std::string& bus, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const Arguments a(args, 1,
                       {"profile", "serial", "serial-delay", "slot", "fifo-depth", "frame-memory", "flash-size",
-                       "mailbox-base", "tick"},
+                       "mailbox-base", "tick", "flash-id", "flash-busy-reads", "design-user-id"},
                       {"no-route-rom"});
     a.AtMost(0);
     HXR5SimProfile::Options options;
@@ -153,6 +153,12 @@ int Create(const std::string& bus, const std::vector<std::string>& args, std::os
         options.mailboxBase = U32(a.options.at("mailbox-base"), "mailbox base");
     if (a.Has("no-route-rom"))
         options.routeROM = false;
+    if (a.Has("flash-id"))
+        options.flashID = U32(a.options.at("flash-id"), "flash ID");
+    if (a.Has("flash-busy-reads"))
+        options.flashBusyReads = U32(a.options.at("flash-busy-reads"), "busy reads");
+    if (a.Has("design-user-id"))
+        options.designUserID = U32(a.options.at("design-user-id"), "design UserID");
     if (a.Has("tick")) {
         char* end = nullptr;
         options.tickHz = std::strtod(a.options.at("tick").c_str(), &end);
@@ -305,14 +311,19 @@ int Fault(const std::string& bus, const std::vector<std::string>& args, std::ost
         card->ClearFaults();
         return kDone;
     }
-    if (what == "exclusive" || what == "short-p2p" || what == "ignore-stop") {
+    if (what == "exclusive" || what == "short-p2p" || what == "ignore-stop" || what == "flash-busy" ||
+        what == "spi-busy") {
         a.AtMost(3);
         const std::string& state = a.Word(2, "on or off");
         if (state != "on" && state != "off")
             throw UsageError{what + " takes on or off"};
         HXR5SimCard::Guard guard(*card);
         HXR5SimCardShared& s = card->Shared();
-        uint32_t& flag = what == "exclusive" ? s.exclusiveOpen : what == "short-p2p" ? s.shortP2PReply : s.ignoreStop;
+        uint32_t& flag = what == "exclusive"    ? s.exclusiveOpen
+                         : what == "short-p2p"  ? s.shortP2PReply
+                         : what == "flash-busy" ? s.flash.stuckController
+                         : what == "spi-busy"   ? s.flash.stuckSpi
+                                                : s.ignoreStop;
         flag = state == "on";
         return kDone;
     }
@@ -324,7 +335,8 @@ int Fault(const std::string& bus, const std::vector<std::string>& args, std::ost
     const auto kind = kKinds.find(what);
     if (kind == kKinds.end())
         throw UsageError{
-            "faults are register, register-write, code, message, open, exclusive, short-p2p, ignore-stop or clear"};
+            "faults are register, register-write, code, message, open, exclusive, short-p2p, ignore-stop, "
+            "flash-busy, spi-busy or clear"};
     uint32_t key = 0;
     size_t next = 2;
     if (kind->second == kHXR5SimFaultMessage) {
@@ -467,6 +479,7 @@ std::string HXR5SimTool::Usage() {
     return "usage: hxr5sim [--bus NAME] COMMAND ...\n"
            "  create [--profile PRESET|DEVICEID] [--serial TEXT] [--serial-delay MS] [--slot N]\n"
            "         [--fifo-depth WORDS] [--frame-memory BYTES] [--flash-size BYTES] [--mailbox-base ADDR]\n"
+           "         [--flash-id ID] [--flash-busy-reads N] [--design-user-id USERID]\n"
            "         [--tick HZ] [--no-route-rom]\n"
            "  remove SLOT\n"
            "  list\n"
@@ -478,7 +491,7 @@ std::string HXR5SimTool::Usage() {
            "  push SLOT WORD... [--timeout MS]  (far side to host)\n"
            "  pop SLOT COUNT [--timeout MS]     (host to far side)\n"
            "  fault SLOT register REG|register-write REG|code CODE|message KIND|open [ERRNO] [--times N]\n"
-           "  fault SLOT exclusive|short-p2p|ignore-stop on|off\n"
+           "  fault SLOT exclusive|short-p2p|ignore-stop|flash-busy|spi-busy on|off\n"
            "  fault SLOT clear\n"
            "  trace SLOT [COUNT]\n"
            "  bridge SLOT --listen [HOST:]PORT|--connect HOST:PORT [--once]\n"
