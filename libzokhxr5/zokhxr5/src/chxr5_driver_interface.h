@@ -283,6 +283,10 @@ protected:
 
     // Flash controller: wait until it is not busy, at most tries polls.
     bool WaitForFlashIdle(uint32_t tries);
+    // Appends the first count bytes of a partition of the AXI SPI flash, read
+    // by a flash object of its own on this device; false here (the transport
+    // knows how to reach the device again).
+    virtual bool ReadAxiSpiFlashPartition(uint32_t kind, uint32_t count, std::vector<uint8_t>& bytes);
 
     uint16_t _indexNumber = 0;
     HXR5DeviceID _boardID = DEVICE_ID_NOTFOUND;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "chxr5_axi_spi_flash.h"
 #include "chxr5_bitfile.h"
 #include "chxr5_driver_interface.h"
 #include "hxr5_bitstream_message.h"
@@ -25,6 +26,7 @@ constexpr uint32_t kRegIPFlashAccess = 0x40002;
 // The package text of IP video devices: bank 1, 0xF40000 on, 256 bytes.
 constexpr uint32_t kPackageTextAddress = 0xF40000;
 constexpr uint32_t kPackageTextBytes = 256;
+constexpr uint32_t kPackagePartition = 3;  // of the AXI SPI flash
 constexpr uint32_t kFlashHeaderBytes = 256;
 
 // Bitstream request flags.
@@ -57,20 +59,6 @@ uint32_t BitfileTypeOf(HXR5DeviceID deviceID) {
     const auto* at = std::lower_bound(std::begin(kBitfileTypes), end, uint32_t(deviceID),
                                       [](const DeviceBitfileType& e, uint32_t id) { return e.deviceID < id; });
     return at != end && at->deviceID == uint32_t(deviceID) ? at->type : 0;
-}
-
-// The devices whose flash sits behind the FPGA's AXI SPI core.
-bool HasAxiSpiFlash(HXR5DeviceID id) {
-    switch (uint32_t(id)) {
-    case 0x10710850:
-    case 0x10710851:
-    case 0x10710852:
-    case 0x10958500:
-    case 0x10958501:
-    case 0x10958511:
-    case 0x11001400: return true;
-    default: return false;
-    }
 }
 
 }  // namespace
@@ -213,24 +201,31 @@ bool CHXR5DriverInterface::ReadFlashWords(uint32_t firstAddress, uint32_t count,
     return true;
 }
 
+bool CHXR5DriverInterface::ReadAxiSpiFlashPartition(uint32_t, uint32_t, std::vector<uint8_t>&) { return false; }
+
 bool CHXR5DriverInterface::GetPackageInformation(PackageInformation& info) {
     if (!IsDeviceReady(false) || !IsSupported(kFeatureIPVideo))
         return false;
     uint32_t deviceID = uint32_t(_boardID);
     ReadRegister(kRegBoardID, deviceID);
-    // The AXI SPI flash reader is not part of this library yet: the package
-    // text of those devices cannot be read here.
-    if (HasAxiSpiFlash(HXR5DeviceID(deviceID)))
-        return false;
-    WriteRegister(kRegVexoxFlashAddress, 1);
-    WriteRegister(kRegVexoxFlashControlStatus, kFlashCommandSetBank);
-    if (!WaitForFlashIdle(kFlashBusyPolls))
-        return false;
-    std::vector<uint32_t> words;
-    if (!ReadFlashWords(kPackageTextAddress, kPackageTextBytes / 4, words))
-        return false;
-    const char* bytes = reinterpret_cast<const char*>(words.data());
-    const std::string text(bytes, strnlen(bytes, kPackageTextBytes));
+    std::string text;
+    if (CHXR5AxiSpiFlash::DeviceHasAxiSpiFlash(HXR5DeviceID(deviceID))) {
+        std::vector<uint8_t> bytes;
+        if (!ReadAxiSpiFlashPartition(kPackagePartition, kPackageTextBytes, bytes) || bytes.size() < kPackageTextBytes)
+            return false;
+        const char* chars = reinterpret_cast<const char*>(bytes.data());
+        text.assign(chars, strnlen(chars, kPackageTextBytes));
+    } else {
+        WriteRegister(kRegVexoxFlashAddress, 1);
+        WriteRegister(kRegVexoxFlashControlStatus, kFlashCommandSetBank);
+        if (!WaitForFlashIdle(kFlashBusyPolls))
+            return false;
+        std::vector<uint32_t> words;
+        if (!ReadFlashWords(kPackageTextAddress, kPackageTextBytes / 4, words))
+            return false;
+        const char* chars = reinterpret_cast<const char*>(words.data());
+        text.assign(chars, strnlen(chars, kPackageTextBytes));
+    }
     const std::vector<std::string> parts = ZOKString::Split(text, " ");
     if (parts.size() < 8)
         return false;

@@ -1,5 +1,7 @@
 #include "chxr5_win_driver_interface.h"
 
+#include "chxr5_axi_spi_flash.h"
+
 #include <cstring>
 
 #include "hxr5_bit_file_info_ioctl.h"
@@ -232,4 +234,9 @@ bool CHXR5WinDriverInterface::GetStreamingApplication(uint32_t* appCode, int32_t
     if (!appCode || !pid)
         return false;
     return GetStreamingApplication(*appCode, *pid);
+}
+
+bool CHXR5WinDriverInterface::ReadAxiSpiFlashPartition(uint32_t kind, uint32_t count, std::vector<uint8_t>& bytes) {
+    CHXR5AxiSpiFlash flash(GetIndexNumber(), false, _port);
+    return flash.Read(flash.PartitionOffset(kind), bytes, count);
 }

@@ -99,6 +99,8 @@ public:
 
 protected:
     bool OpenLocalPhysical(uint16_t index) override;
+    // Through a CHXR5AxiSpiFlash on this object's index and port.
+    bool ReadAxiSpiFlashPartition(uint32_t kind, uint32_t count, std::vector<uint8_t>& bytes) override;
     bool CloseLocalPhysical() override;
 
     // Sends a record (its head filled) on its kind's control code, request and
