@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1179,6 +1180,29 @@ public:
     // The LUT number that names every LUT for Set12BitLUTPage.
     static constexpr HXR5Channel kEveryLUT = HXR5_CHANNEL_INVALID;
 
+    // Dynamic reconfiguration (chxr5_card_dynamic_device.cpp): a card whose
+    // design takes partial bitstreams becomes another device through a clear
+    // bitstream of the running design and a partial one of the target, both
+    // from the process-wide bitstream manager. AddBitfile and
+    // AddBitfileDirectory fill that one catalogue from any card object, open
+    // or not; callers keep the catalogue and the switches to one thread.
+    // Open, the bitstream status readable and its design word not 0.
+    virtual bool IsReconfigurable();
+    // Reconfigurable and a bitstream write has succeeded (kVRegDynFirmwareUpdateCounts).
+    virtual bool HasLoadedDynamicFirmware();
+    // kVRegBaseFirmwareDeviceID; DEVICE_ID_NOTFOUND unless reconfigurable.
+    virtual HXR5DeviceID GetBaseFirmwareDeviceID();
+    // The devices of the catalogue's partial bitstreams of the running design,
+    // when its clear bitstream is catalogued too; never DEVICE_ID_NOTFOUND.
+    virtual std::vector<HXR5DeviceID> GetLoadableDeviceList();
+    virtual std::set<HXR5DeviceID> GetLoadableDeviceSet();
+    virtual bool IsLoadableDevice(HXR5DeviceID deviceID);
+    // Writes the clear and then the target's newest partial bitstream; a
+    // target outside the loadable set is refused before anything is written.
+    virtual bool LoadDynamicDevice(HXR5DeviceID target);
+    virtual bool AddBitfile(const std::string& path);
+    virtual bool AddBitfileDirectory(const std::string& directory);
+
 protected:
     // "0x" and this object's address in 16 lower-case hex digits, as the card's reports begin.
     std::string AddressText() const;
@@ -1239,6 +1263,19 @@ private:
         uint64_t size = 0;
     };
     FrameLocation LocateFrame(HXR5Channel channel);
+
+    // The running design: from the UserID register when it reads non-zero,
+    // else from the bitstream status word (bitfile ID from the device ID,
+    // bitfile version the newest).
+    struct DesignValues {
+        uint32_t designID = 0;
+        uint32_t designVersion = 0;
+        uint32_t bitfileID = 0;
+        uint32_t bitfileVersion = 0;
+    };
+    bool ReadDesignStatusWord(uint32_t& word);
+    DesignValues CurrentDesignValues(uint32_t statusWord);
+
     void CacheFrameFigures();
 
     // Routing: where an input's source is chosen.

@@ -19,6 +19,9 @@ struct HXR5BitTestImage {
     uint32_t syncAt = 16;                  // offset of the sync word inside the configuration data
     bool nulTerminated = true;             // text fields carry a NUL that their length counts
     uint32_t programWritten = 0xFFFFFFFF;  // bytes of configuration data Bytes() holds, at most programLength
+    // Not 0: the configuration data writes this UserID into the FPGA's AXSS
+    // register (packet 0x3001A001 and the word) right after the sync word.
+    uint32_t userAccess = 0;
 
     // Offsets of the tag bytes 'a'..'e' in Bytes() (13 is 'a').
     uint32_t TagOffset(char tag) const {
@@ -38,6 +41,18 @@ struct HXR5BitTestImage {
         static const uint8_t sync[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xAA, 0x99, 0x55, 0x66};
         for (uint32_t i = 0; i < 8 && syncAt + i < program.size(); ++i)
             program[syncAt + i] = sync[i];
+        if (userAccess != 0) {
+            const uint8_t write[8] = {0x30,
+                                      0x01,
+                                      0xA0,
+                                      0x01,
+                                      uint8_t(userAccess >> 24),
+                                      uint8_t(userAccess >> 16),
+                                      uint8_t(userAccess >> 8),
+                                      uint8_t(userAccess)};
+            for (uint32_t i = 0; i < 8 && syncAt + 8 + i < program.size(); ++i)
+                program[syncAt + 8 + i] = write[i];
+        }
         return program;
     }
 
