@@ -70,8 +70,8 @@ private:
     bool ReadCore(uint32_t registerNumber, uint32_t& value);
     bool Reset();
     bool Execute();
-    bool Transfer(const std::vector<uint8_t>& command, const std::vector<uint8_t>& data,
-                  std::vector<uint8_t>* received, uint32_t count);
+    bool Transfer(const std::vector<uint8_t>& command, const std::vector<uint8_t>& data, std::vector<uint8_t>* received,
+                  uint32_t count);
     bool Send(uint8_t command);
     bool WaitWhileBusy();
     void Identify();

@@ -82,8 +82,8 @@ std::set<HXR5DeviceID> CHXR5Card::GetLoadableDeviceSet() {
         return devices;
     CHXR5BitfileManager& manager = CHXR5BitfileManager::Instance();
     HXR5Buffer clear;
-    if (!manager.GetBitStream(clear, current.designID, current.designVersion, current.bitfileID,
-                              current.bitfileVersion, HXR5BitfileCatalogEntry::kFlagClear) ||
+    if (!manager.GetBitStream(clear, current.designID, current.designVersion, current.bitfileID, current.bitfileVersion,
+                              HXR5BitfileCatalogEntry::kFlagClear) ||
         !clear.IsProvided())
         return devices;
     for (const HXR5BitfileCatalogEntry& entry : manager.GetCatalogue()) {
@@ -125,8 +125,8 @@ bool CHXR5Card::LoadDynamicDevice(HXR5DeviceID target) {
         return Fail("Device " + HXR5Hex8(uint32_t(target)) + " is not loadable on " + name);
     CHXR5BitfileManager& manager = CHXR5BitfileManager::Instance();
     HXR5Buffer clear;
-    if (!manager.GetBitStream(clear, current.designID, current.designVersion, current.bitfileID,
-                              current.bitfileVersion, HXR5BitfileCatalogEntry::kFlagClear) ||
+    if (!manager.GetBitStream(clear, current.designID, current.designVersion, current.bitfileID, current.bitfileVersion,
+                              HXR5BitfileCatalogEntry::kFlagClear) ||
         !clear.IsProvided())
         return Fail("GetBitStream 'clear' failed for " + name);
     HXR5Buffer partial;

@@ -89,8 +89,8 @@ TEST_F(CHXR5CardDynamicDeviceTest, SwitchesToALoadableDeviceWithAClearAndAPartia
     EXPECT_EQ(SimRegister(kVRegDynFirmwareUpdateCounts), 0x00020002u) << "two attempts, two successes";
     EXPECT_TRUE(card->HasLoadedDynamicFirmware());
     EXPECT_EQ(card->GetBaseFirmwareDeviceID(), HXR5DeviceID(kBase));
-    EXPECT_TRUE(Logged(name + " dynamically changed to '" +
-                       HXR5DeviceIDToString(HXR5DeviceID(kOE1), false) + "' (0x10798405)"));
+    EXPECT_TRUE(Logged(name + " dynamically changed to '" + HXR5DeviceIDToString(HXR5DeviceID(kOE1), false) +
+                       "' (0x10798405)"));
 }
 
 TEST_F(CHXR5CardDynamicDeviceTest, RefusedTargetsLeaveTheCardAsItWas) {
