@@ -49,8 +49,8 @@ struct Chip {
     uint32_t sectorBytes;
 };
 constexpr Chip kChips[] = {
-    {0x010219, 64 << 10},  {0x010220, 256 << 10}, {0x012018, 64 << 10}, {0x202018, 256 << 10}, {0x20BA20, 64 << 10},
-    {0x9D6019, 64 << 10},  {0xC22018, 256 << 10}, {0xC84018, 64 << 10}, {0xEF4018, 64 << 10},
+    {0x010219, 64 << 10}, {0x010220, 256 << 10}, {0x012018, 64 << 10}, {0x202018, 256 << 10}, {0x20BA20, 64 << 10},
+    {0x9D6019, 64 << 10}, {0xC22018, 256 << 10}, {0xC84018, 64 << 10}, {0xEF4018, 64 << 10},
 };
 
 HXR5SimFlashShared& Flash(HXR5SimCard& card) { return card.Shared().flash; }
@@ -82,7 +82,8 @@ void StartBusy(HXR5SimFlashShared& f) {
 // Erases and programs need the write-enable latch and no protected block;
 // either way the latch is used up.
 bool MayWrite(HXR5SimFlashShared& f) {
-    const bool ok = (f.status & HXR5SimFlash::kStatusWriteEnable) != 0 && (f.status & HXR5SimFlash::kStatusProtect) == 0;
+    const bool ok =
+        (f.status & HXR5SimFlash::kStatusWriteEnable) != 0 && (f.status & HXR5SimFlash::kStatusProtect) == 0;
     if (!ok)
         ++f.refused;
     return ok;
@@ -213,8 +214,8 @@ void SpiEnd(HXR5SimCard& card) {
 }
 
 bool SpiRunning(const HXR5SimFlashShared& f) {
-    return (f.spiControl & (kSpiEnable | kSpiMaster)) == (kSpiEnable | kSpiMaster) && (f.spiControl & kSpiInhibit) == 0 &&
-           (f.spiSelect & 1) == 0;
+    return (f.spiControl & (kSpiEnable | kSpiMaster)) == (kSpiEnable | kSpiMaster) &&
+           (f.spiControl & kSpiInhibit) == 0 && (f.spiSelect & 1) == 0;
 }
 
 // Shifts every byte of the transmit FIFO through the NOR into the receive

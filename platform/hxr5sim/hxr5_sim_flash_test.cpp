@@ -176,7 +176,8 @@ public:
 TEST_F(HXR5SimSpiFlashTest, IdentifiesAndReadsThroughTheFifos) {
     const std::vector<uint8_t> id = Transaction({0x9F, 0, 0, 0, 0, 0, 0});
     ASSERT_EQ(id.size(), 7u);
-    EXPECT_EQ(std::vector<uint8_t>(id.begin() + 1, id.end()), (std::vector<uint8_t>{0x01, 0x02, 0x19, 0x4D, 0x00, 0x80}));
+    EXPECT_EQ(std::vector<uint8_t>(id.begin() + 1, id.end()),
+              (std::vector<uint8_t>{0x01, 0x02, 0x19, 0x4D, 0x00, 0x80}));
     SetFlashBytes(*card, 0x1F40000, {'Z', 'O', 'K'});
     const std::vector<uint8_t> read = Transaction(Command(0x0C, 0x1F40000, {0, 0, 0, 0}));  // dummy, then 3 bytes
     ASSERT_EQ(read.size(), 9u);

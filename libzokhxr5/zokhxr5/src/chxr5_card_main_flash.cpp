@@ -15,9 +15,9 @@ const char kSourceName[] = "hxr5register";
 
 bool CHXR5Card::ProgramMainFlash(const std::string& bitfilePath, bool requestHostAccess, bool quiet) {
     const auto report = [this](const std::string& text) {
-        ZOKDebug::Report(ZOK_DebugUnit_UserGeneric, ZOK_DebugSeverity_Error, kSourceName, __LINE__,
-                         "0x" + HXR5Hex(reinterpret_cast<uintptr_t>(this), 16) +
-                             "::CHXR5Card::ProgramMainFlash: " + text);
+        ZOKDebug::Report(
+            ZOK_DebugUnit_UserGeneric, ZOK_DebugSeverity_Error, kSourceName, __LINE__,
+            "0x" + HXR5Hex(reinterpret_cast<uintptr_t>(this), 16) + "::CHXR5Card::ProgramMainFlash: " + text);
         return false;
     };
     CHXR5TibuFlashProgram program(GetIndexNumber(), GetDevicePort());

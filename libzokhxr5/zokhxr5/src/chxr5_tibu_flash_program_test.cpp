@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr uint32_t kTibu3G = 0x10294700;    // SPI flash version 2
-constexpr uint32_t kUX4K = 0x10478300;      // version 3
+constexpr uint32_t kTibu3G = 0x10294700;      // SPI flash version 2
+constexpr uint32_t kUX4K = 0x10478300;        // version 3
 constexpr uint32_t kTibu5_2x4K = 0x10798403;  // version 5
 
 // A bitstream file of exactly `bytes` bytes.
@@ -243,9 +243,8 @@ TEST(CHXR5TibuFlashProgram, ProgressLines) {
     ASSERT_EQ(loud.ProgramFlash(), "");
     const std::string out = testing::internal::GetCapturedStdout();
     for (const char* line : {"Erase status: 0%\r", "Erase status: 50%\r", "Erase status: 100%\t\t\t\t\n",
-                             "Program status: 0%  \r", "Program status: 88%  \r",
-                             "Program status: 100%\t\t\t\t   \n", "Program verify: 99%\r",
-                             "Program verify: 100%\t\t\t\t\t \n"})
+                             "Program status: 0%  \r", "Program status: 88%  \r", "Program status: 100%\t\t\t\t   \n",
+                             "Program verify: 99%\r", "Program verify: 100%\t\t\t\t\t \n"})
         EXPECT_NE(out.find(line), std::string::npos) << line;
     EXPECT_EQ(f.Flash(16u << 20, 2048), ReadFile(f.dir.PathOf("a.bit"))) << "the failsafe image in bank 1";
 }
@@ -306,7 +305,8 @@ TEST_F(CHXR5CardMainFlashTest, ProgramsTheMainBlockAndReportsWhatFails) {
 
     const std::string missing = dir.PathOf("none.bit");
     EXPECT_FALSE(card->ProgramMainFlash(missing, false, true));
-    const std::string prefix = "0x" + HXR5Hex(reinterpret_cast<uintptr_t>(card.get()), 16) + "::CHXR5Card::ProgramMainFlash: ";
+    const std::string prefix =
+        "0x" + HXR5Hex(reinterpret_cast<uintptr_t>(card.get()), 16) + "::CHXR5Card::ProgramMainFlash: ";
     EXPECT_EQ(reports.Count(prefix + "Cannot open bitfile '" + missing + "'"), 1);
 }
 
