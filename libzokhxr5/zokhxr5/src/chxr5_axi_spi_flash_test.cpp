@@ -1,19 +1,22 @@
 // The AXI SPI flash on simulated cards: identification and the partition
-// table, reads in 128-byte commands, programs split at 256-byte pages from an
-// unaligned start, sector erases over a range, verification, progress
-// registers, and the failures: ranges past the flash, a flash that stays
-// busy, a failed register access; and the package information that device
-// access reads from partition 3.
+// table, reads in 128-byte commands, a bitstream file programmed in chunks
+// split at 256-byte pages from an unaligned start, sector erases over a
+// range, verification, progress registers, and the failures: ranges past the
+// flash, a flash that stays busy, a failed register access; and the package
+// information that device access reads from partition 3.
 #include "chxr5_axi_spi_flash.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 
 #include "chxr5_card_test_support.h"
+#include "hxr5_bitfile_test_support.h"
 #include "hxr5_register_ioctl.h"
 
 namespace {
@@ -126,7 +129,13 @@ TEST_F(CHXR5AxiSpiFlashTest, ReadsIn128ByteCommands) {
 
 TEST_F(CHXR5AxiSpiFlashTest, ErasesProgramsAndReadsBackAFileFromAnUnalignedStart) {
     const uint32_t start = 0x1F000F0;  // inside partition 2, 16 bytes before a page boundary
-    const std::vector<uint8_t> file = Pattern(1000, 77);
+    HXR5ScratchFolder dir;
+    HXR5BitTestImage image;
+    image.programLength = 1000 - image.ProgramOffset();
+    const std::string path = dir.Write("image.bit", image.Bytes());
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 1000u);
     SetSimFlash(start, std::vector<uint8_t>(1000, 0x00));
     ASSERT_TRUE(flash->Erase(start, uint32_t(file.size()))) << flash->GetLastError();
     EXPECT_EQ(SimFlash(start, 1000), std::vector<uint8_t>(1000, 0xFF));
