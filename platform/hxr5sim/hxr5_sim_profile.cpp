@@ -227,9 +227,10 @@ bool HXR5SimProfile::Build(const Options& options, HXR5SimCardSpec& spec, std::s
             spec.flashSectorBytes = 64u << 10;
     }
     spec.designUserID = options.designUserID;
-    Put(spec, kHXR5SimRegFirmwareUserID, options.designUserID, kAll);
-    if (options.designUserID != 0)
+    if (options.designUserID != 0) {
+        Put(spec, kHXR5SimRegFirmwareUserID, options.designUserID, kAll);
         Put(spec, kHXR5SimRegBaseFirmwareDeviceID, deviceID, kAll);
+    }
     Put(spec, kHXR5SimRegReady, HXR5DeviceFeatureIPAddressRegs(id) ? 1 : 0);
     Put(spec, kHXR5SimRegServicesInitialized, 1);
     Put(spec, kHXR5SimRegApplicationCode, 0, 0, kHXR5SimHookStreamCode);
