@@ -1203,14 +1203,6 @@ public:
     virtual bool AddBitfile(const std::string& path);
     virtual bool AddBitfileDirectory(const std::string& directory);
 
-    // Main-flash programming (chxr5_card_main_flash.cpp): the bitstream file
-    // into the main block of the card's flash, erased, programmed and
-    // verified in full; a file that does not fit the block is refused before
-    // anything is erased. requestHostAccess first asks IP devices for host
-    // access to their flash; quiet keeps the progress lines off. The reason
-    // of a failure goes to the debug log.
-    virtual bool ProgramMainFlash(const std::string& bitfilePath, bool requestHostAccess, bool quiet);
-
 protected:
     // "0x" and this object's address in 16 lower-case hex digits, as the card's reports begin.
     std::string AddressText() const;

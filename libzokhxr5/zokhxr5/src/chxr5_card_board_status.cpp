@@ -39,7 +39,7 @@ bool CHXR5Card::IsFlashProgramBit9Set() {
 
 bool CHXR5Card::ProgramMainFlash(const std::string& bitfilePath, bool requestHostAccess, bool quiet) {
     std::string error;
-    if (HXR5ProgramMainFlash(GetIndexNumber(), bitfilePath, requestHostAccess, quiet, error))
+    if (HXR5ProgramMainFlash(GetIndexNumber(), GetDevicePort(), bitfilePath, requestHostAccess, quiet, error))
         return true;
     std::ostringstream text;
     text << "0x" << HXR5Hex(reinterpret_cast<uintptr_t>(this), 16) << "::CHXR5Card::ProgramMainFlash: " << error;

@@ -37,7 +37,7 @@ bool CHXR5Card::ReadDesignStatusWord(uint32_t& word) {
 CHXR5Card::DesignValues CHXR5Card::CurrentDesignValues(uint32_t statusWord) {
     DesignValues values;
     uint32_t userID = 0;
-    if (IsOpen() && ReadRegister(kRegFirmwareUserID, userID) && userID != 0) {
+    if (GetFirmwareUserID(userID) && userID != 0) {
         values.designID = userID >> 24;
         values.designVersion = (userID >> 16) & 0xFF;
         values.bitfileID = (userID >> 8) & 0xFF;

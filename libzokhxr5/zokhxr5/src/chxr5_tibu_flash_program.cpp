@@ -418,9 +418,7 @@ std::string CHXR5TibuFlashProgram::ProgramFlash(bool fullVerify) {
     if (!WriteStatusRegister(kStatusProtected) || !WriteStatusRegister(kStatusProtectedLocked))
         return "Protecting the flash failed: " + fLastError;
     SetBankSelect(0);
-    bool canReload = false;
-    if (CanForceReload(canReload) && canReload)
-        WriteRegister(kRegCPLDVersion, 1, 1u << 8, 8);
+    SetForceReload(true);  // where the CPLD cannot reload, the new image takes effect at the next power-up
     return std::string();
 }
 

@@ -1,10 +1,26 @@
-// Programming the card's main flash for CHXR5Card::ProgramMainFlash. This
-// build carries no flash programmer yet, so every request is refused with the
-// reason; the flash-programming code replaces this one function.
+// Programming the card's main flash for CHXR5Card::ProgramMainFlash: a flash
+// programmer on the card's index loads the file for the main block (a file
+// that does not fit is refused before anything is erased), asks IP devices
+// for host access when told to, and programs and verifies the block in full.
 #include "hxr5_program_main_flash.h"
 
-bool HXR5ProgramMainFlash(uint32_t /*cardIndex*/, const std::string& bitfilePath, bool /*requestHostAccess*/,
-                          bool /*quiet*/, std::string& error) {
-    error = "cannot program '" + bitfilePath + "': flash programming is not available in this build";
-    return false;
+#include <sstream>
+
+#include "chxr5_tibu_flash_program.h"
+
+bool HXR5ProgramMainFlash(uint32_t cardIndex, const std::shared_ptr<HXR5DevicePort>& port,
+                          const std::string& bitfilePath, bool requestHostAccess, bool quiet, std::string& error) {
+    CHXR5TibuFlashProgram program(cardIndex, port);
+    if (quiet)
+        program.SuppressProgressOutput();
+    std::ostringstream errors;
+    const bool loaded = program.LoadBitfile(bitfilePath, errors, CHXR5TibuFlashProgram::kBlockMain);
+    if (requestHostAccess)
+        program.RequestHostFlashAccess();
+    if (!loaded) {
+        error = errors.str();
+        return false;
+    }
+    error = program.ProgramFlash();
+    return error.empty();
 }

@@ -5,7 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-bool HXR5ProgramMainFlash(uint32_t cardIndex, const std::string& bitfilePath, bool requestHostAccess, bool quiet,
-                          std::string& error);
+#include "hxr5_device_port.h"
+
+// The card is opened again on its index through the port (null: the
+// process-wide default); the main block is erased, programmed and verified
+// in full.
+bool HXR5ProgramMainFlash(uint32_t cardIndex, const std::shared_ptr<HXR5DevicePort>& port,
+                          const std::string& bitfilePath, bool requestHostAccess, bool quiet, std::string& error);
