@@ -10,7 +10,7 @@
 #include "chxr5_card_test_support.h"
 #include "hxr5_bitfile_test_support.h"
 #include "hxr5_hex.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 

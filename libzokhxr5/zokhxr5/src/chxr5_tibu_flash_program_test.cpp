@@ -20,7 +20,7 @@
 #include "hxr5_bitfile_test_support.h"
 #include "hxr5_hex.h"
 #include "hxr5_register_ioctl.h"
-#include "zok_report_catcher.h"
+#include "zok_report_catcher_test_support.h"
 
 namespace {
 
