@@ -65,6 +65,12 @@ TEST(LockFolderRoot, UnsafeFoldersStopTheStartSafeOnesAreUsed) {
         {"user: a planted folder in /tmp", "mkdir -m 0777 /tmp/quillor-65534", "nobody", "", false,
          "/tmp/quillor-65534 is not a directory owned by user 65534"},
     };
+    // The build folder (the executable's bin/ and the libraries beside it).
+    const std::string buildDir =
+        std::filesystem::weakly_canonical(std::filesystem::path(QUILLOR_EXE)).parent_path().parent_path().string();
+    if (buildDir.rfind("/run/", 0) == 0)
+        GTEST_SKIP() << "lock-folder root test skipped: the build lies under /run, which this test replaces";
+    const bool buildUnderTmp = buildDir.rfind("/tmp/", 0) == 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestTempDir work;
@@ -73,12 +79,18 @@ TEST(LockFolderRoot, UnsafeFoldersStopTheStartSafeOnesAreUsed) {
         // TMPDIR the test process gives, as the case's user.
         const std::string user =
             std::string(c.runAs) == "root" ? "" : "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        const std::string script = std::string("mount --make-rprivate / && mount -t tmpfs tmpfs /run && ") +
-                                   "mount -t tmpfs tmpfs /tmp && " + (c.setup[0] ? std::string(c.setup) + " && " : "") +
-                                   "exec " + user + "env -u TMPDIR " + c.env + " \"$1\" -t tcp -n 0";
+        // A build inside /tmp is carried over into the fresh /tmp, at its own path.
+        const std::string keep =
+            buildUnderTmp ? "mkdir /run/.build && mount --bind \"$2\" /run/.build && mount -t tmpfs tmpfs /tmp && "
+                            "mkdir -p \"$2\" && mount --bind /run/.build \"$2\" && umount /run/.build && "
+                            "rmdir /run/.build && "
+                          : "mount -t tmpfs tmpfs /tmp && ";
+        const std::string script = std::string("mount --make-rprivate / && mount -t tmpfs tmpfs /run && ") + keep +
+                                   (c.setup[0] ? std::string(c.setup) + " && " : "") + "exec " + user +
+                                   "env -u TMPDIR " + c.env + " \"$1\" -t tcp -n 0";
         auto p = std::make_unique<TestDaemonProcess>(
-            "/usr/bin/unshare", std::vector<std::string>{"-m", "sh", "-c", script, "sh", QUILLOR_EXE}, work.path(),
-            work.path());
+            "/usr/bin/unshare", std::vector<std::string>{"-m", "sh", "-c", script, "sh", QUILLOR_EXE, buildDir},
+            work.path(), work.path());
         ASSERT_TRUE(p->started());
         if (c.starts) {
             ASSERT_TRUE(p->waitFor("Server::init: OK")) << p->output();
