@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zok_atomic.h"
@@ -74,6 +75,18 @@ public:
                 reports.push_back({m.unit, m.severity, m.text});
         }
         return reports;
+    }
+
+    // The reports of a unit from the first-th on whose text starts with the
+    // prefix: their severity and the text after the prefix, oldest first.
+    std::vector<std::pair<uint32_t, std::string>> TextsAfter(uint32_t unit, const std::string& prefix,
+                                                             size_t first = 0) const {
+        std::vector<std::pair<uint32_t, std::string>> seen;
+        const std::vector<Report> all = Reports();
+        for (size_t i = first; i < all.size(); ++i)
+            if (all[i].unit == unit && all[i].text.rfind(prefix, 0) == 0)
+                seen.push_back({all[i].severity, all[i].text.substr(prefix.size())});
+        return seen;
     }
 
     // How many reports carry exactly this text.

@@ -57,13 +57,7 @@ public:
     }
     // The LUT reports since the mark: severity and text after "0x<address>::CHXR5Card::SetLUTEnable: ".
     std::vector<std::pair<uint32_t, std::string>> EnableReportsSince(size_t first) {
-        const std::string prefix = Address(card.get()) + "::CHXR5Card::SetLUTEnable: ";
-        std::vector<std::pair<uint32_t, std::string>> seen;
-        const std::vector<ZOKReportCatcher::Report> all = reports.Reports();
-        for (size_t i = first; i < all.size(); ++i)
-            if (all[i].unit == ZOK_DebugUnit_LUT && all[i].text.rfind(prefix, 0) == 0)
-                seen.push_back({all[i].severity, all[i].text.substr(prefix.size())});
-        return seen;
+        return reports.TextsAfter(ZOK_DebugUnit_LUT, Address(card.get()) + "::CHXR5Card::SetLUTEnable: ", first);
     }
 
     ZOKReportCatcher reports;

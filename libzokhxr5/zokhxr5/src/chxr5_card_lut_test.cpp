@@ -72,13 +72,7 @@ public:
     }
     // The LUT reports since the mark, their text after "0x<address>::".
     std::vector<std::pair<uint32_t, std::string>> LUTReportsSince(size_t first) {
-        const std::string prefix = Address(card.get()) + "::";
-        std::vector<std::pair<uint32_t, std::string>> seen;
-        const std::vector<ZOKReportCatcher::Report> all = reports.Reports();
-        for (size_t i = first; i < all.size(); ++i)
-            if (all[i].unit == ZOK_DebugUnit_LUT && all[i].text.rfind(prefix, 0) == 0)
-                seen.push_back({all[i].severity, all[i].text.substr(prefix.size())});
-        return seen;
+        return reports.TextsAfter(ZOK_DebugUnit_LUT, Address(card.get()) + "::", first);
     }
     // A set of the card's LUT and bank read back through its registers.
     bool Upload(uint32_t lut, uint32_t bank, bool twelveBit, Table& r, Table& g, Table& b) {
