@@ -171,11 +171,13 @@ int HXR5SimBus::RemoveCard(uint32_t slot) {
     return 0;
 }
 
-int HXR5SimBus::DestroyAll() {
+int HXR5SimBus::DestroyAll(bool* forced) {
     int removed = 0;
     {
         HXR5SimBusShared& bus = Shared();
-        HXR5SimMutexGuard guard(bus.lock);
+        const bool locked = HXR5SimMutex::LockWithin(bus.lock, kDestroyLockWaitMs);
+        if (forced)
+            *forced = !locked;
         for (HXR5SimBusSlot& entry : bus.slots) {
             if (!entry.present)
                 continue;
@@ -189,6 +191,8 @@ int HXR5SimBus::DestroyAll() {
         }
         bus.destroyed.store(1);
         bus.generation.fetch_add(1);
+        if (locked)
+            HXR5SimMutex::Unlock(bus.lock);
     }
     // The bus object itself and whatever a process that died left behind.
     for (const std::string& leftover : HXR5SimSharedObject::List(Prefix()))

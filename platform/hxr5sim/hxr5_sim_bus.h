@@ -57,8 +57,12 @@ public:
     // its object is removed once the last process lets go. ENOENT when empty.
     int RemoveCard(uint32_t slot);
     // Removes every card, the bus object and any object left with the bus's
-    // prefix (from processes that died); the number of objects removed.
-    int DestroyAll();
+    // prefix (from processes that died); the number of objects removed. It
+    // waits at most kDestroyLockWaitMs for the bus's lock: a holder that never
+    // lets go (stopped, or its lock left broken by a crash) does not stop the
+    // teardown, which then goes ahead without the lock and says so in forced.
+    static constexpr uint32_t kDestroyLockWaitMs = 2000;
+    int DestroyAll(bool* forced = nullptr);
 
 private:
     HXR5SimBus(std::string bus, HXR5SimSharedObject mapped);

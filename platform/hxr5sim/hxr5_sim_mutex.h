@@ -4,6 +4,8 @@
 // initialised once, by the process that makes the object, before others map it.
 #pragma once
 
+#include <cstdint>
+
 #include "hxr5_sim_layout.h"
 
 class HXR5SimMutex {
@@ -13,6 +15,9 @@ public:
     // Waits for the lock. True when the previous holder died holding it (the
     // guarded state may be half-changed; it is taken as it stands).
     static bool Lock(HXR5SimMutexStorage& storage);
+    // Waits at most the given time. False when the lock was not taken: still
+    // held by someone, or left unusable by a holder that died mid-recovery.
+    static bool LockWithin(HXR5SimMutexStorage& storage, uint32_t milliseconds);
     static void Unlock(HXR5SimMutexStorage& storage);
 };
 

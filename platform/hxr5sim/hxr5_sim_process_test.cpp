@@ -7,6 +7,8 @@
 #include <cerrno>
 
 #include "hxr5_mailbox_message.h"
+#include "hxr5_sim_layout.h"
+#include "hxr5_sim_mutex.h"
 #include "hxr5_sim_port_test_support.h"
 #include "hxr5_sim_shared_object.h"
 
@@ -76,6 +78,27 @@ TEST(HXR5SimProcessTest, SharedObjectsAreOwnerOnlyAndDestroyAllLeavesNone) {
     EXPECT_TRUE(HXR5SimSharedObject::List(prefix).empty());
     EXPECT_EQ(HXR5SimRunTool(bus.name, "list").out, "") << "no bus: no cards";
     EXPECT_EQ(HXR5SimRunTool(bus.name, "destroy-all").out, "removed 0 shared objects\n");
+}
+
+// A bus whose lock is never let go (its holder stopped, or the lock left
+// broken by a crash) is still taken down: destroy-all waits a bounded time
+// for the lock, then removes everything without it and says so.
+TEST(HXR5SimProcessTest, DestroyAllDoesNotWaitForeverOnAHeldBusLock) {
+    HXR5SimTestBus bus;
+    ASSERT_EQ(HXR5SimRunTool(bus.name, "create").exitCode, 0);
+    const std::string prefix = std::string(HXR5SimBus::kObjectPrefix) + bus.name + ".";
+    HXR5SimSharedObject busObject;
+    ASSERT_EQ(busObject.Open(prefix + "bus"), 0);
+    auto& shared = *static_cast<HXR5SimBusShared*>(busObject.Address());
+    HXR5SimMutex::Lock(shared.lock);
+
+    const HXR5SimToolResult destroyed = HXR5SimRunTool(bus.name, "destroy-all");
+    HXR5SimMutex::Unlock(shared.lock);
+    EXPECT_EQ(destroyed.exitCode, 0);
+    EXPECT_NE(destroyed.out.find("was not free within 2 s; removed its objects without it"), std::string::npos)
+        << destroyed.out;
+    EXPECT_NE(destroyed.out.find("removed 2 shared objects\n"), std::string::npos) << destroyed.out;
+    EXPECT_TRUE(HXR5SimSharedObject::List(prefix).empty());
 }
 
 // A name someone else made first is never taken over: an object open to

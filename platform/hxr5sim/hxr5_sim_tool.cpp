@@ -451,7 +451,11 @@ int DestroyAll(const std::string& bus, std::ostream& out, std::ostream& err) {
     int removed = 0;
     const int error = HXR5SimBus::Open(bus, false, opened);
     if (error == 0) {
-        removed = opened->DestroyAll();
+        bool forced = false;
+        removed = opened->DestroyAll(&forced);
+        if (forced)
+            err << "hxr5sim: the lock of bus '" << bus << "' was not free within "
+                << HXR5SimBus::kDestroyLockWaitMs / 1000 << " s; removed its objects without it\n";
     } else {
         // No usable bus object: still sweep what a crash may have left.
         for (const std::string& name : HXR5SimSharedObject::List(std::string(HXR5SimBus::kObjectPrefix) + bus + "."))

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cerrno>
+#include <ctime>
 
 static_assert(sizeof(pthread_mutex_t) <= sizeof(HXR5SimMutexStorage::bytes));
 static_assert(alignof(pthread_mutex_t) <= alignof(HXR5SimMutexStorage));
@@ -34,6 +35,26 @@ bool HXR5SimMutex::Lock(HXR5SimMutexStorage& storage) {
         return true;
     }
     return false;
+}
+
+bool HXR5SimMutex::LockWithin(HXR5SimMutexStorage& storage, uint32_t milliseconds) {
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_nsec -= 1000000000L;
+        ++deadline.tv_sec;
+    }
+    int error;
+    do
+        error = pthread_mutex_clocklock(Mutex(storage), CLOCK_MONOTONIC, &deadline);
+    while (error == EINTR);
+    if (error == EOWNERDEAD) {
+        pthread_mutex_consistent(Mutex(storage));
+        return true;
+    }
+    return error == 0;
 }
 
 void HXR5SimMutex::Unlock(HXR5SimMutexStorage& storage) { pthread_mutex_unlock(Mutex(storage)); }
