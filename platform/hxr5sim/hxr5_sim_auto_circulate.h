@@ -42,7 +42,27 @@ public:
 
     // Writes the ring's status into the record at the status offsets (+36
     // state, +40 first frame, +44 last frame, +48 active frame, +56 start
-    // time, +64 frames pre-rolled, +72 flushes, +104 audio-system word; the
-    // other bytes from +36 to +107 zero), reading the crosspoint at +32.
+    // time, +64 pre-rolled frames not yet passed, +72 flushes, +80 frames
+    // processed, +88 frames dropped, +96 buffer level, +104 audio-system
+    // word; the other bytes from +36 to +107 zero), reading the crosspoint at
+    // +32. The tickers are brought up to date first.
     static uint32_t StatusLocked(HXR5SimCard& card, HXR5SimRequest& request);
+
+    // A vertical interrupt of `kind` was delivered `ticks` times, the last at
+    // lastNs and each periodNs after the one before: the running ring of the
+    // channel's output (output kinds) or input crosspoint (input kinds) moves
+    // on one frame per interrupt, wrapping from its last frame to its first.
+    // Interrupts before a start time do not count.
+    static void VerticalLocked(HXR5SimCard& card, uint32_t kind, uint64_t ticks, uint64_t lastNs, uint64_t periodNs);
+
+    // The time stamps of a frame of the ring (kStampBytes at `to`): u64 when
+    // the frame last became active (0: not since the init, or not a frame of
+    // the ring), u64 the clock now, u64 frames processed, u64 frames dropped,
+    // u32 the active frame. Times are the card clock's (HXR5SimCard::NowNs).
+    static constexpr uint32_t kStampBytes = 36;
+    static void StampLocked(HXR5SimCard& card, const HXR5SimAutoCirculateChannel& ring, uint32_t frame, uint8_t* to);
+
+    // The ring a frame stamp of a channel (0..7) reads: its output ring when
+    // that one is in use, else its input ring; null for another channel.
+    static HXR5SimAutoCirculateChannel* ChannelRingLocked(HXR5SimCard& card, uint64_t channel);
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "hxr5_sim_auto_circulate.h"
 #include "hxr5_sim_futex.h"
 #include "hxr5_sim_lut_memory.h"
 #include "hxr5_sim_mutex.h"
@@ -352,6 +353,7 @@ uint32_t HXR5SimCard::FireInterruptLocked(uint32_t kind, bool& delivered) {
         return 0;
     ++shared->interrupts.count[kind];
     ToggleFieldLocked(kind, 1);
+    HXR5SimAutoCirculate::VerticalLocked(*this, kind, 1, NowNs(), 0);
     delivered = true;
     shared->interrupts.sequence.fetch_add(1);
     HXR5SimFutex::WakeAll(shared->interrupts.sequence);
@@ -395,6 +397,7 @@ uint64_t HXR5SimCard::AdvanceTickersLocked(uint64_t nowNs) {
             if (i.enabled[kind]) {
                 i.count[kind] += static_cast<uint32_t>(ticks);
                 ToggleFieldLocked(kind, ticks);
+                HXR5SimAutoCirculate::VerticalLocked(*this, kind, ticks, i.tickStartNs[kind] + due * period, period);
                 fired = true;
             }
         }

@@ -287,7 +287,11 @@ TEST_F(HXR5SimDmaTest, AutoCirculateStateFollowsTheCommands) {
     stamp[100] = 0x42;
     const std::vector<uint8_t> sent = stamp;
     ASSERT_EQ(Send(8, stamp), 0u);
-    EXPECT_EQ(stamp, sent);
+    // The driver's time stamps at +64..+99; the rest comes back as sent.
+    EXPECT_EQ(std::vector<uint8_t>(stamp.begin(), stamp.begin() + 64),
+              std::vector<uint8_t>(sent.begin(), sent.begin() + 64));
+    EXPECT_EQ(std::vector<uint8_t>(stamp.begin() + 100, stamp.end()),
+              std::vector<uint8_t>(sent.begin() + 100, sent.end()));
     EXPECT_EQ(card->Shared().autoCirculateRecords, 22u) << "records taken; refused ones and messages are not";
 }
 

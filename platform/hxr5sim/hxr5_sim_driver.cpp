@@ -317,7 +317,7 @@ uint32_t AutoCirculateStatus(HXR5SimRequest& r) {
     return HXR5SimAutoCirculate::StatusLocked(r.card, r);
 }
 
-// Frame stamps and capture tasks are taken and the caller's record answered as it came.
+// Capture tasks are taken and the caller's record answered as it came.
 template <uint32_t kCommand>
 uint32_t AutoCirculateRecord(HXR5SimRequest& r) {
     r.detail = r.U32(24);
@@ -325,6 +325,21 @@ uint32_t AutoCirculateRecord(HXR5SimRequest& r) {
         return EINVAL;
     HXR5SimCard::Guard guard(r.card);
     return HXR5SimAutoCirculate::RingLocked(r.card, r.U32(28)) ? 0 : EINVAL;
+}
+
+// Frame stamps: the caller's record at +40 comes back with the time stamps of
+// the ring's frame +32 at its +24 (the rest as it came).
+constexpr size_t kFrameStampRecordAt = 40;
+constexpr size_t kFrameStampTimesAt = kFrameStampRecordAt + 24;
+
+template <uint32_t kCommand>
+uint32_t AutoCirculateFrameStamp(HXR5SimRequest& r) {
+    if (const uint32_t error = AutoCirculateRecord<kCommand>(r))
+        return error;
+    HXR5SimCard::Guard guard(r.card);
+    HXR5SimAutoCirculate::StampLocked(r.card, *HXR5SimAutoCirculate::RingLocked(r.card, r.U32(28)), r.U32(32),
+                                      r.record.data() + kFrameStampTimesAt);
+    return 0;
 }
 
 // Transfers carry no channel; they are counted and answered with a zero status.
@@ -367,13 +382,13 @@ const RecordKind kRecords[] = {
     {5, 80, 80, kGet | kSet, Dma},
     {6, 56, 56, kSet, AutoCirculateControl},
     {7, 112, 112, kGet, AutoCirculateStatus},
-    {8, 168, 168, kGet, AutoCirculateRecord<5>},
+    {8, 168, 168, kGet, AutoCirculateFrameStamp<5>},
     {9, 360, 160, kGet, AutoCirculateTransfer<8>},
     {11, 40, 40, kGet | kSet, Event},
     {12, 880, 160, kGet, AutoCirculateTransfer<11>},
     {13, 88, 88, kGet | kSet, DmaSegments},
     {14, 920, 160, kGet, AutoCirculateTransfer<12>},
-    {15, 208, 208, kGet, AutoCirculateRecord<13>},
+    {15, 208, 208, kGet, AutoCirculateFrameStamp<13>},
     {16, 208, 208, kSet, AutoCirculateRecord<14>},
     {17, 1136, 1136, kGet | kSet, BitFileInfo},
     {18, 88, 88, kSet, AutoCirculateInitEx},

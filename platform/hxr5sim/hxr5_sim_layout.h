@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t kHXR5SimLayoutVersion = 4;
+constexpr uint32_t kHXR5SimLayoutVersion = 5;
 constexpr uint32_t kHXR5SimBusMagic = 0x48585342;   // "HXSB"
 constexpr uint32_t kHXR5SimCardMagic = 0x48585343;  // "HXSC"
 
@@ -25,6 +25,8 @@ constexpr uint32_t kHXR5SimMaxOpeners = 32;
 constexpr uint32_t kHXR5SimVirtualDataSlots = 16;
 constexpr uint32_t kHXR5SimVirtualDataBytes = 4096;
 constexpr uint32_t kHXR5SimAutoCirculateChannels = 32;
+// Frames of a ring that keep a time stamp (from its first frame on).
+constexpr uint32_t kHXR5SimRingStampFrames = 512;
 // Bytes of each request kept by the trace: the largest record (1136).
 constexpr uint32_t kHXR5SimTraceRequestBytes = 1136;
 
@@ -135,9 +137,14 @@ struct HXR5SimAutoCirculateChannel {
     uint32_t channels;      // the init's audio channel count (1 on the short init)
     uint32_t activeFrame;   // the ring's current frame: its first once started
     uint64_t startTime;     // of a start at a time; 0 for a start now
-    int64_t prerolled;      // frames pre-rolled since the init
+    int64_t prerolled;      // pre-rolled frames not yet passed (each passing frame uses one up)
     uint32_t flushes;       // since the init
     uint32_t stopsIgnored;  // stops taken while the ignore-stop fault stood
+    uint64_t processed;     // frames passed while running, since the init
+    uint64_t dropped;       // passed frames with no frame to play (output) or no free frame (input)
+    uint64_t bufferLevel;   // frames waiting: captured, not yet taken (input); ready to play (output)
+    uint64_t lastFrameNs;   // clock time at which the active frame became active (0: none yet)
+    uint64_t frameNs[kHXR5SimRingStampFrames];  // per frame from the first: when it last became active
 };
 
 struct HXR5SimTraceEntry {

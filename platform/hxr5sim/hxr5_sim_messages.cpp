@@ -313,6 +313,16 @@ uint32_t AutoCirculateStatus(HXR5SimRequest& r) {
     return HXR5SimAutoCirculate::StatusLocked(r.card, r);
 }
 
+// 'stmp': the time stamps of frame +40 (u32) of channel +32 (s64), at +48.
+uint32_t FrameStamp(HXR5SimRequest& r) {
+    HXR5SimCard::Guard guard(r.card);
+    const HXR5SimAutoCirculateChannel* ring = HXR5SimAutoCirculate::ChannelRingLocked(r.card, r.U64(32));
+    if (!ring)
+        return EINVAL;
+    HXR5SimAutoCirculate::StampLocked(r.card, *ring, r.U32(40), r.record.data() + 48);
+    return 0;
+}
+
 struct Handler {
     uint32_t kind;
     uint32_t (*handle)(HXR5SimRequest&);
@@ -329,6 +339,7 @@ const Handler kHandlers[] = {
     {HXR5_TYPE_STREAM_CHANNEL, StreamChannel},
     {HXR5_TYPE_SDI_STATISTICS, SDIStatistics},
     {HXR5_TYPE_AC_STATUS, AutoCirculateStatus},
+    {HXR5_TYPE_AC_FRAME_STAMP, FrameStamp},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 // is used by one thread at a time; its device port must outlive it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <list>
@@ -18,6 +19,8 @@
 
 #include "chxr5_win_driver_interface.h"
 #include "hxr5_audio_types.h"
+#include "hxr5_auto_circulate_command.h"
+#include "hxr5_auto_circulate_status_message.h"
 #include "hxr5_board_status_types.h"
 #include "hxr5_channel_register_tables.h"
 #include "hxr5_channel_types.h"
@@ -27,6 +30,7 @@
 #include "hxr5_csc_coefficient_set.h"
 #include "hxr5_csc_method.h"
 #include "hxr5_frame_size.h"
+#include "hxr5_frame_stamp.h"
 #include "hxr5_hdmi_output_status.h"
 #include "hxr5_hdr_values.h"
 #include "hxr5_matte_color.h"
@@ -465,6 +469,35 @@ public:
                                           HXR5StreamChannelMessage& message);
     virtual uint32_t StreamBufferCommand4(uint32_t stream, HXR5StreamChannelMessage& message);
     virtual uint32_t StreamBufferCommand8(uint32_t stream, uint64_t value, HXR5StreamChannelMessage& message);
+
+    // AutoCirculate control and status (chxr5_card_auto_circulate.cpp): the
+    // driver's frame ring of channel 0..7 runs on the channel's output
+    // crosspoint in display mode, else on its input crosspoint; the driver
+    // does the work. Reports go to ZOK_DebugUnit_AutoCirculate.
+    // The caller's records of the command-form queries; their layout is the
+    // driver's beyond the crosspoint in the first word (and the frame stamp's
+    // frame at byte 16).
+    using ACStatusRecord = std::array<uint8_t, 80>;
+    using ACFrameStampRecord = std::array<uint8_t, 128>;
+    virtual bool GetFrameStamp(HXR5Crosspoint crosspoint, int32_t frame, ACFrameStampRecord& record);
+    virtual bool GetAC(HXR5Crosspoint crosspoint, ACStatusRecord& record);
+    // startTime 0 starts now; another value is a time of the driver's clock.
+    virtual bool AutoCirculateStart(uint32_t channel, int64_t startTime = 0);
+    // Stops each member in ascending order; true when none failed.
+    virtual bool AutoCirculateStop(const HXR5ChannelSet& channels, bool abort = false);
+    // Stops the rings of both crosspoints; a stop counts only once a status
+    // read after one field shows the ring idle, else the channel is aborted.
+    virtual bool AutoCirculateStop(uint32_t channel, bool abort = false);
+    virtual bool AutoCirculatePause(uint32_t channel);
+    virtual bool AutoCirculateResume(uint32_t channel, bool resumeFlag = false);
+    virtual bool AutoCirculateFlush(uint32_t channel, bool clearDropCount = false);
+    virtual bool AutoCirculatePreRoll(uint32_t channel, int32_t frames);
+    // The status is cleared first (crosspoint 18, state 0, audio system 8).
+    virtual bool AutoCirculateGetStatus(uint32_t channel, HXR5AutoCirculateStatusMessage& status);
+    virtual bool AutoCirculateGetFrameStamp(int32_t channel, uint32_t frame, HXR5FrameStamp& stamp);
+    virtual bool AutoCirculateSetActiveFrame(uint32_t channel, uint32_t frame);
+    // HXR5CROSSPOINT_INVALID unless the card is open and the mode was read.
+    bool GetAutoCirculateCrosspoint(uint32_t channel, HXR5Crosspoint& crosspoint);
 
     // Audio buffers and run state (chxr5_card_audio_buffers.cpp). Each audio
     // system 0..7 owns 8 MiB of frame memory: below the top of memory (system 0
@@ -1242,6 +1275,15 @@ protected:
             failures += op(channel) ? 0 : 1;
         return failures == 0;
     }
+
+    // AutoCirculate reports: " <this in at least 8 upper-case hex digits>::
+    // <method>: <description><text>", unit ZOK_DebugUnit_AutoCirculate.
+    void ReportAC(int32_t severity, const char* method, int32_t line, const std::string& text);
+    // One command to the channel's ring, reported as done or failed; false
+    // without a report when the card is closed, the channel above 7 or its
+    // mode unreadable.
+    bool SendACCommand(uint32_t channel, HXR5AutoCirculateCommand& command, const char* method, const std::string& done,
+                       const std::string& failed);
 
     // One bit of a register.
     bool WriteBit(uint32_t registerNumber, uint32_t bit, bool on);
