@@ -27,9 +27,9 @@ std::string AddressDigits(uintptr_t address) {
 void CHXR5Card::ReportAC(int32_t severity, const char* method, int32_t line, const std::string& text) {
     if (!ZOKDebug::IsActive(ZOK_DebugUnit_AutoCirculate))
         return;  // the description costs driver calls
-    ZOKDebug::Report(ZOK_DebugUnit_AutoCirculate, severity, __FILE__, line,
-                     " " + AddressDigits(reinterpret_cast<uintptr_t>(this)) + "::" + method + ": " + GetDescription() +
-                         text);
+    ZOKDebug::Report(
+        ZOK_DebugUnit_AutoCirculate, severity, __FILE__, line,
+        " " + AddressDigits(reinterpret_cast<uintptr_t>(this)) + "::" + method + ": " + GetDescription() + text);
 }
 
 bool CHXR5Card::GetAutoCirculateCrosspoint(uint32_t channel, HXR5Crosspoint& crosspoint) {
@@ -54,8 +54,7 @@ bool CHXR5Card::SendACCommand(uint32_t channel, HXR5AutoCirculateCommand& comman
 }
 
 bool CHXR5Card::AutoCirculateStart(uint32_t channel, int64_t startTime) {
-    HXR5AutoCirculateCommand command(startTime == 0 ? HXR5_AC_CMD_START : HXR5_AC_CMD_START_AT,
-                                     HXR5CROSSPOINT_INVALID);
+    HXR5AutoCirculateCommand command(startTime == 0 ? HXR5_AC_CMD_START : HXR5_AC_CMD_START_AT, HXR5CROSSPOINT_INVALID);
     if (startTime != 0) {
         command.SetLVal(1, uint32_t(uint64_t(startTime) >> 32));
         command.SetLVal(2, uint32_t(uint64_t(startTime)));

@@ -84,19 +84,37 @@ TEST_F(CHXR5CardAutoCirculateTest, SimpleCommandsCarryTheirArgumentsToTheChannel
         std::string text;
     };
     const Row rows[] = {
-        {"start now", [&] { return card->AutoCirculateStart(0); }, {1, 0, 0, 0, 0}, "AutoCirculateStart",
+        {"start now",
+         [&] { return card->AutoCirculateStart(0); },
+         {1, 0, 0, 0, 0},
+         "AutoCirculateStart",
          ": Started Ch1"},
         {"pause", [&] { return card->AutoCirculatePause(0); }, {3, 0, 0, 0, 0}, "AutoCirculatePause", ": Paused Ch1"},
-        {"resume", [&] { return card->AutoCirculateResume(0, true); }, {3, 0, 0, 0, 1}, "AutoCirculateResume",
+        {"resume",
+         [&] { return card->AutoCirculateResume(0, true); },
+         {3, 0, 0, 0, 1},
+         "AutoCirculateResume",
          ": Resumed Ch1"},
-        {"flush, clearing", [&] { return card->AutoCirculateFlush(0, true); }, {6, 0, 0, 0, 0},
-         "AutoCirculateFlush", ": Flushed Ch1, cleared drop count"},
-        {"flush, keeping", [&] { return card->AutoCirculateFlush(0, false); }, {6, 0, 0, 0, 0},
-         "AutoCirculateFlush", ": Flushed Ch1, retained drop count"},
-        {"pre-roll", [&] { return card->AutoCirculatePreRoll(0, 3); }, {7, 0, 3, 0, 0}, "AutoCirculatePreRoll",
+        {"flush, clearing",
+         [&] { return card->AutoCirculateFlush(0, true); },
+         {6, 0, 0, 0, 0},
+         "AutoCirculateFlush",
+         ": Flushed Ch1, cleared drop count"},
+        {"flush, keeping",
+         [&] { return card->AutoCirculateFlush(0, false); },
+         {6, 0, 0, 0, 0},
+         "AutoCirculateFlush",
+         ": Flushed Ch1, retained drop count"},
+        {"pre-roll",
+         [&] { return card->AutoCirculatePreRoll(0, 3); },
+         {7, 0, 3, 0, 0},
+         "AutoCirculatePreRoll",
          ": Prerolled 3 frame(s) on Ch1"},
-        {"start at a time, capture", [&] { return card->AutoCirculateStart(1, 0x0000000100000002); },
-         {10, 3, 1, 2, 0}, "AutoCirculateStart", ": Started Ch2"},
+        {"start at a time, capture",
+         [&] { return card->AutoCirculateStart(1, 0x0000000100000002); },
+         {10, 3, 1, 2, 0},
+         "AutoCirculateStart",
+         ": Started Ch2"},
     };
     for (const Row& row : rows) {
         const uint64_t mark = TraceMark();
@@ -111,8 +129,9 @@ TEST_F(CHXR5CardAutoCirculateTest, SimpleCommandsCarryTheirArgumentsToTheChannel
     // The local driver takes no active-frame command; the pause of a channel
     // without a ring is refused by the driver.
     EXPECT_FALSE(card->AutoCirculateSetActiveFrame(0, 2));
-    EXPECT_EQ(Texts("AutoCirculateSetActiveFrame").back(),
-              std::make_pair(uint32_t(ZOK_DebugSeverity_Error), std::string(": Failed to set active frame to 2 on Ch1")));
+    EXPECT_EQ(
+        Texts("AutoCirculateSetActiveFrame").back(),
+        std::make_pair(uint32_t(ZOK_DebugSeverity_Error), std::string(": Failed to set active frame to 2 on Ch1")));
     ASSERT_EQ(sim->AddFault(kHXR5SimFaultControlCode, kControlRecord, EIO, 1), 0u);
     EXPECT_FALSE(card->AutoCirculatePreRoll(0, -2));
     EXPECT_EQ(Texts("AutoCirculatePreRoll").back(),
@@ -228,8 +247,8 @@ TEST_F(CHXR5CardAutoCirculateTest, IgnoredStopIsRetriedAsAbortAfterOneField) {
     ASSERT_EQ(sim->SetTicker(kOutput1, 0), 0u);
     EXPECT_GE(waitsAfter - waitsBefore, 1u) << "the stop waited for the field";
     EXPECT_LE(waitsAfter - waitsBefore, 2u) << "one field wait: a vertical, and one more for field 0";
-    EXPECT_EQ(Controls(mark), (std::vector<std::vector<uint32_t>>{
-                                  {2, 2, 0, 0, 0}, {2, 0, 0, 0, 0}, {9, 2, 0, 0, 0}, {9, 0, 0, 0, 0}}));
+    EXPECT_EQ(Controls(mark),
+              (std::vector<std::vector<uint32_t>>{{2, 2, 0, 0, 0}, {2, 0, 0, 0, 0}, {9, 2, 0, 0, 0}, {9, 0, 0, 0, 0}}));
     EXPECT_EQ(Texts("AutoCirculateStop"),
               (std::vector<std::pair<uint32_t, std::string>>{
                   {ZOK_DebugSeverity_Warning, ": Failed to stop Ch1 -- retrying with ABORT"},
