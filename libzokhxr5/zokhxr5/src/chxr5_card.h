@@ -40,6 +40,8 @@
 #include "hxr5_video_types.h"
 
 class CHXR5RoutingTable;
+struct HXR5AutoCirculateTransferMessage;
+struct HXR5S2110AncFormat;
 
 class CHXR5Card : public CHXR5WinDriverInterface {
 public:
@@ -407,6 +409,27 @@ public:
     // lower-numbered one has no size (warned); a distance beyond the frame is
     // refused.
     virtual bool GetAncRegionOffsetAndSize(uint32_t& offset, uint32_t& size, HXR5AncRegion region);
+
+    // SMPTE ST 2110 ancillary conversion (chxr5_card_s2110_anc_input.cpp,
+    // chxr5_card_s2110_anc_output.cpp; shared definitions in
+    // chxr5_card_s2110_anc.cpp). An ST 2110 card keeps a frame's ancillary
+    // data as RTP payloads and has no SDI extractor or inserter; these turn a
+    // frame's ancillary buffers between that form and the device form, and
+    // carry VPID and time codes between packets and registers. Channels 0..7;
+    // false when the channel's frame rate or standard cannot be had or the
+    // host's packets cannot be read.
+    // Input: RTP (or device-form) buffers of a captured frame into device
+    // form; ATC time codes into the frame's input time codes, VPID into the
+    // channel's input VPID registers and flags.
+    virtual bool S2110DeviceAncFromXferBuffers(uint32_t channel, HXR5AutoCirculateTransferMessage& transfer);
+    // The same for two bare buffers, which are left as they are; the time
+    // codes go to the channel's RP188 registers.
+    virtual bool S2110DeviceAncFromBuffers(uint32_t channel, const HXR5Buffer& field1, const HXR5Buffer& field2);
+    // Output: the host's packets as RTP, with VPID and ATC packets of the SDI
+    // output added where the host supplied none. The box devices also get a
+    // device-form copy in their monitor regions.
+    virtual bool S2110DeviceAncToXferBuffers(uint32_t channel, HXR5AutoCirculateTransferMessage& transfer);
+    virtual bool S2110DeviceAncToBuffers(uint32_t channel, HXR5Buffer& field1, HXR5Buffer& field2);
 
     // Interrupts and waits per channel (chxr5_card_interrupts.cpp). Channel c
     // (0..7) has an output and an input vertical-interrupt kind and field-ID
@@ -1239,6 +1262,10 @@ public:
 protected:
     // "0x" and this object's address in 16 lower-case hex digits, as the card's reports begin.
     std::string AddressText() const;
+    // The streaming reports' prefix: a blank, this object's address in at
+    // least 8 upper-case hex digits, "::CHXR5Card::<method>: " and, with
+    // withDescription, the card's description.
+    std::string StreamLogPrefix(const char* method, bool withDescription = true);
     // The common accessor pattern: the field into out only when the read succeeds.
     bool ReadField(uint32_t registerNumber, uint32_t mask, uint32_t shift, uint32_t& out);
     bool ReadFlag(uint32_t registerNumber, uint32_t mask, uint32_t shift, bool& out);
@@ -1305,6 +1332,10 @@ private:
         uint64_t size = 0;
     };
     FrameLocation LocateFrame(HXR5Channel channel);
+
+    // ST 2110 ancillary conversion: the channel's rate and standard as both
+    // directions take them; false unless the rate is 1..18 and the standard 0..15.
+    bool GetS2110AncFormat(uint32_t channel, HXR5S2110AncFormat& format);
 
     // The running design: from the UserID register when it reads non-zero,
     // else from the bitstream status word (bitfile ID from the device ID,
