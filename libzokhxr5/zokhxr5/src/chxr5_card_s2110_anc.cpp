@@ -24,10 +24,10 @@ struct RateCodes {
 // By HXR5FrameRate 1..18: 60, 59.94, 30, 29.97, 25, 24, 23.98, 50, 48, 47.95,
 // 120, 119.88, 15, 14.98, 19, 18.98, 18, 17.98 frames per second.
 constexpr RateCodes kRateCodes[kLastRate] = {
-    {16, HXR5_TCFORMAT_60FPS}, {15, HXR5_TCFORMAT_30FPS}, {11, HXR5_TCFORMAT_30FPS}, {10, HXR5_TCFORMAT_30FPS},
-    {9, HXR5_TCFORMAT_25FPS},  {8, HXR5_TCFORMAT_24FPS},  {7, HXR5_TCFORMAT_24FPS},  {14, HXR5_TCFORMAT_50FPS},
-    {13, HXR5_TCFORMAT_48FPS}, {12, HXR5_TCFORMAT_48FPS}, {19, HXR5_TCFORMAT_60FPS}, {18, HXR5_TCFORMAT_60FPS},
-    {2, HXR5_TCFORMAT_30FPS},  {1, HXR5_TCFORMAT_30FPS},  {6, HXR5_TCFORMAT_UNKNOWN}, {5, HXR5_TCFORMAT_UNKNOWN},
+    {16, HXR5_TCFORMAT_60FPS},  {15, HXR5_TCFORMAT_30FPS},  {11, HXR5_TCFORMAT_30FPS},  {10, HXR5_TCFORMAT_30FPS},
+    {9, HXR5_TCFORMAT_25FPS},   {8, HXR5_TCFORMAT_24FPS},   {7, HXR5_TCFORMAT_24FPS},   {14, HXR5_TCFORMAT_50FPS},
+    {13, HXR5_TCFORMAT_48FPS},  {12, HXR5_TCFORMAT_48FPS},  {19, HXR5_TCFORMAT_60FPS},  {18, HXR5_TCFORMAT_60FPS},
+    {2, HXR5_TCFORMAT_30FPS},   {1, HXR5_TCFORMAT_30FPS},   {6, HXR5_TCFORMAT_UNKNOWN}, {5, HXR5_TCFORMAT_UNKNOWN},
     {4, HXR5_TCFORMAT_UNKNOWN}, {3, HXR5_TCFORMAT_UNKNOWN},
 };
 
@@ -55,8 +55,8 @@ bool CHXR5Card::GetS2110AncFormat(uint32_t channel, HXR5S2110AncFormat& format) 
 
 std::string CHXR5Card::StreamLogPrefix(const char* method, bool withDescription) {
     std::ostringstream text;
-    text << ' ' << std::uppercase << std::hex << std::setw(8) << std::setfill('0')
-         << reinterpret_cast<uintptr_t>(this) << "::CHXR5Card::" << method << ": ";
+    text << ' ' << std::uppercase << std::hex << std::setw(8) << std::setfill('0') << reinterpret_cast<uintptr_t>(this)
+         << "::CHXR5Card::" << method << ": ";
     if (withDescription)
         text << GetDescription();
     return text.str();

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "chxr5_card.h"
-#include "hxr5_s2110_anc_format.h"
 #include "crp188.h"
 #include "hxr5_auto_circulate_transfer_message.h"
+#include "hxr5_s2110_anc_format.h"
 #include "zok_ancillary_data_timecode_atc.h"
 #include "zok_ancillary_list.h"
 #include "zok_debug.h"
@@ -135,9 +135,9 @@ bool CHXR5Card::S2110DeviceAncFromBuffers(uint32_t channel, const HXR5Buffer& fi
     // Only the time codes the packets carry count as received.
     transfer.fTransferStatus.fFrameStamp.fInTimecodes.Fill(HXR5RP188::kInvalid);
     if (!S2110DeviceAncFromXferBuffers(channel, transfer)) {
-        ZOKDebug::Report(ZOK_DebugUnit_Anc2110Rcv, ZOK_DebugSeverity_Error, __FILE__, __LINE__,
-                         StreamLogPrefix(method) + ": Ch" + std::to_string(channel + 1) +
-                             ": S2110DeviceAncFromXferBuffers failed");
+        ZOKDebug::Report(
+            ZOK_DebugUnit_Anc2110Rcv, ZOK_DebugSeverity_Error, __FILE__, __LINE__,
+            StreamLogPrefix(method) + ": Ch" + std::to_string(channel + 1) + ": S2110DeviceAncFromXferBuffers failed");
         return false;
     }
     HXR5TimeCodeMap timeCodes;

@@ -27,7 +27,7 @@ struct VPIDLines {
     uint16_t field2;
 };
 constexpr VPIDLines kVPIDLines[16] = {
-    {10, 572}, {10, 0}, {13, 276}, {9, 322}, {10, 0}, {10, 0},  {10, 0}, {10, 572},
+    {10, 572}, {10, 0}, {13, 276}, {9, 322}, {10, 0}, {10, 0}, {10, 0},   {10, 572},
     {10, 0},   {10, 0}, {10, 0},   {10, 0},  {10, 0}, {10, 0}, {10, 572}, {10, 572},
 };
 
@@ -36,9 +36,7 @@ constexpr VPIDLines kVPIDLines[16] = {
 constexpr uint32_t kSinglePacketRTPStatus = 7;
 
 // Time-code indexes 19-26 are the second VITC of a field-2 line.
-bool IsSecondVITCIndex(uint32_t index) {
-    return index >= HXR5_TCINDEX_SDI1_2 && index <= HXR5_TCINDEX_SDI8_2;
-}
+bool IsSecondVITCIndex(uint32_t index) { return index >= HXR5_TCINDEX_SDI1_2 && index <= HXR5_TCINDEX_SDI8_2; }
 
 // The ATC payload kind of a time-code index; false for indexes that carry none.
 bool ATCKindOfIndex(uint32_t index, uint8_t& kind) {
@@ -58,8 +56,7 @@ bool ATCKindOfIndex(uint32_t index, uint8_t& kind) {
 
 // VPID packets of links A and B (one per field of an interlaced standard);
 // the number added.
-uint32_t InsertVPIDPackets(ZOKAncillaryList& list, const HXR5S2110AncFormat& format, uint32_t vpidA,
-                           uint32_t vpidB) {
+uint32_t InsertVPIDPackets(ZOKAncillaryList& list, const HXR5S2110AncFormat& format, uint32_t vpidA, uint32_t vpidB) {
     const VPIDLines& lines = kVPIDLines[format.standard];
     ZOKAncillaryData packet;
     packet.SetDID(kS2110VPIDDID);
@@ -134,7 +131,8 @@ uint32_t InsertATCPackets(ZOKAncillaryList& list, const HXR5S2110AncFormat& form
 }
 
 bool HasTimecodePackets(const ZOKAncillaryList& list) {
-    return list.CountPacketsOfType(ZOKAncDataType_Timecode_ATC) + list.CountPacketsOfType(ZOKAncDataType_Timecode_VITC) >
+    return list.CountPacketsOfType(ZOKAncDataType_Timecode_ATC) +
+               list.CountPacketsOfType(ZOKAncDataType_Timecode_VITC) >
            0;
 }
 
@@ -159,7 +157,8 @@ bool CHXR5Card::S2110DeviceAncToXferBuffers(uint32_t channel, HXR5AutoCirculateT
     const bool active = ZOKDebug::IsActive(ZOK_DebugUnit_Anc2110Xmit);
     auto report = [&](int32_t severity, int32_t line, const std::string& text) {
         if (active)
-            ZOKDebug::Report(ZOK_DebugUnit_Anc2110Xmit, severity, __FILE__, line, StreamLogPrefix(method, false) + text);
+            ZOKDebug::Report(ZOK_DebugUnit_Anc2110Xmit, severity, __FILE__, line,
+                             StreamLogPrefix(method, false) + text);
     };
 
     uint32_t taskFilter = 0;
@@ -256,7 +255,8 @@ bool CHXR5Card::S2110DeviceAncToXferBuffers(uint32_t channel, HXR5AutoCirculateT
             return true;
         });
     } else {
-        report(ZOK_DebugSeverity_Warning, __LINE__, "Cannot insert ATC/VITC -- Xfer struct has no acOutputTimeCodes array!");
+        report(ZOK_DebugSeverity_Warning, __LINE__,
+               "Cannot insert ATC/VITC -- Xfer struct has no acOutputTimeCodes array!");
     }
 
     if (!rewrite && inserted == 0)
@@ -290,9 +290,9 @@ bool CHXR5Card::S2110DeviceAncToBuffers(uint32_t channel, HXR5Buffer& field1, HX
 
     if (HasTimecodePackets(list)) {
         if (active)
-            ZOKDebug::Report(ZOK_DebugUnit_Anc2110Xmit, ZOK_DebugSeverity_Debug, __FILE__, __LINE__,
-                             StreamLogPrefix(method, false) +
-                                 "ATC and/or VITC packet(s) already provided, won't insert any here");
+            ZOKDebug::Report(
+                ZOK_DebugUnit_Anc2110Xmit, ZOK_DebugSeverity_Debug, __FILE__, __LINE__,
+                StreamLogPrefix(method, false) + "ATC and/or VITC packet(s) already provided, won't insert any here");
     } else if (IsSupported(kFeatureBiDirectionalSDI) && IsSupported(kFeatureAudioBuffersAtMemoryTop)) {
         HXR5RP188 timeCode;
         GetRP188Data(static_cast<HXR5Channel>(channel), timeCode);
