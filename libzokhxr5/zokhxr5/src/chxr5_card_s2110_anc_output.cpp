@@ -138,13 +138,13 @@ bool HasTimecodePackets(const ZOKAncillaryList& list) {
 
 bool IsIPIOBox(HXR5DeviceID device) { return device == DEVICE_ID_UXIP_2110 || device == DEVICE_ID_UXIP_2110_RGB12; }
 
-// The part of a buffer from first that is count bytes long, cut at the
-// buffer's end; empty when first lies outside it.
-HXR5Buffer View(const HXR5Buffer& buffer, uint32_t first, uint32_t count) {
-    HXR5Buffer view;
+// Makes view refer to the part of a buffer from first that is count bytes
+// long, cut at the buffer's end; empty when first lies outside it. (A view is
+// made in place: assigning a buffer copies its bytes.)
+void MakeView(const HXR5Buffer& buffer, uint32_t first, uint32_t count, HXR5Buffer& view) {
+    view.Set(nullptr, 0);
     if (first < buffer.GetByteCount())
         buffer.Segment(view, first, std::min(count, buffer.GetByteCount() - first));
-    return view;
 }
 
 }  // namespace
@@ -181,10 +181,10 @@ bool CHXR5Card::S2110DeviceAncToXferBuffers(uint32_t channel, HXR5AutoCirculateT
     HXR5Buffer f1RTP(field1.GetHostPointer(), field1.GetByteCount());
     HXR5Buffer f2RTP(field2.GetHostPointer(), field2.GetByteCount());
     if (box && ordered) {
-        f1Monitor = View(field1, f1 - f1Mon, f1Mon - f2);
-        f2Monitor = View(field2, f2 - f2Mon, f2Mon);
-        f1RTP = View(field1, 0, f1 - f1Mon);
-        f2RTP = View(field2, 0, f2 - f2Mon);
+        MakeView(field1, f1 - f1Mon, f1Mon - f2, f1Monitor);
+        MakeView(field2, f2 - f2Mon, f2Mon, f2Monitor);
+        MakeView(field1, 0, f1 - f1Mon, f1RTP);
+        MakeView(field2, 0, f2 - f2Mon, f2RTP);
     }
     const bool monitors = box && ordered;
 
