@@ -203,24 +203,22 @@ bool CHXR5Card::S2110DeviceAncToXferBuffers(uint32_t channel, HXR5AutoCirculateT
         } else {
             // A buffer in device form is rewritten as RTP below; the box keeps
             // its device form in the monitor part (the copy may overlap).
-            if (field1.IsProvided()) {
-                if (rtp1) {
-                    if (monitors)
-                        list.GetDeviceTransmitData(f1Monitor, none, format.progressive, format.f2StartLine);
-                } else {
+            struct Field {
+                const HXR5Buffer& buffer;
+                bool rtp;
+                HXR5Buffer& monitor;
+                bool second;
+            };
+            for (const Field& f : {Field{field1, rtp1, f1Monitor, false}, Field{field2, rtp2, f2Monitor, true}}) {
+                if (!f.buffer.IsProvided())
+                    continue;
+                if (!f.rtp) {
                     rewrite = true;
-                    if (monitors && f1Monitor.IsProvided())
-                        f1Monitor.CopyFrom(field1, 0, 0, std::min(f1Monitor.GetByteCount(), f1Mon - f2));
-                }
-            }
-            if (field2.IsProvided()) {
-                if (rtp2) {
-                    if (monitors)
-                        list.GetDeviceTransmitData(none, f2Monitor, format.progressive, format.f2StartLine);
-                } else {
-                    rewrite = true;
-                    if (monitors && f2Monitor.IsProvided())
-                        f2Monitor.CopyFrom(field2, 0, 0, std::min(f2Monitor.GetByteCount(), f2Mon));
+                    if (monitors && f.monitor.IsProvided())
+                        f.monitor.CopyFrom(f.buffer, 0, 0, f.monitor.GetByteCount());
+                } else if (monitors) {
+                    list.GetDeviceTransmitData(f.second ? none : f.monitor, f.second ? f.monitor : none,
+                                               format.progressive, format.f2StartLine);
                 }
             }
         }
