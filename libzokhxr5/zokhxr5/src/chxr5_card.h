@@ -1236,6 +1236,105 @@ public:
     // The LUT number that names every LUT for Set12BitLUTPage.
     static constexpr HXR5Channel kEveryLUT = HXR5_CHANNEL_INVALID;
 
+    // Ancillary extractors (chxr5_card_anc_extractor.cpp). On devices with
+    // kFeatureCustomAnc the extractor of SDI input n (0..7) copies the
+    // ancillary packets of the incoming video into a field-1 and a field-2
+    // buffer at the end of a frame (the regions kVRegAncField1Offset and
+    // kVRegAncField2Offset place, in the device buffer form); on devices with
+    // kFeature86 the auxiliary extractor of HDMI input n (0..3) does the same
+    // with HDMI auxiliary packets. Every method refuses an engine number
+    // outside its block. An initialisation with a standard above
+    // HXR5_STANDARD_4096i programs the standard of the channel (of the
+    // engine's own number for a channel above HXR5_CHANNEL8); a buffer method
+    // uses the frame size given when it is 8, 16 or 32 MiB, else that
+    // channel's. Buffer addresses are byte addresses in frame memory; one
+    // that would lie past the frame memory, or outside the frame for a region
+    // distance larger than the frame, is refused.
+    // Writes kVRegAncField1Offset = field1Size + field2Size, then
+    // kVRegAncField2Offset = field2Size: field 1 just before field 2, which
+    // ends the frame. A sum past 32 bits is refused.
+    virtual bool SetAncFieldOffsets(uint32_t field1Size, uint32_t field2Size);
+    // The frame-size argument that says "the channel's frame size".
+    static constexpr HXR5FrameSize kAncChannelFrameSize = HXR5FrameSize(-1);
+    virtual bool InitAncExtractor(uint32_t input, HXR5Channel channel = HXR5_CHANNEL_INVALID,
+                                  HXR5Standard standard = HXR5_STANDARD_INVALID);
+    // Control bits of the four components; no feature test.
+    virtual bool SetAncExtractorComponents(uint32_t input, bool vancY, bool vancC, bool hancY, bool hancC);
+    // Disabling also switches the four components off first.
+    virtual bool EnableAncExtractor(uint32_t input, bool enable);
+    // false unless read.
+    virtual bool IsAncExtractorEnabled(uint32_t input, bool& enabled);
+    virtual bool IsAncExtractorProgressive(uint32_t input, bool& progressive);
+    // The buffers of the frame: field 1 from End - field-1 distance to
+    // End - field-2 distance - 1, field 2 from End - field-2 distance to
+    // End - 1, End being the first byte after the frame.
+    virtual bool SetAncExtractorField1Buffer(uint32_t input, uint32_t frame, HXR5Channel channel = HXR5_CHANNEL_INVALID,
+                                             HXR5FrameSize frameSize = kAncChannelFrameSize);
+    virtual bool SetAncExtractorField2Buffer(uint32_t input, uint32_t frame, HXR5Channel channel = HXR5_CHANNEL_INVALID,
+                                             HXR5FrameSize frameSize = kAncChannelFrameSize);
+    // All 0 unless all four are read.
+    virtual bool GetAncExtractorBuffers(uint32_t input, uint64_t& field1Start, uint64_t& field1End,
+                                        uint64_t& field2Start, uint64_t& field2End);
+    // Up to twenty DIDs the extractor drops; a set of more keeps its twenty
+    // lowest, and DID 0 (an empty place) is never stored.
+    virtual bool GetAncExtractorIgnoredDIDs(uint32_t input, std::set<uint8_t>& dids);
+    virtual bool SetAncExtractorIgnoredDIDs(uint32_t input, const std::set<uint8_t>& dids);
+    // Bytes the extractor wrote into the field's buffer; false, with 0, after an overrun.
+    virtual bool GetAncExtractorField1Bytes(uint32_t input, uint32_t& bytes);
+    virtual bool GetAncExtractorField2Bytes(uint32_t input, uint32_t& bytes);
+    // which: 0 both fields, 1 field 1, 2 field 2.
+    virtual bool GetAncExtractorOverrun(uint32_t input, bool& overrun, uint32_t which = 0);
+    // The HDMI auxiliary extractors: as the SDI forms, with a DID filter of
+    // sixteen that names the packets kept (inclusion) or dropped, and no
+    // field-2 end register (GetAuxExtractorBuffers reports field 2 as long as
+    // field 1).
+    virtual bool InitAuxExtractor(uint32_t input, HXR5Channel channel = HXR5_CHANNEL_INVALID,
+                                  HXR5Standard standard = HXR5_STANDARD_INVALID);
+    virtual bool EnableAuxExtractor(uint32_t input, bool enable);
+    virtual bool IsAuxExtractorEnabled(uint32_t input, bool& enabled);
+    virtual bool IsAuxExtractorProgressive(uint32_t input, bool& progressive);
+    virtual bool GetAuxExtractorFilterInclusion(uint32_t input, bool& inclusion);
+    virtual bool SetAuxExtractorFilterInclusion(uint32_t input, bool inclusion);
+    virtual bool SetAuxExtractorField1Buffer(uint32_t input, uint32_t frame, HXR5Channel channel = HXR5_CHANNEL_INVALID,
+                                             HXR5FrameSize frameSize = kAncChannelFrameSize);
+    virtual bool SetAuxExtractorField2Buffer(uint32_t input, uint32_t frame, HXR5Channel channel = HXR5_CHANNEL_INVALID,
+                                             HXR5FrameSize frameSize = kAncChannelFrameSize);
+    virtual bool GetAuxExtractorBuffers(uint32_t input, uint64_t& field1Start, uint64_t& field1End,
+                                        uint64_t& field2Start, uint64_t& field2End);
+    virtual bool GetAuxExtractorFilterDIDs(uint32_t input, std::set<uint8_t>& dids);
+    virtual bool SetAuxExtractorFilterDIDs(uint32_t input, const std::set<uint8_t>& dids);
+    virtual bool GetAuxExtractorField1Bytes(uint32_t input, uint32_t& bytes);
+    virtual bool GetAuxExtractorField2Bytes(uint32_t input, uint32_t& bytes);
+    virtual bool GetAuxExtractorOverrun(uint32_t input, bool& overrun, uint32_t which = 0);
+
+    // Ancillary inserters (chxr5_card_anc_inserter.cpp): on devices with
+    // kFeatureCustomAnc the inserter of SDI output n (0..7) reads a field-1
+    // and a field-2 buffer of a frame and inserts their packets into the
+    // outgoing video. Channels, standards and frame sizes as for the
+    // extractors. Firmware whose inserters keep bit 29 of their control
+    // register (the extended mode) takes other field lines and HANC packets.
+    // Refuses a field-2 distance larger than the field-1 distance (a
+    // negative field-1 size) before anything is written.
+    virtual bool InitAncInserter(uint32_t output, HXR5Channel channel = HXR5_CHANNEL_INVALID,
+                                 HXR5Standard standard = HXR5_STANDARD_INVALID);
+    // The HANC components only in the extended mode; no feature test.
+    virtual bool SetAncInserterComponents(uint32_t output, bool vancY, bool vancC, bool hancY, bool hancC);
+    // Disabling also switches the components off and clears the chroma blanking first.
+    virtual bool EnableAncInserter(uint32_t output, bool enable);
+    virtual bool IsAncInserterEnabled(uint32_t output, bool& enabled);
+    // The field's buffer starts its distance before End (the first byte after
+    // the frame) and holds fieldBytes bytes to insert.
+    virtual bool SetAncInserterField1Buffer(uint32_t output, uint32_t frame, uint32_t fieldBytes,
+                                            HXR5Channel channel = HXR5_CHANNEL_INVALID,
+                                            HXR5FrameSize frameSize = kAncChannelFrameSize);
+    virtual bool SetAncInserterField2Buffer(uint32_t output, uint32_t frame, uint32_t fieldBytes,
+                                            HXR5Channel channel = HXR5_CHANNEL_INVALID,
+                                            HXR5FrameSize frameSize = kAncChannelFrameSize);
+    // Both 0 unless both are read.
+    virtual bool GetAncInserterBuffers(uint32_t output, uint64_t& field1Start, uint64_t& field2Start);
+    // IP-video devices: the IP channel (low 16 bits), RTP payload ID and SSRC.
+    virtual bool SetAncInserterIPParams(uint32_t output, uint32_t ipChannel, uint32_t payloadID, uint32_t ssrc);
+
     // Dynamic reconfiguration (chxr5_card_dynamic_device.cpp): a card whose
     // design takes partial bitstreams becomes another device through a clear
     // bitstream of the running design and a partial one of the target, both
@@ -1458,6 +1557,43 @@ private:
     bool SetHDRControlBit(uint32_t bit, bool on, uint32_t output);
     bool GetHDRControlBit(uint32_t bit, uint32_t output);
     bool EnableHDRPreset(const HXR5HDRRegisterValues& preset, uint32_t output);
+
+    // Ancillary extractors and inserters (chxr5_card_anc_extractor.cpp,
+    // chxr5_card_anc_inserter.cpp).
+    enum class AncEngine { kSDIExtractor, kSDIInserter, kAuxExtractor };
+    // The engine's first register: false for a number outside its block and,
+    // with checks, on a device without the engine or its connector.
+    bool AncEngineBlock(AncEngine engine, uint32_t number, bool checks, uint32_t& base);
+    // The channel that stands for "none given": the engine's own number.
+    static uint32_t AncEngineChannel(uint32_t number, HXR5Channel channel);
+    bool AncEngineStandard(uint32_t number, HXR5Channel channel, HXR5Standard given, HXR5Standard& standard);
+    // The first byte after the frame and the frame's size; false when the
+    // frame size is not accepted or the frame passes the frame memory.
+    bool AncFrameEnd(uint32_t number, uint32_t frame, HXR5Channel channel, HXR5FrameSize frameSize, bool checkChannel,
+                     uint64_t& end, uint64_t& frameBytes);
+    // Writes bit 29 of the inserter's control and reads it back: extended
+    // when it kept it. False when either access fails.
+    bool ProbeAncInserterExtendedMode(uint32_t output, bool& extended);
+    struct FieldWrite {
+        uint32_t registerNumber;
+        uint32_t mask;
+        uint32_t shift;
+        uint32_t value;
+    };
+    // A byte address into an engine register; false for one past 32 bits.
+    bool WriteAncAddress(uint32_t registerNumber, uint64_t address);
+    // The writes in order, stopping at the first that fails.
+    bool WriteFields(std::initializer_list<FieldWrite> writes);
+    // DIDs kept four to a register, byte 0 first, over count registers.
+    bool ReadDIDRegisters(uint32_t first, uint32_t count, std::set<uint8_t>& dids);
+    bool WriteDIDRegisters(uint32_t first, uint32_t count, const std::set<uint8_t>& dids);
+    bool SetExtractorBuffer(AncEngine engine, uint32_t input, bool field2, uint32_t frame, HXR5Channel channel,
+                            HXR5FrameSize frameSize);
+    bool GetExtractorBytes(AncEngine engine, uint32_t input, bool field2, uint32_t& bytes);
+    bool GetExtractorOverrun(AncEngine engine, uint32_t input, bool& overrun, uint32_t which);
+    bool GetExtractorControlBit(AncEngine engine, uint32_t input, uint32_t bit, bool& on);
+    bool SetInserterBuffer(uint32_t output, bool field2, uint32_t frame, uint32_t fieldBytes, HXR5Channel channel,
+                           HXR5FrameSize frameSize);
 
     CHXR5Card* _capabilities;  // this card
 };
