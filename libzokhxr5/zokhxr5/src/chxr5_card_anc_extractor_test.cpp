@@ -383,3 +383,45 @@ TEST(CHXR5CardAncExtractor, DisablingSwitchesTheComponentsOff) {
     ASSERT_TRUE(hdmi.card->IsAuxExtractorEnabled(0, enabled));
     EXPECT_FALSE(enabled);
 }
+
+// A failed read or write fails the call, field 2 and the DID list included.
+TEST(CHXR5CardAncExtractor, FailedAccessesFailTheCall) {
+    struct Case {
+        const char* what;
+        uint32_t registerNumber;
+        uint32_t kind;  // 1 read, 2 write
+        std::function<bool(CHXR5Card&)> call;
+    };
+    const Case cases[] = {
+        {"field-2 distance read", kVRegAncField2Offset, 1,
+         [](CHXR5Card& k) { return k.SetAncExtractorField2Buffer(0, 3, HXR5_CHANNEL1, HXR5_FRAMESIZE_8MB); }},
+        {"field-2 end write", AncExtractorRegister(0, 4), 2,
+         [](CHXR5Card& k) { return k.SetAncExtractorField2Buffer(0, 3, HXR5_CHANNEL1, HXR5_FRAMESIZE_8MB); }},
+        {"field-2 start write", AuxExtractorRegister(0, 3), 2,
+         [](CHXR5Card& k) { return k.SetAuxExtractorField2Buffer(0, 3, HXR5_CHANNEL1, HXR5_FRAMESIZE_8MB); }},
+        {"third DID register", AncExtractorRegister(0, 14), 2,
+         [](CHXR5Card& k) {
+             return k.SetAncExtractorIgnoredDIDs(0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+         }},
+        {"default DIDs of an init", AncExtractorRegister(0, 12), 2,
+         [](CHXR5Card& k) { return k.InitAncExtractor(0, HXR5_CHANNEL1, HXR5_STANDARD_1080); }},
+        {"the probe's read", AncInserterRegister(0, 1), 1,
+         [](CHXR5Card& k) { return k.InitAncExtractor(0, HXR5_CHANNEL1, HXR5_STANDARD_1080); }},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        CHXR5SimulatedCard c(t.registerNumber >= 0x1DC0 ? kAncHDMIDevice : kAncSDIDevice);
+        c.Set(kVRegAncField1Offset, 16 * kKiB);
+        c.Set(kVRegAncField2Offset, 8 * kKiB);
+        auto port = std::make_shared<RegisterFailingPort>(c.cards.port, t.registerNumber, t.kind);
+        CHXR5Card card(0, "", port);
+        ASSERT_TRUE(card.IsOpen());
+        EXPECT_FALSE(t.call(card));
+    }
+    // The DID registers after the failed one are left alone.
+    CHXR5SimulatedCard c(kAncSDIDevice);
+    c.Set(AncExtractorRegister(0, 15), 0x77);
+    CHXR5Card card(0, "", std::make_shared<RegisterFailingPort>(c.cards.port, AncExtractorRegister(0, 14), 2));
+    EXPECT_FALSE(card.SetAncExtractorIgnoredDIDs(0, {1, 2, 3}));
+    EXPECT_EQ(c.Get(AncExtractorRegister(0, 15)), 0x77u);
+}

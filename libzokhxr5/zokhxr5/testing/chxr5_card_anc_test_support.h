@@ -44,3 +44,22 @@ inline std::vector<uint32_t> BlockRegisters(CHXR5SimulatedCard& c, uint32_t firs
 inline void SetChannelFrameSizeCode(CHXR5SimulatedCard& c, uint32_t code) {
     c.Set(kRegCh1Control, (c.Get(kRegCh1Control) & ~0x300000u) | (code << 20));
 }
+
+// A port that fails the reads (kind 1) or writes (kind 2) of one register.
+class RegisterFailingPort : public HXR5CountingDevicePort {
+public:
+    RegisterFailingPort(std::shared_ptr<HXR5DevicePort> inner, uint32_t registerNumber, uint32_t kind)
+        : HXR5CountingDevicePort(std::move(inner)), registerNumber(registerNumber), kind(kind) {}
+    uint32_t IoControl(Handle handle, uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
+                       uint32_t& bytesReturned) override {
+        uint32_t word[2];  // flags, register
+        if (code == HXR5SimDriver::CodeOf(0) && inSize >= 40) {
+            std::memcpy(word, static_cast<const uint8_t*>(in) + 20, sizeof(word));
+            if (word[0] == kind && word[1] == registerNumber)
+                return EIO;
+        }
+        return HXR5CountingDevicePort::IoControl(handle, code, in, inSize, out, outSize, bytesReturned);
+    }
+    uint32_t registerNumber;
+    uint32_t kind;
+};
