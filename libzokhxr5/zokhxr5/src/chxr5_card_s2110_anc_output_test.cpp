@@ -285,7 +285,7 @@ TEST_F(S2110AncOutputTest, RefusedWithoutAFormatOrReadablePackets) {
 // The IP I/O box: each field's buffer holds its RTP part, then its monitor
 // part. Distances back from the end of the frame: F1 64 KiB, F1Mon 48 KiB,
 // F2 32 KiB, F2Mon 16 KiB; each buffer 32 KiB, the monitor part from 16 KiB.
-class S2110AncBoxTest : public ::testing::Test {
+class S2110AncBoxTest : public ::testing::TestWithParam<const char*> {
 public:
     static constexpr uint32_t kPart = 0x4000;
     void SetUp() override {
@@ -329,10 +329,10 @@ public:
         uint32_t size;
         HXR5AutoCirculateTransferMessage message;
     };
-    CHXR5SimulatedCard box{"0x10710851"};
+    CHXR5SimulatedCard box{GetParam()};
 };
 
-TEST_F(S2110AncBoxTest, MonitorRegionsGetTheDeviceFormOfTheHostsRTPPackets) {
+TEST_P(S2110AncBoxTest, MonitorRegionsGetTheDeviceFormOfTheHostsRTPPackets) {
     const ZOKAncillaryData vpid = VPIDPacket(0x89C60101);
     const ZOKAncillaryData_Timecode_ATC atc = ATCPacket();
     ZOKAncillaryData late = VPIDPacket(0x89C60101);
@@ -353,7 +353,7 @@ TEST_F(S2110AncBoxTest, MonitorRegionsGetTheDeviceFormOfTheHostsRTPPackets) {
     EXPECT_TRUE(host.GuardsIntact());
 }
 
-TEST_F(S2110AncBoxTest, InsertedPacketsRewriteOnlyTheRTPParts) {
+TEST_P(S2110AncBoxTest, InsertedPacketsRewriteOnlyTheRTPParts) {
     box.Set(kSDIOut1VPIDA, 0x89C60101);
     const ZOKAncillaryData_Timecode_ATC atc = ATCPacket();
     Buffers host(0x8000);
@@ -367,7 +367,7 @@ TEST_F(S2110AncBoxTest, InsertedPacketsRewriteOnlyTheRTPParts) {
     EXPECT_TRUE(host.GuardsIntact());
 }
 
-TEST_F(S2110AncBoxTest, AViewNeverReachesPastItsBuffer) {
+TEST_P(S2110AncBoxTest, AViewNeverReachesPastItsBuffer) {
     box.Set(kSDIOut1VPIDA, 0x89C60101);
     std::vector<ZOKAncillaryData> many(40, VPIDPacket(0x89C60101));
     for (size_t i = 0; i < many.size(); ++i)
@@ -394,5 +394,16 @@ TEST_F(S2110AncBoxTest, AViewNeverReachesPastItsBuffer) {
         EXPECT_TRUE(host.GuardsIntact());
     }
 }
+
+TEST_P(S2110AncBoxTest, BareBuffersTakeTheRP188TimeCodeOnlyWithBidirectionalSDI) {
+    ASSERT_TRUE(box.card->SetRP188Data(HXR5_CHANNEL1, kVITC));
+    HXR5Buffer f1(2048), f2(2048);
+    ASSERT_TRUE(box.card->S2110DeviceAncToBuffers(0, f1, f2));
+    // The RGB 12-bit box has no bidirectional SDI.
+    const uint32_t expected = std::string(GetParam()) == "0x10710851" ? 3 : 0;
+    EXPECT_EQ(Read(f1, f2).CountPacketsOfType(ZOKAncDataType_Timecode_ATC), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, S2110AncBoxTest, ::testing::Values("0x10710851", "0x10710852"));
 
 }  // namespace
