@@ -1282,7 +1282,7 @@ public:
     // Bytes the extractor wrote into the field's buffer; false, with 0, after an overrun.
     virtual bool GetAncExtractorField1Bytes(uint32_t input, uint32_t& bytes);
     virtual bool GetAncExtractorField2Bytes(uint32_t input, uint32_t& bytes);
-    // which: 0 both fields, 1 field 1, 2 field 2.
+    // which: 0 the memory total, 1 field 1, 2 field 2; above 2 refused.
     virtual bool GetAncExtractorOverrun(uint32_t input, bool& overrun, uint32_t which = 0);
     // The HDMI auxiliary extractors: as the SDI forms, with a DID filter of
     // sixteen that names the packets kept (inclusion) or dropped, and no

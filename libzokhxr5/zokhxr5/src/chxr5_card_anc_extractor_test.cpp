@@ -32,8 +32,6 @@ const ExtractorRow kExtractorRows[] = {
     {HXR5_STANDARD_3840i, false, false, {}},
 };
 
-uint32_t Pair(uint32_t low, uint32_t high) { return low | (high << 16); }
-
 }  // namespace
 
 // Every register of the block after an initialisation, for each standard,

@@ -22,8 +22,6 @@ const InserterRow kInserterRows[] = {
     {HXR5_STANDARD_8192, true, false, {}},
 };
 
-uint32_t Pair(uint32_t low, uint32_t high) { return low | (high << 16); }
-
 }  // namespace
 
 TEST(CHXR5CardAncInserter, InitProgramsTheStandardsLines) {

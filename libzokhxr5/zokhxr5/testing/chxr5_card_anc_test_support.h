@@ -21,6 +21,9 @@ constexpr const char* kAncLegacyDevice = "0x10266400";
 constexpr uint32_t kKiB = 1024;
 constexpr uint32_t kMiB = 1024 * 1024;
 
+// A register of two 16-bit halves (line pairs, byte counts).
+inline uint32_t Pair(uint32_t low, uint32_t high) { return low | (high << 16); }
+
 inline uint32_t AncExtractorRegister(uint32_t input, uint32_t offset) { return 0x1000 + 0x40 * input + offset; }
 inline uint32_t AncInserterRegister(uint32_t output, uint32_t offset) { return 0x1200 + 0x40 * output + offset; }
 inline uint32_t AuxExtractorRegister(uint32_t input, uint32_t offset) { return 0x1DC0 + 0x40 * input + offset; }
