@@ -157,6 +157,10 @@ bool HXR5SimProfile::Build(const Options& options, HXR5SimCardSpec& spec, std::s
         error = "the tick rate must be 0 to 100000 Hz";
         return false;
     }
+    if (options.traceCapacity == 0 || options.traceCapacity > 65536) {
+        error = "the trace keeps 1 to 65536 requests";
+        return false;
+    }
 
     HXR5SimProfileRecord& p = spec.profile;
     CopyText(p.preset, sizeof(p.preset), preset ? preset->name : "device");
@@ -189,7 +193,7 @@ bool HXR5SimProfile::Build(const Options& options, HXR5SimCardSpec& spec, std::s
 
     spec.fifoDepth = options.fifoDepth;
     spec.sparseCapacity = 32768;
-    spec.traceCapacity = 128;
+    spec.traceCapacity = options.traceCapacity;
     spec.frameMemorySize = options.frameMemorySize;
     spec.flashSize = options.flashSize;
     if (options.tickHz > 0)

@@ -64,6 +64,7 @@ public:
         // Non-zero: the running design takes partial bitstreams; its UserID
         // (design ID, design version, bitfile ID, bitfile version, high byte first).
         uint32_t designUserID = 0;
+        uint32_t traceCapacity = 128;  // requests the trace keeps (1 to 65536)
     };
 
     struct Preset {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "chxr5_win_driver_interface.h"
+#include "hxr5_ac_frame_range.h"
 #include "hxr5_audio_types.h"
 #include "hxr5_auto_circulate_command.h"
 #include "hxr5_auto_circulate_status_message.h"
@@ -42,6 +43,7 @@
 class CHXR5RoutingTable;
 struct HXR5AutoCirculateTransferMessage;
 struct HXR5S2110AncFormat;
+class ZOKLock;
 
 class CHXR5Card : public CHXR5WinDriverInterface {
 public:
@@ -521,6 +523,46 @@ public:
     virtual bool AutoCirculateSetActiveFrame(uint32_t channel, uint32_t frame);
     // HXR5CROSSPOINT_INVALID unless the card is open and the mode was read.
     bool GetAutoCirculateCrosspoint(uint32_t channel, HXR5Crosspoint& crosspoint);
+
+    // AutoCirculate set-up and frame allocation (chxr5_card_auto_circulate_setup.cpp):
+    // a ring of frames first..last (at most 511) for channel 0..7, given or
+    // found free in frame memory (startFrame and endFrame 0: frameCount
+    // frames are searched for). Set-ups hold the process-wide frame-buffer
+    // allocation lock from the search to the report, so two set-ups in one
+    // process never pick the same frames. Options: bit 0 RP188, 6 anc, 7 no
+    // audio, 10-12 multi-link audio, the others the driver's. audioSystem 8:
+    // none. Reports go to ZOK_DebugUnit_AutoCirculate.
+    virtual bool AutoCirculateInitForInput(uint32_t channel, const HXR5ACFrameRange& range,
+                                           HXR5AudioSystem audioSystem = HXR5_AUDIOSYSTEM_INVALID, uint32_t options = 0,
+                                           uint8_t numChannels = 1);
+    virtual bool AutoCirculateInitForInput(uint32_t channel, uint16_t frameCount = 7,
+                                           HXR5AudioSystem audioSystem = HXR5_AUDIOSYSTEM_INVALID, uint32_t options = 0,
+                                           uint8_t numChannels = 1, uint16_t startFrame = 0, uint16_t endFrame = 0);
+    virtual bool AutoCirculateInitForOutput(uint32_t channel, const HXR5ACFrameRange& range,
+                                            HXR5AudioSystem audioSystem = HXR5_AUDIOSYSTEM_INVALID,
+                                            uint32_t options = 0, uint8_t numChannels = 1);
+    virtual bool AutoCirculateInitForOutput(uint32_t channel, uint16_t frameCount = 7,
+                                            HXR5AudioSystem audioSystem = HXR5_AUDIOSYSTEM_INVALID,
+                                            uint32_t options = 0, uint8_t numChannels = 1, uint16_t startFrame = 0,
+                                            uint16_t endFrame = 0);
+    // The first run of frameCount free frames of the channel's size (-1 unless
+    // found). The channel's frame stores (and a quad partner) are disabled
+    // while the map is built so that the frames they show count as free, and
+    // enabled again on every path; a failed re-enable fails the search. Takes
+    // no lock: the set-ups call it holding the allocation lock.
+    virtual bool FindUnallocatedFrames(uint16_t frameCount, int32_t& firstFrame, int32_t& lastFrame,
+                                       HXR5Channel channel = HXR5_CHANNEL_INVALID);
+    // The frame-buffer allocation lock (recursive, process-wide).
+    static ZOKLock& FrameBufferAllocationLock();
+
+    // Audio start and stop (chxr5_card_audio_start_stop.cpp): a side runs
+    // while its reset bit is clear. A start at the next vertical blank needs
+    // kFeatureAudioStartOnVBI; a start warns (ZOK_DebugUnit_AudioGeneric)
+    // when the system's buffer shares frame memory with video or other audio.
+    virtual bool StartAudioInput(HXR5AudioSystem system, bool atNextVBI = false);
+    virtual bool StartAudioOutput(HXR5AudioSystem system, bool atNextVBI = false);
+    virtual bool StopAudioInput(HXR5AudioSystem system);
+    virtual bool StopAudioOutput(HXR5AudioSystem system);
 
     // Audio buffers and run state (chxr5_card_audio_buffers.cpp). Each audio
     // system 0..7 owns 8 MiB of frame memory: below the top of memory (system 0
@@ -1410,6 +1452,11 @@ protected:
     // mode unreadable.
     bool SendACCommand(uint32_t channel, HXR5AutoCirculateCommand& command, const char* method, const std::string& done,
                        const std::string& failed);
+    // The set-up of either direction (method and texts by output).
+    bool AutoCirculateInit(bool output, uint32_t channel, uint16_t frameCount, HXR5AudioSystem audioSystem,
+                           uint32_t options, uint8_t numChannels, uint16_t startFrame, uint16_t endFrame);
+    // A side of an audio system (output: the playback side).
+    bool StartAudioSide(HXR5AudioSystem system, bool atNextVBI, bool output);
 
     // One bit of a register.
     bool WriteBit(uint32_t registerNumber, uint32_t bit, bool on);

@@ -1,7 +1,9 @@
 #include "hxr5_frame_usage_map.h"
 
+#include <iostream>
 #include <ostream>
 
+#include "chxr5_card.h"
 #include "hxr5_channel_types.h"
 
 namespace {
@@ -16,6 +18,83 @@ bool IsInputCrosspoint(uint32_t crosspoint) {
 uint32_t RegionWord(uint32_t first, uint32_t count) { return (first << 16) | (count & 0xFFFF); }
 
 }  // namespace
+
+HXR5FrameUsageMap::HXR5FrameUsageMap(CHXR5Card& card) { LoadFromDevice(card, false); }
+
+bool HXR5FrameUsageMap::LoadFromDevice(CHXR5Card& card, bool activeAudioOnly) {
+    mOwners.clear();
+    mDeviceID = static_cast<HXR5DeviceID>(0xFFFFFFFF);
+    mUnitCount = 0;
+    mFrameSize = 0;
+    if (!card.IsOpen())
+        return false;
+    Reset(card.GetDeviceID(), card.GetNumSupported(kSizeFrameMemory), std::cerr);
+    return MarkAudioBuffers(card, activeAudioOnly) && MarkFrameStores(card);
+}
+
+bool HXR5FrameUsageMap::MarkAudioBuffers(CHXR5Card& card, bool activeAudioOnly) {
+    std::vector<AudioBuffer> buffers;
+    const uint32_t systems = card.GetNumSupported(kQuantity2047);
+    for (uint32_t a = 0; a < systems; ++a) {
+        AudioBuffer buffer;
+        buffer.system = a;
+        const HXR5AudioSystem system = static_cast<HXR5AudioSystem>(a);
+        uint32_t address = 0;
+        buffer.addressRead = card.GetAudioMemoryOffset(0, address, system, false);
+        buffer.address = address;
+        bool running = false;
+        buffer.outputRunning = card.IsAudioOutputRunning(system, running) && running;
+        running = false;
+        buffer.inputRunning = card.IsAudioInputRunning(system, running) && running;
+        buffers.push_back(buffer);
+    }
+    return MarkAudioBuffers(buffers, activeAudioOnly);
+}
+
+bool HXR5FrameUsageMap::MarkFrameStores(CHXR5Card& card) {
+    std::vector<ChannelUse> channels;
+    const uint32_t count = card.GetNumSupported(kQuantity2009) + (card.IsMRSupported() ? 1 : 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        const HXR5Channel channel = static_cast<HXR5Channel>(i);
+        ChannelUse use;
+        bool independent = false;
+        uint64_t offset = 0;
+        uint64_t size = 0;
+        HXR5AutoCirculateStatusMessage status;
+        bool enabled = false;
+        if (card.AutoCirculateGetStatus(i, status) && status.fState != 0) {
+            use.owner = ChannelUse::kAutoCirculate;
+            use.crosspoint = status.fCrosspoint;
+            card.GetFrameInfo(static_cast<uint16_t>(status.fStartFrame), channel, use.frameBytes, independent,
+                              use.quadOr2SI, use.quadQuad, use.quadFrame, use.twoSI, offset, size);
+            use.offset = static_cast<uint32_t>(offset);
+            uint64_t endOffset = 0;
+            uint64_t endSize = 0;
+            card.GetFrameOffsetAndSize(static_cast<uint16_t>(status.fEndFrame), channel, endOffset, endSize);
+            use.endOffset = static_cast<uint32_t>(endOffset);
+            use.endSize = static_cast<uint32_t>(endSize);
+        } else if (card.IsChannelEnabled(channel, enabled) && enabled) {
+            use.owner = ChannelUse::kFrameStore;
+            HXR5Mode mode = HXR5_MODE_INVALID;
+            card.GetMode(channel, mode);
+            use.mode = mode;
+            uint32_t frame = 0;
+            if (mode == HXR5_MODE_CAPTURE)
+                card.GetInputFrame(channel, frame);
+            else
+                card.GetOutputFrame(channel, frame);
+            card.GetFrameInfo(static_cast<uint16_t>(frame), channel, use.frameBytes, independent, use.quadOr2SI,
+                              use.quadQuad, use.quadFrame, use.twoSI, offset, size);
+            use.offset = static_cast<uint32_t>(offset);
+            use.size = static_cast<uint32_t>(size);
+            use.mrChannel = card.IsMRChannel(i);
+        }
+        channels.push_back(use);
+    }
+    HXR5FrameSize code = HXR5_FRAMESIZE_2MB;
+    card.GetFrameSize(HXR5_CHANNEL1, code);
+    return MarkFrameStores(channels, HXR5FrameSizeToByteCount(code));
+}
 
 void HXR5FrameUsageMap::Reset(HXR5DeviceID deviceID, uint32_t frameMemoryBytes, std::ostream& errors) {
     mOwners.clear();

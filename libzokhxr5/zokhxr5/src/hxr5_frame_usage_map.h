@@ -2,9 +2,10 @@
 // memory (audio buffers, AutoCirculate frame ranges, frames that enabled frame
 // stores display or capture), with the free, singly and multiply owned runs
 // and the translation of runs of units into runs of a channel's frames.
-// The caller reads the card and hands in its figures; the map never touches a
-// card. A plain value for one caller: no locking (callers that allocate frames
-// from it hold the frame-buffer allocation lock while they build and use it).
+// LoadFromDevice reads the figures from an open card (never writing to it);
+// the Mark forms also take figures read elsewhere. A plain value for one
+// caller: no locking (callers that allocate frames from it hold the
+// frame-buffer allocation lock while they build and use it).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "hxr5_device_id.h"
+
+class CHXR5Card;
 
 class HXR5FrameUsageMap {
 public:
@@ -59,6 +62,17 @@ public:
 
     // Device ID -1, no units, frame size 0.
     HXR5FrameUsageMap() = default;
+    // A snapshot of the card, every audio buffer tagged (the load's result is
+    // not kept: a closed card gives the empty map).
+    explicit HXR5FrameUsageMap(CHXR5Card& card);
+
+    // Starts afresh and reads the card: its frame memory, its audio buffers
+    // (only running ones with activeAudioOnly) and the frames its channels
+    // use. False, with the empty map, for a closed card.
+    bool LoadFromDevice(CHXR5Card& card, bool activeAudioOnly);
+    // The card's audio buffers and channels, read and marked as below.
+    bool MarkAudioBuffers(CHXR5Card& card, bool activeAudioOnly);
+    bool MarkFrameStores(CHXR5Card& card);
 
     // Starts a new snapshot of a device with the given frame memory: every unit
     // gets an empty owner set. A partial last unit counts as a unit and is

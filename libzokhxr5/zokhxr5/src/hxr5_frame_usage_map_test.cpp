@@ -4,6 +4,9 @@
 
 #include <sstream>
 
+#include "chxr5_card_test_support.h"
+#include "hxr5_audio_system_registers.h"
+
 namespace {
 
 using Map = HXR5FrameUsageMap;
@@ -251,6 +254,57 @@ TEST(HXR5FrameUsageMap, TranslationRefusesSmallFramesAndQuadWithQuadQuad) {
     Map small = MapOf(128);
     small.MarkFrameStores({}, 4 * kMiB);
     EXPECT_FALSE(small.TranslateRegions(frames, {0x00100070}, false, false));
+}
+
+// A map loaded from a simulated card with 1 GiB of frame memory and eight
+// audio buffers at its top (units 127 down to 120): an AutoCirculate ring on
+// channel 1's input over frames 10-14, channel 2 showing frame 14, audio
+// system 2 playing and recording.
+TEST(HXR5FrameUsageMap, LoadFromDeviceReadsTheCard) {
+    CHXR5SimulatedCard sim("0x10538200");
+    CHXR5Card& card = *sim.card;
+    for (const HXR5AudioSystemRegisters& r : kAudioSystemRegisters)
+        sim.Set(r.control, 0x300);  // both sides held stopped
+    sim.Set(kAudioSystemRegisters[2].control, 0);
+    ASSERT_TRUE(card.SetFrameSize(HXR5_FRAMESIZE_8MB));  // frames of one unit
+    ASSERT_TRUE(card.SetMode(HXR5_CHANNEL1, HXR5_MODE_CAPTURE));
+    HXR5AutoCirculateCommand init(HXR5_AC_CMD_INIT, HXR5CROSSPOINT_INPUT1);
+    init.SetLVal(1, 10);
+    init.SetLVal(2, 14);
+    init.SetLVal(3, 8);
+    ASSERT_TRUE(card.AutoCirculate(init));
+    ASSERT_TRUE(card.EnableChannels({HXR5_CHANNEL2}, true));  // the only frame store on
+    ASSERT_TRUE(card.SetOutputFrame(HXR5_CHANNEL2, 14));
+
+    Map map;
+    ASSERT_TRUE(map.LoadFromDevice(card, true));
+    EXPECT_EQ(map.DeviceID(), HXR5DeviceID(0x10538200));
+    EXPECT_EQ(map.UnitCount(), 128u);
+    EXPECT_EQ(map.FrameSize(), kUnit);
+    Map::RegionList freeRuns, single, multiple;
+    ASSERT_TRUE(map.GetFrameRuns(freeRuns, single, multiple));
+    EXPECT_EQ(freeRuns, (Map::RegionList{0x0000000A, 0x000F006E, 0x007E0002}));
+    EXPECT_EQ(single, (Map::RegionList{0x000A0004, 0x007D0001}));
+    EXPECT_EQ(multiple, (Map::RegionList{0x000E0001}));
+    Map::OwnerSet owners;
+    ASSERT_TRUE(map.GetFrameOwners(14, owners));
+    EXPECT_EQ(owners, (Map::OwnerSet{"AC1 Write", "Ch2 Read"}));
+    ASSERT_TRUE(map.GetFrameOwners(125, owners));
+    EXPECT_EQ(owners, (Map::OwnerSet{"Aud3 Read Write"}));
+
+    // Built from the card, every buffer is tagged, idle or not.
+    const Map all(card);
+    ASSERT_TRUE(all.GetFrameOwners(127, owners));
+    EXPECT_EQ(owners, (Map::OwnerSet{"Aud1"}));
+    ASSERT_TRUE(all.GetFrameOwners(120, owners));
+    EXPECT_EQ(owners, (Map::OwnerSet{"Aud8"}));
+
+    CHXR5Card closed;
+    EXPECT_FALSE(map.LoadFromDevice(closed, false));
+    EXPECT_EQ(map.DeviceID(), HXR5DeviceID(0xFFFFFFFF));
+    EXPECT_EQ(map.UnitCount(), 0u);
+    EXPECT_EQ(map.FrameSize(), 0u);
+    EXPECT_FALSE(map.GetFrameOwners(0, owners));
 }
 
 }  // namespace
