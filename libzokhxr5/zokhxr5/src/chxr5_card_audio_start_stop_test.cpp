@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chxr5_card.h"
+#include "chxr5_card_auto_circulate_test_support.h"
 #include "chxr5_card_test_support.h"
 #include "hxr5_audio_system_registers.h"
 #include "hxr5_hex.h"
@@ -58,11 +59,7 @@ TEST(CHXR5CardAudioStartStop, StartWarnsOfAnOverlapWithAnAutoCirculateRing) {
     for (const HXR5AudioSystemRegisters& r : kAudioSystemRegisters)
         sim.Set(r.control, kStopped);
     ASSERT_TRUE(sim.card->SetFrameSize(HXR5_FRAMESIZE_8MB));  // frames of one unit
-    HXR5AutoCirculateCommand init(HXR5_AC_CMD_INIT, HXR5CROSSPOINT_CHANNEL1);
-    init.SetLVal(1, 120);
-    init.SetLVal(2, 127);
-    init.SetLVal(3, 8);
-    ASSERT_TRUE(sim.card->AutoCirculate(init));
+    ASSERT_TRUE(InitACRing(*sim.card, HXR5CROSSPOINT_CHANNEL1, 120, 127));
     ZOKReportCatcher catcher;
     catcher.Enable(ZOK_DebugUnit_AudioGeneric);
     ASSERT_TRUE(sim.card->StartAudioInput(HXR5_AUDIOSYSTEM_1));

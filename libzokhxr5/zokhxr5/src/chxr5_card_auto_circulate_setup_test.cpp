@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "chxr5_card.h"
+#include "chxr5_card_auto_circulate_test_support.h"
 #include "chxr5_card_test_support.h"
 #include "hxr5_audio_system_registers.h"
 #include "zok_lock.h"
@@ -79,11 +80,7 @@ public:
     }
     // A ring put straight into the driver, as another process would.
     void Ring(HXR5Crosspoint crosspoint, uint32_t first, uint32_t last) {
-        HXR5AutoCirculateCommand init(HXR5_AC_CMD_INIT, crosspoint);
-        init.SetLVal(1, first);
-        init.SetLVal(2, last);
-        init.SetLVal(3, 8);
-        ASSERT_TRUE(card->AutoCirculate(init));
+        ASSERT_TRUE(InitACRing(*card, crosspoint, first, last));
     }
     bool Enabled(HXR5Channel channel) {
         bool enabled = false;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "chxr5_card.h"
+#include "chxr5_card_auto_circulate_test_support.h"
 #include "chxr5_card_test_support.h"
 #include "zok_report_catcher_test_support.h"
 
@@ -42,13 +43,8 @@ public:
                                 HXR5SimTraceWord(e, 36), uint32_t(e.request[44])});
         return seen;
     }
-    // Inits a ring on the simulated driver, as the set-up would.
     void InitRing(HXR5Crosspoint crosspoint, uint32_t first, uint32_t last) {
-        HXR5AutoCirculateCommand init(HXR5_AC_CMD_INIT, crosspoint);
-        init.SetLVal(1, first);
-        init.SetLVal(2, last);
-        init.SetLVal(3, 8);
-        ASSERT_TRUE(card->AutoCirculate(init));
+        ASSERT_TRUE(InitACRing(*card, crosspoint, first, last));
     }
     void Fire(uint32_t kind, int times = 1) {
         for (int i = 0; i < times; ++i) {

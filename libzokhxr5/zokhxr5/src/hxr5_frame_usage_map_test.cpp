@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "chxr5_card_auto_circulate_test_support.h"
 #include "chxr5_card_test_support.h"
 #include "hxr5_audio_system_registers.h"
 
@@ -268,11 +269,7 @@ TEST(HXR5FrameUsageMap, LoadFromDeviceReadsTheCard) {
     sim.Set(kAudioSystemRegisters[2].control, 0);
     ASSERT_TRUE(card.SetFrameSize(HXR5_FRAMESIZE_8MB));  // frames of one unit
     ASSERT_TRUE(card.SetMode(HXR5_CHANNEL1, HXR5_MODE_CAPTURE));
-    HXR5AutoCirculateCommand init(HXR5_AC_CMD_INIT, HXR5CROSSPOINT_INPUT1);
-    init.SetLVal(1, 10);
-    init.SetLVal(2, 14);
-    init.SetLVal(3, 8);
-    ASSERT_TRUE(card.AutoCirculate(init));
+    ASSERT_TRUE(InitACRing(card, HXR5CROSSPOINT_INPUT1, 10, 14));
     ASSERT_TRUE(card.EnableChannels({HXR5_CHANNEL2}, true));  // the only frame store on
     ASSERT_TRUE(card.SetOutputFrame(HXR5_CHANNEL2, 14));
 
