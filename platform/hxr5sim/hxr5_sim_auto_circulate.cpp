@@ -19,7 +19,7 @@ constexpr uint32_t kInputCrosspoints[8] = {2, 3, 8, 9, 14, 15, 16, 17};
 constexpr uint32_t kOutputVerticals[8] = {0, 34, 35, 36, 37, 38, 39, 40};
 constexpr uint32_t kInputVerticals[8] = {2, 3, 24, 25, 29, 30, 31, 32};
 
-uint32_t FrameCount(const HXR5SimAutoCirculateChannel& ring) { return ring.endFrame - ring.startFrame + 1; }
+uint64_t FrameCount(const HXR5SimAutoCirculateChannel& ring) { return uint64_t(ring.endFrame) - ring.startFrame + 1; }
 
 void ResetCounts(HXR5SimAutoCirculateChannel& ring) {
     ring.prerolled = 0;
@@ -58,13 +58,16 @@ void PassFrames(HXR5SimAutoCirculateChannel& ring, bool output, uint64_t n, uint
         ring.bufferLevel += kept;
         ring.dropped += left - kept;
     }
-    // Only the last `count` passes can still show in the stamps.
-    const uint64_t position = ring.activeFrame - ring.startFrame;
-    for (uint64_t k = std::min(n, count); k-- > 0;) {
-        const uint64_t frame = ring.startFrame + (position + n - k) % count;
-        StampFrame(ring, uint32_t(frame), lastNs - k * periodNs);
+    // Each stamped frame that a pass reached keeps the time of the last one:
+    // d passes before the end for a frame d frames behind the final one.
+    const uint64_t position = (uint64_t(ring.activeFrame) - ring.startFrame + n % count) % count;
+    const uint64_t stamped = std::min<uint64_t>(count, kHXR5SimRingStampFrames);
+    for (uint64_t j = 0; j < stamped; ++j) {
+        const uint64_t behind = (position + count - j) % count;
+        if (behind < n)
+            ring.frameNs[j] = lastNs - behind * periodNs;
     }
-    ring.activeFrame = uint32_t(ring.startFrame + (position + n) % count);
+    ring.activeFrame = uint32_t(ring.startFrame + position);
     ring.lastFrameNs = lastNs;
 }
 

@@ -86,6 +86,12 @@ TEST_F(HXR5SimAutoCirculateTest, OutputRingMovesOnItsVerticalAndWraps) {
     EXPECT_EQ(Status(kOutputRing)[3], 7u) << "a stopped ring counts nothing";
     ASSERT_EQ(Control(0, kOutputRing, 4, 6), 0u);
     EXPECT_EQ(Status(kOutputRing), (std::vector<uint64_t>{1, 4, 0, 0, 0, 0})) << "an init starts the counts afresh";
+
+    // A ring over every frame number the record can carry.
+    ASSERT_EQ(Control(0, kOutputRing, 0, 0xFFFFFFFF), 0u);
+    ASSERT_EQ(Control(1, kOutputRing), 0u);
+    Fire(kOutput2);
+    EXPECT_EQ(Active(kOutputRing), 1u);
 }
 
 TEST_F(HXR5SimAutoCirculateTest, InputRingFillsThenDropsUntilFlushed) {
