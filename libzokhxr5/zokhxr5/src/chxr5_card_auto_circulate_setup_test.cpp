@@ -267,6 +267,29 @@ TEST_F(CHXR5CardAutoCirculateSetupTest, SearchFindsTheFirstRunThatFitsAndPutsFra
     EXPECT_FALSE(closed.FindUnallocatedFrames(5, first, last));
 }
 
+// In a quad format a frame is four units: with units 4-11 in a ring and
+// 120-127 audio buffers, the free units 0-3 and 12-119 hold quad frames 0
+// and 3-29, and five of them are 3-7. Both frame stores of the quad pair are
+// put back.
+TEST_F(CHXR5CardAutoCirculateSetupTest, QuadSearchCountsInQuadFrames) {
+    ASSERT_TRUE(card->SetVideoFormat(HXR5VideoFormat(80), false, false, HXR5_CHANNEL1));  // a quad 1080 format
+    ASSERT_TRUE(card->EnableChannels({HXR5_CHANNEL1, HXR5_CHANNEL2}, true));
+    Ring(HXR5CROSSPOINT_CHANNEL3, 1, 2);
+    int32_t first = 0;
+    int32_t last = 0;
+    ASSERT_TRUE(card->FindUnallocatedFrames(5, first, last, HXR5_CHANNEL1));
+    EXPECT_EQ(std::make_pair(first, last), std::make_pair(3, 7));
+    EXPECT_EQ(Texts("FindUnallocatedFrames").back().second, ": Found requested 5 contiguous quad frames (3-7)");
+    EXPECT_TRUE(Enabled(HXR5_CHANNEL1));
+    EXPECT_TRUE(Enabled(HXR5_CHANNEL2));
+    EXPECT_FALSE(card->FindUnallocatedFrames(28, first, last, HXR5_CHANNEL1));
+    EXPECT_EQ(Texts("FindUnallocatedFrames").back().second,
+              ": Cannot find 28 contiguous quad frames in these 2 free region(s):\n"
+              "    Tgt Frms   8MB Frms\n"
+              "Frm  000       000-003\n"
+              "Frms 003-029   012-119\n");
+}
+
 // The frame store stays disabled when the card refuses to enable it again:
 // the search fails and says so.
 TEST_F(CHXR5CardAutoCirculateSetupTest, FailedReEnableFailsTheSearch) {
