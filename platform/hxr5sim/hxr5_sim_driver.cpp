@@ -440,6 +440,8 @@ uint32_t Dispatch(HXR5SimRequest& r, uint32_t outSize) {
 
 }  // namespace
 
+uint64_t HXR5SimDriver::FrameBytes(HXR5SimCard& card) { return FrameSize(card); }
+
 uint32_t HXR5SimDriver::IoControl(HXR5SimHandle& handle, uint32_t controlCode, const void* in, uint32_t inSize,
                                   void* out, uint32_t outSize, uint32_t& bytesReturned) {
     bytesReturned = 0;

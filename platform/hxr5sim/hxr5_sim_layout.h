@@ -27,6 +27,9 @@ constexpr uint32_t kHXR5SimVirtualDataBytes = 4096;
 constexpr uint32_t kHXR5SimAutoCirculateChannels = 32;
 // Frames of a ring that keep a time stamp (from its first frame on).
 constexpr uint32_t kHXR5SimRingStampFrames = 512;
+// Frames whose playout time codes are kept for the captures that read them.
+constexpr uint32_t kHXR5SimFrameTimeCodeSlots = 64;
+constexpr uint32_t kHXR5SimTimeCodeBytes = 27 * 12;  // 27 RP188 triples by time-code index
 // Bytes of each request kept by the trace: the largest record (1136).
 constexpr uint32_t kHXR5SimTraceRequestBytes = 1136;
 
@@ -145,6 +148,14 @@ struct HXR5SimAutoCirculateChannel {
     uint64_t bufferLevel;   // frames waiting: captured, not yet taken (input); ready to play (output)
     uint64_t lastFrameNs;   // clock time at which the active frame became active (0: none yet)
     uint64_t frameNs[kHXR5SimRingStampFrames];  // per frame from the first: when it last became active
+};
+
+// The output time codes the last playout transfer of a frame carried; slot
+// frame % kHXR5SimFrameTimeCodeSlots (see HXR5SimTransfer).
+struct HXR5SimFrameTimeCodes {
+    uint32_t used;   // 1 once a playout wrote the frame
+    uint32_t frame;  // the frame they belong to
+    uint8_t codes[kHXR5SimTimeCodeBytes];
 };
 
 struct HXR5SimTraceEntry {
@@ -267,6 +278,10 @@ struct HXR5SimCardShared {
 
     HXR5SimFlashShared flash;
     HXR5SimDesignShared design;
+
+    HXR5SimFrameTimeCodes frameTimeCodes[kHXR5SimFrameTimeCodeSlots];
+    uint32_t transfers;  // 'xfer' messages that moved a frame
+    uint32_t reserved4;
 };
 
 struct HXR5SimSparseRegister {

@@ -10,6 +10,7 @@
 #include "hxr5_message_kind.h"
 #include "hxr5_sim_auto_circulate.h"
 #include "hxr5_sim_register_hooks.h"
+#include "hxr5_sim_transfer.h"
 #include "hxr5_sim_user_memory.h"
 
 namespace {
@@ -340,6 +341,7 @@ const Handler kHandlers[] = {
     {HXR5_TYPE_SDI_STATISTICS, SDIStatistics},
     {HXR5_TYPE_AC_STATUS, AutoCirculateStatus},
     {HXR5_TYPE_AC_FRAME_STAMP, FrameStamp},
+    {HXR5_TYPE_AC_TRANSFER, HXR5SimTransfer::Handle},
 };
 
 }  // namespace

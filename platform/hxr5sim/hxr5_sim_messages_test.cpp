@@ -260,9 +260,9 @@ TEST_F(HXR5SimMessagesTest, UnknownOrMalformedMessagesFailTheRequest) {
     HXR5MailboxMessage unknown;
     unknown.fHeader.fType = HXR5FourCC('a', 'b', 'c', 'd');
     EXPECT_EQ(HXR5SimTestMessage(*port, handle, unknown), uint32_t(EOPNOTSUPP));
-    HXR5AutoCirculateTransferMessage transfer;
-    EXPECT_FALSE(HXR5SimMessages::IsHandled(HXR5_TYPE_AC_TRANSFER));
-    EXPECT_EQ(HXR5SimTestMessage(*port, handle, transfer), uint32_t(EOPNOTSUPP)) << "a kind without a handler";
+    HXR5AutoCirculateTransferStatus transferStatus;
+    EXPECT_FALSE(HXR5SimMessages::IsHandled(HXR5_TYPE_AC_TRANSFER_STATUS));
+    EXPECT_EQ(HXR5SimTestMessage(*port, handle, transferStatus), uint32_t(EOPNOTSUPP)) << "a kind without a handler";
     HXR5MailboxMessage badTrailer;
     badTrailer.fTrailer.fTrailerTag = 0;
     EXPECT_EQ(HXR5SimTestMessage(*port, handle, badTrailer), uint32_t(EINVAL));

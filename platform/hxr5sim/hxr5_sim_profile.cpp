@@ -260,6 +260,10 @@ bool HXR5SimProfile::Build(const Options& options, HXR5SimCardSpec& spec, std::s
         Put(spec, kHXR5SimRegIPState, 2, kAll);
         Put(spec, kHXR5SimRegIPReady, 1, kAll);
         Put(spec, kHXR5SimRegIPValid, 4, kAll);
+        // The driver places each frame's ancillary regions: field 1 16 KiB and
+        // field 2 8 KiB before the end of the frame, 8 KiB each.
+        Put(spec, kHXR5SimRegAncField1Offset, 0x4000);
+        Put(spec, kHXR5SimRegAncField2Offset, 0x2000);
         const std::string package =
             "ZOKPKG " + model + " 18.0.0 built " + kFirmwareDate + " at " + kFirmwareTime + " pkg-1.0\n";
         const uint64_t at = uint64_t(kFlashBankBytes) + kPackageOffset;

@@ -86,6 +86,8 @@ enum HXR5SimRegister : uint32_t {
     kHXR5SimRegAcquireReferenceCount = 10326,
     kHXR5SimRegReleaseReferenceCount = 10327,
     kHXR5SimRegServicesInitialized = 10378,
+    kHXR5SimRegAncField1Offset = 10392,  // ancillary regions: distance from the end of a frame
+    kHXR5SimRegAncField2Offset = 10393,
     kHXR5SimRegMailboxLockAcquire = 10459,
     kHXR5SimRegMailboxLockRelease = 10460,
     kHXR5SimRegMailboxLockAbort = 10461,
