@@ -433,6 +433,14 @@ public:
     virtual bool S2110DeviceAncToXferBuffers(uint32_t channel, HXR5AutoCirculateTransferMessage& transfer);
     virtual bool S2110DeviceAncToBuffers(uint32_t channel, HXR5Buffer& field1, HXR5Buffer& field2);
 
+    // AutoCirculate transfer (chxr5_card_auto_circulate_transfer.cpp): one
+    // frame between the host and the channel's ring (set up and started
+    // first), with its time codes and, on ST 2110 devices, its ancillary data
+    // converted to and from the card's IP form. The message and the buffers
+    // it names belong to the caller for the call; one transfer per channel at
+    // a time. The driver's result.
+    virtual bool AutoCirculateTransfer(uint32_t channel, HXR5AutoCirculateTransferMessage& transfer);
+
     // Interrupts and waits per channel (chxr5_card_interrupts.cpp). Channel c
     // (0..7) has an output and an input vertical-interrupt kind and field-ID
     // bit; a channel outside those tables is refused. The waits give each
