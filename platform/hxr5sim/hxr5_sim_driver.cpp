@@ -8,6 +8,7 @@
 #include "hxr5_device_port.h"
 #include "hxr5_frame_arithmetic.h"
 #include "hxr5_sim_auto_circulate.h"
+#include "hxr5_sim_buffer_lock.h"
 #include "hxr5_sim_bus.h"
 #include "hxr5_sim_mapping.h"
 #include "hxr5_sim_messages.h"
@@ -21,7 +22,6 @@ constexpr uint32_t kFlagGet = 1;
 constexpr uint32_t kFlagSet = 2;
 constexpr uint32_t kHeaderSize = 24;
 constexpr uint32_t kCountRequestKind = 12;  // eGetIntCount
-constexpr uint32_t kPage = 4096;
 constexpr uint32_t kP2PReply = 80;
 
 uint32_t Flags(const HXR5SimRequest& r) { return r.U32(20); }
@@ -139,22 +139,14 @@ uint32_t Dma(HXR5SimRequest& r) {
     const uint32_t offset = r.U32(48);
     r.detail = engine;
     if (engine == 0) {
-        std::lock_guard<std::mutex> lock(r.handle.lock);
-        std::vector<HXR5SimHandle::LockedBuffer>& locked = r.handle.lockedBuffers;
-        if (Flags(r) == kFlagGet) {
-            if (host == 0 || count == 0)
-                return EINVAL;
-            locked.push_back({host, count});
-            r.SetU32(48, static_cast<uint32_t>((uint64_t(count) + kPage - 1) / kPage));
-            return 0;
+        if (Flags(r) == kFlagSet) {
+            r.SetU32(48, 0);
+            return HXR5SimBufferLock::Unlock(r.handle, host);
         }
-        const auto it = std::find_if(locked.begin(), locked.end(),
-                                     [&](const HXR5SimHandle::LockedBuffer& b) { return b.address == host; });
-        if (it == locked.end())
-            return EINVAL;
-        locked.erase(it);
-        r.SetU32(48, 0);
-        return 0;
+        uint32_t pages = 0;
+        const uint32_t error = HXR5SimBufferLock::Lock(r.handle, host, count, pages);
+        r.SetU32(48, pages);
+        return error;
     }
     const uint64_t start = uint64_t(frame) * FrameSize(r.card) + offset;
     if (!InFrameMemory(r.card, start, count))
@@ -195,7 +187,8 @@ uint32_t BusTag(const std::string& bus) {
 }
 
 // Peer-to-peer: a target request describes a region of this card's frame
-// memory (+56 card uid, +64 byte address, +72 size, +76 bus tag); a transfer
+// memory (+56 card uid, +64 byte address, +72 size, +76 bus tag; size 0: the
+// rest of the frame from the offset on); a transfer
 // copies this card's frame region into the target described.
 uint32_t DmaPeerToPeer(HXR5SimRequest& r) {
     const uint32_t frame = r.U32(32);
@@ -208,11 +201,16 @@ uint32_t DmaPeerToPeer(HXR5SimRequest& r) {
     const uint64_t start = uint64_t(frame) * FrameSize(r.card) + frameOffset;
     const std::string& bus = r.handle.bus;
     if (Flags(r) == kFlagGet) {
-        if (!InFrameMemory(r.card, start, videoSize))
+        // A target of no size describes the rest of its frame.
+        const uint64_t frameSize = FrameSize(r.card);
+        if (videoSize == 0 && frameOffset > frameSize)
+            return ERANGE;
+        const uint64_t size = videoSize != 0 ? videoSize : frameSize - frameOffset;
+        if (size > 0xFFFFFFFF || !InFrameMemory(r.card, start, size))
             return ERANGE;
         r.SetU64(56, r.card.Uid());
         r.SetU64(64, start);
-        r.SetU32(72, videoSize);
+        r.SetU32(72, static_cast<uint32_t>(size));
         r.SetU32(76, BusTag(bus));
         HXR5SimCard::Guard guard(r.card);
         if (r.card.Shared().shortP2PReply)
@@ -474,4 +472,5 @@ void HXR5SimDriver::Release(HXR5SimHandle& handle) {
         HXR5SimMapping::Unmap(m.address, m.length);
     handle.mappings.clear();
     handle.lockedBuffers.clear();
+    handle.lockMode = {};
 }

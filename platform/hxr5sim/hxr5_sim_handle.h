@@ -1,7 +1,7 @@
 // HXR5SimHandle: what the simulated driver keeps for one open handle in the
 // process that opened it: its card, how it was opened, the events it
-// subscribed, the areas it mapped and the host buffers it page-locked. The
-// port owns handles; the lock guards the lists.
+// subscribed, the areas it mapped, the host buffers it page-locked and its
+// lock mode. The port owns handles; the lock guards the lists and the mode.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,12 @@ public:
         uint64_t address;
         uint32_t byteCount;
     };
+    // The 'bflk' lock mode: on or off, its option bit and the caller's value.
+    struct LockMode {
+        bool on = false;
+        bool option = false;
+        uint64_t value = 0;
+    };
 
     const std::shared_ptr<HXR5SimCard> card;
     const std::string bus;  // the bus the card sits on
@@ -48,4 +54,5 @@ public:
     std::mutex lock;
     std::vector<Mapping> mappings;
     std::vector<LockedBuffer> lockedBuffers;
+    LockMode lockMode;
 };

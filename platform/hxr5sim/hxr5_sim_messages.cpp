@@ -9,6 +9,7 @@
 #include "hxr5_message_header.h"
 #include "hxr5_message_kind.h"
 #include "hxr5_sim_auto_circulate.h"
+#include "hxr5_sim_buffer_lock.h"
 #include "hxr5_sim_register_hooks.h"
 #include "hxr5_sim_transfer.h"
 #include "hxr5_sim_user_memory.h"
@@ -342,6 +343,7 @@ const Handler kHandlers[] = {
     {HXR5_TYPE_AC_STATUS, AutoCirculateStatus},
     {HXR5_TYPE_AC_FRAME_STAMP, FrameStamp},
     {HXR5_TYPE_AC_TRANSFER, HXR5SimTransfer::Handle},
+    {HXR5_TYPE_BUFFER_LOCK, HXR5SimBufferLock::Message},
 };
 
 }  // namespace
