@@ -55,8 +55,9 @@ public:
     int GetInterruptEventDescriptor(HXR5InterruptKind kind);
 
     // DMA, host-buffer locks and mapping (chxr5_win_driver_interface_dma.cpp).
-    // A transfer whose card side passes the card's frame memory (the cached
-    // frame count x frame-buffer size) is refused before any request.
+    // A transfer whose card side passes the card's frame memory (the
+    // device's frame-memory size, or the cached frame count x frame-buffer
+    // size when that is larger) is refused before any request.
     bool DmaTransfer(uint32_t engine, bool isRead, uint32_t frame, uint64_t hostAddress, uint32_t cardOffset,
                      uint32_t byteCount, bool synchronous) override;
     bool DmaTransfer(uint32_t engine, bool isRead, uint32_t frame, uint64_t hostAddress, uint32_t cardOffset,

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "chxr5_win_driver_interface.h"
+#include "hxr5_device_quantities.h"
 #include "hxr5_hex.h"
 #include "zok_debug.h"
 #include "zok_string.h"
@@ -59,7 +60,8 @@ uint32_t CHXR5WinDriverInterface::SendRecordTo(HXR5IoctlHeader& record, uint32_t
 bool CHXR5WinDriverInterface::FitsFrameMemory(const char* method, uint32_t frame, uint32_t offset, uint32_t count,
                                               uint32_t segments, uint32_t pitch) {
     const uint64_t frameSize = GetFrameBufferSize();
-    const uint64_t memory = frameSize * GetNumFrameBuffers();
+    // The whole frame memory: audio buffers may lie above the last video frame.
+    const uint64_t memory = std::max<uint64_t>(frameSize * GetNumFrameBuffers(), HXR5DeviceSizeFrameMemory(_boardID));
     if (memory == 0)
         return true;  // figures unknown for this device: the driver judges
     // 64-bit sums and quotients only: no product of 32-bit inputs can wrap.

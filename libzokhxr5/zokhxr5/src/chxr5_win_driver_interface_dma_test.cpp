@@ -170,10 +170,13 @@ TEST_F(DmaTransportTest, ASegmentedTransferKeepsBothPitches) {
 // request, with sums in 64 bits (a frame number or pitch that would wrap 32
 // bits is caught too); the last bytes themselves pass.
 TEST_F(DmaTransportTest, TransfersPastTheFrameMemoryAreRefused) {
-    const uint32_t frames = card->GetNumFrameBuffers();
     const uint32_t size = card->GetFrameBufferSize();
-    ASSERT_GT(frames, 0u);
+    // The whole frame memory, the audio buffers above the last video frame included.
+    const uint64_t memory = card->GetNumSupported(kSizeFrameMemory);
     ASSERT_GT(size, 0u);
+    ASSERT_EQ(memory % size, 0u);
+    ASSERT_GT(memory, uint64_t(card->GetNumFrameBuffers()) * size) << "a card with audio buffers at the top";
+    const uint32_t frames = uint32_t(memory / size);
     std::vector<uint8_t> host(4096, 1);
     const uint64_t h = Address(host.data());
     CHANNEL_P2P_STRUCT p2p{};
@@ -201,12 +204,14 @@ TEST_F(DmaTransportTest, TransfersPastTheFrameMemoryAreRefused) {
     EXPECT_TRUE(HasError("DmaTransfer", "frm=" + std::to_string(frames) +
                                             " off=0x00000000 len=0x00000040 segs=1 pitch=0 passes the frame memory "
                                             "of 0x" +
-                                            HXR5Hex(uint64_t(frames) * size, 9) + " bytes"));
+                                            HXR5Hex(memory, 9) + " bytes"));
     // The last bytes of the last frame the card has (the simulated card's
-    // memory ends earlier: its driver refuses what passes its own end).
+    // memory ends earlier: its driver refuses what passes its own end), and
+    // the audio area above the video frames reaches the driver.
     const uint64_t simFrames = sim->FrameMemorySize() / size;
     ASSERT_GE(frames, simFrames);
     EXPECT_TRUE(card->DmaTransfer(1, true, uint32_t(simFrames - 1), h, size - 64, 64, true));
+    EXPECT_FALSE(Traced([&] { card->DmaTransfer(1, true, frames - 1, h, size - 64, 64, true); }).empty());
 }
 
 TEST_F(DmaTransportTest, PeerToPeerBetweenTwoCards) {
