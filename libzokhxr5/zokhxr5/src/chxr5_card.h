@@ -600,6 +600,58 @@ public:
     virtual bool SetAudioOutputPause(HXR5AudioSystem system, bool pause);
     virtual bool GetAudioOutputPause(HXR5AudioSystem system, bool& pause);
 
+    // DMA transfers and buffer locks (chxr5_card_dma.cpp). Every transfer but
+    // the peer-to-peer ones runs on DMA engine 7 and waits for its end; "read"
+    // is card to host. The driver places frame n at n x its own frame size;
+    // the forms with a channel pass frame 0 and an offset of their own, from
+    // the channel's frame size (its frame-size code's bytes, times 4 in quad
+    // or 2SI mode and 4 more in quad-quad mode), in 64 bits: one past the
+    // card's frame memory or past 32 bits is refused, never wrapped.
+    virtual bool DMARead(uint32_t frame, void* host, uint32_t offset, uint32_t byteCount);
+    virtual bool DMAWrite(uint32_t frame, const void* host, uint32_t offset, uint32_t byteCount);
+    virtual bool DMAReadFrame(uint32_t frame, void* host, uint32_t byteCount);
+    virtual bool DMAWriteFrame(uint32_t frame, const void* host, uint32_t byteCount);
+    // A channel above 7 takes the forms without a channel.
+    virtual bool DMAReadFrame(uint32_t frame, void* host, uint32_t byteCount, HXR5Channel channel);
+    virtual bool DMAWriteFrame(uint32_t frame, const void* host, uint32_t byteCount, HXR5Channel channel);
+    // segmentCount blocks of byteCount bytes, hostPitch and cardPitch bytes apart.
+    virtual bool DMAReadSegments(uint32_t frame, void* host, uint32_t offset, uint32_t byteCount, uint32_t segmentCount,
+                                 uint32_t hostPitch, uint32_t cardPitch);
+    virtual bool DMAWriteSegments(uint32_t frame, const void* host, uint32_t offset, uint32_t byteCount,
+                                  uint32_t segmentCount, uint32_t hostPitch, uint32_t cardPitch);
+    // Block n of 256 KiB of a frame of channel 1; bytes past the end of that
+    // frame are refused.
+    virtual bool DMAWriteFrameBlock(uint32_t frame, const void* host, uint32_t block, uint32_t byteCount);
+    // offset bytes into the playback area of the system's audio buffer.
+    virtual bool DMAReadAudio(HXR5AudioSystem system, void* host, uint32_t offset, uint32_t byteCount);
+    virtual bool DMAWriteAudio(HXR5AudioSystem system, const void* host, uint32_t offset, uint32_t byteCount);
+    // The two anc field regions at the end of the frame (devices with custom
+    // anc; channels 0..7): each buffer moves up to its region's distance from
+    // the end of the frame; a distance beyond the frame is refused. On ST 2110
+    // devices the read's buffers are then read into the input registers, and
+    // the write's buffers (an empty one as 2048 zero bytes of its own) get
+    // their RTP form first.
+    virtual bool DMAReadAnc(uint32_t frame, HXR5Buffer& field1, HXR5Buffer& field2,
+                            HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool DMAWriteAnc(uint32_t frame, HXR5Buffer& field1, HXR5Buffer& field2,
+                             HXR5Channel channel = HXR5_CHANNEL1);
+    // Zeroes the region's bytes in frames first..last (true when first > last).
+    virtual bool DMAClearAncRegion(uint16_t firstFrame, uint16_t lastFrame, HXR5AncRegion region = HXR5_AncRgn_All,
+                                   HXR5Channel channel = HXR5_CHANNEL1);
+    // Peer-to-peer: the target card describes a region of its frame memory in
+    // *p2pData; the source card copies its region into that description.
+    virtual bool PrepareP2PTarget(HXR5Channel channel, uint32_t frame, uint32_t offset, CHANNEL_P2P_STRUCT*& p2pData);
+    virtual bool P2PTransfer(uint32_t engine, uint32_t frame, uint32_t offset, uint32_t byteCount,
+                             uint32_t segmentCount, uint32_t hostPitch, uint32_t cardPitch,
+                             CHANNEL_P2P_STRUCT*& p2pData);
+    // Page locks through one 'bflk' message each; the buffer's memory stays
+    // the caller's and must outlive its lock. An empty buffer is refused.
+    virtual bool DMABufferLock(const HXR5Buffer& buffer, bool option1 = false, bool option2 = false);
+    virtual bool DMABufferUnlock(const HXR5Buffer& buffer);
+    virtual bool DMABufferUnlockAll();
+    // Disabling ignores the option and the value.
+    virtual bool DMABufferLockMode(bool enable, bool option = false, uint64_t value = 0);
+
     // Audio formats, sources and routing (chxr5_card_audio_formats.cpp).
     // Audio systems 0..7 (a higher number is refused); channel pairs and quads
     // count from channels 1-2 and 1-4. Set forms with a set of systems set
