@@ -3,21 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "hxr5_buffer_lock_message.h"
 #include "hxr5_sim_user_memory.h"
 
 namespace {
 
 constexpr uint64_t kPage = 4096;
 
-// 'bflk' request flags.
-constexpr uint32_t kLock = 0x01;
-constexpr uint32_t kUnlockAll = 0x02;
-constexpr uint32_t kOption1 = 0x04;
-constexpr uint32_t kUnlock = 0x08;
-constexpr uint32_t kModeOn = 0x10;
-constexpr uint32_t kModeOff = 0x20;
-constexpr uint32_t kModeRequest = 0x40;
-constexpr uint32_t kOption2 = 0x80;
+using Bflk = HXR5BufferLockMessage;
 
 // Whether every page of [address, address + count) can be read.
 bool Readable(uint64_t address, uint64_t count) {
@@ -38,12 +31,12 @@ uint32_t HeldLocks(HXR5SimHandle& handle) {
 // A lock-mode request: exactly one of on and off, with only the first option
 // beside on; the mode, its option and value are kept for the handle.
 uint32_t LockMode(HXR5SimRequest& r, uint32_t flags) {
-    const uint32_t rest = flags & ~kModeRequest;
-    if (rest != kModeOff && rest != kModeOn && rest != (kModeOn | kOption1))
+    const uint32_t rest = flags & ~Bflk::kFlagModeRequest;
+    if (rest != Bflk::kFlagModeOff && rest != Bflk::kFlagModeOn && rest != (Bflk::kFlagModeOn | Bflk::kFlagOption1))
         return EINVAL;
-    const bool on = rest != kModeOff;
+    const bool on = rest != Bflk::kFlagModeOff;
     std::lock_guard<std::mutex> lock(r.handle.lock);
-    r.handle.lockMode = {on, (rest & kOption1) != 0, on ? r.U64(64) : 0};
+    r.handle.lockMode = {on, (rest & Bflk::kFlagOption1) != 0, on ? r.U64(64) : 0};
     r.SetU64(64, r.handle.lockMode.value);
     return 0;
 }
@@ -86,16 +79,16 @@ uint32_t HXR5SimBufferLock::Message(HXR5SimRequest& r) {
     const uint32_t flags = r.U32(56);
     const HXR5SimBufferField buffer = HXR5SimBufferField::At(r, 32);
     uint32_t error = 0;
-    if (flags & kModeRequest) {
+    if (flags & Bflk::kFlagModeRequest) {
         error = LockMode(r, flags);
-    } else if ((flags & ~(kOption1 | kOption2)) == kLock) {
+    } else if ((flags & ~(Bflk::kFlagOption1 | Bflk::kFlagOption2)) == Bflk::kFlagLock) {
         uint32_t pages = 0;
         error = Lock(r.handle, buffer.address, buffer.byteCount, pages);
         r.SetU64(64, pages);
-    } else if (flags == kUnlock) {
+    } else if (flags == Bflk::kFlagUnlock) {
         error = buffer.address == 0 || buffer.byteCount == 0 ? EINVAL : Unlock(r.handle, buffer.address);
         r.SetU64(64, 0);
-    } else if (flags == kUnlockAll) {
+    } else if (flags == Bflk::kFlagUnlockAll) {
         uint32_t released = 0;
         UnlockAll(r.handle, released);
         r.SetU64(64, released);

@@ -21,15 +21,7 @@ constexpr uint64_t kBlockBytes = 0x40000;    // DMAWriteFrameBlock's 256 KiB blo
 constexpr uint64_t kMaxOffset = 0xFFFFFFFF;  // the driver's byte offset is 32 bits
 constexpr uint32_t kQuadFactor = 4;
 
-// 'bflk' request flags.
-constexpr uint32_t kLock = 0x01;
-constexpr uint32_t kUnlockAll = 0x02;
-constexpr uint32_t kOption1 = 0x04;
-constexpr uint32_t kUnlock = 0x08;
-constexpr uint32_t kModeOn = 0x10;
-constexpr uint32_t kModeOff = 0x20;
-constexpr uint32_t kModeRequest = 0x40;
-constexpr uint32_t kOption2 = 0x80;
+using Bflk = HXR5BufferLockMessage;
 
 void ReportRefusal(const void* card, int32_t line, const char* method, const std::string& text) {
     std::string address = HXR5Hex(reinterpret_cast<uintptr_t>(card), 16);
@@ -78,6 +70,16 @@ bool FrameMemoryOffset(CHXR5Card& card, const char* method, uint32_t frame, uint
     return true;
 }
 
+// Frame n of the channel, sent as frame 0 at n x the channel's frame size.
+bool ChannelFrameDma(CHXR5Card& card, const char* method, bool isRead, uint32_t frame, uint64_t host,
+                     uint32_t byteCount, HXR5Channel channel) {
+    uint64_t size = 0;
+    uint32_t offset = 0;
+    if (!ChannelFrameSize(card, channel, size) || !FrameMemoryOffset(card, method, frame, size, 0, byteCount, offset))
+        return false;
+    return card.DmaTransfer(kEngine, isRead, 0, host, offset, byteCount, true);
+}
+
 }  // namespace
 
 bool CHXR5Card::DMARead(uint32_t frame, void* host, uint32_t offset, uint32_t byteCount) {
@@ -99,23 +101,13 @@ bool CHXR5Card::DMAWriteFrame(uint32_t frame, const void* host, uint32_t byteCou
 bool CHXR5Card::DMAReadFrame(uint32_t frame, void* host, uint32_t byteCount, HXR5Channel channel) {
     if (IsInvalidChannel(channel))
         return DMAReadFrame(frame, host, byteCount);
-    uint64_t size = 0;
-    uint32_t offset = 0;
-    if (!ChannelFrameSize(*this, channel, size) ||
-        !FrameMemoryOffset(*this, "DMAReadFrame", frame, size, 0, byteCount, offset))
-        return false;
-    return DmaTransfer(kEngine, true, 0, Address(host), offset, byteCount, true);
+    return ChannelFrameDma(*this, "DMAReadFrame", true, frame, Address(host), byteCount, channel);
 }
 
 bool CHXR5Card::DMAWriteFrame(uint32_t frame, const void* host, uint32_t byteCount, HXR5Channel channel) {
     if (IsInvalidChannel(channel))
         return DMAWriteFrame(frame, host, byteCount);
-    uint64_t size = 0;
-    uint32_t offset = 0;
-    if (!ChannelFrameSize(*this, channel, size) ||
-        !FrameMemoryOffset(*this, "DMAWriteFrame", frame, size, 0, byteCount, offset))
-        return false;
-    return DmaTransfer(kEngine, false, 0, Address(host), offset, byteCount, true);
+    return ChannelFrameDma(*this, "DMAWriteFrame", false, frame, Address(host), byteCount, channel);
 }
 
 bool CHXR5Card::DMAReadSegments(uint32_t frame, void* host, uint32_t offset, uint32_t byteCount, uint32_t segmentCount,
@@ -267,25 +259,27 @@ bool SendBufferLock(CHXR5Card& card, const HXR5Buffer& buffer, uint32_t flags, u
 bool CHXR5Card::DMABufferLock(const HXR5Buffer& buffer, bool option1, bool option2) {
     if (!IsOpen() || !buffer.IsProvided())
         return false;
-    return SendBufferLock(*this, buffer, kLock | (option1 ? kOption1 : 0) | (option2 ? kOption2 : 0), 0);
+    return SendBufferLock(*this, buffer,
+                          Bflk::kFlagLock | (option1 ? Bflk::kFlagOption1 : 0) | (option2 ? Bflk::kFlagOption2 : 0), 0);
 }
 
 bool CHXR5Card::DMABufferUnlock(const HXR5Buffer& buffer) {
     if (!IsOpen() || !buffer.IsProvided())
         return false;
-    return SendBufferLock(*this, buffer, kUnlock, 0);
+    return SendBufferLock(*this, buffer, Bflk::kFlagUnlock, 0);
 }
 
 bool CHXR5Card::DMABufferUnlockAll() {
     if (!IsOpen())
         return false;
-    return SendBufferLock(*this, HXR5Buffer(), kUnlockAll, 0);
+    return SendBufferLock(*this, HXR5Buffer(), Bflk::kFlagUnlockAll, 0);
 }
 
 bool CHXR5Card::DMABufferLockMode(bool enable, bool option, uint64_t value) {
     if (!IsOpen())
         return false;
     if (!enable)
-        return SendBufferLock(*this, HXR5Buffer(), kModeRequest | kModeOff, 0);
-    return SendBufferLock(*this, HXR5Buffer(), kModeRequest | kModeOn | (option ? kOption1 : 0), value);
+        return SendBufferLock(*this, HXR5Buffer(), Bflk::kFlagModeRequest | Bflk::kFlagModeOff, 0);
+    return SendBufferLock(*this, HXR5Buffer(),
+                          Bflk::kFlagModeRequest | Bflk::kFlagModeOn | (option ? Bflk::kFlagOption1 : 0), value);
 }

@@ -9,8 +9,15 @@
 
 struct HXR5BufferLockMessage {
     static constexpr uint32_t kSize = 200;
-    static constexpr uint32_t kFlagLock = 0x01;
-    static constexpr uint32_t kFlagUnlock = 0x08;
+    // Request flags.
+    static constexpr uint32_t kFlagLock = 0x01;         // page-lock the buffer
+    static constexpr uint32_t kFlagUnlockAll = 0x02;    // release every lock; an empty buffer
+    static constexpr uint32_t kFlagOption1 = 0x04;      // lock option, also with kFlagModeOn
+    static constexpr uint32_t kFlagUnlock = 0x08;       // release the buffer's lock
+    static constexpr uint32_t kFlagModeOn = 0x10;       // lock mode on; fArgument is the caller's value
+    static constexpr uint32_t kFlagModeOff = 0x20;      // lock mode off; fArgument 0
+    static constexpr uint32_t kFlagModeRequest = 0x40;  // with kFlagModeOn or kFlagModeOff
+    static constexpr uint32_t kFlagOption2 = 0x80;      // lock option
 
     HXR5BufferLockMessage();
     HXR5BufferLockMessage(const HXR5Buffer& buffer, uint32_t flags);
