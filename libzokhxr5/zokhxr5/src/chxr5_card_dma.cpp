@@ -164,36 +164,32 @@ struct AncFieldRegions {
     uint64_t frameSize = 0;
 };
 
-// Custom anc, both distances readable, a buffer given, the channel's frame
-// size known and neither distance beyond the frame; else false.
-bool LocateAncFields(CHXR5Card& card, const char* method, const HXR5Buffer& field1, const HXR5Buffer& field2,
-                     HXR5Channel channel, AncFieldRegions& regions) {
+// Custom anc, both distances readable, a buffer given and the channel's
+// frame size known; else false.
+bool LocateAncFields(CHXR5Card& card, const HXR5Buffer& field1, const HXR5Buffer& field2, HXR5Channel channel,
+                     AncFieldRegions& regions) {
     if (!card.IsSupported(kFeatureCustomAnc) || !card.ReadRegister(kVRegAncField1Offset, regions.distance[0]) ||
         !card.ReadRegister(kVRegAncField2Offset, regions.distance[1]))
         return false;
     if (!field1.IsProvided() && !field2.IsProvided())
         return false;
-    if (!ChannelFrameSize(card, channel, regions.frameSize))
-        return false;
-    for (const uint32_t distance : regions.distance)
-        if (distance > regions.frameSize) {
-            ReportRefusal(&card, __LINE__, method,
-                          "anc region 0x" + HXR5Hex(distance, 8) +
-                              " bytes from the end of the frame, beyond a frame "
-                              "of 0x" +
-                              HXR5Hex(regions.frameSize, 8) + " bytes");
-            return false;
-        }
-    return true;
+    return ChannelFrameSize(card, channel, regions.frameSize);
 }
 
 // One field's transfer: at most the region's distance from the end of the
-// frame; nothing to move counts as done.
-bool MoveAncField(CHXR5Card& card, bool isRead, uint32_t frame, const HXR5Buffer& buffer, uint32_t distance,
-                  uint64_t frameSize) {
+// frame; nothing to move counts as done. A distance beyond the frame, whose
+// offset would wrap below the frame's start, is refused.
+bool MoveAncField(CHXR5Card& card, const char* method, bool isRead, uint32_t frame, const HXR5Buffer& buffer,
+                  uint32_t distance, uint64_t frameSize) {
     const uint32_t count = buffer.IsProvided() ? std::min(buffer.GetByteCount(), distance) : 0;
     if (count == 0)
         return true;
+    if (distance > frameSize) {
+        ReportRefusal(&card, __LINE__, method,
+                      "anc region 0x" + HXR5Hex(distance, 8) + " bytes from the end of a frame of 0x" +
+                          HXR5Hex(frameSize, 8) + " bytes");
+        return false;
+    }
     return card.DmaTransfer(kEngine, isRead, frame, Address(buffer.GetHostPointer()),
                             static_cast<uint32_t>(frameSize - distance), count, true);
 }
@@ -202,21 +198,18 @@ bool MoveAncField(CHXR5Card& card, bool isRead, uint32_t frame, const HXR5Buffer
 
 bool CHXR5Card::DMAReadAnc(uint32_t frame, HXR5Buffer& field1, HXR5Buffer& field2, HXR5Channel channel) {
     AncFieldRegions regions;
-    if (!LocateAncFields(*this, "DMAReadAnc", field1, field2, channel, regions))
+    if (!LocateAncFields(*this, field1, field2, channel, regions))
         return false;
-    if (!MoveAncField(*this, true, frame, field1, regions.distance[0], regions.frameSize) ||
-        !MoveAncField(*this, true, frame, field2, regions.distance[1], regions.frameSize))
-        return false;
-    return true;
+    return MoveAncField(*this, "DMAReadAnc", true, frame, field1, regions.distance[0], regions.frameSize) &&
+           MoveAncField(*this, "DMAReadAnc", true, frame, field2, regions.distance[1], regions.frameSize);
 }
 
 bool CHXR5Card::DMAWriteAnc(uint32_t frame, HXR5Buffer& field1, HXR5Buffer& field2, HXR5Channel channel) {
     AncFieldRegions regions;
-    if (!LocateAncFields(*this, "DMAWriteAnc", field1, field2, channel, regions))
+    if (!LocateAncFields(*this, field1, field2, channel, regions))
         return false;
-    if (!MoveAncField(*this, false, frame, field1, regions.distance[0], regions.frameSize))
-        return false;
-    return MoveAncField(*this, false, frame, field2, regions.distance[1], regions.frameSize);
+    return MoveAncField(*this, "DMAWriteAnc", false, frame, field1, regions.distance[0], regions.frameSize) &&
+           MoveAncField(*this, "DMAWriteAnc", false, frame, field2, regions.distance[1], regions.frameSize);
 }
 
 bool CHXR5Card::DMAClearAncRegion(uint16_t firstFrame, uint16_t lastFrame, HXR5AncRegion region, HXR5Channel channel) {

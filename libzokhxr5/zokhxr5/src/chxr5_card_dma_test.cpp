@@ -310,6 +310,7 @@ TEST_F(CardDmaAncTest, RefusedWithoutBuffersAFrameSizeOrADistanceInsideTheFrame)
     EXPECT_FALSE(card->DMAWriteAnc(1, buffer, buffer));
     EXPECT_FALSE(card->DMAReadAnc(1, buffer, none));
     EXPECT_TRUE(Dmas(mark).empty());
+    EXPECT_TRUE(card->DMAReadAnc(1, none, buffer)) << "field 2 alone does not use field 1's distance";
     SetSimRegister(kVRegAncField1Offset, 8 * kMiB);
     EXPECT_TRUE(card->DMAWriteAnc(1, buffer, none)) << "a region of the whole frame";
 
