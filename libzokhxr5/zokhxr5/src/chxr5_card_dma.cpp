@@ -20,6 +20,7 @@ constexpr uint32_t kEngine = 7;              // every transfer but peer-to-peer
 constexpr uint64_t kBlockBytes = 0x40000;    // DMAWriteFrameBlock's 256 KiB blocks
 constexpr uint64_t kMaxOffset = 0xFFFFFFFF;  // the driver's byte offset is 32 bits
 constexpr uint32_t kQuadFactor = 4;
+constexpr uint32_t kS2110EmptyFieldBytes = 2048;  // what an empty field's RTP form gets on an ST 2110 card
 
 using Bflk = HXR5BufferLockMessage;
 
@@ -200,16 +201,36 @@ bool CHXR5Card::DMAReadAnc(uint32_t frame, HXR5Buffer& field1, HXR5Buffer& field
     AncFieldRegions regions;
     if (!LocateAncFields(*this, field1, field2, channel, regions))
         return false;
-    return MoveAncField(*this, "DMAReadAnc", true, frame, field1, regions.distance[0], regions.frameSize) &&
-           MoveAncField(*this, "DMAReadAnc", true, frame, field2, regions.distance[1], regions.frameSize);
+    if (!MoveAncField(*this, "DMAReadAnc", true, frame, field1, regions.distance[0], regions.frameSize) ||
+        !MoveAncField(*this, "DMAReadAnc", true, frame, field2, regions.distance[1], regions.frameSize))
+        return false;
+    // An ST 2110 card has no extractor: VPID and time codes come from the
+    // RTP packets read. The transfer stands whatever the packets hold.
+    if (IsSupported(kFeatureS2110))
+        S2110DeviceAncFromBuffers(channel, field1, field2);
+    return true;
 }
 
 bool CHXR5Card::DMAWriteAnc(uint32_t frame, HXR5Buffer& field1, HXR5Buffer& field2, HXR5Channel channel) {
     AncFieldRegions regions;
     if (!LocateAncFields(*this, field1, field2, channel, regions))
         return false;
-    return MoveAncField(*this, "DMAWriteAnc", false, frame, field1, regions.distance[0], regions.frameSize) &&
-           MoveAncField(*this, "DMAWriteAnc", false, frame, field2, regions.distance[1], regions.frameSize);
+    // An ST 2110 card keeps anc data as RTP and inserts nothing itself: the
+    // host's packets go out in that form with the VPID and time codes added,
+    // an empty field as zeroed bytes of its own.
+    HXR5Buffer own1;
+    HXR5Buffer own2;
+    HXR5Buffer* out1 = &field1;
+    HXR5Buffer* out2 = &field2;
+    if (IsSupported(kFeatureS2110) && !IsInvalidChannel(channel)) {
+        if (!field1.IsProvided() && own1.Allocate(kS2110EmptyFieldBytes))
+            out1 = &own1;
+        if (!field2.IsProvided() && own2.Allocate(kS2110EmptyFieldBytes))
+            out2 = &own2;
+        S2110DeviceAncToBuffers(channel, *out1, *out2);
+    }
+    return MoveAncField(*this, "DMAWriteAnc", false, frame, *out1, regions.distance[0], regions.frameSize) &&
+           MoveAncField(*this, "DMAWriteAnc", false, frame, *out2, regions.distance[1], regions.frameSize);
 }
 
 bool CHXR5Card::DMAClearAncRegion(uint16_t firstFrame, uint16_t lastFrame, HXR5AncRegion region, HXR5Channel channel) {

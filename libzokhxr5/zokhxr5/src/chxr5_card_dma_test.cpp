@@ -427,4 +427,49 @@ TEST_F(CardDmaTest, BufferLockRecords) {
     EXPECT_TRUE(lockRecords(mark).empty());
 }
 
+// On an ST 2110 card the anc regions hold RTP: a write adds the SDI output's
+// VPID to the host's packets (an empty field gets its own buffer), and a read
+// of that frame carries the VPID into the input VPID registers.
+class CardDmaS2110Test : public CHXR5CardFixture {
+public:
+    HXR5SimProfile::Options Options() override { return CHXR5SimCards::Profile("ip-video"); }
+    void SetUp() override {
+        CHXR5CardFixture::SetUp();
+        ASSERT_TRUE(card->IsSupported(kFeatureS2110));
+        ASSERT_TRUE(card->IsSupported(kFeatureCustomAnc));
+        ASSERT_TRUE(card->SetStandard(HXR5_STANDARD_1080, HXR5_CHANNEL1));
+        ASSERT_TRUE(card->SetFrameRate(HXR5_FRAMERATE_2997, HXR5_CHANNEL1));
+        SetSimRegister(kRegCh1Control, (SimRegister(kRegCh1Control) & ~0x300000u) | SizeCode(2));
+        ASSERT_EQ(card->GetFrameBufferSize(), kFrame) << "the driver's frame size is the channel's";
+        SetSimRegister(kVRegAncField1Offset, 16 * kKiB);
+        SetSimRegister(kVRegAncField2Offset, 8 * kKiB);
+    }
+    static constexpr uint64_t kFrame = 8 * kMiB;
+    static constexpr uint32_t kSDIIn1VPIDA = 188;
+};
+
+TEST_F(CardDmaS2110Test, VPIDGoesOutAsRTPAndComesBackIntoTheInputRegisters) {
+    ASSERT_TRUE(card->SetSDIOutVPID(0x89CA0102, 0, 0));
+    std::vector<uint8_t> empty(4 * kKiB, 0);  // a device-form field without packets
+    HXR5Buffer field1(empty.data(), uint32_t(empty.size()));
+    HXR5Buffer none;
+    const uint64_t mark = TraceMark();
+    ASSERT_TRUE(card->DMAWriteAnc(1, field1, none));
+    // Both fields were written, field 2 from 2048 bytes of the card object's own.
+    EXPECT_EQ(DmasOf(TraceSince(mark)), (std::vector<DmaSent>{{7, 1, uint32_t(kFrame - 16 * kKiB), 4 * kKiB, kWrite, 1},
+                                                              {7, 1, uint32_t(kFrame - 8 * kKiB), 2048, kWrite, 1}}));
+    EXPECT_FALSE(none.IsProvided()) << "the caller's empty buffer stays empty";
+    EXPECT_NE(
+        std::vector<uint8_t>(sim->FrameMemory() + 2 * kFrame - 16 * kKiB, sim->FrameMemory() + 2 * kFrame - 12 * kKiB),
+        std::vector<uint8_t>(4 * kKiB, 0))
+        << "RTP packets in field 1";
+
+    SetSimRegister(kSDIIn1VPIDA, 0);
+    std::vector<uint8_t> in1(16 * kKiB), in2(8 * kKiB);
+    HXR5Buffer read1(in1.data(), uint32_t(in1.size()));
+    HXR5Buffer read2(in2.data(), uint32_t(in2.size()));
+    ASSERT_TRUE(card->DMAReadAnc(1, read1, read2));
+    EXPECT_EQ(SimRegister(kSDIIn1VPIDA), 0x0201CA89u) << "the VPID, byte-swapped as the input register holds it";
+}
+
 }  // namespace
