@@ -93,6 +93,22 @@ TEST(HXR5Buffer, FillWritesWholeWordsOnly) {
     EXPECT_FALSE(HXR5Buffer().Fill(0));
 }
 
+// A copy inside one buffer may overlap, either way, and moves the bytes as they were.
+TEST(HXR5Buffer, CopiesInsideOneBufferMayOverlap) {
+    HXR5Buffer buffer(10);
+    auto* bytes = static_cast<uint8_t*>(buffer.GetHostPointer());
+    const auto reset = [&] {
+        for (uint8_t i = 0; i < 10; ++i)
+            bytes[i] = i;
+    };
+    reset();
+    ASSERT_TRUE(buffer.CopyFrom(buffer, 0, 2, 8));
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 10), (std::vector<uint8_t>{0, 1, 0, 1, 2, 3, 4, 5, 6, 7}));
+    reset();
+    ASSERT_TRUE(buffer.CopyFrom(buffer, 2, 0, 8));
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 10), (std::vector<uint8_t>{2, 3, 4, 5, 6, 7, 8, 9, 8, 9}));
+}
+
 TEST(HXR5Buffer, RangeChecksRefuseBeforeTouchingMemory) {
     HXR5Buffer source(16), dest(8);
     std::memset(source.GetHostPointer(), 0x11, 16);
