@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "chxr5_card.h"
+#include "chxr5_card_auto_circulate_test_support.h"
 #include "chxr5_card_test_support.h"
 #include "crp188.h"
 #include "hxr5_auto_circulate_transfer_message.h"
 #include "hxr5_message_kind.h"
-#include "hxr5_sim_auto_circulate.h"
 #include "hxr5_sim_transfer.h"
 #include "hxr5_smpte_line_number.h"
 #include "zok_ancillary_data_timecode_atc.h"
@@ -52,17 +52,13 @@ public:
     // Channel 1's output ring over frames 1-2, set up, and its input ring
     // over the same frames, started: a capture takes what the playout left.
     void Rings(uint32_t frame = kFrame) {
-        HXR5SimCard::Guard guard(*sim->sim);
-        for (uint32_t crosspoint : {0u, 2u}) {
-            HXR5SimAutoCirculate::Command abort{HXR5SimAutoCirculate::kAbort, crosspoint, {}, {}};
-            HXR5SimAutoCirculate::Command init{HXR5SimAutoCirculate::kInit, crosspoint, {frame, frame + 1, 8}, {}};
-            HXR5SimAutoCirculate::Command start{HXR5SimAutoCirculate::kStart, crosspoint, {}, {}};
-            ASSERT_EQ(HXR5SimAutoCirculate::RunLocked(*sim->sim, abort), 0u);
-            ASSERT_EQ(HXR5SimAutoCirculate::RunLocked(*sim->sim, init), 0u);
-            if (crosspoint == 2) {
-                ASSERT_EQ(HXR5SimAutoCirculate::RunLocked(*sim->sim, start), 0u);
-            }
+        for (HXR5Crosspoint crosspoint : {HXR5CROSSPOINT_CHANNEL1, HXR5CROSSPOINT_INPUT1}) {
+            HXR5AutoCirculateCommand abort(HXR5_AC_CMD_ABORT, crosspoint);
+            ASSERT_TRUE(sim->card->AutoCirculate(abort));
+            ASSERT_TRUE(InitACRing(*sim->card, crosspoint, frame, frame + 1));
         }
+        HXR5AutoCirculateCommand start(HXR5_AC_CMD_START, HXR5CROSSPOINT_INPUT1);
+        ASSERT_TRUE(sim->card->AutoCirculate(start));
     }
     // One input vertical interrupt of channel 1: the first frame is captured.
     void Capture() {
@@ -320,14 +316,9 @@ public:
         ASSERT_TRUE(card->SetMode(HXR5_CHANNEL2, HXR5_MODE_CAPTURE));
         ASSERT_TRUE(card->SetSDIOutVPID(kVPID, 0, 0));
         // Channel 1's playout ring and channel 2's capture ring over frames 1-2.
-        HXR5SimCard::Guard guard(*sim);
-        const HXR5SimAutoCirculate::Command commands[] = {
-            {HXR5SimAutoCirculate::kInit, HXR5CROSSPOINT_CHANNEL1, {1, 2, 8}, {}},
-            {HXR5SimAutoCirculate::kInit, HXR5CROSSPOINT_INPUT2, {1, 2, 8}, {}},
-            {HXR5SimAutoCirculate::kStart, HXR5CROSSPOINT_INPUT2, {}, {}},
-        };
-        for (const HXR5SimAutoCirculate::Command& command : commands)
-            ASSERT_EQ(HXR5SimAutoCirculate::RunLocked(*sim, command), 0u);
+        ASSERT_TRUE(InitACRing(*card, HXR5CROSSPOINT_CHANNEL1, 1, 2));
+        ASSERT_TRUE(InitACRing(*card, HXR5CROSSPOINT_INPUT2, 1, 2));
+        ASSERT_TRUE(card->AutoCirculateStart(1));
     }
     // Plays out one frame on channel 1 and captures it on channel 2 (after
     // one input vertical interrupt of channel 2) into device-form buffers.
