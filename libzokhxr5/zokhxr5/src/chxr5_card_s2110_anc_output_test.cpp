@@ -172,8 +172,9 @@ TEST_F(S2110AncOutputTest, VPIDPacketsOfTheSDIOutputByStandardAndLink) {
         ZOKAncillaryList sent = playout.Packets();
         sent.SortListByLocation();
         EXPECT_EQ(VPIDsOf(sent), c.expected);
-        if (!c.expected.empty())
+        if (!c.expected.empty()) {
             EXPECT_TRUE(ZOKRTPAncPayloadHeader::BufferHoldsValidHeader(playout.f1)) << "written as RTP";
+        }
 
         // The bare-buffer form inserts the same packets.
         HXR5Buffer f1(2048), f2(2048);
