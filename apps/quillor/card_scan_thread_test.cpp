@@ -12,7 +12,7 @@
 #include "chxr5_card_test_support.h"
 #include "log_capture_test_support.h"
 #include "steady_clock.h"
-#include "wait_test_support.h"
+#include "zok_wait_test_support.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ TEST_F(CardScanTest, ASerialWaitNeverHoldsTheRegistry) {
     CardScanThread scan;
     scan.start();
     const std::string known = kModel + "_QX0001ZOK0000042";
-    ASSERT_TRUE(waitUntil([&] { return registry.find(known) != nullptr; }));
+    ASSERT_TRUE(ZOKWaitUntil([&] { return registry.find(known) != nullptr; }));
     // The scan now waits for the second card's serial; the registry answers meanwhile.
     for (int i = 0; i < 5 && !registry.find(kModel + "_QX0001ZOK0000077"); ++i) {
         const int64_t start = SteadyClock::nowNs();
@@ -163,7 +163,7 @@ TEST_F(CardScanTest, ASerialWaitNeverHoldsTheRegistry) {
         EXPECT_LT(secondsSince(start), 0.5) << "a registry call waited for the scan";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_TRUE(waitUntil([&] { return registry.find(kModel + "_QX0001ZOK0000077") != nullptr; }));
+    ASSERT_TRUE(ZOKWaitUntil([&] { return registry.find(kModel + "_QX0001ZOK0000077") != nullptr; }));
     EXPECT_TRUE(scan.isRunning());
     const int64_t start = SteadyClock::nowNs();
     scan.stop();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tcp_socket.h"
-#include "wait_test_support.h"
+#include "zok_wait_test_support.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(IoWaiter, WaitsAtMostItsTimeAndEndsOnData) {
     uint32_t a;
     uint16_t port;
     ASSERT_TRUE(listener.localAddress(a, port));
-    ASSERT_TRUE(client.open() && client.connect(0x7F000001, port, kWaitBoundMs));
+    ASSERT_TRUE(client.open() && client.connect(0x7F000001, port, kZOKWaitBoundMs));
     ASSERT_EQ(listener.accept(server), TcpSocket::Io::Ok);
 
     // Many idle descriptors and one that is ignored: the full time passes.
@@ -45,8 +45,8 @@ TEST(IoWaiter, WaitsAtMostItsTimeAndEndsOnData) {
     size_t n;
     ASSERT_EQ(client.send("x", 1, n), TcpSocket::Io::Ok);
     t0 = Clock::now();
-    EXPECT_GT(IoWaiter::wait(items.data(), items.size(), kWaitBoundMs), 0);
-    EXPECT_LT(msSince(t0), kWaitBoundMs / 2);
+    EXPECT_GT(IoWaiter::wait(items.data(), items.size(), kZOKWaitBoundMs), 0);
+    EXPECT_LT(msSince(t0), kZOKWaitBoundMs / 2);
 
     // Without any descriptor it is a plain sleep.
     t0 = Clock::now();
@@ -65,9 +65,9 @@ TEST(IoWaiter, WakeDescriptorEndsWaitsButNotLooks) {
     const IoWaiter::Item item{idle[0], true, false};
     EXPECT_EQ(IoWaiter::wait(&item, 1, 0), 0) << "an idle descriptor looked ready";
     const auto t0 = Clock::now();
-    EXPECT_GT(IoWaiter::wait(&item, 1, kWaitBoundMs), 0);
-    EXPECT_GT(IoWaiter::wait(nullptr, 0, kWaitBoundMs), 0);
-    EXPECT_LT(msSince(t0), kWaitBoundMs);  // both together, sooner than one wait's time
+    EXPECT_GT(IoWaiter::wait(&item, 1, kZOKWaitBoundMs), 0);
+    EXPECT_GT(IoWaiter::wait(nullptr, 0, kZOKWaitBoundMs), 0);
+    EXPECT_LT(msSince(t0), kZOKWaitBoundMs);  // both together, sooner than one wait's time
     IoWaiter::setWakeDescriptor(-1);
     for (int fd : {wake[0], wake[1], idle[0], idle[1]})
         ::close(fd);
@@ -94,8 +94,8 @@ TEST(IoWaiter, SignalEndsTheWait) {
         }
     });
     const auto t0 = Clock::now();
-    EXPECT_EQ(IoWaiter::wait(&item, 1, kWaitBoundMs), 0);
-    EXPECT_LT(msSince(t0), kWaitBoundMs / 2);
+    EXPECT_EQ(IoWaiter::wait(&item, 1, kZOKWaitBoundMs), 0);
+    EXPECT_LT(msSince(t0), kZOKWaitBoundMs / 2);
     done = true;
     signaller.join();
     ::sigaction(SIGUSR1, &saved, nullptr);
@@ -113,7 +113,7 @@ TEST(IoWaiter, MarksWhatEachDescriptorIsReadyFor) {
         {idle[0], true, false}, {full[0], true, false},  {idle[1], false, true},
         {-1, true, true},       {full[0], false, false},
     };
-    EXPECT_EQ(IoWaiter::waitAndMark(items, std::size(items), kWaitBoundMs), 2);
+    EXPECT_EQ(IoWaiter::waitAndMark(items, std::size(items), kZOKWaitBoundMs), 2);
     const bool readable[] = {false, true, false, false, false};
     const bool writable[] = {false, false, true, false, false};
     for (size_t i = 0; i < std::size(items); ++i) {

@@ -8,7 +8,7 @@
 #include <poll.h>
 
 #include "mailbox_test_support.h"
-#include "wait_test_support.h"
+#include "zok_wait_test_support.h"
 
 namespace {
 
@@ -98,11 +98,11 @@ TEST_F(MBChannelTest, ConnectClearsTheFifosAndTheReceiverTakesFramesAsTheyCome) 
     const std::vector<uint8_t> payload = {1, 2, 3, 4, 5, 6, 7};
     for (uint16_t key : {6, 0})
         ASSERT_EQ(far->PushFrame(key, payload.data(), uint32_t(payload.size()), 5000), 0u);
-    ASSERT_TRUE(readable(descriptor, kWaitBoundMs)) << "the frames wake the run loop";
-    ASSERT_TRUE(waitUntil([&] { return sim->FifoCount(false) == 0; }));
+    ASSERT_TRUE(readable(descriptor, kZOKWaitBoundMs)) << "the frames wake the run loop";
+    ASSERT_TRUE(ZOKWaitUntil([&] { return sim->FifoCount(false) == 0; }));
     MessagePtr in;
     for (uint16_t key : {6, 0}) {
-        ASSERT_TRUE(waitUntil([&] { return channel.hasPendingReceive(); }));
+        ASSERT_TRUE(ZOKWaitUntil([&] { return channel.hasPendingReceive(); }));
         ASSERT_EQ(channel.receive(in, false), ZOKResult::Ok);
         EXPECT_EQ(in->getKey(), key);
         EXPECT_EQ(std::vector<uint8_t>(in->getPayload(), in->getPayload() + in->getPayloadLength()), payload);
@@ -131,7 +131,7 @@ TEST_F(MBChannelTest, AFrameThatBreaksOffReachesTheRunLoopAsAnError) {
     ASSERT_EQ(far->Push(words, 2, 5000), 0u);
     MessagePtr in;
     ZOKResult r = ZOKResult::TryAgain;
-    ASSERT_TRUE(waitUntil([&] { return (r = channel.receive(in, false)) != ZOKResult::TryAgain; }));
+    ASSERT_TRUE(ZOKWaitUntil([&] { return (r = channel.receive(in, false)) != ZOKResult::TryAgain; }));
     EXPECT_EQ(r, ZOKResult::IoError);
     EXPECT_EQ(sim->FifoCount(false), 0u);
     // Nothing more is taken until the tunnel restarts; the restart is in step.
@@ -140,7 +140,7 @@ TEST_F(MBChannelTest, AFrameThatBreaksOffReachesTheRunLoopAsAnError) {
     ASSERT_TRUE(channel.stop());
     ASSERT_TRUE(channel.connect());
     ASSERT_EQ(far->PushFrame(4, nullptr, 0, 5000), 0u);
-    ASSERT_TRUE(waitUntil([&] { return (r = channel.receive(in, false)) != ZOKResult::TryAgain; }));
+    ASSERT_TRUE(ZOKWaitUntil([&] { return (r = channel.receive(in, false)) != ZOKResult::TryAgain; }));
     ASSERT_EQ(r, ZOKResult::Ok);
     EXPECT_EQ(in->getKey(), 4);
 }
@@ -152,7 +152,7 @@ TEST_F(MBChannelTest, ACardThatGoesFailsTheChannel) {
     ASSERT_EQ(cards.bus.bus->RemoveCard(0), 0);
     MessagePtr in;
     ZOKResult r = ZOKResult::TryAgain;
-    ASSERT_TRUE(waitUntil([&] { return (r = channel.receive(in, false)) != ZOKResult::TryAgain; }));
+    ASSERT_TRUE(ZOKWaitUntil([&] { return (r = channel.receive(in, false)) != ZOKResult::TryAgain; }));
     EXPECT_EQ(r, ZOKResult::Error);
     EXPECT_EQ(channel.sendMessage(makeMessage(MessageKey::Ping, 0)), ZOKResult::Error);
     channel.stop();

@@ -16,7 +16,7 @@
 #include "daemon_process_test_support.h"
 #include "tcp_socket.h"
 #include "temp_dir_test_support.h"
-#include "wait_test_support.h"
+#include "zok_wait_test_support.h"
 
 #ifdef QUILLOR_EXE
 
@@ -363,7 +363,7 @@ TEST_F(QuillorExeTest, SignalsDuringTheStartAndAClosedOutputEndInOrder) {
     TestDaemonProcess::Options closed;
     closed.closedStdout = true;
     auto p = start(server, kExe, {}, closed);
-    ASSERT_TRUE(waitUntil([&] { return lockExists(); })) << p->output();
+    ASSERT_TRUE(ZOKWaitUntil([&] { return lockExists(); })) << p->output();
     p->signal(SIGTERM);
     EXPECT_EQ(p->wait(), 0) << p->output();
     EXPECT_FALSE(lockExists());

@@ -14,7 +14,7 @@
 #include "log_capture_test_support.h"
 #include "steady_clock.h"
 #include "tcp_socket.h"
-#include "wait_test_support.h"
+#include "zok_wait_test_support.h"
 
 namespace {
 
@@ -149,17 +149,17 @@ TEST_F(ServerWithRawClient, QueuedFramesLeaveAsSoonAsTheSocketTakesThem) {
              sent < burst.size() && peer.send(burst.data() + sent, burst.size() - sent, n) == TcpSocket::Io::Ok;)
             sent += n;
         sentAll = true;
-        waitUntil([&] { return readNow.load(); });
+        ZOKWaitUntil([&] { return readNow.load(); });
         std::vector<uint8_t> buffer(1 << 16);
-        while (frames().size() < expected.size() && peer.waitReadable(kWaitBoundMs) &&
+        while (frames().size() < expected.size() && peer.waitReadable(kZOKWaitBoundMs) &&
                peer.receive(buffer.data(), buffer.size(), n) == TcpSocket::Io::Ok)
             back.insert(back.end(), buffer.begin(), buffer.begin() + n);
         done = true;
     });
-    const int64_t deadline = SteadyClock::nowNs() + int64_t(kWaitBoundMs) * 1000000;
+    const int64_t deadline = SteadyClock::nowNs() + int64_t(kZOKWaitBoundMs) * 1000000;
     TunnelManager& manager = *server.getManagers()[0];
     // This client never completes the handshake: not a reason to drop it here.
-    manager.setHandshakeBounds(kWaitBoundMs, kWaitBoundMs);
+    manager.setHandshakeBounds(kZOKWaitBoundMs, kZOKWaitBoundMs);
     while ((!sentAll || manager.isChannelReady()) && SteadyClock::nowNs() < deadline)
         ASSERT_TRUE(server.readWrite());
     readNow = true;
@@ -204,7 +204,7 @@ public:
     // Passes of the run loop until the condition holds (or the bound).
     template <typename Condition>
     bool RunUntil(Condition condition) {
-        return waitUntil([&] {
+        return ZOKWaitUntil([&] {
             server->refreshCards();
             server->readWrite();
             return condition();

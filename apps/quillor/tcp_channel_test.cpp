@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "log_capture_test_support.h"
-#include "wait_test_support.h"
+#include "zok_wait_test_support.h"
 
 using enum ZOKResult;
 using enum MessageKey;
@@ -60,13 +60,13 @@ int freePort() {
 // Calls receive until it gives something other than TryAgain (bounded).
 ZOKResult receiveSoon(TcpChannel& c, MessagePtr& out) {
     ZOKResult r = TryAgain;
-    waitUntil([&] { return (r = c.receive(out, false)) != TryAgain; });
+    ZOKWaitUntil([&] { return (r = c.receive(out, false)) != TryAgain; });
     return r;
 }
 
 // Accepts the client that is connecting (bounded).
 bool acceptSoon(TcpChannel& server) {
-    return waitUntil([&] {
+    return ZOKWaitUntil([&] {
         server.connect();
         return server.isConnected();
     });
@@ -81,7 +81,7 @@ struct RawPeerFixture : ::testing::Test {
         ASSERT_TRUE(server.initServer());
         ASSERT_NE(server.getListenPort(), 0);
         ASSERT_TRUE(peer.open());
-        ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kWaitBoundMs));
+        ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kZOKWaitBoundMs));
         ASSERT_TRUE(acceptSoon(server));
     }
 
@@ -206,7 +206,7 @@ TEST_F(RawPeerFixture, HostileInputIsAnErrorNotAHang) {
         if (c.closeAfter)
             peer.close();
         // The failure is visible through the readiness test.
-        EXPECT_TRUE(waitUntil([&] { return server.isRecvReady(); }));
+        EXPECT_TRUE(ZOKWaitUntil([&] { return server.isRecvReady(); }));
         MessagePtr m;
         EXPECT_EQ(receiveSoon(server, m), c.expected);
         // A reset of the tunnel: stop, listen again, a fresh peer.
@@ -214,7 +214,7 @@ TEST_F(RawPeerFixture, HostileInputIsAnErrorNotAHang) {
         server.connect();
         peer.close();
         ASSERT_TRUE(peer.open());
-        ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kWaitBoundMs));
+        ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kZOKWaitBoundMs));
         ASSERT_TRUE(acceptSoon(server));
     }
 }
@@ -280,7 +280,7 @@ TEST_F(RawPeerFixture, FramesOfASendBatchLeaveTogetherInOrder) {
     ASSERT_EQ(server.endSendBatch(), Ok);
     std::vector<uint8_t> got(expected.size() + 16);
     size_t have = 0;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(ZOKWaitUntil([&] {
         size_t n = 0;
         if (peer.waitReadable(10) && peer.receive(got.data() + have, got.size() - have, n) == TcpSocket::Io::Ok)
             have += n;
@@ -299,7 +299,7 @@ TEST_F(RawPeerFixture, SendToAClosedPeerFailsWithoutSignal) {
     // The first sends may still be taken; the process must survive the rest.
     ZOKResult r = Ok;
     const std::string log = logOf([&] {
-        waitUntil([&] {
+        ZOKWaitUntil([&] {
             r = server.sendMessage(makeMessage(IP, payload.size(), payload.data()));
             return r != Ok && r != TryAgain;
         });
@@ -343,7 +343,7 @@ TEST(TcpChannel, EachChannelReportsItsOwnConnection) {
     for (Tunnel& t : tunnels) {
         ASSERT_TRUE(t.server.initServer());
         ASSERT_TRUE(t.peer.open());
-        ASSERT_TRUE(t.peer.connect(kLoopback, t.server.getListenPort(), kWaitBoundMs));
+        ASSERT_TRUE(t.peer.connect(kLoopback, t.server.getListenPort(), kZOKWaitBoundMs));
         ASSERT_TRUE(acceptSoon(t.server));
     }
     const std::string text = logOf([&] {

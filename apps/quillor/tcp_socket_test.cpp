@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "wait_test_support.h"
+#include "zok_wait_test_support.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ struct Pair {
         uint32_t a = 0;
         ASSERT_TRUE(listener.localAddress(a, port));
         ASSERT_TRUE(client.open());
-        ASSERT_TRUE(client.connect(kLoopback, port, kWaitBoundMs));
-        ASSERT_TRUE(listener.waitReadable(kWaitBoundMs));
+        ASSERT_TRUE(client.connect(kLoopback, port, kZOKWaitBoundMs));
+        ASSERT_TRUE(listener.waitReadable(kZOKWaitBoundMs));
         ASSERT_EQ(listener.accept(server), TcpSocket::Io::Ok);
         ASSERT_TRUE(server.setNonBlocking(true));
     }
@@ -57,7 +57,7 @@ TEST(TcpSocket, CarriesBytesAndSeesTheClose) {
     size_t n = 0;
     ASSERT_EQ(p.client.send(text, 5, n), TcpSocket::Io::Ok);
     EXPECT_EQ(n, 5u);
-    ASSERT_TRUE(p.server.waitReadable(kWaitBoundMs));
+    ASSERT_TRUE(p.server.waitReadable(kZOKWaitBoundMs));
     EXPECT_EQ(p.server.bytesAvailable(), 5);
     char buf[16];
     ASSERT_EQ(p.server.receive(buf, sizeof buf, n), TcpSocket::Io::Ok);
@@ -65,7 +65,7 @@ TEST(TcpSocket, CarriesBytesAndSeesTheClose) {
     EXPECT_EQ(p.server.receive(buf, sizeof buf, n), TcpSocket::Io::WouldBlock);
 
     ASSERT_TRUE(p.client.close());
-    ASSERT_TRUE(p.server.waitReadable(kWaitBoundMs));  // a closed peer is readable
+    ASSERT_TRUE(p.server.waitReadable(kZOKWaitBoundMs));  // a closed peer is readable
     EXPECT_EQ(p.server.receive(buf, sizeof buf, n), TcpSocket::Io::Closed);
 }
 
@@ -77,7 +77,7 @@ TEST(TcpSocket, SendToClosedPeerFailsWithoutSignal) {
     TcpSocket::Io io = TcpSocket::Io::Ok;
     size_t n = 0;
     // The first sends may still be taken by the kernel; the process must survive.
-    waitUntil([&] { return (io = p.server.send(data.data(), data.size(), n)) != TcpSocket::Io::Ok; });
+    ZOKWaitUntil([&] { return (io = p.server.send(data.data(), data.size(), n)) != TcpSocket::Io::Ok; });
     EXPECT_EQ(io, TcpSocket::Io::Closed);
 }
 

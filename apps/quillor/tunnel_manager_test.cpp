@@ -18,7 +18,7 @@
 #include "tcp_channel.h"
 #include "tcp_socket.h"
 #include "tun_fake.h"
-#include "wait_test_support.h"
+#include "zok_wait_test_support.h"
 
 using enum ZOKResult;
 using enum MessageKey;
@@ -364,7 +364,7 @@ TEST_F(TunnelPair, StalledPeerGivesWayButARunningTunnelNeverDoes) {
     serverChannel->waitingPeer = true;
     pass(*server);
     EXPECT_EQ(serverChannel->peersTaken, 0);  // within the grace
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(ZOKWaitUntil([&] {
         pass(*server);
         return serverChannel->peersTaken == 1;
     }));
@@ -372,7 +372,7 @@ TEST_F(TunnelPair, StalledPeerGivesWayButARunningTunnelNeverDoes) {
 
     // The newcomer stalls too and nobody waits: it is dropped after the limit.
     const int stops = serverChannel->stops;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(ZOKWaitUntil([&] {
         pass(*server);
         return serverChannel->stops > stops;
     }));

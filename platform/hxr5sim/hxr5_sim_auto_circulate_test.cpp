@@ -130,7 +130,7 @@ TEST_F(HXR5SimAutoCirculateTest, TickerMovesTheRingAndStampsItsFrames) {
     const uint64_t before = HXR5SimCard::NowNs();
     ASSERT_EQ(Control(1, kOutputRing), 0u);
     ASSERT_EQ(card->SetTicker(kOutput2, kPeriod), 0u);
-    EXPECT_TRUE(HXR5SimWaitUntil([&] { return Status(kOutputRing)[3] >= 12; })) << "the ticker moves the ring";
+    EXPECT_TRUE(ZOKWaitUntil([&] { return Status(kOutputRing)[3] >= 12; })) << "the ticker moves the ring";
     ASSERT_EQ(card->SetTicker(kOutput2, 0), 0u);
     const std::vector<uint64_t> status = Status(kOutputRing);
     const uint32_t active = uint32_t(status[1]);

@@ -144,7 +144,7 @@ TEST(HXR5SimProfileCardTest, SerialReadsZeroUntilItsDelayHasPassed) {
     const auto created = std::chrono::steady_clock::now();
     ASSERT_EQ(bus.Add(soon), 1) << bus.error;
     std::shared_ptr<HXR5SimCard> card = bus.Card(1);
-    ASSERT_TRUE(HXR5SimWaitUntil([&] { return card->ReadRegister(54, value) == 0 && value != 0; }));
+    ASSERT_TRUE(ZOKWaitUntil([&] { return card->ReadRegister(54, value) == 0 && value != 0; }));
     EXPECT_GE(std::chrono::steady_clock::now() - created, std::chrono::milliseconds(50));
     EXPECT_EQ(value, 0x30305851u);
 }
@@ -156,7 +156,7 @@ TEST(HXR5SimProfileCardTest, LineCounterMoves) {
     uint32_t first = 0, now = 0;
     ASSERT_EQ(card->ReadRegister(18, first), 0u);
     EXPECT_LT(first, 1125u);
-    EXPECT_TRUE(HXR5SimWaitUntil([&] { return card->ReadRegister(18, now) == 0 && now != first; }));
+    EXPECT_TRUE(ZOKWaitUntil([&] { return card->ReadRegister(18, now) == 0 && now != first; }));
 }
 
 // The stream belongs to the process that wrote its code; another live

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "hxr5_no_driver_port.h"
+#include "zok_wait_test_support.h"
 
 namespace {
 
@@ -63,9 +64,7 @@ TEST(HXR5DevicePortTest, OneSignalReleasesOneOfTwoWaiters) {
     };
     std::thread a(waiter), b(waiter);
     port.SignalEvent(event);
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (released.load() < 1 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ZOKWaitUntil([&] { return released.load() >= 1; });
     EXPECT_EQ(released.load(), 1);
     port.SignalEvent(event);
     a.join();

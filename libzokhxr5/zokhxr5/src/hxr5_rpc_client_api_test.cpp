@@ -126,14 +126,14 @@ TEST_F(HXR5RPCClientAPITest, TheMonitorsUnloadLeavesALiveClientWorking) {
                 return line.substr(path.size() + 1);
         return std::string();
     };
-    ASSERT_TRUE(HXR5PluginWaitUntil([&] {
+    ASSERT_TRUE(ZOKWaitUntil([&] {
         return !catcher.Ready() ||
                catcher.Count("PluginRegistry::monitor: PluginRegistry " + HXR5AddressText(registry) + ": Plugin '" +
                              path + "' utilization increased from 0 to 1") == 1;
     }));
     // A faulty plug-in lowers its counter while its client lives.
     EXPECT_TRUE(client->HXR5WriteRegister(HXR5TestPlugin::kRegisterDropUtilization, 1, 0xFFFFFFFF, 0));
-    ASSERT_TRUE(HXR5PluginWaitUntil([&] { return state() == "0\t---"; })) << state();
+    ASSERT_TRUE(ZOKWaitUntil([&] { return state() == "0\t---"; })) << state();
 
     const uint32_t destroyed = HXR5Plugin::destroyedCount();
     uint32_t value = 0;

@@ -33,7 +33,7 @@ protected:
     }
 
     bool Seen(const std::string& text) {
-        return HXR5PluginWaitUntil([&] { return !catcher.Ready() || catcher.Count(text) > 0; });
+        return ZOKWaitUntil([&] { return !catcher.Ready() || catcher.Count(text) > 0; });
     }
 
     ZOKReportCatcher catcher;
@@ -89,7 +89,7 @@ TEST_F(PluginRegistryTest, TheMonitorUnloadsAPluginWhoseCounterFallsToZero) {
     std::atomic_ref<uint32_t>(*counter).store(0);
     EXPECT_TRUE(Seen(monitor + "decreased from 1 to 0"));
     EXPECT_TRUE(Seen(Self(registry, "unloadPlugin") + ": '" + path + "' unloaded"));
-    EXPECT_TRUE(HXR5PluginWaitUntil([&] { return HXR5Plugin::destroyedCount() > destroyed; }));
+    EXPECT_TRUE(ZOKWaitUntil([&] { return HXR5Plugin::destroyedCount() > destroyed; }));
     EXPECT_EQ(registry.statusLines(), std::vector<std::string>{path + "\t0\t---"});
 
     // Loaded again it takes a second slot; the first is still the one handed out.

@@ -23,21 +23,11 @@
 #include "hxr5_buffer.h"
 #include "hxr5_plugin_settings.h"
 #include "hxr5_plugin_support.h"
+#include "zok_wait_test_support.h"
 
 #if !defined(HXR5_TEST_PLUGIN_DIR) || !defined(HXR5_TEST_PKI_DIR)
 #error "the build names the folders of the test plug-ins and of the test PKI"
 #endif
-
-// Waits for a condition, polling, up to a generous bound; true when it held.
-inline bool HXR5PluginWaitUntil(const std::function<bool()>& condition, int boundMs = 30000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 inline std::string HXR5ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -18,20 +18,10 @@
 #include "hxr5_sim_bus.h"
 #include "hxr5_sim_device_port.h"
 #include "hxr5_sim_driver.h"
+#include "zok_wait_test_support.h"
 
 // Bound of a test's wait on a condition, milliseconds.
-constexpr int kHXR5SimWaitBoundMs = 30000;
-
-template <typename Condition>
-bool HXR5SimWaitUntil(Condition condition, int boundMs = kHXR5SimWaitBoundMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+constexpr int kHXR5SimWaitBoundMs = kZOKWaitBoundMs;
 
 class HXR5SimTestBus {
 public:

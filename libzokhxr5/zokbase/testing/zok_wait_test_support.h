@@ -1,0 +1,23 @@
+// ZOKWaitUntil: polls a condition until it holds or a generous bound has
+// passed, so a test waits on what it means, not for a fixed window, and still
+// ends on a machine that is slow or loaded. Tests only.
+#pragma once
+
+#include <chrono>
+#include <thread>
+
+// Bound of a test's wait on a condition, milliseconds.
+constexpr int kZOKWaitBoundMs = 30000;
+
+// True as soon as `condition()` is true; false when the bound ran out first
+// (the condition is asked once more at the bound).
+template <typename Condition>
+bool ZOKWaitUntil(Condition condition, int boundMs = kZOKWaitBoundMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
