@@ -239,6 +239,11 @@ restart)
     first_server=$pid_server
     kill -KILL "$pid_client"
     wait "$pid_client" 2>/dev/null || true
+    # A client refuses to start while its server is unreachable, and the
+    # server closes its port for a moment while it drops the dead connection:
+    # the new client starts once that is done and the server listens again.
+    wait_idle "$srv" 15000
+    wait_listen "$srv" 15000
     start "${tag}c1" client -m client -t tcp -a 10.201.1.1
     wait_ping "${tag}c1" 100.127.254.1 "$bound"
     alive "$first_server" || fail "the server did not survive the client's restart"
