@@ -1464,8 +1464,8 @@ protected:
     // "0x" and this object's address in 16 lower-case hex digits, as the card's reports begin.
     std::string AddressText() const;
     // The streaming reports' prefix: a blank, this object's address in at
-    // least 8 upper-case hex digits, "::CHXR5Card::<method>: " and, with
-    // withDescription, the card's description.
+    // least 8 upper-case hex digits, "::", the method's full name
+    // ("CHXR5Card::..."), ": " and, with withDescription, the card's description.
     std::string StreamLogPrefix(const char* method, bool withDescription = true);
     // The common accessor pattern: the field into out only when the read succeeds.
     bool ReadField(uint32_t registerNumber, uint32_t mask, uint32_t shift, uint32_t& out);
@@ -1504,8 +1504,8 @@ protected:
         return failures == 0;
     }
 
-    // AutoCirculate reports: " <this in at least 8 upper-case hex digits>::
-    // <method>: <description><text>", unit ZOK_DebugUnit_AutoCirculate.
+    // AutoCirculate reports: StreamLogPrefix(method) and the text, under unit
+    // ZOK_DebugUnit_AutoCirculate (method: the full name, "CHXR5Card::...").
     void ReportAC(int32_t severity, const char* method, int32_t line, const std::string& text);
     // One command to the channel's ring, reported as done or failed; false
     // without a report when the card is closed, the channel above 7 or its

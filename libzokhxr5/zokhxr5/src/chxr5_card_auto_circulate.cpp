@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "chxr5_card.h"
-#include "hxr5_hex.h"
 #include "zok_debug.h"
 
 namespace {
@@ -14,22 +13,12 @@ constexpr uint32_t kMaxChannel = 7;
 
 std::string Ch(uint32_t channel) { return "Ch" + std::to_string(channel + 1); }
 
-// The value in upper-case hex, at least 8 digits.
-std::string AddressDigits(uintptr_t address) {
-    int digits = 8;
-    while (digits < 16 && (uint64_t(address) >> (4 * digits)) != 0)
-        ++digits;
-    return HXR5Hex(address, digits);
-}
-
 }  // namespace
 
 void CHXR5Card::ReportAC(int32_t severity, const char* method, int32_t line, const std::string& text) {
     if (!ZOKDebug::IsActive(ZOK_DebugUnit_AutoCirculate))
         return;  // the description costs driver calls
-    ZOKDebug::Report(
-        ZOK_DebugUnit_AutoCirculate, severity, __FILE__, line,
-        " " + AddressDigits(reinterpret_cast<uintptr_t>(this)) + "::" + method + ": " + GetDescription() + text);
+    ZOKDebug::Report(ZOK_DebugUnit_AutoCirculate, severity, __FILE__, line, StreamLogPrefix(method) + text);
 }
 
 bool CHXR5Card::GetAutoCirculateCrosspoint(uint32_t channel, HXR5Crosspoint& crosspoint) {

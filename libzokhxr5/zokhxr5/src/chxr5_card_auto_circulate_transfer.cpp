@@ -89,7 +89,7 @@ bool CHXR5Card::AutoCirculateTransfer(uint32_t channel, HXR5AutoCirculateTransfe
                 sizes[0] = sizes[1] = 0;
                 if (ZOKDebug::IsActive(ZOK_DebugUnit_Anc2110Xmit))
                     ZOKDebug::Report(ZOK_DebugUnit_Anc2110Xmit, ZOK_DebugSeverity_Warning, __FILE__, __LINE__,
-                                     StreamLogPrefix("AutoCirculateTransfer") +
+                                     StreamLogPrefix(kMethod) +
                                          ": UxIP 2110 playout anc rgns disordered (offsets from bottom): F2Mon=" +
                                          HXR5Hex(f2Mon, 8) + " F2=" + HXR5Hex(f2, 8) + " F1Mon=" + HXR5Hex(f1Mon, 8) +
                                          " F1=" + HXR5Hex(f1, 8));

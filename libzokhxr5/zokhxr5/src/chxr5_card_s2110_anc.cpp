@@ -56,7 +56,7 @@ bool CHXR5Card::GetS2110AncFormat(uint32_t channel, HXR5S2110AncFormat& format) 
 std::string CHXR5Card::StreamLogPrefix(const char* method, bool withDescription) {
     std::ostringstream text;
     text << ' ' << std::uppercase << std::hex << std::setw(8) << std::setfill('0') << reinterpret_cast<uintptr_t>(this)
-         << "::CHXR5Card::" << method << ": ";
+         << "::" << method << ": ";
     if (withDescription)
         text << GetDescription();
     return text.str();

@@ -66,7 +66,7 @@ bool CHXR5Card::S2110DeviceAncFromXferBuffers(uint32_t channel, HXR5AutoCirculat
         return false;
     const HXR5Channel ch = static_cast<HXR5Channel>(channel);
     const bool active = ZOKDebug::IsActive(ZOK_DebugUnit_Anc2110Rcv);
-    const char* method = "S2110DeviceAncFromXferBuffers";
+    const char* method = "CHXR5Card::S2110DeviceAncFromXferBuffers";
 
     ZOKAncillaryList list;
     if (transfer.fAncBuffer.IsProvided() || transfer.fAncBuffer2.IsProvided()) {
@@ -128,7 +128,7 @@ bool CHXR5Card::S2110DeviceAncFromXferBuffers(uint32_t channel, HXR5AutoCirculat
 }
 
 bool CHXR5Card::S2110DeviceAncFromBuffers(uint32_t channel, const HXR5Buffer& field1, const HXR5Buffer& field2) {
-    const char* method = "S2110DeviceAncFromBuffers";
+    const char* method = "CHXR5Card::S2110DeviceAncFromBuffers";
     HXR5AutoCirculateTransferMessage transfer;
     transfer.fAncBuffer = field1;
     transfer.fAncBuffer2 = field2;

@@ -153,7 +153,7 @@ bool CHXR5Card::S2110DeviceAncToXferBuffers(uint32_t channel, HXR5AutoCirculateT
     HXR5S2110AncFormat format;
     if (!GetS2110AncFormat(channel, format))
         return false;
-    const char* method = "S2110DeviceAncToXferBuffers";
+    const char* method = "CHXR5Card::S2110DeviceAncToXferBuffers";
     const bool active = ZOKDebug::IsActive(ZOK_DebugUnit_Anc2110Xmit);
     auto report = [&](int32_t severity, int32_t line, const std::string& text) {
         if (active)
@@ -267,7 +267,7 @@ bool CHXR5Card::S2110DeviceAncToBuffers(uint32_t channel, HXR5Buffer& field1, HX
     HXR5S2110AncFormat format;
     if (!GetS2110AncFormat(channel, format))
         return false;
-    const char* method = "S2110DeviceAncToBuffers";
+    const char* method = "CHXR5Card::S2110DeviceAncToBuffers";
     const bool active = ZOKDebug::IsActive(ZOK_DebugUnit_Anc2110Xmit);
 
     ZOKAncillaryList list;
