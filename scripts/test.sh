@@ -32,7 +32,7 @@ configure_and_build() {  # <build folder> <cmake arguments...> -- <build argumen
 
 stage "format check" bash scripts/check-format.sh
 # shellcheck disable=SC2086 # CMAKE_ARGS is a list of arguments
-if stage "build" configure_and_build "$build" ${CMAKE_ARGS:-} --; then
+if stage "build" configure_and_build "$build" -DZOK_WARNINGS_AS_ERRORS=ON ${CMAKE_ARGS:-} --; then
   stage "tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
 else
   failed+=("tests (not run: the build failed)")
