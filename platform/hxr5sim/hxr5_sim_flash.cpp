@@ -4,24 +4,14 @@
 #include <cerrno>
 #include <vector>
 
+#include "hxr5_flash_controller_commands.h"
 #include "hxr5_sim_card.h"
 #include "hxr5_sim_profile.h"
 #include "hxr5_sim_register_hooks.h"
 
 namespace {
 
-// Controller commands (register 58).
-constexpr uint32_t kCommandWriteEnable = 6;
-constexpr uint32_t kCommandWriteStatus = 1;
-constexpr uint32_t kCommandWriteStatusAlt = 0x10001;
-constexpr uint32_t kCommandProgramPage = 2;
-constexpr uint32_t kCommandEraseSector = 216;
-constexpr uint32_t kCommandReadWord = 11;
-constexpr uint32_t kCommandReadID = 159;
-constexpr uint32_t kCommandWriteBank = 23;
-constexpr uint32_t kCommandWriteBankAlt = 197;
-constexpr uint32_t kCommandReadBank = 22;
-constexpr uint32_t kCommandReadBankAlt = 200;
+using namespace HXR5FlashControllerCommands;
 
 // SPI NOR commands (4-byte address forms).
 constexpr uint8_t kSpiWriteStatus = 0x01;

@@ -8,6 +8,7 @@
 
 #include "hxr5_device_features.h"
 #include "hxr5_device_quantities.h"
+#include "hxr5_flash_controller_commands.h"
 #include "hxr5_hex.h"
 #include "hxr5_register_info.h"
 #include "zok_debug.h"
@@ -16,18 +17,9 @@ namespace {
 
 const char kSourceName[] = "hxr5tibuflashprogram";
 
-// Flash controller commands (register 58) and its busy bit.
-constexpr uint32_t kCommandWriteEnable = 6;
-constexpr uint32_t kCommandWriteStatus = 1;
-constexpr uint32_t kCommandWriteStatusAlt = 0x10001;
-constexpr uint32_t kCommandProgramPage = 2;
-constexpr uint32_t kCommandEraseSector = 216;
-constexpr uint32_t kCommandReadWord = 11;
-constexpr uint32_t kCommandReadID = 159;
-constexpr uint32_t kCommandWriteBank = 23;
-constexpr uint32_t kCommandWriteBankAlt = 197;
-constexpr uint32_t kCommandReadBank = 22;
-constexpr uint32_t kCommandReadBankAlt = 200;
+using namespace HXR5FlashControllerCommands;
+
+// The flash controller's busy bit (register 58).
 constexpr uint32_t kBusy = 0x100;
 
 // Status register values: protection cleared, and set again after programming.
