@@ -8,6 +8,7 @@
 #include "chxr5_card.h"
 #include "hxr5_bank_select_message.h"
 #include "hxr5_hex.h"
+#include "hxr5_register_info_printers.h"
 #include "hxr5_virtual_data_message.h"
 #include "hxr5_write_registers_message.h"
 #include "zok_debug.h"

@@ -14,6 +14,7 @@
 #include "hxr5_buffer.h"
 #include "hxr5_message_kind.h"
 #include "hxr5_read_registers_message.h"
+#include "hxr5_register_info_printers.h"
 #include "hxr5_text_helpers.h"
 #include "hxr5_write_registers_message.h"
 

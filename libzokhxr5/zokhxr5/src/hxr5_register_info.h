@@ -1,6 +1,8 @@
 // HXR5RegisterInfo: one register access (number, value, mask, shift), 16 bytes
 // with a fixed layout inside the 'regW' and 'bnkS' driver messages. A plain
 // value; lists of them keep the caller's order and may hold duplicates.
+// Its printers name and decode registers, so they belong to the register
+// expert (hxr5_register_info_printers.h), which also defines PrintCode.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,8 @@ struct HXR5RegisterInfo {
 
     // The record as a line of source code that writes the register; radix 2, 8,
     // 10 or 16 (any other is 16); deviceID picks the value decoder (0xFFFFFFFF none).
+    // Defined beside the register expert, whose names and decoders it prints:
+    // a caller links the register expert.
     static std::ostream& PrintCode(const HXR5RegisterInfo& info, std::ostream& out, int radix = 16,
                                    HXR5DeviceID deviceID = HXR5DeviceID(0xFFFFFFFF));
 
@@ -35,7 +39,3 @@ static_assert(offsetof(HXR5RegisterInfo, fRegShift) == 12);
 static_assert(sizeof(HXR5RegisterInfo) == 16);
 
 typedef std::vector<HXR5RegisterInfo> HXR5RegisterInfoList;
-
-// Short form "[name|num: val=0x... msk=0x... shf=n]", or the source-code form.
-std::ostream& HXR5PrintRegisterInfo(std::ostream& out, const HXR5RegisterInfo& info, bool asCode = false);
-std::ostream& operator<<(std::ostream& out, const HXR5RegisterInfo& info);

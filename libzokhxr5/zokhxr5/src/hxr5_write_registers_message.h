@@ -1,6 +1,7 @@
 // HXR5WriteRegistersMessage ('regW', 104 bytes): a batch of register writes in
 // the caller's order. It owns both buffers; the driver reports the indexes of
-// failed writes in the u16 slots of outBadRegIndexes.
+// failed writes in the u16 slots of outBadRegIndexes. Its printer names the
+// registers, so it lives with the register expert (hxr5_register_info_printers.h).
 #pragma once
 
 #include "hxr5_buffer.h"
@@ -32,7 +33,3 @@ static_assert(offsetof(HXR5WriteRegistersMessage, numFailures) == 64);
 static_assert(offsetof(HXR5WriteRegistersMessage, outBadRegIndexes) == 72);
 static_assert(offsetof(HXR5WriteRegistersMessage, fTrailer) == 96);
 static_assert(sizeof(HXR5WriteRegistersMessage) == HXR5WriteRegistersMessage::kSize);
-
-// Header, counts, buffers and trailer; then one "Failure i:\t[...]" line per
-// reported index that names a record.
-std::ostream& operator<<(std::ostream& out, const HXR5WriteRegistersMessage& message);

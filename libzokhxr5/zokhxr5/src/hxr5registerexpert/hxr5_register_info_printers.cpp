@@ -1,6 +1,7 @@
-#include "hxr5_register_info.h"
+#include "hxr5_register_info_printers.h"
 
 #include <bitset>
+#include <cstring>
 #include <sstream>
 
 #include "hxr5_hex.h"
@@ -67,4 +68,28 @@ std::ostream& HXR5PrintRegisterInfo(std::ostream& out, const HXR5RegisterInfo& i
 
 std::ostream& operator<<(std::ostream& out, const HXR5RegisterInfo& info) {
     return HXR5PrintRegisterInfo(out, info, false);
+}
+
+std::ostream& operator<<(std::ostream& out, const HXR5WriteRegistersMessage& message) {
+    out << message.fHeader << ": numRegs=" << message.numRegs << " inRegInfos=" << message.inRegInfos
+        << " numFailures=" << message.numFailures << " outBadRegIndexes=" << message.outBadRegIndexes << ": "
+        << message.fTrailer;
+    const uint32_t records = message.inRegInfos.GetByteCount() / sizeof(HXR5RegisterInfo);
+    const uint32_t slots = message.outBadRegIndexes.GetByteCount() / sizeof(uint16_t);
+    if (!message.outBadRegIndexes.IsProvided() || !message.inRegInfos.IsProvided() || records == 0 || slots == 0 ||
+        message.numFailures == 0)
+        return out;
+    out << std::endl;
+    const uint8_t* slotBytes = static_cast<const uint8_t*>(message.outBadRegIndexes.GetHostPointer());
+    const uint8_t* recordBytes = static_cast<const uint8_t*>(message.inRegInfos.GetHostPointer());
+    for (uint32_t i = 0; i < slots; ++i) {
+        uint16_t index;
+        std::memcpy(&index, slotBytes + i * sizeof(uint16_t), sizeof(index));
+        if (index >= records)
+            continue;
+        HXR5RegisterInfo info;
+        std::memcpy(&info, recordBytes + size_t(index) * sizeof(HXR5RegisterInfo), sizeof(info));
+        out << "Failure " << i << ":\t" << info << std::endl;
+    }
+    return out;
 }
