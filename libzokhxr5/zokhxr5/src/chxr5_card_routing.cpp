@@ -10,6 +10,7 @@
 #include "hxr5_hex.h"
 #include "hxr5_routing_helpers.h"
 #include "register_expert.h"
+#include "register_expert_routing.h"
 #include "zok_debug.h"
 
 namespace {

@@ -1,9 +1,10 @@
 // The routing helpers that card code calls: one-call questions to the routing
 // expert, the widgets and inputs a device has, and the route ROM (registers
 // 3072..4095, through which a card states which outputs each input may take).
-// They keep no state and may run on any thread. None of them calls the
-// register expert while it holds a routing lock, so the register expert may
-// call them from inside its own locks.
+// They keep no state and may run on any thread. They stand below the register
+// expert, which calls them from inside its own locks: the select-register
+// conversions take the crosspoint-select map as an argument, and the forms
+// on the register expert's own map are in register_expert_routing.h.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,6 @@
 #include "hxr5_register_info.h"
 #include "hxr5_routing_types.h"
 #include "hxr5_widget_type.h"
-#include "register_expert.h"
 
 // The route ROM: input n is described by registers 3072 + 4n .. 3072 + 4n + 3.
 constexpr uint32_t kHXR5RouteROMFirstRegister = 3072;
@@ -49,14 +49,13 @@ typedef bool (*HXR5SelectLaneLookup)(HXR5InputCrosspointID input, uint32_t& regN
 // The select registers of the inputs, once each, ascending, whole-register,
 // for one bulk read; inputs without one are left out. Always true.
 bool InputXptsToSelectRegisterInfos(const HXR5InputCrosspointSet& inputs, HXR5RegisterInfoList& registers,
-                                    HXR5SelectLaneLookup lookup = GetCrosspointSelectGroupRegisterInfo);
+                                    HXR5SelectLaneLookup lookup);
 // The connections that read-back select registers hold: each input whose
 // register is in the list and whose lane is not 0. False when a record of the
 // list was not read whole (mask 0xFFFFFFFF, shift 0); connections then keep
 // the inputs before it.
 bool SelectRegisterInfosToConnections(const HXR5InputCrosspointSet& inputs, const HXR5RegisterInfoList& registers,
-                                      HXR5ConnectionMap& connections,
-                                      HXR5SelectLaneLookup lookup = GetCrosspointSelectGroupRegisterInfo);
+                                      HXR5ConnectionMap& connections, HXR5SelectLaneLookup lookup);
 
 // The 1024 route-ROM registers, ascending, whole-register, for one bulk read.
 // Always true.

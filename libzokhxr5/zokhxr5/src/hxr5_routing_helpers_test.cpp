@@ -208,21 +208,6 @@ TEST(RoutingHelpers, SelectRegistersForInputs) {
     EXPECT_TRUE(registers.empty());
 }
 
-// By default the register expert says where each input is selected.
-TEST(RoutingHelpers, SelectRegistersOfTheRegisterExpert) {
-    for (int32_t x = 0; x < 132; ++x) {
-        uint32_t regNum = 0;
-        uint32_t lane = 0;
-        const bool selected = GetCrosspointSelectGroupRegisterInfo(In(x), regNum, lane);
-        HXR5RegisterInfoList registers;
-        EXPECT_TRUE(InputXptsToSelectRegisterInfos({In(x)}, registers));
-        EXPECT_EQ(registers, selected ? HXR5RegisterInfoList{HXR5RegisterInfo(regNum)} : HXR5RegisterInfoList{}) << x;
-        HXR5ConnectionMap connections;
-        EXPECT_TRUE(SelectRegisterInfosToConnections({In(x)}, {HXR5RegisterInfo(regNum, 0x01010101)}, connections));
-        EXPECT_EQ(connections.size(), selected ? 1u : 0u) << x;
-    }
-}
-
 TEST(RoutingHelpers, SelectRegistersToConnections) {
     typedef std::vector<std::pair<int32_t, uint32_t>> Pairs;
     const struct {
