@@ -88,12 +88,12 @@ constexpr QuantityField kAudioQuantities[] = {
 
 }  // namespace
 
-void CHXR5DeviceScanner::ScanHardware() {
+void CHXR5DeviceScanner::ScanHardware(const std::shared_ptr<HXR5DevicePort>& port) {
     ZOKAutoLock guard(&ScannerLock());
     std::vector<HXR5DeviceInfo>& list = DeviceList();
     list.clear();
     for (uint32_t index = 0; index <= 0xFFFF; ++index) {
-        CHXR5Card card(index);
+        CHXR5Card card(index, std::string(), port);
         if (!card.IsOpen())
             break;
         const HXR5DeviceID deviceID = card.CHXR5DriverInterface::GetDeviceID();
@@ -145,7 +145,7 @@ template <typename Match>
 bool CHXR5DeviceScanner::FindAndOpen(CHXR5Card& card, Match match) {
     card.Close();
     ZOKAutoLock guard(&ScannerLock());
-    ScanHardware();
+    ScanHardware(card.GetDevicePort());
     for (const HXR5DeviceInfo& info : DeviceList())
         if (match(info))
             return OpenOn(info, card);
@@ -167,7 +167,7 @@ bool CHXR5DeviceScanner::FindDeviceByID(HXR5DeviceID deviceID, CHXR5Card& card) 
 bool CHXR5DeviceScanner::FindDeviceByName(const std::string& name, CHXR5Card& card) {
     card.Close();
     ZOKAutoLock guard(&ScannerLock());
-    ScanHardware();
+    ScanHardware(card.GetDevicePort());
     std::string wanted = name;
     ZOKString::Lower(wanted);
     for (const std::string& text : {wanted, std::string("quev bryiv")}) {
@@ -183,10 +183,11 @@ bool CHXR5DeviceScanner::FindDeviceByName(const std::string& name, CHXR5Card& ca
     return false;
 }
 
-bool CHXR5DeviceScanner::GetDeviceInfoAtIndex(uint32_t index, HXR5DeviceInfo& info, bool rescan) {
+bool CHXR5DeviceScanner::GetDeviceInfoAtIndex(uint32_t index, HXR5DeviceInfo& info, bool rescan,
+                                              const std::shared_ptr<HXR5DevicePort>& port) {
     ZOKAutoLock guard(&ScannerLock());
     if (rescan)
-        ScanHardware();
+        ScanHardware(port);
     for (const HXR5DeviceInfo& record : DeviceList())
         if (record.deviceIndex == index) {
             info = record;

@@ -3,11 +3,14 @@
 // that open a caller's card on a listed device by index, serial number,
 // device ID or model name. Static only. Any thread may call it: one
 // recursive lock serialises every rescan and lookup, and a lookup holds it
-// until its open has returned. The cards are reached through the device
-// library's default device port.
+// until its open has returned. The cards are reached through the device port
+// a caller hands (a rescan's, or the card's own for a lookup), else through
+// the process default; the list is the one of the last rescan, whichever port
+// it went through.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "hxr5_device_info.h"
 
 class CHXR5Card;
+class HXR5DevicePort;
 
 class CHXR5DeviceScanner {
 public:
@@ -24,11 +28,13 @@ public:
     // does not open (devices behind a gap are not listed); an index whose
     // device ID reads as not found is left out. Then the virtual devices of
     // the two folders of virtual-device files (CHXR5VirtualDeviceFiles).
-    static void ScanHardware();
+    // The cards are opened through the port (null: the process default).
+    static void ScanHardware(const std::shared_ptr<HXR5DevicePort>& port = nullptr);
     // Records in the list as it stands (no rescan; may be stale on return).
     static uint64_t GetNumDevices();
 
-    // Each of these closes the card, rescans, and opens the card on the
+    // Each of these closes the card, rescans through the card's own port (the
+    // one it was handed, else the process default), and opens the card on the
     // first record that matches; false (the card closed) when none does or
     // the open fails.
     static bool GetDeviceAtIndex(uint32_t index, CHXR5Card& card);
@@ -38,9 +44,10 @@ public:
     // "ux4kplus" also finds the display form "Quev BryIV".
     static bool FindDeviceByName(const std::string& name, CHXR5Card& card);
 
-    // A copy of the record of that index, rescanned first when asked; false
-    // (info untouched) when there is none.
-    static bool GetDeviceInfoAtIndex(uint32_t index, HXR5DeviceInfo& info, bool rescan);
+    // A copy of the record of that index, rescanned first (through the port)
+    // when asked; false (info untouched) when there is none.
+    static bool GetDeviceInfoAtIndex(uint32_t index, HXR5DeviceInfo& info, bool rescan,
+                                     const std::shared_ptr<HXR5DevicePort>& port = nullptr);
 
     // Append the virtual devices of the virtual-devices folder and of the
     // "virtualdevices" folder of the persistence store (CHXR5VirtualDeviceFiles:

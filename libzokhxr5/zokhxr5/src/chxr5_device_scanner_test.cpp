@@ -1,6 +1,7 @@
 // The device scanner on simulated cards reached through the default device
-// port: the list it builds (gaps, devices that read as not found), the
-// records' identity and audio parts, and the lookups that open a card.
+// port or one handed to it: the list it builds (gaps, devices that read as
+// not found), the records' identity and audio parts, and the lookups that
+// open a card.
 #include "chxr5_device_scanner.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +251,47 @@ TEST_F(ScannerTest, LookupsOpenTheCardOnTheFirstMatch) {
             EXPECT_EQ(found.GetIndexNumber(), c.index) << c.what;
         }
     }
+}
+
+// A scan handed a port lists that port's cards, and a lookup rescans through
+// its card's own port; the default port is not asked for either.
+TEST_F(ScannerTest, AScanThroughAHandedPortSeesThatPortsCards) {
+    Add("legacy", "AB123456");
+    auto counting = std::make_shared<HXR5CountingDevicePort>(cards.port);
+    HXR5DevicePort::SetDefault(counting);
+    CHXR5SimCards other;
+    ASSERT_EQ(other.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042")), 0) << other.bus.error;
+    ASSERT_EQ(other.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000077")), 1) << other.bus.error;
+
+    CHXR5DeviceScanner::ScanHardware(other.port);
+    EXPECT_EQ(CHXR5DeviceScanner::GetNumDevices(), 2u);
+    HXR5DeviceInfo info;
+    ASSERT_TRUE(CHXR5DeviceScanner::GetDeviceInfoAtIndex(1, info, false));
+    EXPECT_EQ(info.serialNumber, "QX0001ZOK0000077");
+    ASSERT_TRUE(CHXR5DeviceScanner::GetDeviceInfoAtIndex(0, info, true, other.port));
+    EXPECT_EQ(info.serialNumber, "QX0001ZOK0000042");
+    EXPECT_FALSE(CHXR5DeviceScanner::GetDeviceInfoAtIndex(2, info, true, other.port));
+
+    CHXR5Card card(other.port);
+    ASSERT_TRUE(CHXR5DeviceScanner::FindDeviceBySerial("QX0001ZOK0000077", card));
+    EXPECT_EQ(card.GetIndexNumber(), 1);
+    EXPECT_EQ(card.GetDevicePort(), other.port);
+    ASSERT_TRUE(CHXR5DeviceScanner::GetDeviceAtIndex(0, card));
+    std::string serial;
+    card.GetSerialNumberString(serial);
+    EXPECT_EQ(serial, "QX0001ZOK0000042");
+    EXPECT_FALSE(CHXR5DeviceScanner::FindDeviceBySerial("AB123456", card)) << "a card of the default port only";
+    card.Close();
+    EXPECT_EQ(counting->Calls(), 0u) << "the default port was asked";
+
+    // Without a port: the default's cards.
+    CHXR5DeviceScanner::ScanHardware();
+    ASSERT_EQ(CHXR5DeviceScanner::GetNumDevices(), 1u);
+    ASSERT_TRUE(CHXR5DeviceScanner::GetDeviceInfoAtIndex(0, info, false));
+    EXPECT_EQ(info.serialNumber, "AB123456");
+    CHXR5Card plain;
+    EXPECT_TRUE(CHXR5DeviceScanner::FindDeviceBySerial("AB123456", plain));
+    EXPECT_NE(counting->Calls(), 0u);
 }
 
 TEST_F(ScannerTest, NameLookupFindsTheBryIVFormOfTheUx4KPlus) {
