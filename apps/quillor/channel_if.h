@@ -4,7 +4,6 @@
 // longer than their own bounded waits.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "message.h"
@@ -61,7 +60,3 @@ protected:
     QuillorSettings settings;
     std::string name;
 };
-
-// The channel of the settings' protocol (a TcpChannel or an MBChannel); null
-// for any other protocol. The one place where the protocol picks the channel.
-std::unique_ptr<ChannelIF> makeChannel(const QuillorSettings& settings);

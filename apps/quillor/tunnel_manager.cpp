@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "channel_factory.h"
 #include "io_waiter.h"
 #include "logger.h"
 #include "quillor_app.h"
