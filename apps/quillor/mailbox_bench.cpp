@@ -36,7 +36,7 @@ struct Bench {
         QuillorSettings s;
         s.protocol = ChannelProtocol::MAILBOX;
         s.cardId = "bench";
-        channel = std::make_unique<MBChannel>(s);
+        channel = std::make_unique<MBChannel>(s, CardRegistry::instance().find("bench"));
         if (!channel->initServer())
             return nullptr;
         if (words) {

@@ -26,7 +26,7 @@ public:
     // A server channel's mailbox on the card; by words when asked (the
     // transfer hooks taken away). Its receiver is not running.
     Mailbox& Open(const Path& path, uint32_t timeoutMs = 250) {
-        channels.push_back(std::make_unique<MBChannel>(ChannelSettings(kCardId, timeoutMs)));
+        channels.push_back(std::make_unique<MBChannel>(ChannelSettings(kCardId, timeoutMs), Entry()));
         EXPECT_TRUE(channels.back()->initServer());
         Mailbox& m = channels.back()->getMailbox();
         if (path.words) {

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "card_registry.h"
 #include "chxr5_card.h"
 #include "hxr5_buffer.h"
 #include "hxr5_mailbox_message.h"
 #include "logger.h"
 
-MBChannel::MBChannel(const QuillorSettings& settings)
-    : ChannelIF(settings), card(CardRegistry::instance().find(settings.cardId)) {}
+MBChannel::MBChannel(const QuillorSettings& settings, CardEntryPtr card) : ChannelIF(settings), card(std::move(card)) {}
 
 MBChannel::~MBChannel() {
     // The receiver uses the mailbox and its hooks; it goes first.

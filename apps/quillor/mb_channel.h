@@ -1,6 +1,6 @@
-// MBChannel: the channel of a tunnel through an HXR5 card's mailbox. It finds
-// its card in the card registry by the settings' card id and keeps the entry
-// (and so the card object) alive while it exists. In the server role it gives
+// MBChannel: the channel of a tunnel through an HXR5 card's mailbox. It is
+// given its card's registry entry and keeps it (and so the card object) alive
+// while it exists. In the server role it gives
 // its Mailbox the hooks that reach the card: register reads and writes
 // through the card object, whole-block transfers as 'mail' driver messages;
 // frames are then taken by a receiver thread of the channel and the run loop
@@ -18,7 +18,9 @@
 
 class MBChannel : public ChannelIF {
 public:
-    explicit MBChannel(const QuillorSettings& settings);
+    // card: the entry of the settings' card id; null when there is none (the
+    // channel then cannot serve).
+    MBChannel(const QuillorSettings& settings, CardEntryPtr card);
     ~MBChannel() override;
 
     // Clears both FIFOs; false (nothing else changed) when that fails.

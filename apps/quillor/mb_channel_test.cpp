@@ -1,6 +1,7 @@
-// The mailbox channel on a simulated card: how it finds its card and names
-// itself, the registers its hooks address, and its receiver: frames taken as
-// they arrive, the run loop woken through the descriptor, a card that goes.
+// The mailbox channel on a simulated card: the card entry it is given, how it
+// names itself, the registers its hooks address, and its receiver: frames
+// taken as they arrive, the run loop woken through the descriptor, a card
+// that goes.
 #include "mb_channel.h"
 
 #include <gtest/gtest.h>
@@ -28,19 +29,19 @@ bool readable(int descriptor, int timeoutMs) {
 }
 
 TEST_F(MBChannelTest, NamedByModelAndSerialOnlyWithItsCard) {
-    MBChannel channel(ChannelSettings());
+    MBChannel channel(ChannelSettings(), Entry());
     ASSERT_EQ(channel.getCardEntry(), CardRegistry::instance().find(kCardId));
     ASSERT_TRUE(channel.initServer());
     const std::string model = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false);
     EXPECT_EQ(channel.getName(), model + " " + kSerial);
 
-    MBChannel unknown(ChannelSettings("no such card"));
+    MBChannel unknown(ChannelSettings("no such card"), Entry("no such card"));
     EXPECT_FALSE(unknown.getCardEntry());
     EXPECT_FALSE(unknown.initServer());
 
     QuillorSettings zero = ChannelSettings();
     zero.mailboxOffset = 0;
-    MBChannel badOffset(zero);
+    MBChannel badOffset(zero, Entry());
     testing::internal::CaptureStdout();
     EXPECT_FALSE(badOffset.initServer());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "MBChannel::initServer: bad offset: 0\n");
@@ -49,13 +50,13 @@ TEST_F(MBChannelTest, NamedByModelAndSerialOnlyWithItsCard) {
 TEST_F(MBChannelTest, ACardWithoutSerialGivesTheModelAlone) {
     ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox")), 1);
     ASSERT_TRUE(CardRegistry::instance().insert("plain", 1));
-    MBChannel channel(ChannelSettings("plain"));
+    MBChannel channel(ChannelSettings("plain"), Entry("plain"));
     ASSERT_TRUE(channel.initServer());
     EXPECT_EQ(channel.getName(), HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false));
 }
 
 TEST_F(MBChannelTest, HooksAddressTheMailboxRegistersOfTheBase) {
-    MBChannel channel(ChannelSettings());
+    MBChannel channel(ChannelSettings(), Entry());
     ASSERT_TRUE(channel.initServer());
     Mailbox& m = channel.getMailbox();
     uint64_t mark = TraceMark();
@@ -81,7 +82,7 @@ TEST_F(MBChannelTest, HooksAddressTheMailboxRegistersOfTheBase) {
 }
 
 TEST_F(MBChannelTest, ConnectClearsTheFifosAndTheReceiverTakesFramesAsTheyCome) {
-    MBChannel channel(ChannelSettings());
+    MBChannel channel(ChannelSettings(), Entry());
     ASSERT_TRUE(channel.initServer());
     EXPECT_FALSE(channel.isConnected());
     EXPECT_EQ(channel.getWaitDescriptor(), -1) << "nothing to wait on before connect";
@@ -124,7 +125,7 @@ TEST_F(MBChannelTest, ConnectClearsTheFifosAndTheReceiverTakesFramesAsTheyCome) 
 }
 
 TEST_F(MBChannelTest, AFrameThatBreaksOffReachesTheRunLoopAsAnError) {
-    MBChannel channel(ChannelSettings(kCardId, 50));
+    MBChannel channel(ChannelSettings(kCardId, 50), Entry());
     ASSERT_TRUE(channel.initServer());
     ASSERT_TRUE(channel.connect());
     const uint32_t words[] = {6u | 40u << 16, 1};
@@ -146,7 +147,7 @@ TEST_F(MBChannelTest, AFrameThatBreaksOffReachesTheRunLoopAsAnError) {
 }
 
 TEST_F(MBChannelTest, ACardThatGoesFailsTheChannel) {
-    MBChannel channel(ChannelSettings());
+    MBChannel channel(ChannelSettings(), Entry());
     ASSERT_TRUE(channel.initServer());
     ASSERT_TRUE(channel.connect());
     ASSERT_EQ(cards.bus.bus->RemoveCard(0), 0);

@@ -26,9 +26,16 @@ Server::~Server() {
 bool Server::isCardSupported(CHXR5Card& card) { return card.GetDeviceID() == kMailboxCardID; }
 
 bool Server::addChannel(const std::string& name, const QuillorSettings& channelSettings) {
+    CardEntryPtr card;
+    if (channelSettings.protocol == ChannelProtocol::MAILBOX)
+        card = CardRegistry::instance().find(channelSettings.cardId);
+    return addManager(name, channelSettings, std::move(card));
+}
+
+bool Server::addManager(const std::string& name, const QuillorSettings& channelSettings, CardEntryPtr card) {
     Logger::log(LogLevel::Info, "Server::addChannel: Creating %s channel and tunnel...",
                 protocolName(channelSettings.protocol).c_str());
-    auto manager = std::make_unique<TunnelManager>(name, channelSettings, this);
+    auto manager = std::make_unique<TunnelManager>(name, channelSettings, this, std::move(card));
     if (!manager->init())
         return false;
     managers.push_back(std::move(manager));
@@ -200,7 +207,7 @@ void Server::refreshCards() {
             channelSettings.subnetMask = settings.subnetMask;
             // The time-out the user gave reaches the card's channel.
             channelSettings.mailboxTimeoutMs = settings.mailboxTimeoutMs;
-            if (addChannel(id, channelSettings)) {
+            if (addManager(id, channelSettings, entry)) {
                 Logger::log(LogLevel::Info, "Added HXR5 Card channel: %d %s", static_cast<int>(i), id.c_str());
                 ++added;
             }

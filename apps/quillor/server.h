@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "card_entry.h"
 #include "card_scan_thread.h"
 #include "interval_timer.h"
 #include "quillor_app.h"
@@ -27,6 +28,7 @@ public:
     void run() override;
     bool readWrite() override;
     void stop() override;
+    // A mailbox channel is given the registry's entry of the settings' card id.
     bool addChannel(const std::string& name, const QuillorSettings& channelSettings) override;
 
     const std::vector<std::unique_ptr<TunnelManager>>& getManagers() const { return managers; }
@@ -51,6 +53,8 @@ public:
     static constexpr uint32_t kRefreshStaleMs = 500;
 
 private:
+    // A manager for a channel of the settings; a mailbox channel on `card`.
+    bool addManager(const std::string& name, const QuillorSettings& channelSettings, CardEntryPtr card);
     void removeStaleManagers();
 
     std::unique_ptr<CardScanThread> cardScanThread;

@@ -68,8 +68,9 @@ std::string loggable(const std::string& text) {
 
 }  // namespace
 
-TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app)
-    : TunnelManager(name, settings, app, makeChannel(settings),
+TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app,
+                             CardEntryPtr card)
+    : TunnelManager(name, settings, app, makeChannel(settings, std::move(card)),
                     std::make_unique<WindowsTun>(settings.mode == AppMode::SERVER)) {}
 
 TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app,

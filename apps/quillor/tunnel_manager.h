@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "card_entry.h"
 #include "channel_if.h"
 #include "interval_timer.h"
 #include "message_queue.h"
@@ -22,8 +23,10 @@ class QuillorApp;
 
 class TunnelManager {
 public:
-    // Makes the channel of the settings' protocol and the adapter itself.
-    TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app);
+    // Makes the channel of the settings' protocol (a mailbox channel on the
+    // card entry given) and the adapter itself.
+    TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app,
+                  CardEntryPtr card = nullptr);
     // Takes the given channel and adapter (either may be null).
     TunnelManager(const std::string& name, const QuillorSettings& settings, QuillorApp* app,
                   std::unique_ptr<ChannelIF> channel, std::unique_ptr<TunIF> tun);

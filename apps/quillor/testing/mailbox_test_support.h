@@ -38,6 +38,9 @@ public:
     // The first card's profile: the daemon's card with a serial number.
     virtual HXR5SimProfile::Options Options() { return CHXR5SimCards::Profile("mailbox", kSerial); }
 
+    // The registry's entry of a card id, as the server hands it to a channel.
+    CardEntryPtr Entry(const std::string& id = kCardId) { return CardRegistry::instance().find(id); }
+
     // A server tunnel's channel settings for the card of an id.
     static QuillorSettings ChannelSettings(const std::string& id = kCardId, uint32_t timeoutMs = 250) {
         QuillorSettings s;
