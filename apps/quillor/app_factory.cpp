@@ -1,12 +1,13 @@
 // The application start-up runs: a Client with its one channel, or a Server
-// with its first tunnel network. A mailbox (hxr5) tunnel is served by the
-// host; its client is the card's other endpoint, never a host process.
+// with its first tunnel network and the device port of its cards. A mailbox
+// (hxr5) tunnel is served by the host; its client is the card's other
+// endpoint, never a host process.
 #include "client.h"
 #include "logger.h"
 #include "quillor_app.h"
 #include "server.h"
 
-std::unique_ptr<QuillorApp> createApplication(const QuillorSettings& settings) {
+std::unique_ptr<QuillorApp> createApplication(const QuillorSettings& settings, std::shared_ptr<HXR5DevicePort> port) {
     if (settings.mode == AppMode::CLIENT) {
         // A host-side mailbox client could reach no register and would retry
         // for ever.
@@ -25,7 +26,7 @@ std::unique_ptr<QuillorApp> createApplication(const QuillorSettings& settings) {
         client->addChannel("tcp_client", channel);
         return client;
     }
-    auto server = std::make_unique<Server>(settings);
+    auto server = std::make_unique<Server>(settings, std::move(port));
     server->tunnelAddress = settings.getBaseTunnelIp();
     return server;
 }

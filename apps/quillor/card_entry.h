@@ -15,6 +15,7 @@
 #include "hxr5_device_id.h"
 
 class CHXR5Card;
+class HXR5DevicePort;
 
 class CardEntry {
 public:
@@ -44,9 +45,9 @@ private:
 
 using CardEntryPtr = std::shared_ptr<CardEntry>;
 
-// A new entry with a card object opened on the index (whether or not the
-// open succeeds).
-CardEntryPtr makeCardEntry(int32_t index, const std::string& id);
+// A new entry with a card object opened on the index through the port (null:
+// the process default), whether or not the open succeeds.
+CardEntryPtr makeCardEntry(int32_t index, const std::string& id, std::shared_ptr<HXR5DevicePort> port = nullptr);
 
 // The card id of an opened card: "<model>_<serial>", or, when no serial
 // number can be read, "<index>_<model>_NOSERIAL". The card the daemon tunnels

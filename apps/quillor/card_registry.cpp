@@ -2,10 +2,7 @@
 
 #include <iterator>
 
-CardRegistry& CardRegistry::instance() {
-    static CardRegistry registry;
-    return registry;
-}
+CardRegistry::CardRegistry(std::shared_ptr<HXR5DevicePort> port) : port(std::move(port)) {}
 
 CardEntryPtr CardRegistry::find(const std::string& id) {
     std::lock_guard<std::mutex> guard(mutex);
@@ -54,7 +51,7 @@ bool CardRegistry::insert(const std::string& id, int32_t index) {
     }
     // Only the card-scan thread inserts, so nothing can come between the
     // look above and the insert below.
-    CardEntryPtr entry = makeCardEntry(index, id);
+    CardEntryPtr entry = makeCardEntry(index, id, port);
     if (!entry->isValid())
         return false;
     CardEntryPtr replaced;

@@ -1,7 +1,8 @@
-// CardRegistry: the process-wide registry of the HXR5 cards the card-scan
-// thread has found, one CardEntry per card id, in byte-wise id order. The
-// mailbox server reads it to keep one tunnel per supported card; each mailbox
-// channel finds its card here. Every operation takes the registry's mutex for
+// CardRegistry: the mailbox server's registry of the HXR5 cards its card-scan
+// thread has found, one CardEntry per card id, in byte-wise id order, each
+// card opened through the device port the registry is handed. The server
+// reads it to keep one tunnel per supported card and hands each mailbox
+// channel its card's entry. Every operation takes the registry's mutex for
 // its own duration only (opening a new entry's card happens outside it), so a
 // scan that waits for a serial number never holds up the run loop. Entries are
 // handed out shared, so an entry that leaves stays valid for its holders.
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -17,9 +19,14 @@
 
 #include "card_entry.h"
 
+class HXR5DevicePort;
+
 class CardRegistry {
 public:
-    static CardRegistry& instance();
+    // The entries' cards are opened through the port (null: the process default).
+    explicit CardRegistry(std::shared_ptr<HXR5DevicePort> port = nullptr);
+    CardRegistry(const CardRegistry&) = delete;
+    CardRegistry& operator=(const CardRegistry&) = delete;
 
     // The entry of that id; null when there is none.
     CardEntryPtr find(const std::string& id);
@@ -41,8 +48,7 @@ public:
     void clear();
 
 private:
-    CardRegistry() = default;
-
+    const std::shared_ptr<HXR5DevicePort> port;
     std::mutex mutex;
     std::map<std::string, CardEntryPtr> entries;
     uint64_t changes = 0;

@@ -8,6 +8,28 @@
 #include "chxr5_device_scanner.h"
 #include "logger.h"
 
+namespace {
+
+// Rescans through the port; the records listed in index order, and the
+// number the scanner holds (more when a record's index is past the last tried).
+std::vector<CardScanThread::Listed> listed(const std::shared_ptr<HXR5DevicePort>& port, uint64_t& count) {
+    CHXR5DeviceScanner::ScanHardware(port);
+    count = CHXR5DeviceScanner::GetNumDevices();
+    std::vector<CardScanThread::Listed> devices;
+    // Indexes are those of the records (one whose device ID read as not found has none).
+    for (uint32_t index = 0; index < CHXR5DriverInterface::kMaxDeviceIndex && devices.size() < count; ++index) {
+        HXR5DeviceInfo info;
+        if (CHXR5DeviceScanner::GetDeviceInfoAtIndex(index, info, false))
+            devices.push_back({info.deviceIndex, uint32_t(info.deviceID), info.serialNumber});
+    }
+    return devices;
+}
+
+}  // namespace
+
+CardScanThread::CardScanThread(CardRegistry& registry, std::shared_ptr<HXR5DevicePort> port)
+    : registry(registry), port(std::move(port)) {}
+
 CardScanThread::~CardScanThread() { stop(); }
 
 void CardScanThread::start() {
@@ -30,35 +52,28 @@ void CardScanThread::stop() {
 void CardScanThread::run() {
     std::vector<Listed> last;
     while (running.load()) {
-        scanPass(running, last);
+        scanPass(registry, port, running, last);
         passes.fetch_add(1);
         std::unique_lock<std::mutex> guard(lock);
         wake.wait_for(guard, std::chrono::milliseconds(kPassPauseMs), [this] { return !running.load(); });
     }
 }
 
-void CardScanThread::scanPass(const std::atomic<bool>& running, std::vector<Listed>& last) {
-    CHXR5DeviceScanner::ScanHardware();
-    const uint64_t count = CHXR5DeviceScanner::GetNumDevices();
-    std::vector<Listed> listed;
-    // Indexes are those of the records (one whose device ID read as not found has none).
-    for (uint32_t index = 0; index < CHXR5DriverInterface::kMaxDeviceIndex && listed.size() < count; ++index) {
-        HXR5DeviceInfo info;
-        if (CHXR5DeviceScanner::GetDeviceInfoAtIndex(index, info, false))
-            listed.push_back({info.deviceIndex, uint32_t(info.deviceID), info.serialNumber});
-    }
-    CardRegistry& registry = CardRegistry::instance();
-    if (listed == last && listed.size() == registry.count())
+void CardScanThread::scanPass(CardRegistry& registry, const std::shared_ptr<HXR5DevicePort>& port,
+                              const std::atomic<bool>& running, std::vector<Listed>& last) {
+    uint64_t count = 0;
+    const std::vector<Listed> devices = listed(port, count);
+    if (devices == last && devices.size() == registry.count())
         return;
 
     // The ids are built without the registry's lock: a serial-number wait
     // may take a minute, and the run loop reads the registry meanwhile.
     std::set<std::string> present;
-    bool complete = listed.size() == count;
-    for (const Listed& device : listed) {
+    bool complete = devices.size() == count;
+    for (const Listed& device : devices) {
         if (!running.load())
             return;
-        CHXR5Card card;
+        CHXR5Card card(port);
         if (!CHXR5DeviceScanner::GetDeviceAtIndex(device.index, card)) {
             complete = false;  // tried again at the next pass
             continue;
@@ -74,7 +89,7 @@ void CardScanThread::scanPass(const std::atomic<bool>& running, std::vector<List
     if (complete) {
         for (const std::string& id : registry.keepOnly(present))
             Logger::log(LogLevel::Info, "HXR5 card gone: %s", id.c_str());
-        last = listed;
+        last = devices;
     } else {
         last.clear();
     }

@@ -1,24 +1,31 @@
-// CardScanThread: the mailbox server's background scan. Every pass rescans
-// the hardware; when the scanner's list differs from the last pass (a card
-// added, gone, moved, or its serial number readable now) or from the
-// registry, it builds the card id of every listed device (waiting for a
-// serial number where one is due, without holding the registry) and brings
-// the registry in line: new cards are entered, cards at another index
-// replaced, and cards the scanner no longer lists removed. Started and
-// stopped by one owner thread; a stop ends a serial-number wait at once.
+// CardScanThread: the mailbox server's background scan, whose every pass
+// rescans the hardware through the device port it is handed. When the
+// scanner's list differs from the last pass (a card added, gone, moved, or
+// its serial number readable now) or from the registry it is handed, it
+// builds the card id of every listed device (waiting for a serial number
+// where one is due, without holding the registry) and brings the registry in
+// line: new cards are entered, cards at another index replaced, and cards the
+// scanner no longer lists removed. The registry must outlive the object.
+// Started and stopped by one owner thread; a stop ends a serial-number wait
+// at once.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+class CardRegistry;
+class HXR5DevicePort;
+
 class CardScanThread {
 public:
-    CardScanThread() = default;
+    // The cards are reached through the port (null: the process default).
+    explicit CardScanThread(CardRegistry& registry, std::shared_ptr<HXR5DevicePort> port = nullptr);
     ~CardScanThread();
     CardScanThread(const CardScanThread&) = delete;
     CardScanThread& operator=(const CardScanThread&) = delete;
@@ -44,10 +51,14 @@ public:
 
     // One pass, given what the last one listed (updated); the body of the
     // thread, for tests also on their own thread.
-    static void scanPass(const std::atomic<bool>& running, std::vector<Listed>& last);
+    static void scanPass(CardRegistry& registry, const std::shared_ptr<HXR5DevicePort>& port,
+                         const std::atomic<bool>& running, std::vector<Listed>& last);
 
 private:
     void run();
+
+    CardRegistry& registry;
+    const std::shared_ptr<HXR5DevicePort> port;
 
     std::atomic<bool> running{false};
     std::atomic<uint64_t> passes{0};

@@ -36,10 +36,10 @@ public:
         EXPECT_GE(added, 0) << cards.bus.error;
         return added;
     }
-    void Pass() { CardScanThread::scanPass(running, last); }
+    void Pass() { CardScanThread::scanPass(registry, cards.port, running, last); }
 
     CHXR5SimCards cards;
-    CardRegistry& registry = CardRegistry::instance();
+    CardRegistry registry{cards.port};
     std::atomic<bool> running{true};
     std::vector<CardScanThread::Listed> last;
 };
@@ -151,7 +151,7 @@ TEST_F(CardScanTest, ThePassFollowsCardsThatComeMoveAndGo) {
 TEST_F(CardScanTest, ASerialWaitNeverHoldsTheRegistry) {
     Add("mailbox", "QX0001ZOK0000042");
     Add("mailbox", "QX0001ZOK0000077", 800);
-    CardScanThread scan;
+    CardScanThread scan(registry, cards.port);
     scan.start();
     const std::string known = kModel + "_QX0001ZOK0000042";
     ASSERT_TRUE(ZOKWaitUntil([&] { return registry.find(known) != nullptr; }));

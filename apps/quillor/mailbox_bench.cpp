@@ -17,8 +17,6 @@ namespace {
 struct Bench {
     Bench() {
         Logger::setLevel(LogLevel::Warn);  // each opening says its offset
-        HXR5DevicePort::SetDefault(cards.port);
-        CardRegistry::instance().clear();
         if (cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042")) != 0 || !(sim = cards.Sim(0)))
             return;
         HXR5SimCard::Guard guard(*sim);
@@ -26,17 +24,16 @@ struct Bench {
     }
     ~Bench() {
         channel.reset();
-        CardRegistry::instance().clear();
-        HXR5DevicePort::SetDefault(nullptr);
+        registry.clear();
     }
     Mailbox* Open(bool words) {
         if (!sim)
             return nullptr;
-        CardRegistry::instance().insert("bench", 0);
+        registry.insert("bench", 0);
         QuillorSettings s;
         s.protocol = ChannelProtocol::MAILBOX;
         s.cardId = "bench";
-        channel = std::make_unique<MBChannel>(s, CardRegistry::instance().find("bench"));
+        channel = std::make_unique<MBChannel>(s, registry.find("bench"));
         if (!channel->initServer())
             return nullptr;
         if (words) {
@@ -47,6 +44,7 @@ struct Bench {
         return &channel->getMailbox();
     }
     CHXR5SimCards cards;
+    CardRegistry registry{cards.port};
     std::shared_ptr<HXR5SimCard> sim;
     std::unique_ptr<MBChannel> channel;
     std::unique_ptr<HXR5SimFarSide> far;

@@ -30,7 +30,7 @@ bool readable(int descriptor, int timeoutMs) {
 
 TEST_F(MBChannelTest, NamedByModelAndSerialOnlyWithItsCard) {
     MBChannel channel(ChannelSettings(), Entry());
-    ASSERT_EQ(channel.getCardEntry(), CardRegistry::instance().find(kCardId));
+    ASSERT_EQ(channel.getCardEntry(), registry.find(kCardId));
     ASSERT_TRUE(channel.initServer());
     const std::string model = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false);
     EXPECT_EQ(channel.getName(), model + " " + kSerial);
@@ -49,7 +49,7 @@ TEST_F(MBChannelTest, NamedByModelAndSerialOnlyWithItsCard) {
 
 TEST_F(MBChannelTest, ACardWithoutSerialGivesTheModelAlone) {
     ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox")), 1);
-    ASSERT_TRUE(CardRegistry::instance().insert("plain", 1));
+    ASSERT_TRUE(registry.insert("plain", 1));
     MBChannel channel(ChannelSettings("plain"), Entry("plain"));
     ASSERT_TRUE(channel.initServer());
     EXPECT_EQ(channel.getName(), HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false));

@@ -33,7 +33,11 @@ public:
     std::function<bool()> AppIsRunning;
 };
 
+class HXR5DevicePort;
+
 // The application for the merged settings, built the one way start-up and
 // tests share: a client with its channel, or a server with its first tunnel
-// network. Empty when this build cannot make one.
-std::unique_ptr<QuillorApp> createApplication(const QuillorSettings& settings);
+// network whose cards are reached through the port (null: the process
+// default). Empty when this build cannot make one.
+std::unique_ptr<QuillorApp> createApplication(const QuillorSettings& settings,
+                                              std::shared_ptr<HXR5DevicePort> port = nullptr);

@@ -7,6 +7,7 @@
 
 #include "build_info.h"
 #include "daemon_system.h"
+#include "hxr5_device_port.h"
 #include "io_waiter.h"
 #include "lock_file.h"
 #include "quillor_app.h"
@@ -98,6 +99,14 @@ std::string QuillorDaemon::describeSettings(const QuillorSettings& s) {
            " baseTunnelIp=" + s.baseTunnelIp.toString() + " subnetMask=" + s.subnetMask.toString() +
            " mailboxTimeoutMs=" + std::to_string(s.mailboxTimeoutMs) + " runAsService=" + yesNo(s.runAsService) +
            " showStats=" + yesNo(s.showStats);
+}
+
+std::shared_ptr<HXR5DevicePort> QuillorDaemon::makeDevicePort(const QuillorSettings& settings) {
+    if (settings.mode != AppMode::SERVER || settings.protocol != ChannelProtocol::MAILBOX)
+        return nullptr;
+    // A choice that cannot be made gives the port of a machine without the
+    // driver, reported to the debug log, as for any user of the default.
+    return HXR5DevicePort::GetDefault();
 }
 
 bool QuillorDaemon::startDaemon(int32_t backend, bool& refused) {
@@ -258,7 +267,7 @@ int QuillorDaemon::main(int argc, char** argv) {
             return shutdownDaemon(1);
         }
 
-        std::unique_ptr<QuillorApp> app = createApplication(settings);
+        std::unique_ptr<QuillorApp> app = createApplication(settings, makeDevicePort(settings));
         if (!consoleRunning) {  // stopped during the first connect
             app.reset();
             return shutdownDaemon(0);

@@ -1,15 +1,18 @@
 // QuillorDaemon: the daemon's start-up and shutdown around the application:
 // options, help and version, logger, single-instance lock, settings layers,
-// console or service run. `main` runs once, on the main thread.
+// the device port handed to the application, console or service run. `main`
+// runs once, on the main thread.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "logger.h"
 #include "quillor_settings.h"
 
+class HXR5DevicePort;
 class QuillorApp;
 class ZOKCommandLineParser;
 
@@ -28,6 +31,10 @@ public:
     static void printVersion();
     // One line with every merged value, as start-up logs it.
     static std::string describeSettings(const QuillorSettings& settings);
+    // The device port of the cards, made once for an application that reaches
+    // cards (a mailbox server): the process default as ZOKHXR5_DEVICE_PORT
+    // chooses it. Null for any other application, which opens no card.
+    static std::shared_ptr<HXR5DevicePort> makeDevicePort(const QuillorSettings& settings);
 
 private:
     // Banner, lock, logger, networking. False with `refused` set when

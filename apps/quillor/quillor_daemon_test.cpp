@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "hxr5_device_port.h"
 #include "zok_command_line_parser.h"
 
 TEST(QuillorDaemonTest, LogBackendNames) {
@@ -58,4 +59,22 @@ TEST(QuillorDaemonTest, NamedOptions) {
         EXPECT_EQ(s.connections, c.connections);
         EXPECT_EQ(s.tcpBasePort, c.port);
     }
+}
+
+// Start-up makes the cards' port, the one ZOKHXR5_DEVICE_PORT chooses as the
+// process default, only for the application that opens cards.
+TEST(QuillorDaemonTest, TheDevicePortIsMadeForTheMailboxServerOnly) {
+    std::string error;
+    const std::shared_ptr<HXR5DevicePort> chosen = HXR5DevicePort::Create("none", error);
+    ASSERT_TRUE(chosen) << error;
+    HXR5DevicePort::SetDefault(chosen);
+    QuillorSettings settings;
+    settings.mode = AppMode::SERVER;
+    settings.protocol = ChannelProtocol::MAILBOX;
+    EXPECT_EQ(QuillorDaemon::makeDevicePort(settings), chosen);
+    settings.protocol = ChannelProtocol::TCP;
+    EXPECT_EQ(QuillorDaemon::makeDevicePort(settings), nullptr);
+    settings.mode = AppMode::CLIENT;
+    EXPECT_EQ(QuillorDaemon::makeDevicePort(settings), nullptr);
+    HXR5DevicePort::SetDefault(nullptr);
 }

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <thread>
 
-#include "card_registry.h"
 #include "chxr5_card.h"
 #include "chxr5_device_scanner.h"
 #include "io_waiter.h"
@@ -11,7 +10,8 @@
 #include "mb_channel.h"
 #include "steady_clock.h"
 
-Server::Server(const QuillorSettings& settings) : QuillorApp(settings) {}
+Server::Server(const QuillorSettings& settings, std::shared_ptr<HXR5DevicePort> port)
+    : QuillorApp(settings), port(std::move(port)), registry(this->port) {}
 
 Server::~Server() {
     for (auto& m : managers)
@@ -28,7 +28,7 @@ bool Server::isCardSupported(CHXR5Card& card) { return card.GetDeviceID() == kMa
 bool Server::addChannel(const std::string& name, const QuillorSettings& channelSettings) {
     CardEntryPtr card;
     if (channelSettings.protocol == ChannelProtocol::MAILBOX)
-        card = CardRegistry::instance().find(channelSettings.cardId);
+        card = registry.find(channelSettings.cardId);
     return addManager(name, channelSettings, std::move(card));
 }
 
@@ -66,8 +66,8 @@ bool Server::init() {
     case ChannelProtocol::MAILBOX: {
         bool found = false;
         {
-            CHXR5Card card;
-            CHXR5DeviceScanner::ScanHardware();
+            CHXR5Card card(port);
+            CHXR5DeviceScanner::ScanHardware(port);
             const uint64_t count = CHXR5DeviceScanner::GetNumDevices();
             for (uint32_t i = 0; i < count && !found; ++i)
                 found = CHXR5DeviceScanner::GetDeviceAtIndex(i, card) && isCardSupported(card);
@@ -75,7 +75,7 @@ bool Server::init() {
         if (!found)
             Logger::log(LogLevel::Warn, "Server::init: No supported HXR5 cards found! Is the driver is loaded?");
         // The managers come with the cards, from refreshCards.
-        cardScanThread = std::make_unique<CardScanThread>();
+        cardScanThread = std::make_unique<CardScanThread>(registry, port);
         cardScanThread->start();
         running = true;
         Logger::log(LogLevel::Info, "Server::init: OK");
@@ -130,7 +130,6 @@ bool Server::readWrite() {
 void Server::stop() { running = false; }
 
 void Server::removeStaleManagers() {
-    CardRegistry& registry = CardRegistry::instance();
     for (auto it = managers.begin(); it != managers.end();) {
         TunnelManager* m = it->get();
         if (!m || m->getState() != TunnelState::STALE_CARD) {
@@ -150,7 +149,6 @@ void Server::removeStaleManagers() {
 }
 
 void Server::refreshCards() {
-    CardRegistry& registry = CardRegistry::instance();
     const uint64_t generation = registry.generation();
     const int64_t now = SteadyClock::nowNs();
     // The period, or at once when the scan changed the registry.

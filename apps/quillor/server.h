@@ -1,8 +1,9 @@
 // Server: the server endpoint. Over TCP it owns one tunnel manager per
 // listening port (tcpBasePort and up, `connections` of them); over the
-// mailbox one per supported HXR5 card of the card registry, which its
+// mailbox one per supported HXR5 card of its card registry, which its
 // card-scan thread keeps up to date: a card that appears gets a tunnel, the
-// tunnel of a card that has gone is dropped. It steps the managers from the
+// tunnel of a card that has gone is dropped. The cards are reached through
+// the device port it is handed. It steps the managers from the
 // single-threaded run loop until AppIsRunning says stop. Use from one thread
 // (the card-scan thread is its own).
 #pragma once
@@ -11,17 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "card_entry.h"
+#include "card_registry.h"
 #include "card_scan_thread.h"
 #include "interval_timer.h"
 #include "quillor_app.h"
 #include "tunnel_manager.h"
 
 class CHXR5Card;
+class HXR5DevicePort;
 
 class Server : public QuillorApp {
 public:
-    explicit Server(const QuillorSettings& settings);
+    // port: the one the cards are reached through (null: the process default).
+    explicit Server(const QuillorSettings& settings, std::shared_ptr<HXR5DevicePort> port = nullptr);
     ~Server() override;
 
     bool init() override;
@@ -33,6 +36,7 @@ public:
 
     const std::vector<std::unique_ptr<TunnelManager>>& getManagers() const { return managers; }
     CardScanThread* getCardScanThread() const { return cardScanThread.get(); }
+    CardRegistry& getCardRegistry() { return registry; }
 
     // Mailbox server, once per pass of the run loop: when the refresh period
     // has passed or the registry has changed, drops the managers of cards
@@ -57,6 +61,9 @@ private:
     bool addManager(const std::string& name, const QuillorSettings& channelSettings, CardEntryPtr card);
     void removeStaleManagers();
 
+    const std::shared_ptr<HXR5DevicePort> port;
+    // Before the scan thread and the managers, which use its entries.
+    CardRegistry registry;
     std::unique_ptr<CardScanThread> cardScanThread;
     std::vector<std::unique_ptr<TunnelManager>> managers;
     IntervalTimer cardRefreshTimer{kRefreshEmptyMs};

@@ -12,6 +12,7 @@
 #include "chxr5_card_test_support.h"
 #include "client.h"
 #include "log_capture_test_support.h"
+#include "mb_channel.h"
 #include "steady_clock.h"
 #include "tcp_socket.h"
 #include "zok_wait_test_support.h"
@@ -182,22 +183,17 @@ TEST(Server, FactoryMakesAMailboxServerButNoMailboxClient) {
     EXPECT_NE(log.take().find("A mailbox (hxr5) tunnel has no client on the host"), std::string::npos);
 }
 
-// A mailbox server on simulated cards that the default device port reaches.
+// A mailbox server on simulated cards, handed the device port of their bus.
 class MailboxServerTest : public ::testing::Test {
 public:
-    void SetUp() override {
-        HXR5DevicePort::SetDefault(cards.port);
-        CardRegistry::instance().clear();
-    }
     void TearDown() override {
         server.reset();
-        CardRegistry::instance().clear();
         HXR5DevicePort::SetDefault(nullptr);
     }
     void Start() {
         QuillorSettings s;
         s.protocol = ChannelProtocol::MAILBOX;
-        server = std::make_unique<Server>(s);
+        server = std::make_unique<Server>(s, cards.port);
         server->tunnelAddress = s.baseTunnelIp;
         ASSERT_TRUE(server->init());
     }
@@ -248,16 +244,52 @@ TEST_F(MailboxServerTest, OneTunnelPerSupportedCardThatComesAndGoes) {
     const std::string id = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_QX0001ZOK0000042";
     ASSERT_TRUE(RunUntil([&] { return !server->getManagers().empty(); }));
     EXPECT_EQ(Names(), std::vector<std::string>({id})) << "the other model is registered but gets no tunnel";
-    EXPECT_EQ(CardRegistry::instance().count(), 2u);
+    EXPECT_EQ(server->getCardRegistry().count(), 2u);
 
     // The card goes: its tunnel is dropped within a few seconds.
     ASSERT_EQ(cards.bus.bus->RemoveCard(1), 0);
     ASSERT_TRUE(RunUntil([&] { return server->getManagers().empty(); }));
-    EXPECT_EQ(CardRegistry::instance().count(), 1u);
+    EXPECT_EQ(server->getCardRegistry().count(), 1u);
     // It comes back: a new tunnel.
     ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042"), 1), 1);
     ASSERT_TRUE(RunUntil([&] { return !server->getManagers().empty(); }));
     EXPECT_EQ(Names(), std::vector<std::string>({id}));
+}
+
+// The cards the server opens (its start-up look, its scan, its registry's
+// entries, its tunnels' channels) are those of the port it is handed; the
+// process default is never asked.
+TEST_F(MailboxServerTest, TheCardsAreOpenedThroughTheHandedPort) {
+    CHXR5SimCards others;
+    ASSERT_EQ(others.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000077")), 0) << others.bus.error;
+    auto counting = std::make_shared<HXR5CountingDevicePort>(others.port);
+    HXR5DevicePort::SetDefault(counting);
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042")), 0);
+    LogCapture log;
+    Start();
+    EXPECT_EQ(log.take().find("No supported HXR5 cards found"), std::string::npos) << "the handed port's card";
+    const std::string id = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_QX0001ZOK0000042";
+    ASSERT_TRUE(RunUntil([&] { return Names() == std::vector<std::string>({id}); }));
+    const CardEntryPtr entry = server->getCardRegistry().find(id);
+    ASSERT_TRUE(entry);
+    ASSERT_NE(entry->getCard(), nullptr);
+    EXPECT_EQ(entry->getCard()->GetDevicePort(), cards.port);
+    const auto* channel = dynamic_cast<const MBChannel*>(server->getManagers()[0]->getChannel());
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->getCardEntry(), entry) << "the channel is given the registry's entry";
+    EXPECT_EQ(channel->getName(), HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + " QX0001ZOK0000042");
+
+    // A channel added by name is given the registry's entry of its card id too.
+    QuillorSettings byName;
+    byName.protocol = ChannelProtocol::MAILBOX;
+    byName.mode = AppMode::SERVER;
+    byName.cardId = id;
+    byName.mailboxOffset = 0x400000;
+    ASSERT_TRUE(server->addChannel("by name", byName));
+    const auto* second = dynamic_cast<const MBChannel*>(server->getManagers().back()->getChannel());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getCardEntry(), entry);
+    EXPECT_EQ(counting->Calls(), 0u) << "the process default was asked";
 }
 
 TEST(Client, WithoutAReachableServerThereIsNoManager) {

@@ -1,7 +1,7 @@
 // Helpers of the mailbox tests: simulated cards on a bus of the test's own,
-// which the device library's default port reaches, the first of them entered
-// in the card registry under kCardId, its far side (the card's other
-// endpoint), and the channel settings of a server tunnel through it.
+// a card registry handed that bus's port, the first card entered in it under
+// kCardId, its far side (the card's other endpoint), and the channel settings
+// of a server tunnel through it.
 // Tests only; one thread besides the channels' own.
 #pragma once
 
@@ -22,24 +22,19 @@ public:
     static constexpr const char* kSerial = "QX0001ZOK0000042";
 
     void SetUp() override {
-        HXR5DevicePort::SetDefault(cards.port);
-        CardRegistry::instance().clear();
         ASSERT_EQ(cards.Add(Options()), 0) << cards.bus.error;
         sim = cards.Sim(0);
         ASSERT_TRUE(sim);
-        ASSERT_TRUE(CardRegistry::instance().insert(kCardId, 0));
+        ASSERT_TRUE(registry.insert(kCardId, 0));
         far = std::make_unique<HXR5SimFarSide>(sim);
     }
-    void TearDown() override {
-        CardRegistry::instance().clear();
-        HXR5DevicePort::SetDefault(nullptr);
-    }
+    void TearDown() override { registry.clear(); }
 
     // The first card's profile: the daemon's card with a serial number.
     virtual HXR5SimProfile::Options Options() { return CHXR5SimCards::Profile("mailbox", kSerial); }
 
     // The registry's entry of a card id, as the server hands it to a channel.
-    CardEntryPtr Entry(const std::string& id = kCardId) { return CardRegistry::instance().find(id); }
+    CardEntryPtr Entry(const std::string& id = kCardId) { return registry.find(id); }
 
     // A server tunnel's channel settings for the card of an id.
     static QuillorSettings ChannelSettings(const std::string& id = kCardId, uint32_t timeoutMs = 250) {
@@ -70,6 +65,7 @@ public:
     }
 
     CHXR5SimCards cards;
+    CardRegistry registry{cards.port};
     std::shared_ptr<HXR5SimCard> sim;
     std::unique_ptr<HXR5SimFarSide> far;
 };
