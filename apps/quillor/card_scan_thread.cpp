@@ -32,6 +32,11 @@ CardScanThread::CardScanThread(CardRegistry& registry, std::shared_ptr<HXR5Devic
 
 CardScanThread::~CardScanThread() { stop(); }
 
+std::vector<CardScanThread::Listed> CardScanThread::listDevices() const {
+    uint64_t count = 0;
+    return listed(port, count);
+}
+
 void CardScanThread::start() {
     if (thread.joinable())
         return;

@@ -1,13 +1,14 @@
-// CardScanThread: the mailbox server's background scan, whose every pass
-// rescans the hardware through the device port it is handed. When the
-// scanner's list differs from the last pass (a card added, gone, moved, or
-// its serial number readable now) or from the registry it is handed, it
-// builds the card id of every listed device (waiting for a serial number
-// where one is due, without holding the registry) and brings the registry in
-// line: new cards are entered, cards at another index replaced, and cards the
-// scanner no longer lists removed. The registry must outlive the object.
-// Started and stopped by one owner thread; a stop ends a serial-number wait
-// at once.
+// CardScanThread: the mailbox server's scanning, the one place that looks
+// for cards: a first listing for the server's start-up, then a background
+// thread whose every pass rescans the hardware through the device port it is
+// handed. When the scanner's list differs from the last pass (a card added,
+// gone, moved, or its serial number readable now) or from the registry it is
+// handed, it builds the card id of every listed device (waiting for a serial
+// number where one is due, without holding the registry) and brings the
+// registry in line: new cards are entered, cards at another index replaced,
+// and cards the scanner no longer lists removed. The registry must outlive
+// the object. Started and stopped by one owner thread; a stop ends a
+// serial-number wait at once.
 #pragma once
 
 #include <atomic>
@@ -48,6 +49,10 @@ public:
         std::string serial;
         bool operator==(const Listed&) const = default;
     };
+
+    // A rescan and what it lists, as a pass begins (no card is opened for the
+    // registry, no serial number waited for): for the owner's look before start.
+    std::vector<Listed> listDevices() const;
 
     // One pass, given what the last one listed (updated); the body of the
     // thread, for tests also on their own thread.

@@ -148,6 +148,25 @@ TEST_F(CardScanTest, ThePassFollowsCardsThatComeMoveAndGo) {
     EXPECT_EQ(registry.ids(), std::vector<std::string>({mailbox, kOtherModel + "_CD654321"}));
 }
 
+// The server's first look: what is listed, without a serial-number wait and
+// without entering anything in the registry.
+TEST_F(CardScanTest, TheFirstLookListsWithoutWaitingOrEntering) {
+    Add("mailbox", "QX0001ZOK0000042", 60000);
+    Add("legacy", "AB123456");
+    CardScanThread scan(registry, cards.port);
+    const int64_t start = SteadyClock::nowNs();
+    const std::vector<CardScanThread::Listed> listed = scan.listDevices();
+    EXPECT_LT(secondsSince(start), 20.0) << "the look waited for a serial number";
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].index, 0u);
+    EXPECT_EQ(listed[0].deviceID, 0x11001400u);
+    EXPECT_EQ(listed[1].index, 1u);
+    EXPECT_EQ(listed[1].deviceID, 0x10266400u);
+    EXPECT_EQ(listed[1].serial, "AB123456");
+    EXPECT_EQ(registry.count(), 0u);
+    EXPECT_FALSE(scan.isRunning());
+}
+
 TEST_F(CardScanTest, ASerialWaitNeverHoldsTheRegistry) {
     Add("mailbox", "QX0001ZOK0000042");
     Add("mailbox", "QX0001ZOK0000077", 800);

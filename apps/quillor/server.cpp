@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "chxr5_card.h"
-#include "chxr5_device_scanner.h"
 #include "io_waiter.h"
 #include "logger.h"
 #include "mb_channel.h"
@@ -64,18 +63,14 @@ bool Server::init() {
         Logger::log(LogLevel::Info, "Server::init: OK");
         return true;
     case ChannelProtocol::MAILBOX: {
+        // The scan thread does all the looking: a first listing here, then its passes.
+        cardScanThread = std::make_unique<CardScanThread>(registry, port);
         bool found = false;
-        {
-            CHXR5Card card(port);
-            CHXR5DeviceScanner::ScanHardware(port);
-            const uint64_t count = CHXR5DeviceScanner::GetNumDevices();
-            for (uint32_t i = 0; i < count && !found; ++i)
-                found = CHXR5DeviceScanner::GetDeviceAtIndex(i, card) && isCardSupported(card);
-        }
+        for (const CardScanThread::Listed& device : cardScanThread->listDevices())
+            found = found || HXR5DeviceID(device.deviceID) == kMailboxCardID;
         if (!found)
             Logger::log(LogLevel::Warn, "Server::init: No supported HXR5 cards found! Is the driver is loaded?");
         // The managers come with the cards, from refreshCards.
-        cardScanThread = std::make_unique<CardScanThread>(registry, port);
         cardScanThread->start();
         running = true;
         Logger::log(LogLevel::Info, "Server::init: OK");
