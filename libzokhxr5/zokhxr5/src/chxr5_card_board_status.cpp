@@ -7,7 +7,7 @@
 
 #include "chxr5_card.h"
 #include "hxr5_hex.h"
-#include "hxr5_program_main_flash.h"
+#include "hxr5_main_flash_programmer.h"
 #include "zok_debug.h"
 
 namespace {
@@ -38,8 +38,10 @@ bool CHXR5Card::IsFlashProgramBit9Set() {
 }
 
 bool CHXR5Card::ProgramMainFlash(const std::string& bitfilePath, bool requestHostAccess, bool quiet) {
-    std::string error;
-    if (HXR5ProgramMainFlash(GetIndexNumber(), GetDevicePort(), bitfilePath, requestHostAccess, quiet, error))
+    std::string error = "no flash programmer is part of this program";
+    HXR5MainFlashProgrammer* programmer = HXR5MainFlashProgrammer::Get();
+    if (programmer &&
+        programmer->Program(GetIndexNumber(), GetDevicePort(), bitfilePath, requestHostAccess, quiet, error))
         return true;
     std::ostringstream text;
     text << "0x" << HXR5Hex(reinterpret_cast<uintptr_t>(this), 16) << "::CHXR5Card::ProgramMainFlash: " << error;

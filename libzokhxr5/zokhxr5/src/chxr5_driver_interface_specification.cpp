@@ -1,8 +1,7 @@
 // CHXR5DriverInterface: opening by a device specification, and the virtual
 // devices that an index without a physical card may name.
-#include "chxr5_card.h"
-#include "chxr5_device_scanner.h"
 #include "chxr5_driver_interface.h"
+#include "hxr5_device_directory.h"
 #include "hxr5_device_spec_parser.h"
 #include "hxr5_secret_keys.h"
 #include "zok_debug.h"
@@ -32,22 +31,17 @@ bool CHXR5DriverInterface::Open(const std::string& specification) {
         FinishOpen();
         return true;
     }
-    // The scanner finds the card (its lock held until the scratch card is
-    // open), then this object opens the same index.
-    CHXR5Card scratch;
+    // The directory (the device scanner) finds the device and opens this
+    // object on it; an index opens directly.
     const HXR5Dictionary& results = parser.ResultDictionary();
-    bool found = false;
-    if (results.hasKey(HXR5DeviceSpecParser::kDeviceSerial))
-        found =
-            CHXR5DeviceScanner::FindDeviceBySerial(results.valueForKey(HXR5DeviceSpecParser::kDeviceSerial), scratch);
-    else if (results.hasKey(HXR5DeviceSpecParser::kDeviceModel))
-        found = CHXR5DeviceScanner::FindDeviceByName(results.valueForKey(HXR5DeviceSpecParser::kDeviceModel), scratch);
-    else if (results.hasKey(HXR5DeviceSpecParser::kDeviceID))
-        found = CHXR5DeviceScanner::FindDeviceByID(HXR5DeviceID(parser.DeviceIDValue()), scratch);
-    else if (results.hasKey(HXR5DeviceSpecParser::kDeviceIndex))
+    HXR5DeviceDirectory* directory = HXR5DeviceDirectory::Get();
+    if (results.hasKey(HXR5DeviceSpecParser::kDeviceSerial) || results.hasKey(HXR5DeviceSpecParser::kDeviceModel) ||
+        results.hasKey(HXR5DeviceSpecParser::kDeviceID)) {
+        if (directory)
+            directory->OpenListed(parser, *this);
+    } else if (results.hasKey(HXR5DeviceSpecParser::kDeviceIndex)) {
         Open(parser.DeviceIndexValue());
-    if (found)
-        Open(scratch.GetIndexNumber());
+    }
     if (IsOpen())
         return true;
     DI_REPORT(ZOK_DebugSeverity_Error, "CHXR5DriverInterface::Open: Failed to open " + parser.InfoString());
@@ -55,19 +49,21 @@ bool CHXR5DriverInterface::Open(const std::string& specification) {
 }
 
 bool CHXR5DriverInterface::OpenVirtualDevice(uint16_t index) {
-    HXR5DeviceInfo record;
-    if (!CHXR5DeviceScanner::GetDeviceInfoAtIndex(index, record, false) || !record.isVirtual)
+    HXR5DeviceDirectory* directory = HXR5DeviceDirectory::Get();
+    std::string url;
+    uint32_t deviceIndex = 0;
+    if (!directory || !directory->FindVirtualDevice(index, url, deviceIndex))
         return false;
     if (++tVirtualDeviceNesting > kMaxVirtualDeviceNesting) {
         --tVirtualDeviceNesting;
         DI_REPORT(ZOK_DebugSeverity_Error, "CHXR5DriverInterface::Open: Failed: 32 '.vdev' bounces -- limit exceeded");
         return false;
     }
-    const bool opened = Open(record.url);
+    const bool opened = Open(url);
     --tVirtualDeviceNesting;
     if (!opened)
         return false;
-    SetIndexNumber(uint16_t(record.deviceIndex));
+    SetIndexNumber(uint16_t(deviceIndex));
     return true;
 }
 
