@@ -15,7 +15,8 @@
 
 #include "chxr5_driver_interface.h"
 #include "hxr5_device_port.h"
-#include "hxr5_ioctl_header.h"
+
+struct HXR5IoctlHeader;
 
 class CHXR5WinDriverInterface : public CHXR5DriverInterface {
 public:

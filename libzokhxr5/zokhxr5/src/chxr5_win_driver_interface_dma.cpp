@@ -8,6 +8,7 @@
 
 #include "chxr5_win_driver_interface.h"
 #include "hxr5_device_quantities.h"
+#include "hxr5_dma_ioctls.h"
 #include "hxr5_hex.h"
 #include "zok_debug.h"
 #include "zok_string.h"

@@ -8,11 +8,6 @@
 #include "hxr5_no_driver_port.h"
 #include "zok_debug.h"
 
-const HXR5Guid HXR5_DRIVER_INTERFACE_GUID = {
-    {0xE5, 0x39, 0x4B, 0x84, 0x8E, 0xC9, 0xA1, 0x45, 0x84, 0xDE, 0x3B, 0xAF, 0x3F, 0x4F, 0x9F, 0x14}};
-
-bool HXR5Guid::operator==(const HXR5Guid& other) const { return std::memcmp(bytes, other.bytes, 16) == 0; }
-
 namespace {
 
 std::mutex gDefaultLock;

@@ -6,6 +6,7 @@
 // for one request; unnamed bytes are zero.
 #pragma once
 
+#include "hxr5_channel_p2p.h"
 #include "hxr5_ioctl_header.h"
 
 // 80 bytes; flags get = card to host (read), set = host to card (write).
@@ -77,23 +78,6 @@ static_assert(offsetof(HXR5DmaSegmentIoctl, hostPitch) == 76);
 static_assert(offsetof(HXR5DmaSegmentIoctl, cardPitch) == 80);
 static_assert(offsetof(HXR5DmaSegmentIoctl, synchronous) == 84);
 static_assert(sizeof(HXR5DmaSegmentIoctl) == 88);
-
-// The caller's record of a peer-to-peer transfer: the driver of the target
-// card describes the target in it, and the transferring card hands that
-// description on unchanged. size must be sizeof(CHANNEL_P2P_STRUCT).
-struct CHANNEL_P2P_STRUCT {
-    uint32_t size;
-    uint32_t reserved;
-    // The target description; its meaning is the driver's.
-    uint64_t targetAddress;
-    uint64_t targetMessage;
-    uint32_t targetSize;
-    uint32_t targetTag;
-};
-
-static_assert(offsetof(CHANNEL_P2P_STRUCT, targetAddress) == 8);
-static_assert(offsetof(CHANNEL_P2P_STRUCT, targetTag) == 28);
-static_assert(sizeof(CHANNEL_P2P_STRUCT) == 32);
 
 // 80 bytes; flags get = prepare this card as the target, set = transfer to
 // the target described at +56 (bytes 8 to 31 of the CHANNEL_P2P_STRUCT).

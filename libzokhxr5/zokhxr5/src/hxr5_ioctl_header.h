@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "hxr5_device_port.h"
+#include "hxr5_guid.h"
 
 enum HXR5IoctlKind : uint32_t {
     kHXR5IoctlRegister = 0,
