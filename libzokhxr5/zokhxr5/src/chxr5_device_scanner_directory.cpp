@@ -11,10 +11,11 @@ namespace {
 class ScannerDirectory : public HXR5DeviceDirectory {
 public:
     bool OpenListed(const HXR5DeviceSpecParser& parser, CHXR5DriverInterface& device) override {
-        // The scanner opens a scratch card on the match (its lock held until
-        // that card is open); the device opens the same index while the
-        // scratch card is still open.
-        CHXR5Card scratch;
+        // The scanner opens a scratch card on the match through the device's
+        // own port (its lock held until that card is open); the device opens
+        // the same index while the scratch card is still open.
+        const auto* transport = dynamic_cast<const CHXR5WinDriverInterface*>(&device);
+        CHXR5Card scratch(transport ? transport->GetDevicePort() : nullptr);
         const HXR5Dictionary& results = parser.ResultDictionary();
         bool found = false;
         if (results.hasKey(HXR5DeviceSpecParser::kDeviceSerial))

@@ -44,6 +44,13 @@ protected:
 
 TEST_F(DeviceDirectoryTest, TheLinkedScannerIsInstalled) { EXPECT_NE(saved, nullptr); }
 
+TEST_F(DeviceDirectoryTest, TheScannerFindsTheCardThroughTheDevicesOwnPort) {
+    CHXR5Card card(cards.port);
+    ASSERT_TRUE(card.Open(std::string("CD654321")));
+    EXPECT_EQ(card.GetIndexNumber(), 1u);
+    EXPECT_EQ(card.GetDevicePort(), cards.port);
+}
+
 TEST_F(DeviceDirectoryTest, LocalFormsAndVirtualIndexesAreLookedUpInTheDirectory) {
     RecordingDirectory directory;
     HXR5DeviceDirectory::Install(&directory);
