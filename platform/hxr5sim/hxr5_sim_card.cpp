@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "hxr5_axi_spi_registers.h"
 #include "hxr5_sim_auto_circulate.h"
 #include "hxr5_sim_futex.h"
 #include "hxr5_sim_lut_memory.h"
@@ -125,8 +126,8 @@ int HXR5SimCard::Create(const std::string& objectName, uint64_t uid, const HXR5S
     s->flash.busyReads = spec.flashBusyReads;
     s->flash.sectorBytes = spec.flashSectorBytes;
     s->flash.spiPresent = spec.axiSpiFlash ? 1 : 0;
-    s->flash.spiControl = 0x180;  // manual slave select, transaction inhibited
-    s->flash.spiSelect = 1;       // the flash released
+    s->flash.spiControl = HXR5AxiSpiRegisters::kControlManualSelect | HXR5AxiSpiRegisters::kControlInhibit;
+    s->flash.spiSelect = 1;  // the flash released
     std::memcpy(s->flash.spiID, spec.spiID, sizeof(spec.spiID));
     s->design.userID = spec.designUserID;
     s->design.baseDeviceID = spec.designUserID != 0 ? spec.profile.deviceID : 0;

@@ -4,34 +4,21 @@
 #include <cerrno>
 #include <vector>
 
+#include "hxr5_axi_spi_registers.h"
 #include "hxr5_flash_controller_commands.h"
 #include "hxr5_sim_card.h"
 #include "hxr5_sim_profile.h"
 #include "hxr5_sim_register_hooks.h"
+#include "hxr5_spi_flash_commands.h"
 
 namespace {
 
 using namespace HXR5FlashControllerCommands;
 
-// SPI NOR commands (4-byte address forms).
-constexpr uint8_t kSpiWriteStatus = 0x01;
-constexpr uint8_t kSpiWriteDisable = 0x04;
-constexpr uint8_t kSpiReadStatus = 0x05;
-constexpr uint8_t kSpiWriteEnable = 0x06;
-constexpr uint8_t kSpiFastRead = 0x0C;
-constexpr uint8_t kSpiPageProgram = 0x12;
-constexpr uint8_t kSpiEraseSubsector = 0x21;
-constexpr uint8_t kSpiReadID = 0x9F;
-constexpr uint8_t kSpiEraseSector = 0xDC;
+namespace Spi = HXR5SpiFlashCommands;
+namespace Core = HXR5AxiSpiRegisters;
+
 constexpr uint32_t kSubsectorBytes = 4096;
-
-// Control register bits of the core.
-constexpr uint32_t kSpiEnable = 0x002;
-constexpr uint32_t kSpiMaster = 0x004;
-constexpr uint32_t kSpiTxReset = 0x020;
-constexpr uint32_t kSpiRxReset = 0x040;
-constexpr uint32_t kSpiInhibit = 0x100;
-
 constexpr uint32_t kPageBytes = 256;
 
 struct Chip {
@@ -131,31 +118,31 @@ uint8_t SpiByte(HXR5SimCard& card, uint8_t in) {
         return 0xFF;
     }
     switch (f.spiCommand) {
-    case kSpiReadID: return index <= 6 ? f.spiID[index - 1] : 0xFF;
-    case kSpiReadStatus: {
+    case Spi::kReadID: return index <= 6 ? f.spiID[index - 1] : 0xFF;
+    case Spi::kReadStatus: {
         const bool busy = f.stuckSpi != 0 || PollBusy(f);
         return static_cast<uint8_t>((f.status & ~HXR5SimFlash::kStatusBusy) | (busy ? 1 : 0));
     }
-    case kSpiWriteStatus:
+    case Spi::kWriteStatus:
         if (index == 1)
             f.spiAddress = in;  // the new status value, taken when the flash is released
         return 0xFF;
-    case kSpiFastRead:
-    case kSpiPageProgram:
-    case kSpiEraseSector:
-    case kSpiEraseSubsector:
+    case Spi::kFastRead:
+    case Spi::kPageProgram:
+    case Spi::kEraseSector:
+    case Spi::kEraseSubsector:
         if (index <= 4) {
             f.spiAddress = f.spiAddress << 8 | in;
             return 0xFF;
         }
-        if (f.spiCommand == kSpiFastRead) {
+        if (f.spiCommand == Spi::kFastRead) {
             if (index == 5)
                 return 0xFF;  // dummy byte
             uint8_t out = 0xFF;
             card.ReadFlashLocked(f.spiAddress + (index - 6), &out, 1);
             return out;
         }
-        if (f.spiCommand == kSpiPageProgram) {
+        if (f.spiCommand == Spi::kPageProgram) {
             // The page buffer wraps: byte i lands at the page's start + (address + i) mod 256.
             f.spiPage[(f.spiAddress + f.spiPageCount) % kPageBytes] = in;
             ++f.spiPageCount;
@@ -174,28 +161,28 @@ void SpiEnd(HXR5SimCard& card) {
         return;
     ++f.spiTransactions;
     const bool busy = (f.status & HXR5SimFlash::kStatusBusy) != 0 && (f.stuckSpi != 0 || f.busyLeft > 0);
-    if (busy && f.spiCommand != kSpiReadStatus && f.spiCommand != kSpiReadID) {
+    if (busy && f.spiCommand != Spi::kReadStatus && f.spiCommand != Spi::kReadID) {
         ++f.refused;  // a NOR at work ignores all but status and identification
         return;
     }
     switch (f.spiCommand) {
-    case kSpiWriteEnable: f.status |= HXR5SimFlash::kStatusWriteEnable; break;
-    case kSpiWriteDisable: f.status &= ~HXR5SimFlash::kStatusWriteEnable; break;
-    case kSpiWriteStatus:
+    case Spi::kWriteEnable: f.status |= HXR5SimFlash::kStatusWriteEnable; break;
+    case Spi::kWriteDisable: f.status &= ~HXR5SimFlash::kStatusWriteEnable; break;
+    case Spi::kWriteStatus:
         if (bytes >= 2)
             WriteStatus(f, static_cast<uint32_t>(f.spiAddress));
         break;
-    case kSpiPageProgram:
+    case Spi::kPageProgram:
         if (bytes >= 5 && MayWrite(f)) {
             ProgramPage(card, f.spiAddress / kPageBytes * kPageBytes, f.spiPage);
             StartBusy(f);
         }
         break;
-    case kSpiEraseSector:
+    case Spi::kEraseSector:
         if (bytes >= 5)
             Erase(card, f.spiAddress, f.sectorBytes);
         break;
-    case kSpiEraseSubsector:
+    case Spi::kEraseSubsector:
         if (bytes >= 5)
             Erase(card, f.spiAddress, kSubsectorBytes);
         break;
@@ -204,8 +191,9 @@ void SpiEnd(HXR5SimCard& card) {
 }
 
 bool SpiRunning(const HXR5SimFlashShared& f) {
-    return (f.spiControl & (kSpiEnable | kSpiMaster)) == (kSpiEnable | kSpiMaster) &&
-           (f.spiControl & kSpiInhibit) == 0 && (f.spiSelect & 1) == 0;
+    return (f.spiControl & (Core::kControlEnable | Core::kControlMaster)) ==
+               (Core::kControlEnable | Core::kControlMaster) &&
+           (f.spiControl & Core::kControlInhibit) == 0 && (f.spiSelect & 1) == 0;
 }
 
 // Shifts every byte of the transmit FIFO through the NOR into the receive
@@ -302,19 +290,20 @@ uint32_t HXR5SimFlash::ReadSpiControl(HXR5SimCard& card, uint32_t, uint32_t& raw
 uint32_t HXR5SimFlash::WriteSpiControl(HXR5SimCard& card, uint32_t, uint32_t merged, bool& store) {
     HXR5SimFlashShared& f = Flash(card);
     store = false;
-    if (merged & kSpiTxReset)
+    if (merged & Core::kControlTxReset)
         f.txCount = 0;
-    if (merged & kSpiRxReset)
+    if (merged & Core::kControlRxReset)
         f.rxHead = f.rxCount = 0;
-    f.spiControl = merged & ~(kSpiTxReset | kSpiRxReset);  // the resets clear themselves
+    f.spiControl = merged & ~(Core::kControlTxReset | Core::kControlRxReset);  // the resets clear themselves
     SpiShift(card);
     return 0;
 }
 
 uint32_t HXR5SimFlash::ReadSpiStatus(HXR5SimCard& card, uint32_t, uint32_t& raw) {
     const HXR5SimFlashShared& f = Flash(card);
-    raw = (f.rxCount == 0 ? 1u : 0u) | (f.rxCount == kHXR5SimSpiFifoBytes ? 2u : 0u) | (f.txCount == 0 ? 4u : 0u) |
-          (f.txCount == kHXR5SimSpiFifoBytes ? 8u : 0u);
+    raw = (f.rxCount == 0 ? Core::kStatusRxEmpty : 0u) |
+          (f.rxCount == kHXR5SimSpiFifoBytes ? Core::kStatusRxFull : 0u) |
+          (f.txCount == 0 ? Core::kStatusTxEmpty : 0u) | (f.txCount == kHXR5SimSpiFifoBytes ? Core::kStatusTxFull : 0u);
     return 0;
 }
 

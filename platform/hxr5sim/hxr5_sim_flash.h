@@ -2,11 +2,11 @@
 // the flash controller behind registers 58-61 (a command per write, a busy
 // bit, a bank register, a 64-word page buffer) and the AXI SPI core at byte
 // address 0x300000 (transmit and receive FIFOs, slave select, transaction
-// inhibit) in front of a 4-byte-address SPI NOR. Both reach one memory, the
-// card's flash: an erase sets a sector to 0xFF, a program can only clear bits
-// (the new bytes are ANDed in), and neither acts without the write-enable
-// latch or while a block-protect bit is set. The functions are register
-// hooks; they run with the card's lock held.
+// inhibit; hxr5_axi_spi_registers.h) in front of a 4-byte-address SPI NOR.
+// Both reach one memory, the card's flash: an erase sets a sector to 0xFF, a
+// program can only clear bits (the new bytes are ANDed in), and neither acts
+// without the write-enable latch or while a block-protect bit is set. The
+// functions are register hooks; they run with the card's lock held.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +15,6 @@ class HXR5SimCard;
 
 class HXR5SimFlash {
 public:
-    // Register numbers of the AXI SPI core: (0x300000 + byte offset) / 4.
-    static constexpr uint32_t kSpiBase = 0x300000;
-    static constexpr uint32_t kSpiControl = (kSpiBase + 0x60) / 4;
-    static constexpr uint32_t kSpiStatus = (kSpiBase + 0x64) / 4;
-    static constexpr uint32_t kSpiTransmit = (kSpiBase + 0x68) / 4;
-    static constexpr uint32_t kSpiReceive = (kSpiBase + 0x6C) / 4;
-    static constexpr uint32_t kSpiSelect = (kSpiBase + 0x70) / 4;
-
     // Controller status register bit 8 while busy.
     static constexpr uint32_t kControllerBusy = 0x100;
     // The NOR's status register.

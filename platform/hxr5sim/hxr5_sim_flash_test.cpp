@@ -21,6 +21,13 @@ constexpr uint32_t kAddress = 59;
 constexpr uint32_t kDataIn = 60;
 constexpr uint32_t kDataOut = 61;
 
+// The AXI SPI core's registers: (0x300000 + byte offset) / 4.
+constexpr uint32_t kSpiControl = (0x300000 + 0x60) / 4;
+constexpr uint32_t kSpiStatus = (0x300000 + 0x64) / 4;
+constexpr uint32_t kSpiTransmit = (0x300000 + 0x68) / 4;
+constexpr uint32_t kSpiReceive = (0x300000 + 0x6C) / 4;
+constexpr uint32_t kSpiSelect = (0x300000 + 0x70) / 4;
+
 std::vector<uint8_t> FlashBytes(HXR5SimCard& card, uint64_t offset, uint32_t count) {
     std::vector<uint8_t> bytes(count);
     HXR5SimCard::Guard guard(card);
@@ -144,18 +151,18 @@ public:
     void Write(uint32_t number, uint32_t value) { ASSERT_EQ(card->WriteRegister(number, value), 0u); }
     // One transaction: the bytes in, as many out (the FIFO's whole answer).
     std::vector<uint8_t> Transaction(const std::vector<uint8_t>& bytes) {
-        Write(HXR5SimFlash::kSpiControl, 0x1E6);
+        Write(kSpiControl, 0x1E6);
         for (uint8_t b : bytes)
-            Write(HXR5SimFlash::kSpiTransmit, b);
-        EXPECT_EQ(Register(HXR5SimFlash::kSpiStatus) & 0x5, 0x1u) << "held back while inhibited: rx empty, tx not";
-        Write(HXR5SimFlash::kSpiSelect, 0);
-        Write(HXR5SimFlash::kSpiControl, 0x0E6 & ~0x60);
-        EXPECT_NE(Register(HXR5SimFlash::kSpiStatus) & 0x4, 0u) << "tx empty once shifted";
-        Write(HXR5SimFlash::kSpiSelect, 1);
-        Write(HXR5SimFlash::kSpiControl, 0x186);
+            Write(kSpiTransmit, b);
+        EXPECT_EQ(Register(kSpiStatus) & 0x5, 0x1u) << "held back while inhibited: rx empty, tx not";
+        Write(kSpiSelect, 0);
+        Write(kSpiControl, 0x0E6 & ~0x60);
+        EXPECT_NE(Register(kSpiStatus) & 0x4, 0u) << "tx empty once shifted";
+        Write(kSpiSelect, 1);
+        Write(kSpiControl, 0x186);
         std::vector<uint8_t> out;
         uint32_t value = 0;
-        while (card->ReadRegister(HXR5SimFlash::kSpiReceive, value) == 0)
+        while (card->ReadRegister(kSpiReceive, value) == 0)
             out.push_back(static_cast<uint8_t>(value));
         return out;
     }
@@ -215,12 +222,12 @@ TEST_F(HXR5SimSpiFlashTest, SectorEraseCovers256KiBAndBusyIgnoresCommands) {
 }
 
 TEST_F(HXR5SimSpiFlashTest, NothingShiftsWhileTheFlashIsReleased) {
-    Write(HXR5SimFlash::kSpiControl, 0x1E6);
-    Write(HXR5SimFlash::kSpiTransmit, 0x9F);
-    Write(HXR5SimFlash::kSpiControl, 0x086);  // inhibit off, flash still released
-    EXPECT_EQ(Register(HXR5SimFlash::kSpiStatus) & 0x5, 0x1u);
-    Write(HXR5SimFlash::kSpiSelect, 0);
-    EXPECT_EQ(Register(HXR5SimFlash::kSpiStatus) & 0x5, 0x4u) << "shifted once selected";
+    Write(kSpiControl, 0x1E6);
+    Write(kSpiTransmit, 0x9F);
+    Write(kSpiControl, 0x086);  // inhibit off, flash still released
+    EXPECT_EQ(Register(kSpiStatus) & 0x5, 0x1u);
+    Write(kSpiSelect, 0);
+    EXPECT_EQ(Register(kSpiStatus) & 0x5, 0x4u) << "shifted once selected";
 }
 
 // A design of design ID 3, version 1, bitfile ID 3 (TIBU5_2X4K) that takes partial bitstreams.

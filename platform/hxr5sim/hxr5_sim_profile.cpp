@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "chxr5_axi_spi_flash.h"
+#include "hxr5_axi_spi_registers.h"
 #include "hxr5_device_features.h"
 #include "hxr5_device_id.h"
 #include "hxr5_device_quantities.h"
@@ -32,6 +32,19 @@ const std::vector<HXR5SimProfile::Preset> kPresets = {
     {"flash-header", 0x10518400, 39, "installed bitstream's BIT header in flash, read through the flash registers"},
     {"ip-video", 0x10646706, 53, "IP-video device: ready registers from 0x40000, package text in flash"},
     {"legacy", 0x10266400, 27, "older card: 64-bit serial in registers 54-55, flash header without banks"},
+};
+
+// The devices whose flash sits behind the AXI SPI core (the simulator's own
+// list: the card answers the way these devices are built, whatever the
+// library believes).
+constexpr uint32_t kAxiSpiFlashDevices[] = {
+    0x10710850,  // DEVICE_ID_UXIP_2022
+    0x10710851,  // DEVICE_ID_UXIP_2110
+    0x10710852,  // DEVICE_ID_UXIP_2110_RGB12
+    0x10958500,  // DEVICE_ID_TIBUXM
+    0x10958501,  // DEVICE_ID_TIBUX
+    0x10958511,  // DEVICE_ID_TIBUX_4CH
+    0x11001400,  // DEVICE_ID_TIBUIP_25G
 };
 
 void Put(HXR5SimCardSpec& spec, uint32_t number, uint32_t value, uint32_t readOnly = 0,
@@ -92,6 +105,13 @@ bool HXR5SimProfile::EncodeSerial(uint32_t deviceID, const std::string& serial, 
     for (size_t i = 0; i < serial.size(); ++i)
         words[order[i / 4]] |= uint32_t(static_cast<unsigned char>(serial[i])) << (8 * (i % 4));
     return true;
+}
+
+bool HXR5SimProfile::HasAxiSpiFlash(uint32_t deviceID) {
+    for (const uint32_t device : kAxiSpiFlashDevices)
+        if (device == deviceID)
+            return true;
+    return false;
 }
 
 std::vector<uint8_t> HXR5SimProfile::BitHeader(const std::string& design, const std::string& part,
@@ -210,7 +230,7 @@ bool HXR5SimProfile::Build(const Options& options, HXR5SimCardSpec& spec, std::s
     Put(spec, kHXR5SimRegFlashDataIn, 0, 0, kHXR5SimHookFlashDataIn);
     Put(spec, kHXR5SimRegFlashDataOut, 0, kAll);
     spec.flashBusyReads = options.flashBusyReads;
-    spec.axiSpiFlash = CHXR5AxiSpiFlash::DeviceHasAxiSpiFlash(id);
+    spec.axiSpiFlash = HasAxiSpiFlash(deviceID);
     if (spec.axiSpiFlash) {
         // A 4-byte-address NOR of 256 KiB sectors: manufacturer 0x01, capacity
         // code by size (0x18 16 MiB, 0x19 32 MiB, 0x20 64 MiB), uniform sectors.
@@ -220,11 +240,11 @@ bool HXR5SimProfile::Build(const Options& options, HXR5SimCardSpec& spec, std::s
         const uint8_t ident[6] = {0x01, 0x02, capacity, 0x4D, 0x00, 0x80};
         std::memcpy(spec.spiID, ident, sizeof(ident));
         spec.flashSectorBytes = 256u << 10;
-        Put(spec, HXR5SimFlash::kSpiControl, 0, 0, kHXR5SimHookSpiControl);
-        Put(spec, HXR5SimFlash::kSpiStatus, 0, kAll, kHXR5SimHookSpiStatus);
-        Put(spec, HXR5SimFlash::kSpiTransmit, 0, 0, kHXR5SimHookSpiTransmit);
-        Put(spec, HXR5SimFlash::kSpiReceive, 0, kAll, kHXR5SimHookSpiReceive);
-        Put(spec, HXR5SimFlash::kSpiSelect, 0, 0, kHXR5SimHookSpiSelect);
+        Put(spec, HXR5AxiSpiRegisters::kControl, 0, 0, kHXR5SimHookSpiControl);
+        Put(spec, HXR5AxiSpiRegisters::kStatus, 0, kAll, kHXR5SimHookSpiStatus);
+        Put(spec, HXR5AxiSpiRegisters::kTransmit, 0, 0, kHXR5SimHookSpiTransmit);
+        Put(spec, HXR5AxiSpiRegisters::kReceive, 0, kAll, kHXR5SimHookSpiReceive);
+        Put(spec, HXR5AxiSpiRegisters::kSlaveSelect, 0, 0, kHXR5SimHookSpiSelect);
     } else {
         spec.flashSectorBytes = HXR5SimFlash::SectorBytesOfChip(p.flashID);
         if (spec.flashSectorBytes == 0)

@@ -86,6 +86,10 @@ public:
     // '-' and space). False with the reason for a text that form cannot hold.
     static bool EncodeSerial(uint32_t deviceID, const std::string& serial, uint32_t words[4], std::string& error);
 
+    // True for the devices whose flash sits behind the AXI SPI core; the
+    // others reach it through the flash controller (registers 58-61).
+    static bool HasAxiSpiFlash(uint32_t deviceID);
+
     // A Xilinx BIT header with its sync word, as it lies at the start of the flash.
     static std::vector<uint8_t> BitHeader(const std::string& design, const std::string& part, const std::string& date,
                                           const std::string& time, uint32_t programLength);

@@ -79,6 +79,39 @@ TEST(HXR5SimProfileTest, BitHeaderLayout) {
     EXPECT_EQ(std::memcmp(&h[e + 5], sync, 8), 0);
 }
 
+// The seven devices whose flash sits behind the AXI SPI core get the core's
+// five registers (from (0x300000 + 0x60) / 4) and a NOR of 256 KiB sectors;
+// the others, neighbours of theirs among them, only the flash controller.
+TEST(HXR5SimProfileTest, OnlyTheAxiSpiDevicesGetTheCore) {
+    constexpr uint32_t kCoreControl = (0x300000 + 0x60) / 4;
+    struct Row {
+        uint32_t deviceID;
+        bool core;
+    };
+    const Row rows[] = {
+        {0x10710850, true},  {0x10710851, true},  {0x10710852, true},  {0x10958500, true},
+        {0x10958501, true},  {0x10958511, true},  {0x11001400, true},  {0x10710800, false},
+        {0x10646706, false}, {0x10518400, false}, {0x10958510, false}, {0x11001401, false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(HXR5SimProfile::HasAxiSpiFlash(row.deviceID), row.core) << std::hex << row.deviceID;
+        HXR5SimProfile::Options options;
+        options.preset = std::to_string(row.deviceID);
+        HXR5SimCardSpec spec;
+        std::string error;
+        ASSERT_TRUE(HXR5SimProfile::Build(options, spec, error)) << error;
+        EXPECT_EQ(spec.axiSpiFlash, row.core) << std::hex << row.deviceID;
+        uint32_t coreRegisters = 0;
+        for (const HXR5SimRegisterSetting& r : spec.registers)
+            if (r.number >= kCoreControl && r.number < kCoreControl + 5)
+                ++coreRegisters;
+        EXPECT_EQ(coreRegisters, row.core ? 5u : 0u) << std::hex << row.deviceID;
+        if (row.core) {
+            EXPECT_EQ(spec.flashSectorBytes, 256u << 10) << std::hex << row.deviceID;
+        }
+    }
+}
+
 // Flash words through the flash registers: address into 59, command into 58,
 // the word out of 61; 23 selects the bank (16 MiB each) from 59.
 class HXR5SimFlashTest : public HXR5SimPortFixture {

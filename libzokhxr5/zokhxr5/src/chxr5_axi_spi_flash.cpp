@@ -7,26 +7,19 @@
 
 #include "chxr5_card.h"
 #include "hxr5_hex.h"
+#include "hxr5_spi_flash_commands.h"
 #include "zok_debug.h"
 
 namespace {
 
 const char kSourceName[] = "hxr5axispiflash.cpp";
 
-// SPI flash commands (4-byte address forms).
-constexpr uint8_t kCommandReadID = 0x9F;
-constexpr uint8_t kCommandReadStatus = 0x05;
-constexpr uint8_t kCommandWriteEnable = 0x06;
-constexpr uint8_t kCommandEraseSector = 0xDC;
-constexpr uint8_t kCommandEraseSubsector = 0x21;
-constexpr uint8_t kCommandPageProgram = 0x12;
-constexpr uint8_t kCommandFastRead = 0x0C;
-
-// Core control: system enable, master, both FIFO resets, manual slave select, inhibit.
-constexpr uint32_t kControlReset = 0x1E6;
-constexpr uint32_t kControlInhibit = 0x100;
-constexpr uint32_t kStatusRxEmpty = 0x1;
-constexpr uint32_t kStatusTxEmpty = 0x4;
+// The flash's commands and the core's bits.
+using namespace HXR5SpiFlashCommands;
+using HXR5AxiSpiRegisters::kControlInhibit;
+using HXR5AxiSpiRegisters::kControlReset;
+using HXR5AxiSpiRegisters::kStatusRxEmpty;
+using HXR5AxiSpiRegisters::kStatusTxEmpty;
 
 // Progress states: erase, program, read; the first of each below 0x100000.
 constexpr uint32_t kStateErase[2] = {6, 9};
@@ -90,7 +83,7 @@ bool CHXR5AxiSpiFlash::DeviceHasAxiSpiFlash(HXR5DeviceID deviceID) {
 
 void CHXR5AxiSpiFlash::Identify() {
     std::vector<uint8_t> id;
-    if (!Transfer({kCommandReadID}, {}, &id, 6) || id.size() < 6)
+    if (!Transfer({kReadID}, {}, &id, 6) || id.size() < 6)
         return;
     const uint8_t capacity = id[2];
     fFlashSize = capacity == 0x18 ? 16u << 20 : capacity == 0x19 ? 32u << 20 : capacity == 0x20 ? 64u << 20 : 0;
@@ -170,7 +163,7 @@ bool CHXR5AxiSpiFlash::Transfer(const std::vector<uint8_t>& command, const std::
     for (uint8_t byte : command)
         if (!WriteCore(kRegTransmit, byte))
             return false;
-    if (command[0] == kCommandEraseSubsector || command[0] == kCommandEraseSector)
+    if (command[0] == kEraseSubsector || command[0] == kEraseSector)
         return Execute();
     if (!data.empty()) {
         const size_t n = std::min<size_t>(count, data.size());
@@ -195,7 +188,7 @@ bool CHXR5AxiSpiFlash::Transfer(const std::vector<uint8_t>& command, const std::
             break;
     }
     // The answer follows the command bytes (and the fast read's dummy byte).
-    const size_t skip = command.size() + (command[0] == kCommandFastRead ? 1 : 0);
+    const size_t skip = command.size() + (command[0] == kFastRead ? 1 : 0);
     if (bytes.size() < skip + count)
         return Fail("the receive FIFO held " + std::to_string(bytes.size()) + " bytes, expected " +
                     std::to_string(skip + count));
@@ -214,7 +207,7 @@ bool CHXR5AxiSpiFlash::WaitWhileBusy() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fBusyTimeoutMs);
     for (;;) {
         std::vector<uint8_t> status;
-        if (!Transfer({kCommandReadStatus}, {}, &status, 1))
+        if (!Transfer({kReadStatus}, {}, &status, 1))
             return false;
         if ((status[0] & 1) == 0)
             return true;
@@ -258,7 +251,7 @@ bool CHXR5AxiSpiFlash::Read(uint32_t address, std::vector<uint8_t>& data, uint32
     uint32_t lastPercent = 0;
     for (uint32_t done = 0; done < count;) {
         const uint32_t chunk = std::min(kChunkBytes, count - done);
-        if (!Transfer(AddressCommand(kCommandFastRead, address + done), {}, &data, chunk) || !WaitWhileBusy())
+        if (!Transfer(AddressCommand(kFastRead, address + done), {}, &data, chunk) || !WaitWhileBusy())
             return false;
         done += chunk;
         ProgressLine("Verify", done, count, lastPercent);
@@ -281,7 +274,7 @@ bool CHXR5AxiSpiFlash::Program(uint32_t address, std::vector<uint8_t> data, uint
         const uint32_t at = address + done;
         const uint32_t chunk = std::min({kChunkBytes, kPageBytes - at % kPageBytes, count - done});
         const std::vector<uint8_t> page(data.begin() + done, data.begin() + done + chunk);
-        if (!Send(kCommandWriteEnable) || !Transfer(AddressCommand(kCommandPageProgram, at), page, nullptr, chunk) ||
+        if (!Send(kWriteEnable) || !Transfer(AddressCommand(kPageProgram, at), page, nullptr, chunk) ||
             !WaitWhileBusy() || !Reset())
             return Fail("Program: page at " + HXR5Hex8(at) + " failed: " + fLastError);
         done += chunk;
@@ -309,8 +302,8 @@ bool CHXR5AxiSpiFlash::Erase(uint32_t address, uint32_t count) {
     uint32_t lastPercent = 0;
     for (uint64_t i = first; i <= last; ++i) {
         const uint32_t at = i == first ? address : uint32_t(i * fSectorSize);
-        if (!Send(kCommandWriteEnable) || !Transfer(AddressCommand(kCommandEraseSector, at), {}, nullptr, 0) ||
-            !WaitWhileBusy() || !Reset())
+        if (!Send(kWriteEnable) || !Transfer(AddressCommand(kEraseSector, at), {}, nullptr, 0) || !WaitWhileBusy() ||
+            !Reset())
             return Fail("Erase: sector at " + HXR5Hex8(at) + " failed: " + fLastError);
         if (i == first) {
             if (last == first)

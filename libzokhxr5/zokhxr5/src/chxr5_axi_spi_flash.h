@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "chxr5_spi_flash.h"
+#include "hxr5_axi_spi_registers.h"
 #include "hxr5_device_id.h"
 
 class CHXR5Card;
@@ -23,12 +24,12 @@ class HXR5DevicePort;
 class CHXR5AxiSpiFlash : public CHXR5SpiFlash {
 public:
     // Byte address of the core and its registers ((base + offset) / 4).
-    static constexpr uint32_t kBase = 0x300000;
-    static constexpr uint32_t kRegControl = (kBase + 0x60) / 4;
-    static constexpr uint32_t kRegStatus = (kBase + 0x64) / 4;
-    static constexpr uint32_t kRegTransmit = (kBase + 0x68) / 4;
-    static constexpr uint32_t kRegReceive = (kBase + 0x6C) / 4;
-    static constexpr uint32_t kRegSlaveSelect = (kBase + 0x70) / 4;
+    static constexpr uint32_t kBase = HXR5AxiSpiRegisters::kBase;
+    static constexpr uint32_t kRegControl = HXR5AxiSpiRegisters::kControl;
+    static constexpr uint32_t kRegStatus = HXR5AxiSpiRegisters::kStatus;
+    static constexpr uint32_t kRegTransmit = HXR5AxiSpiRegisters::kTransmit;
+    static constexpr uint32_t kRegReceive = HXR5AxiSpiRegisters::kReceive;
+    static constexpr uint32_t kRegSlaveSelect = HXR5AxiSpiRegisters::kSlaveSelect;
     // Bytes of one read command and most bytes of one program command.
     static constexpr uint32_t kChunkBytes = 128;
     // A page program wraps within its 256-byte page: chunks end at page boundaries.
