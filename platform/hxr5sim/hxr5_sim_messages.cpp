@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "chxr5_bitfile.h"
 #include "hxr5_message_header.h"
 #include "hxr5_message_kind.h"
 #include "hxr5_sim_auto_circulate.h"
 #include "hxr5_sim_buffer_lock.h"
+#include "hxr5_sim_designs.h"
 #include "hxr5_sim_register_hooks.h"
 #include "hxr5_sim_transfer.h"
 #include "hxr5_sim_user_memory.h"
@@ -215,14 +215,14 @@ uint32_t Reconfigure(HXR5SimCard& card, uint32_t flags, const std::vector<uint8_
     uint32_t userID = 0;
     if (d.cleared == 0 || !ConfigurationUserID(data, userID) || (userID >> 16) != (d.userID >> 16))
         return EIO;
-    const HXR5DeviceID device = CHXR5Bitfile::DeviceIDForBitfileIDs(userID >> 24, (userID >> 8) & 0xFF);
-    if (device == DEVICE_ID_NOTFOUND)
+    const uint32_t device = HXR5SimDesigns::DeviceOf(userID >> 24, (userID >> 8) & 0xFF);
+    if (device == HXR5SimDesigns::kNoDevice)
         return EIO;
     HXR5SimRegisterFile::Cell cell;
     if (!card.RegistersLocked().Find(kHXR5SimRegBoardID, true, cell) ||
         !card.RegistersLocked().Find(kHXR5SimRegFirmwareUserID, true, cell))
         return ENOSPC;
-    card.DefineRegisterLocked(kHXR5SimRegBoardID, uint32_t(device), 0xFFFFFFFF, kHXR5SimHookNone);
+    card.DefineRegisterLocked(kHXR5SimRegBoardID, device, 0xFFFFFFFF, kHXR5SimHookNone);
     card.DefineRegisterLocked(kHXR5SimRegFirmwareUserID, userID, 0xFFFFFFFF, kHXR5SimHookNone);
     d.userID = userID;
     d.cleared = 0;
