@@ -4,7 +4,8 @@
 // input uses stay 0. And, where the profile gives the card one, the route ROM
 // (registers 3072..4095, read-only) with bit 0 of kRegCanDoStatus (67) that
 // announces it: every input of the device's widgets may take every output its
-// widgets produce. Pure functions of the device ID; any thread.
+// widgets produce. The select lanes and the widgets' crosspoints are the
+// card's own (HXR5SimCrosspoints). Pure functions of the device ID; any thread.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,6 @@ struct HXR5SimRegisterSetting;
 
 class HXR5SimRouting {
 public:
-    static constexpr uint32_t kRegCanDoStatus = 67;
     static constexpr uint32_t kRouteROMFlag = 0x1;  // bit 0 of kRegCanDoStatus
     static constexpr uint32_t kFirstROMRegister = 3072;
     static constexpr uint32_t kROMRegisters = 1024;

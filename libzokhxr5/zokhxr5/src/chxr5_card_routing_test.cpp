@@ -14,6 +14,7 @@
 #include "chxr5_routing_table.h"
 #include "hxr5_hex.h"
 #include "hxr5_message_header.h"
+#include "hxr5_routing_helpers.h"
 #include "register_expert.h"
 #include "zok_report_catcher_test_support.h"
 #include "zok_string.h"
@@ -43,6 +44,9 @@ public:
         CHXR5CardFixture::SetUp();
         ASSERT_TRUE(reports.Ready());
         reports.Enable(ZOK_DebugUnit_RoutingGeneric);
+        // The routing expert reports its construction on the routing unit:
+        // it is built here, before any test counts that unit's reports.
+        GetWidgetType(HXR5_WgtFrameBuffer1);
     }
 
     // The prefix of every routing report of this card.
