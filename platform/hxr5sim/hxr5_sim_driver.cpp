@@ -7,6 +7,7 @@
 #include "hxr5_device_id.h"
 #include "hxr5_device_port.h"
 #include "hxr5_frame_arithmetic.h"
+#include "hxr5_register_names.h"
 #include "hxr5_sim_auto_circulate.h"
 #include "hxr5_sim_buffer_lock.h"
 #include "hxr5_sim_bus.h"
@@ -31,8 +32,8 @@ uint32_t Flags(const HXR5SimRequest& r) { return r.U32(20); }
 uint64_t FrameSize(HXR5SimCard& card) {
     HXR5SimCard::Guard guard(card);
     HXR5SimRegisterFile& registers = card.RegistersLocked();
-    const uint32_t global = registers.Peek(kHXR5SimRegGlobalControl);
-    const uint32_t channel = registers.Peek(kHXR5SimRegCh1Control);
+    const uint32_t global = registers.Peek(kRegGlobalControl);
+    const uint32_t channel = registers.Peek(kRegCh1Control);
     const auto geometry = static_cast<HXR5FrameGeometry>((global >> 3) & 0xF);
     const auto format = static_cast<HXR5FrameBufferFormat>(((channel >> 6) & 1) << 4 | ((channel >> 1) & 0xF));
     const uint32_t size =

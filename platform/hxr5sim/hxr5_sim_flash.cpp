@@ -6,6 +6,7 @@
 
 #include "hxr5_axi_spi_registers.h"
 #include "hxr5_flash_controller_commands.h"
+#include "hxr5_register_names.h"
 #include "hxr5_sim_card.h"
 #include "hxr5_sim_profile.h"
 #include "hxr5_sim_register_hooks.h"
@@ -103,7 +104,7 @@ void ProgramPage(HXR5SimCard& card, uint64_t pageStart, const uint8_t* bytes) {
 }
 
 uint64_t ControllerAddress(HXR5SimCard& card) {
-    return uint64_t(card.Shared().flashBank) * HXR5SimProfile::kFlashBankBytes + Peek(card, kHXR5SimRegFlashAddress);
+    return uint64_t(card.Shared().flashBank) * HXR5SimProfile::kFlashBankBytes + Peek(card, kRegVexoxFlashAddress);
 }
 
 // The SPI NOR: one byte in, one byte out, while the flash is selected.
@@ -238,7 +239,7 @@ uint32_t HXR5SimFlash::WriteControl(HXR5SimCard& card, uint32_t number, uint32_t
     switch (command) {
     case kCommandWriteEnable: f.status |= kStatusWriteEnable; break;
     case kCommandWriteStatus:
-    case kCommandWriteStatusAlt: WriteStatus(f, Peek(card, kHXR5SimRegFlashDataIn)); break;
+    case kCommandWriteStatusAlt: WriteStatus(f, Peek(card, kRegVexoxFlashDIN)); break;
     case kCommandProgramPage: {
         if (MayWrite(f)) {
             // The page buffer as the DIN writes left it (unwritten words erased),
@@ -259,14 +260,14 @@ uint32_t HXR5SimFlash::WriteControl(HXR5SimCard& card, uint32_t number, uint32_t
     case kCommandReadWord: {
         uint32_t word = 0xFFFFFFFF;
         card.ReadFlashLocked(ControllerAddress(card), &word, 4);
-        Store(card, kHXR5SimRegFlashDataOut, word);
+        Store(card, kRegVexoxFlashDOUT, word);
         break;
     }
-    case kCommandReadID: Store(card, kHXR5SimRegFlashDataOut, s.profile.flashID & 0xFFFFFF); break;
+    case kCommandReadID: Store(card, kRegVexoxFlashDOUT, s.profile.flashID & 0xFFFFFF); break;
     case kCommandWriteBank:
-    case kCommandWriteBankAlt: s.flashBank = Peek(card, kHXR5SimRegFlashAddress); break;
+    case kCommandWriteBankAlt: s.flashBank = Peek(card, kRegVexoxFlashAddress); break;
     case kCommandReadBank:
-    case kCommandReadBankAlt: Store(card, kHXR5SimRegFlashDataOut, s.flashBank); break;
+    case kCommandReadBankAlt: Store(card, kRegVexoxFlashDOUT, s.flashBank); break;
     default: break;
     }
     f.pageWords = 0;  // every command starts the page buffer afresh

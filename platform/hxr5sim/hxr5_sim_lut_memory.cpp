@@ -1,5 +1,6 @@
 #include "hxr5_sim_lut_memory.h"
 
+#include "hxr5_register_names.h"
 #include "hxr5_sim_card.h"
 #include "hxr5_sim_profile.h"
 #include "hxr5_sim_register_hooks.h"
@@ -66,7 +67,7 @@ bool HXR5SimLutMemory::Selected(HXR5SimCard& card, Selection& selection) {
     }
     // The first layout spreads the host-access bank number 0..9 over three
     // fields: the fifth LUT's select, the second set's select, and the first set's.
-    const uint32_t cc = Peek(card, kRegColorCorrection1);
+    const uint32_t cc = Peek(card, kRegCh1ColorCorrectionControl);
     uint32_t number;
     if (Bit(cc, 28))
         number = 8 + Bit(cc, 20);

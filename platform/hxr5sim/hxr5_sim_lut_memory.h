@@ -25,11 +25,10 @@ public:
     static constexpr uint32_t kLast10BitRegister = 2047;
     static constexpr uint32_t kFirstWindowRegister = 0x3800;
     static constexpr uint32_t kLastWindowRegister = 0x3FFF;
-    // Control registers of the layouts.
-    static constexpr uint32_t kRegGlobalControl = 0;
-    static constexpr uint32_t kRegColorCorrection1 = 68;
-    static constexpr uint32_t kRegLUTV2Control = 376;
-    static constexpr uint32_t kRegV3Capability = 13824;  // + 4n; control at + 2
+    // The control registers of the layouts are kRegGlobalControl,
+    // kRegCh1ColorCorrectionControl and kRegLUTV2Control; the third layout's
+    // capability register of LUT n lies at this one + 4n, its control at + 2.
+    static constexpr uint32_t kRegV3Capability = 13824;
     // What a version-3 LUT's capability register starts with: operations on
     // the control register, bank 1 and loads allowed, 10-bit mode.
     static constexpr uint32_t kV3Capabilities = 0x1110;

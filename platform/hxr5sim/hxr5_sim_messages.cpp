@@ -7,6 +7,7 @@
 
 #include "hxr5_message_header.h"
 #include "hxr5_message_kind.h"
+#include "hxr5_register_names.h"
 #include "hxr5_sim_auto_circulate.h"
 #include "hxr5_sim_buffer_lock.h"
 #include "hxr5_sim_designs.h"
@@ -219,11 +220,11 @@ uint32_t Reconfigure(HXR5SimCard& card, uint32_t flags, const std::vector<uint8_
     if (device == HXR5SimDesigns::kNoDevice)
         return EIO;
     HXR5SimRegisterFile::Cell cell;
-    if (!card.RegistersLocked().Find(kHXR5SimRegBoardID, true, cell) ||
-        !card.RegistersLocked().Find(kHXR5SimRegFirmwareUserID, true, cell))
+    if (!card.RegistersLocked().Find(kRegBoardID, true, cell) ||
+        !card.RegistersLocked().Find(kRegFirmwareUserID, true, cell))
         return ENOSPC;
-    card.DefineRegisterLocked(kHXR5SimRegBoardID, device, 0xFFFFFFFF, kHXR5SimHookNone);
-    card.DefineRegisterLocked(kHXR5SimRegFirmwareUserID, userID, 0xFFFFFFFF, kHXR5SimHookNone);
+    card.DefineRegisterLocked(kRegBoardID, device, 0xFFFFFFFF, kHXR5SimHookNone);
+    card.DefineRegisterLocked(kRegFirmwareUserID, userID, 0xFFFFFFFF, kHXR5SimHookNone);
     d.userID = userID;
     d.cleared = 0;
     return 0;
@@ -284,8 +285,8 @@ uint32_t SDIStatistics(HXR5SimRequest& r) {
     {
         HXR5SimCard::Guard guard(r.card);
         HXR5SimRegisterFile& registers = r.card.RegistersLocked();
-        const uint64_t clock = uint64_t(registers.Peek(kHXR5SimRegSDIFreeRunningClock + 1)) << 32 |
-                               registers.Peek(kHXR5SimRegSDIFreeRunningClock);
+        const uint64_t clock = uint64_t(registers.Peek(kRegRXSDIFreeRunningClockHigh)) << 32 |
+                               registers.Peek(kRegRXSDIFreeRunningClockLow);
         for (uint32_t input = 0; input < 8; ++input) {
             const uint32_t base = kHXR5SimRegSDIReceivers + 8 * input;
             const uint32_t status = registers.Peek(base);

@@ -8,6 +8,7 @@
 #include "hxr5_device_features.h"
 #include "hxr5_device_id.h"
 #include "hxr5_device_quantities.h"
+#include "hxr5_register_names.h"
 #include "hxr5_sim_flash.h"
 #include "hxr5_sim_lut_memory.h"
 #include "hxr5_sim_register_hooks.h"
@@ -219,16 +220,16 @@ bool HXR5SimProfile::Build(const Options& options, HXR5SimCardSpec& spec, std::s
     if (options.tickHz > 0)
         spec.tickers.push_back({0, static_cast<uint64_t>(std::llround(1e9 / options.tickHz))});
 
-    Put(spec, kHXR5SimRegBoardID, deviceID, kAll);
-    Put(spec, kHXR5SimRegDriverVersion, options.driverVersion, kAll);
+    Put(spec, kRegBoardID, deviceID, kAll);
+    Put(spec, kVRegDriverVersion, options.driverVersion, kAll);
     for (uint32_t i = 0; i < 4; ++i)
         Put(spec, kHXR5SimRegSerial54 + i, p.serialWords[i], kAll, kHXR5SimHookSerial);
-    Put(spec, kHXR5SimRegLineCount, 0, kAll, kHXR5SimHookLineCount);
-    Put(spec, kHXR5SimRegStatus, 0, kAll, kHXR5SimHookFieldStatus);
-    Put(spec, kHXR5SimRegStatus2, 0, kAll, kHXR5SimHookFieldStatus);
-    Put(spec, kHXR5SimRegFlashControl, 0, 0, kHXR5SimHookFlashControl);
-    Put(spec, kHXR5SimRegFlashDataIn, 0, 0, kHXR5SimHookFlashDataIn);
-    Put(spec, kHXR5SimRegFlashDataOut, 0, kAll);
+    Put(spec, kRegLineCount, 0, kAll, kHXR5SimHookLineCount);
+    Put(spec, kRegStatus, 0, kAll, kHXR5SimHookFieldStatus);
+    Put(spec, kRegStatus2, 0, kAll, kHXR5SimHookFieldStatus);
+    Put(spec, kRegVexoxFlashControlStatus, 0, 0, kHXR5SimHookFlashControl);
+    Put(spec, kRegVexoxFlashDIN, 0, 0, kHXR5SimHookFlashDataIn);
+    Put(spec, kRegVexoxFlashDOUT, 0, kAll);
     spec.flashBusyReads = options.flashBusyReads;
     spec.axiSpiFlash = HasAxiSpiFlash(deviceID);
     if (spec.axiSpiFlash) {
@@ -252,20 +253,20 @@ bool HXR5SimProfile::Build(const Options& options, HXR5SimCardSpec& spec, std::s
     }
     spec.designUserID = options.designUserID;
     if (options.designUserID != 0) {
-        Put(spec, kHXR5SimRegFirmwareUserID, options.designUserID, kAll);
-        Put(spec, kHXR5SimRegBaseFirmwareDeviceID, deviceID, kAll);
+        Put(spec, kRegFirmwareUserID, options.designUserID, kAll);
+        Put(spec, kVRegBaseFirmwareDeviceID, deviceID, kAll);
     }
     Put(spec, kHXR5SimRegReady, HXR5DeviceFeatureIPAddressRegs(id) ? 1 : 0);
-    Put(spec, kHXR5SimRegServicesInitialized, 1);
-    Put(spec, kHXR5SimRegApplicationCode, 0, 0, kHXR5SimHookStreamCode);
-    Put(spec, kHXR5SimRegReleaseApplication, 0, 0, kHXR5SimHookStreamRelease);
-    Put(spec, kHXR5SimRegForceApplicationPid, 0, 0, kHXR5SimHookStreamForcePid);
-    Put(spec, kHXR5SimRegForceApplicationCode, 0, 0, kHXR5SimHookStreamForceCode);
-    Put(spec, kHXR5SimRegAcquireReferenceCount, 0, 0, kHXR5SimHookReferenceAcquire);
-    Put(spec, kHXR5SimRegReleaseReferenceCount, 0, 0, kHXR5SimHookReferenceRelease);
-    Put(spec, kHXR5SimRegMailboxLockAcquire, 0, kAll, kHXR5SimHookMailboxLockAcquire);
-    Put(spec, kHXR5SimRegMailboxLockRelease, 0, kAll, kHXR5SimHookMailboxLockRelease);
-    Put(spec, kHXR5SimRegMailboxLockAbort, 0, kAll, kHXR5SimHookMailboxLockAbort);
+    Put(spec, kVRegServicesInitialized, 1);
+    Put(spec, kVRegApplicationCode, 0, 0, kHXR5SimHookStreamCode);
+    Put(spec, kVRegReleaseApplication, 0, 0, kHXR5SimHookStreamRelease);
+    Put(spec, kVRegForceApplicationPID, 0, 0, kHXR5SimHookStreamForcePid);
+    Put(spec, kVRegForceApplicationCode, 0, 0, kHXR5SimHookStreamForceCode);
+    Put(spec, kVRegAcquireLinuxReferenceCount, 0, 0, kHXR5SimHookReferenceAcquire);
+    Put(spec, kVRegReleaseLinuxReferenceCount, 0, 0, kHXR5SimHookReferenceRelease);
+    Put(spec, kVRegMailBoxAcquire, 0, kAll, kHXR5SimHookMailboxLockAcquire);
+    Put(spec, kVRegMailBoxRelease, 0, kAll, kHXR5SimHookMailboxLockRelease);
+    Put(spec, kVRegMailBoxAbort, 0, kAll, kHXR5SimHookMailboxLockAbort);
     const uint32_t mailbox = options.mailboxBase / 4;
     Put(spec, mailbox + kHXR5SimMailboxWrData, 0, 0, kHXR5SimHookMailboxWrite);
     Put(spec, mailbox + kHXR5SimMailboxRdData, 0, kAll, kHXR5SimHookMailboxRead);
@@ -282,8 +283,8 @@ bool HXR5SimProfile::Build(const Options& options, HXR5SimCardSpec& spec, std::s
         Put(spec, kHXR5SimRegIPValid, 4, kAll);
         // The driver places each frame's ancillary regions: field 1 16 KiB and
         // field 2 8 KiB before the end of the frame, 8 KiB each.
-        Put(spec, kHXR5SimRegAncField1Offset, 0x4000);
-        Put(spec, kHXR5SimRegAncField2Offset, 0x2000);
+        Put(spec, kVRegAncField1Offset, 0x4000);
+        Put(spec, kVRegAncField2Offset, 0x2000);
         const std::string package =
             "ZOKPKG " + model + " 18.0.0 built " + kFirmwareDate + " at " + kFirmwareTime + " pkg-1.0\n";
         const uint64_t at = uint64_t(kFlashBankBytes) + kPackageOffset;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "hxr5_register_names.h"
 #include "hxr5_sim_card.h"
 #include "hxr5_sim_flash.h"
 #include "hxr5_sim_lut_memory.h"
@@ -114,30 +115,30 @@ uint32_t MailboxLockAbort(HXR5SimCard& card, uint32_t, uint32_t& raw) {
 // code write that takes the stream records the writer as the owner at once,
 // so two processes racing cannot both win.
 uint32_t StreamCode(HXR5SimCard& card, uint32_t, uint32_t, bool&) {
-    const uint32_t owner = Peek(card, kHXR5SimRegApplicationPid);
+    const uint32_t owner = Peek(card, kVRegApplicationPID);
     if (owner != 0 && owner != Pid() && ZOKProcess::IsValid(owner))
         return EBUSY;
-    Store(card, kHXR5SimRegApplicationPid, Pid());
+    Store(card, kVRegApplicationPID, Pid());
     return 0;
 }
 
 uint32_t StreamRelease(HXR5SimCard& card, uint32_t, uint32_t merged, bool& store) {
     store = false;
-    if (merged != 0 && merged == Peek(card, kHXR5SimRegApplicationPid)) {
-        Store(card, kHXR5SimRegApplicationPid, 0);
-        Store(card, kHXR5SimRegApplicationCode, 0);
-        Store(card, kHXR5SimRegAcquireReferenceCount, 0);
+    if (merged != 0 && merged == Peek(card, kVRegApplicationPID)) {
+        Store(card, kVRegApplicationPID, 0);
+        Store(card, kVRegApplicationCode, 0);
+        Store(card, kVRegAcquireLinuxReferenceCount, 0);
     }
     return 0;
 }
 
 uint32_t StreamForceCode(HXR5SimCard& card, uint32_t, uint32_t merged, bool&) {
-    Store(card, kHXR5SimRegApplicationCode, merged);
+    Store(card, kVRegApplicationCode, merged);
     return 0;
 }
 
 uint32_t StreamForcePid(HXR5SimCard& card, uint32_t, uint32_t merged, bool&) {
-    Store(card, kHXR5SimRegApplicationPid, merged);
+    Store(card, kVRegApplicationPID, merged);
     return 0;
 }
 
@@ -153,9 +154,9 @@ uint32_t ReferenceRelease(HXR5SimCard& card, uint32_t, uint32_t merged, bool& st
     store = false;
     if (merged != 1)
         return EINVAL;
-    const uint32_t count = Peek(card, kHXR5SimRegAcquireReferenceCount);
+    const uint32_t count = Peek(card, kVRegAcquireLinuxReferenceCount);
     if (count > 0)
-        Store(card, kHXR5SimRegAcquireReferenceCount, count - 1);
+        Store(card, kVRegAcquireLinuxReferenceCount, count - 1);
     return 0;
 }
 

@@ -58,41 +58,14 @@ public:
     static const HXR5SimRegisterHook& Get(uint16_t number);
 };
 
-// Register numbers of the driver's virtual registers and card registers that
-// the hooks and profiles use.
+// Register numbers that the hooks and profiles use and that have no name of
+// their own among the card's registers (hxr5_register_names.h, whose names
+// the simulator uses for all others).
 enum HXR5SimRegister : uint32_t {
-    kHXR5SimRegGlobalControl = 0,
-    kHXR5SimRegCh1Control = 1,
-    kHXR5SimRegLineCount = 18,
-    kHXR5SimRegStatus = 21,
-    kHXR5SimRegBoardID = 50,
     kHXR5SimRegSerial54 = 54,
     kHXR5SimRegSerial57 = 57,
-    kHXR5SimRegFlashControl = 58,
-    kHXR5SimRegFlashAddress = 59,
-    kHXR5SimRegFlashDataIn = 60,
-    kHXR5SimRegFlashDataOut = 61,
     kHXR5SimRegReady = 83,
-    kHXR5SimRegFirmwareUserID = 195,
-    kHXR5SimRegStatus2 = 265,
-    kHXR5SimRegSDIReceivers = 2048,         // 8 per input: status, CRC counts, frame counts, reference counts
-    kHXR5SimRegSDIFreeRunningClock = 2112,  // low, then high
-    kHXR5SimRegDriverVersion = 10000,
-    kHXR5SimRegApplicationPid = 10184,
-    kHXR5SimRegApplicationCode = 10185,
-    kHXR5SimRegReleaseApplication = 10186,
-    kHXR5SimRegForceApplicationPid = 10187,
-    kHXR5SimRegForceApplicationCode = 10188,
-    kHXR5SimRegAcquireReferenceCount = 10326,
-    kHXR5SimRegReleaseReferenceCount = 10327,
-    kHXR5SimRegServicesInitialized = 10378,
-    kHXR5SimRegAncField1Offset = 10392,  // ancillary regions: distance from the end of a frame
-    kHXR5SimRegAncField2Offset = 10393,
-    kHXR5SimRegMailboxLockAcquire = 10459,
-    kHXR5SimRegMailboxLockRelease = 10460,
-    kHXR5SimRegMailboxLockAbort = 10461,
-    kHXR5SimRegBaseFirmwareDeviceID = 10640,
-    kHXR5SimRegDynFirmwareUpdateCounts = 10643,
+    kHXR5SimRegSDIReceivers = 2048,  // 8 per input: status, CRC counts, frame counts, reference counts
     kHXR5SimRegWebAddress = 14080,
     kHXR5SimRegIPFlashAccess = 0x40002,
     kHXR5SimRegIPState = 0x40004,

@@ -6,6 +6,7 @@
 
 #include "hxr5_channel_types.h"
 #include "hxr5_device_features.h"
+#include "hxr5_register_names.h"
 #include "hxr5_sim_auto_circulate.h"
 #include "hxr5_sim_driver.h"
 #include "hxr5_sim_register_hooks.h"
@@ -96,8 +97,8 @@ uint32_t HXR5SimTransfer::Handle(HXR5SimRequest& r) {
         const uint64_t offset = playout ? position + ring->bufferLevel : position + count - ring->bufferLevel;
         frame = static_cast<uint32_t>(ring->startFrame + offset % count);
         audioSystem = ring->audioSystem & ~0x70000u;  // bits 16-18 are multi-link flags
-        field1 = r.card.RegistersLocked().Peek(kHXR5SimRegAncField1Offset);
-        field2 = r.card.RegistersLocked().Peek(kHXR5SimRegAncField2Offset);
+        field1 = r.card.RegistersLocked().Peek(kVRegAncField1Offset);
+        field2 = r.card.RegistersLocked().Peek(kVRegAncField2Offset);
         // IP-video devices have no SDI receiver that would extract time codes.
         extractsTimeCodes = !HXR5DeviceFeatureS2110(static_cast<HXR5DeviceID>(r.card.Shared().profile.deviceID));
     }

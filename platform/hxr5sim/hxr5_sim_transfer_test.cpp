@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hxr5_auto_circulate_transfer_message.h"
+#include "hxr5_register_names.h"
 #include "hxr5_sim_auto_circulate.h"
 #include "hxr5_sim_driver.h"
 #include "hxr5_sim_port_test_support.h"
@@ -76,8 +77,8 @@ public:
 };
 
 TEST_F(HXR5SimTransferTest, PlayoutWritesTheFrameAndCaptureReadsItBackWithItsTimeCodes) {
-    ASSERT_EQ(card->WriteRegister(kHXR5SimRegAncField1Offset, 0x4000), 0u);
-    ASSERT_EQ(card->WriteRegister(kHXR5SimRegAncField2Offset, 0x1000), 0u);
+    ASSERT_EQ(card->WriteRegister(kVRegAncField1Offset, 0x4000), 0u);
+    ASSERT_EQ(card->WriteRegister(kVRegAncField2Offset, 0x1000), 0u);
     Ring(kOutput1);
     Ring(kInput1);
     const uint64_t frameBytes = HXR5SimDriver::FrameBytes(*card);
@@ -152,8 +153,8 @@ TEST_F(HXR5SimTransferTest, PlayoutWritesTheFrameAndCaptureReadsItBackWithItsTim
 }
 
 TEST_F(HXR5SimIPVideoTransferTest, AncillaryRegionsKeepTheHostBytesAndNoTimeCodesAreExtracted) {
-    EXPECT_EQ(Register(kHXR5SimRegAncField1Offset), 0x4000u) << "the profile places the regions";
-    EXPECT_EQ(Register(kHXR5SimRegAncField2Offset), 0x2000u);
+    EXPECT_EQ(Register(kVRegAncField1Offset), 0x4000u) << "the profile places the regions";
+    EXPECT_EQ(Register(kVRegAncField2Offset), 0x2000u);
     Ring(kOutput1, kFrame, 8);
     Ring(kInput1, kFrame, 8);
     const std::vector<uint8_t> rtp = Pattern(300, 5);
