@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "hxr5_device_id.h"
-#include "hxr5_device_port.h"
 #include "hxr5_frame_arithmetic.h"
+#include "hxr5_guid.h"
 #include "hxr5_register_names.h"
 #include "hxr5_sim_auto_circulate.h"
 #include "hxr5_sim_buffer_lock.h"
