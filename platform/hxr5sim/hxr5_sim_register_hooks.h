@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "hxr5_register_names.h"
+
 class HXR5SimCard;
 
 enum HXR5SimHookNumber : uint16_t {
@@ -67,7 +69,7 @@ enum HXR5SimRegister : uint32_t {
     kHXR5SimRegReady = 83,
     kHXR5SimRegSDIReceivers = 2048,  // 8 per input: status, CRC counts, frame counts, reference counts
     kHXR5SimRegWebAddress = 14080,
-    kHXR5SimRegIPFlashAccess = 0x40002,
+    kHXR5SimRegIPFlashAccess = kRegIPFlashAccess,
     kHXR5SimRegIPState = 0x40004,
     kHXR5SimRegIPReady = 0x40005,
     kHXR5SimRegIPValid = 0x4000C,

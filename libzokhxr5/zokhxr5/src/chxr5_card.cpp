@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kRegWebAddress = 14080;
-constexpr uint32_t kRegSecondWebAddress = 14081;
-constexpr uint32_t kRegMoreWebAddresses = 14082;
-
 std::string WebAddressText(uint32_t value) {
     return "http://" + std::to_string(value >> 24) + "." + std::to_string((value >> 16) & 0xFF) + "." +
            std::to_string((value >> 8) & 0xFF) + "." + std::to_string(value & 0xFF);

@@ -11,13 +11,6 @@ namespace {
 
 constexpr uint32_t kAll = 0xFFFFFFFF;
 
-// Registers of the mixer that have no name of their own.
-constexpr uint32_t kRegMixerControlWordA = 2312;
-constexpr uint32_t kRegMixerControlWordB = 2313;
-constexpr uint32_t kRegMixerMainInputLevels = 2320;   // pairs 0..7 from here
-constexpr uint32_t kRegMixerMainOutputLevels = 2328;  // pairs 0..7 from here
-constexpr uint32_t kRegAudio2368 = 2368;
-
 constexpr uint32_t kMainInput = 0;
 constexpr uint32_t kInputCount = 3;
 constexpr uint32_t kMainPairs = 8;
@@ -46,7 +39,7 @@ struct MixerInput {
 };
 
 constexpr MixerInput kMixerInputs[kInputCount] = {
-    {0, {kRegAudioMixerMainGain, kRegAudioMixerMainGain}, 16, kRegMixerMainInputLevels},
+    {0, {kRegAudioMixerMainGain, kRegAudioMixerMainGain}, 16, kRegAudioMixerMainInputLevelsPair0},
     {4, {kRegAudioMixerAux1GainCh1, kRegAudioMixerAux1GainCh2}, 18, kRegAudioMixerAux1InputLevels},
     {8, {kRegAudioMixerAux2GainCh1, kRegAudioMixerAux2GainCh2}, 20, kRegAudioMixerAux2InputLevels},
 };
@@ -165,14 +158,14 @@ bool CHXR5Card::SetAudioMixerLevelsSampleCount(uint32_t count) {
 
 bool CHXR5Card::GetAudioMixerControlWord(uint32_t& word) {
     word = 0;
-    return HasAudioMixer() && ReadField(kRegMixerControlWordA, kAll, 0, word);
+    return HasAudioMixer() && ReadField(kRegAudioMixerControlWordA, kAll, 0, word);
 }
 
 bool CHXR5Card::SetAudioMixerControlWord(uint32_t word) {
     if (!HasAudioMixer())
         return false;
-    WriteRegister(kRegMixerControlWordA, word);
-    return WriteRegister(kRegMixerControlWordB, word);
+    WriteRegister(kRegAudioMixerControlWordA, word);
+    return WriteRegister(kRegAudioMixerControlWordB, word);
 }
 
 bool CHXR5Card::GetAudioRegister2368Field(uint32_t& value) {
@@ -191,15 +184,16 @@ bool CHXR5Card::GetAudioMixerInputLevels(uint32_t input, const HXR5AudioChannelP
     levels.clear();
     if (!HasAudioMixer() || input >= kInputCount)
         return false;
-    return ReadAudioMixerLevels(input == kMainInput ? kRegMixerMainInputLevels : kMixerInputs[input].levelRegister,
-                                input == kMainInput ? kMainPairs : 1, pairs, levels);
+    return ReadAudioMixerLevels(
+        input == kMainInput ? kRegAudioMixerMainInputLevelsPair0 : kMixerInputs[input].levelRegister,
+        input == kMainInput ? kMainPairs : 1, pairs, levels);
 }
 
 bool CHXR5Card::GetAudioMixerOutputLevels(const HXR5AudioChannelPairSet& pairs, std::vector<uint32_t>& levels) {
     levels.clear();
     if (!HasAudioMixer())
         return false;
-    return ReadAudioMixerLevels(kRegMixerMainOutputLevels, kMainPairs, pairs, levels);
+    return ReadAudioMixerLevels(kRegAudioMixerMainOutputLevelsPair0, kMainPairs, pairs, levels);
 }
 
 bool CHXR5Card::ReadAudioMixerLevels(uint32_t firstRegister, uint32_t pairCount, const HXR5AudioChannelPairSet& pairs,

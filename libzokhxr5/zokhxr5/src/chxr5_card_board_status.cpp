@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kRegIPDevice4000B = 0x4000B;
 constexpr uint32_t kFlashProgramBit9 = 1u << 9;
 constexpr uint32_t kForceReloadBit = 8;
 

@@ -21,9 +21,6 @@ constexpr uint32_t kInvalidFrameSizeCode = 16;
 constexpr uint32_t kMiB = 1u << 20;
 
 // The VPID values a channel's outputs announce, three virtual registers per channel.
-constexpr uint32_t kVRegVPIDTransferCharacteristics1 = 10530;
-constexpr uint32_t kVRegVPIDColorimetry1 = 10531;
-constexpr uint32_t kVRegVPIDLuminance1 = 10532;
 constexpr uint32_t kVPIDRegistersPerChannel = 3;
 
 }  // namespace
@@ -130,9 +127,9 @@ bool CHXR5Card::SetFrameBufferFormat(HXR5Channel channel, HXR5FrameBufferFormat 
                       QuotedDisplayName() + ": Channel " + number + " FBF changed from " + from + " to " + to);
     // What the outputs announce is kept whether or not the format changed.
     const uint32_t vpid = kVPIDRegistersPerChannel * channel;
-    WriteRegister(kVRegVPIDTransferCharacteristics1 + vpid, transferCharacteristics);
-    WriteRegister(kVRegVPIDColorimetry1 + vpid, colorimetry);
-    WriteRegister(kVRegVPIDLuminance1 + vpid, luminance);
+    WriteRegister(kVRegHXR5VPIDTransferCharacteristics1 + vpid, transferCharacteristics);
+    WriteRegister(kVRegHXR5VPIDColorimetry1 + vpid, colorimetry);
+    WriteRegister(kVRegHXR5VPIDLuminance1 + vpid, luminance);
     return written;
 }
 

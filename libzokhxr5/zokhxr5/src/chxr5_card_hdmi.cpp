@@ -39,10 +39,6 @@ constexpr std::array<uint32_t, 4> kHDMIInputControlRegisters = {7446, 9494, 1128
 constexpr uint32_t kHDMIInRGBBit = 2;
 constexpr uint32_t kHDMIOutRGBBit = 8;
 
-// The driver's AVI information of HDMI inputs 0 and 1.
-constexpr uint32_t kVRegHDMIInAviInfo1 = 10624;
-constexpr uint32_t kVRegHDMIInAviInfo2 = 10632;
-
 }  // namespace
 
 bool CHXR5Card::GetHDMIOutRegister(HDMIOutRegisterKind kind, uint32_t& registerNumber, uint32_t output) {

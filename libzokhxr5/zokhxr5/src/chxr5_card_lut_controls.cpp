@@ -18,23 +18,21 @@ constexpr uint32_t kLastBankNumber = 15;
 constexpr uint32_t kLastV1BankNumber = 9;
 
 // First layout: kRegGlobalControl, kRegCh1ColorCorrectionControl (68), kRegCh2ColorCorrectionControl (69).
-constexpr uint32_t kRegGlobal = 0;
-constexpr uint32_t kRegCC1 = 68;
-constexpr uint32_t kRegCC2 = 69;
 struct Field {
     uint32_t reg;
     uint32_t mask;
     uint32_t shift;
 };
-constexpr Field kFirstSetBank = {kRegGlobal, 0xC0000000, 30};  // host-access bank numbers 0..3
-constexpr Field kSecondSetBank = {kRegCC1, 0xC0000000, 30};    // numbers 4..7, less 4
-constexpr Field kSecondSetSelect = {kRegCC1, 1u << 29, 29};
-constexpr Field kLUT5Select = {kRegCC1, 1u << 28, 28};
-constexpr Field kLUT5Bank = {kRegCC1, 1u << 20, 20};  // numbers 8..9, less 8
+constexpr Field kFirstSetBank = {kRegGlobalControl, 0xC0000000, 30};               // host-access bank numbers 0..3
+constexpr Field kSecondSetBank = {kRegCh1ColorCorrectionControl, 0xC0000000, 30};  // numbers 4..7, less 4
+constexpr Field kSecondSetSelect = {kRegCh1ColorCorrectionControl, 1u << 29, 29};
+constexpr Field kLUT5Select = {kRegCh1ColorCorrectionControl, 1u << 28, 28};
+constexpr Field kLUT5Bank = {kRegCh1ColorCorrectionControl, 1u << 20, 20};  // numbers 8..9, less 8
 // Output bank of LUTs 1..5.
 constexpr Field kV1OutputBank[5] = {
-    {kRegCC1, 1u << 16, 16}, {kRegCC2, 1u << 16, 16}, {kRegCC2, 1u << 30, 30},
-    {kRegCC2, 1u << 31, 31}, {kRegCC1, 1u << 21, 21},
+    {kRegCh1ColorCorrectionControl, 1u << 16, 16}, {kRegCh2ColorCorrectionControl, 1u << 16, 16},
+    {kRegCh2ColorCorrectionControl, 1u << 30, 30}, {kRegCh2ColorCorrectionControl, 1u << 31, 31},
+    {kRegCh1ColorCorrectionControl, 1u << 21, 21},
 };
 constexpr uint32_t kLUTModeMask = 0x00060000;
 constexpr uint32_t kLUTModeShift = 17;
@@ -42,7 +40,6 @@ constexpr uint32_t kSaturationMask = 0x3FF;
 
 // Second layout: kRegLUTV2Control: enable bit n, host-access bank bit 8 + n,
 // output bank bit 16 + n, 12-bit page bits 24-25, 12-bit mode bit 28.
-constexpr uint32_t kRegV2 = 376;
 constexpr uint32_t kV2EnableMasks[kMaxLUTs] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
 constexpr uint32_t kV2EnableShifts[kMaxLUTs] = {0, 1, 2, 3, 4, 5, 6, 7};
 constexpr uint32_t kV2HostBankBit = 8;
@@ -51,8 +48,7 @@ constexpr uint32_t kV2PageMask = 0x03000000;
 constexpr uint32_t kV2PageShift = 24;
 constexpr uint32_t kV2TwelveBitBit = 28;
 
-// Third layout: per LUT n a capability (13824 + 4n), load (+ 1) and control (+ 2) register.
-constexpr uint32_t kRegV3Base = 13824;
+// Third layout: per LUT n a capability (kRegLUTV3Capability + 4n), load (+ 1) and control (+ 2) register.
 constexpr uint32_t kV3CapTwelveBit = 0;
 constexpr uint32_t kV3CapLoad = 4;
 constexpr uint32_t kV3CapBank1 = 8;
@@ -63,13 +59,12 @@ constexpr uint32_t kV3PageMask = 0x300;
 constexpr uint32_t kV3PageShift = 8;
 constexpr uint32_t kV3OutputBankBit = 12;
 
-uint32_t V3Capability(uint32_t lut) { return kRegV3Base + 4 * lut; }
-uint32_t V3Load(uint32_t lut) { return kRegV3Base + 4 * lut + 1; }
-uint32_t V3Control(uint32_t lut) { return kRegV3Base + 4 * lut + 2; }
+uint32_t V3Capability(uint32_t lut) { return kRegLUTV3Capability + 4 * lut; }
+uint32_t V3Load(uint32_t lut) { return kRegLUTV3Capability + 4 * lut + 1; }
+uint32_t V3Control(uint32_t lut) { return kRegLUTV3Capability + 4 * lut + 2; }
 
-// Loads of the other layouts: 2200 + n per LUT, 343 for the device-wide table.
-constexpr uint32_t kRegLoadBase = 2200;
-constexpr uint32_t kRegDeviceTableLoad = 343;
+// Loads of the other layouts: kRegLUTLoad + n per LUT, kRegReserved343 for the device-wide table.
+uint32_t LUTLoadRegister(uint32_t lut) { return kRegLUTLoad + lut; }
 constexpr uint32_t kLoadAddressMask = 0x3FFFFFFF;
 constexpr uint32_t kLoadTriggerBit = 31;
 constexpr uint32_t kLoadBlockBytes = 0x40000;
@@ -127,7 +122,7 @@ bool CHXR5Card::SetLUTEnable(bool enable, HXR5Channel lut) {
     }
     const std::string lutText = std::to_string(lut + 1);
     uint32_t before = 0;
-    const bool read = ReadRegister(kRegV2, before);
+    const bool read = ReadRegister(kRegLUTV2Control, before);
     if (!read)
         before = 0;
     if (read && ((before >> lut) & 1) == (enable ? 1u : 0u))
@@ -137,13 +132,13 @@ bool CHXR5Card::SetLUTEnable(bool enable, HXR5Channel lut) {
         ReportLUT(ZOK_DebugSeverity_Warning, kMethod, __LINE__,
                   GetDisplayName() + " Setting V2 LUT" + lutText + " Enable bit: multiple Enable bits set: 0x" +
                       HXR5Hex(before & 0xFF, 4));
-    if (!WriteRegister(kRegV2, enable ? 1 : 0, kV2EnableMasks[lut], kV2EnableShifts[lut])) {
+    if (!WriteRegister(kRegLUTV2Control, enable ? 1 : 0, kV2EnableMasks[lut], kV2EnableShifts[lut])) {
         ReportLUT(ZOK_DebugSeverity_Error, kMethod, __LINE__,
                   GetDisplayName() + " WriteRegister kRegLUTV2Control failed, enable=" + (enable ? "1" : "0"));
         return false;
     }
     uint32_t after = 0;
-    if (!enable && ReadRegister(kRegV2, after, 0xFF, 0) && after != 0)
+    if (!enable && ReadRegister(kRegLUTV2Control, after, 0xFF, 0) && after != 0)
         ReportLUT(ZOK_DebugSeverity_Warning, kMethod, __LINE__,
                   GetDisplayName() + " Clearing V2 LUT" + lutText + " Enable bit: still has Enable bit(s) set: 0x" +
                       HXR5Hex(after, 4));
@@ -154,7 +149,7 @@ bool CHXR5Card::SetV2LUTHostAccessBank(uint32_t number) {
     if (number > kLastBankNumber)
         return false;
     const uint32_t bit = kV2HostBankBit + number / 2;
-    return WriteRegister(kRegV2, number & 1, Bit(bit), bit);
+    return WriteRegister(kRegLUTV2Control, number & 1, Bit(bit), bit);
 }
 
 bool CHXR5Card::GetV2LUTHostAccessBank(uint32_t& number, HXR5Channel lut) {
@@ -162,7 +157,7 @@ bool CHXR5Card::GetV2LUTHostAccessBank(uint32_t& number, HXR5Channel lut) {
         return false;
     const uint32_t bit = kV2HostBankBit + lut;
     uint32_t bank = 0;
-    const bool read = ReadRegister(kRegV2, bank, Bit(bit), bit);
+    const bool read = ReadRegister(kRegLUTV2Control, bank, Bit(bit), bit);
     if (read || lut != HXR5_CHANNEL1)
         number = 2 * lut + (read ? bank : 0);
     return read;
@@ -191,14 +186,14 @@ bool CHXR5Card::SetV2LUTOutputBank(HXR5Channel lut, uint32_t bank) {
     if (lut > kLastLUT)
         return false;
     const uint32_t bit = kV2OutputBankBit + lut;
-    return WriteRegister(kRegV2, bank, Bit(bit), bit);
+    return WriteRegister(kRegLUTV2Control, bank, Bit(bit), bit);
 }
 
 bool CHXR5Card::GetV2LUTOutputBank(HXR5Channel lut, uint32_t& bank) {
     if (lut > kLastLUT)
         return false;
     const uint32_t bit = kV2OutputBankBit + lut;
-    return ReadRegister(kRegV2, bank, Bit(bit), bit);
+    return ReadRegister(kRegLUTV2Control, bank, Bit(bit), bit);
 }
 
 bool CHXR5Card::SetV3LUTOutputBank(HXR5Channel lut, uint32_t bank) {
@@ -217,7 +212,7 @@ bool CHXR5Card::Is12BitLUTMode(HXR5Channel lut) {
     if (LUTVersion() == 3)
         return lut <= kLastLUT && lut < GetNumSupported(kCountLUTs) && V3CapabilityBit(lut, kV3CapTwelveBit);
     uint32_t on = 0;
-    return ReadRegister(kRegV2, on, Bit(kV2TwelveBitBit), kV2TwelveBitBit) && on == 1;
+    return ReadRegister(kRegLUTV2Control, on, Bit(kV2TwelveBitBit), kV2TwelveBitBit) && on == 1;
 }
 
 // The mode is asked of the LUT named; a number that names every LUT (the
@@ -229,7 +224,7 @@ bool CHXR5Card::Set12BitLUTPage(uint32_t page, HXR5Channel lut) {
     if (!Is12BitLUTMode(single ? lut : HXR5_CHANNEL1))
         return false;
     if (version != 3)
-        return WriteRegister(kRegV2, page, kV2PageMask, kV2PageShift);
+        return WriteRegister(kRegLUTV2Control, page, kV2PageMask, kV2PageShift);
     if (single)
         return V3CapabilityBit(lut, kV3CapControl) && WriteRegister(V3Control(lut), page, kV3PageMask, kV3PageShift);
     if (count == 0)
@@ -242,7 +237,7 @@ bool CHXR5Card::Set12BitLUTPage(uint32_t page, HXR5Channel lut) {
 
 bool CHXR5Card::Get12BitLUTPage(uint32_t& page, HXR5Channel lut) {
     if (LUTVersion() != 3)
-        return Is12BitLUTMode(lut) && ReadField(kRegV2, kV2PageMask, kV2PageShift, page);
+        return Is12BitLUTMode(lut) && ReadField(kRegLUTV2Control, kV2PageMask, kV2PageShift, page);
     if (lut > kLastLUT || lut >= GetNumSupported(kCountLUTs) || !Is12BitLUTMode(lut) ||
         !V3CapabilityBit(lut, kV3CapControl))
         return false;
@@ -260,13 +255,15 @@ bool CHXR5Card::GetLUTSecondSet(uint32_t& value) {
 bool CHXR5Card::SetLUTMode(HXR5Channel lut, uint32_t mode) {
     if (lut > kLastLUT)
         return false;
-    return WriteRegister(lut == HXR5_CHANNEL1 ? kRegCC1 : kRegCC2, mode, kLUTModeMask, kLUTModeShift);
+    return WriteRegister(lut == HXR5_CHANNEL1 ? kRegCh1ColorCorrectionControl : kRegCh2ColorCorrectionControl, mode,
+                         kLUTModeMask, kLUTModeShift);
 }
 
 bool CHXR5Card::GetLUTMode(HXR5Channel lut, uint32_t& mode) {
     if (lut > kLastLUT)
         return false;
-    return ReadField(lut == HXR5_CHANNEL1 ? kRegCC1 : kRegCC2, kLUTModeMask, kLUTModeShift, mode);
+    return ReadField(lut == HXR5_CHANNEL1 ? kRegCh1ColorCorrectionControl : kRegCh2ColorCorrectionControl, kLUTModeMask,
+                     kLUTModeShift, mode);
 }
 
 bool CHXR5Card::SetLUTOutputBank(HXR5Channel lut, uint32_t bank) {
@@ -346,26 +343,28 @@ bool CHXR5Card::GetLUTHostAccessBank(uint32_t& number, HXR5Channel lut) {
 bool CHXR5Card::SetLUTSaturation(HXR5Channel lut, uint32_t value) {
     if (lut > kLastLUT)
         return false;
-    return WriteRegister(lut == HXR5_CHANNEL1 ? kRegCC1 : kRegCC2, value, kSaturationMask, 0);
+    return WriteRegister(lut == HXR5_CHANNEL1 ? kRegCh1ColorCorrectionControl : kRegCh2ColorCorrectionControl, value,
+                         kSaturationMask, 0);
 }
 
 bool CHXR5Card::GetLUTSaturation(HXR5Channel lut, uint32_t& value) {
     if (lut > kLastLUT)
         return false;
-    return ReadRegister(lut == HXR5_CHANNEL1 ? kRegCC1 : kRegCC2, value, kSaturationMask, 0);
+    return ReadRegister(lut == HXR5_CHANNEL1 ? kRegCh1ColorCorrectionControl : kRegCh2ColorCorrectionControl, value,
+                        kSaturationMask, 0);
 }
 
 bool CHXR5Card::SetDeviceTableLoadAddress(uint32_t frame, uint32_t block) {
-    return WriteRegister(kRegDeviceTableLoad, LUTLoadAddress(frame, block), kLoadAddressMask, 0);
+    return WriteRegister(kRegReserved343, LUTLoadAddress(frame, block), kLoadAddressMask, 0);
 }
 
-bool CHXR5Card::TriggerDeviceTableLoad() { return PulseLoadTrigger(kRegDeviceTableLoad); }
+bool CHXR5Card::TriggerDeviceTableLoad() { return PulseLoadTrigger(kRegReserved343); }
 
 bool CHXR5Card::SetLUTLoadAddress(HXR5Channel lut, uint32_t frame, uint32_t block) {
     if (lut > kLastLUT)
         return false;
     if (LUTVersion() != 3)
-        return WriteRegister(kRegLoadBase + lut, LUTLoadAddress(frame, block), kLoadAddressMask, 0);
+        return WriteRegister(LUTLoadRegister(lut), LUTLoadAddress(frame, block), kLoadAddressMask, 0);
     if (lut >= GetNumSupported(kCountLUTs) || !V3CapabilityBit(lut, kV3CapLoad))
         return false;
     return WriteRegister(V3Load(lut), LUTLoadAddress(frame, block), kLoadAddressMask, 0);
@@ -375,7 +374,7 @@ bool CHXR5Card::TriggerLUTLoad(HXR5Channel lut) {
     if (lut > kLastLUT)
         return false;
     if (LUTVersion() != 3)
-        return PulseLoadTrigger(kRegLoadBase + lut);
+        return PulseLoadTrigger(LUTLoadRegister(lut));
     if (lut >= GetNumSupported(kCountLUTs) || !V3CapabilityBit(lut, kV3CapLoad))
         return false;
     return PulseLoadTrigger(V3Load(lut));

@@ -12,8 +12,6 @@ constexpr uint32_t kReferenceShift = 10;
 // kRegGlobalControl2: bit 0 selects the second bank of codes, bit 1 PCR (1) or PTP (0).
 constexpr uint32_t kReferenceBankBit = 0;
 constexpr uint32_t kReferencePCRBit = 1;
-// The IP reference selector of devices with feature 124.
-constexpr uint32_t kRegIPReferenceSelect = 14091;
 // kRegGlobalControl3: frame pulse enable and its reference.
 constexpr uint32_t kFramePulseEnableBit = 6;
 constexpr uint32_t kFramePulseSourceMask = 0xF00;

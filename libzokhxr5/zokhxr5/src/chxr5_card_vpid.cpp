@@ -33,12 +33,6 @@ uint32_t SwapBytes(uint32_t value) {
     return (value >> 24) | ((value >> 8) & 0xFF00) | ((value << 8) & 0xFF0000) | (value << 24);
 }
 
-// The per-channel virtual registers: first register and its step per channel.
-constexpr uint32_t kVRegVPIDTransferCharacteristics1 = 10530;
-constexpr uint32_t kVRegVPIDColorimetry1 = 10531;
-constexpr uint32_t kVRegVPIDLuminance1 = 10532;
-constexpr uint32_t kVRegVPIDRGBRange1 = 10593;
-
 }  // namespace
 
 // Input VPID words are stored byte-reversed, except on the one device that
@@ -117,28 +111,28 @@ bool CHXR5Card::GetChannelVirtualRegister(uint32_t first, uint32_t step, uint32_
 }
 
 bool CHXR5Card::SetVPIDTransferCharacteristics(uint32_t value, HXR5Channel channel) {
-    return SetChannelVirtualRegister(kVRegVPIDTransferCharacteristics1, 3, channel, value);
+    return SetChannelVirtualRegister(kVRegHXR5VPIDTransferCharacteristics1, 3, channel, value);
 }
 bool CHXR5Card::GetVPIDTransferCharacteristics(uint32_t& value, HXR5Channel channel) {
-    return GetChannelVirtualRegister(kVRegVPIDTransferCharacteristics1, 3, channel, value);
+    return GetChannelVirtualRegister(kVRegHXR5VPIDTransferCharacteristics1, 3, channel, value);
 }
 bool CHXR5Card::SetVPIDColorimetry(uint32_t value, HXR5Channel channel) {
-    return SetChannelVirtualRegister(kVRegVPIDColorimetry1, 3, channel, value);
+    return SetChannelVirtualRegister(kVRegHXR5VPIDColorimetry1, 3, channel, value);
 }
 bool CHXR5Card::GetVPIDColorimetry(uint32_t& value, HXR5Channel channel) {
-    return GetChannelVirtualRegister(kVRegVPIDColorimetry1, 3, channel, value);
+    return GetChannelVirtualRegister(kVRegHXR5VPIDColorimetry1, 3, channel, value);
 }
 bool CHXR5Card::SetVPIDLuminance(uint32_t value, HXR5Channel channel) {
-    return SetChannelVirtualRegister(kVRegVPIDLuminance1, 3, channel, value);
+    return SetChannelVirtualRegister(kVRegHXR5VPIDLuminance1, 3, channel, value);
 }
 bool CHXR5Card::GetVPIDLuminance(uint32_t& value, HXR5Channel channel) {
-    return GetChannelVirtualRegister(kVRegVPIDLuminance1, 3, channel, value);
+    return GetChannelVirtualRegister(kVRegHXR5VPIDLuminance1, 3, channel, value);
 }
 bool CHXR5Card::SetVPIDRGBRange(uint32_t value, HXR5Channel channel) {
-    return SetChannelVirtualRegister(kVRegVPIDRGBRange1, 1, channel, value);
+    return SetChannelVirtualRegister(kVRegHXR5VPIDRGBRange1, 1, channel, value);
 }
 bool CHXR5Card::GetVPIDRGBRange(uint32_t& value, HXR5Channel channel) {
-    return GetChannelVirtualRegister(kVRegVPIDRGBRange1, 1, channel, value);
+    return GetChannelVirtualRegister(kVRegHXR5VPIDRGBRange1, 1, channel, value);
 }
 
 bool CHXR5Card::SetVReg10721(bool flag, HXR5Channel channel) {

@@ -30,11 +30,6 @@ std::string VersionText(const CHXR5DriverInterface::DriverVersion& v) {
            std::to_string(v.build);
 }
 
-// Registers of the IP video devices' readiness.
-constexpr uint32_t kRegIPState = 0x40004;
-constexpr uint32_t kRegIPReady = 0x40005;
-constexpr uint32_t kRegIPValid = 0x4000C;
-
 }  // namespace
 
 bool CHXR5DriverInterface::sShareMode = false;

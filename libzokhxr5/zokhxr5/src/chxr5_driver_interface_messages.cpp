@@ -22,7 +22,6 @@ constexpr uint32_t kAll = 0xFFFFFFFF;
 constexpr uint32_t kFlashBusy = 1u << 8;
 constexpr uint32_t kFlashCommandReadWord = 11;
 constexpr uint32_t kFlashCommandSetBank = 23;
-constexpr uint32_t kRegIPFlashAccess = 0x40002;
 // The package text of IP video devices: bank 1, 0xF40000 on, 256 bytes.
 constexpr uint32_t kPackageTextAddress = 0xF40000;
 constexpr uint32_t kPackageTextBytes = 256;

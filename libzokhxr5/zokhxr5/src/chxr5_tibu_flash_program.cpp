@@ -27,10 +27,6 @@ constexpr uint32_t kStatusUnprotected = 0;
 constexpr uint32_t kStatusProtected = 0x1C;
 constexpr uint32_t kStatusProtectedLocked = 0x9C;
 
-// Host access to the flash of IP devices.
-constexpr uint32_t kRegHostFlashAccess = 0x40000;
-constexpr uint32_t kRegHostFlashRequest = 0x40002;
-
 struct Chip {
     uint32_t id;
     uint32_t size;
@@ -426,7 +422,7 @@ bool CHXR5TibuFlashProgram::RequestHostFlashAccess() {
         value = 1;
     else
         return false;
-    return WriteRegister(kRegHostFlashAccess, value) && WriteRegister(kRegHostFlashRequest, 1);
+    return WriteRegister(kRegIPFlashAccessKind, value) && WriteRegister(kRegIPFlashAccess, 1);
 }
 
 void CHXR5TibuFlashProgram::SuppressProgressOutput() {

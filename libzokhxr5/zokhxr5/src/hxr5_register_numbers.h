@@ -526,7 +526,7 @@
 // decoder names a RegisterDecoderID, access is ReadOnly, WriteOnly or
 // ReadWrite, and each class names a RegisterClassID (None for an empty slot).
 // Registers of repeated blocks are not listed: their names are made by the
-// routine that defines the block.
+// routine that defines the block. The last list gives names to code only.
 
 // clang-format off
 #define HXR5_BASIC_HIGH_REGISTERS(R) \
@@ -922,6 +922,45 @@
     N(kVRegLastZOK, 10737) \
     N(kVRegFirstOEM, 10738)
 
+// The registers above 511 that the library's code reads or writes by number
+// and that no table above lists, in ascending order: the first registers of
+// blocks whose names the register expert's routines make (named as those
+// routines name them), and registers that the expert does not define. The
+// expert takes nothing from this list, so it changes no name and no decoding.
+// The blocks: LUT n's load register is kRegLUTLoad + n (layouts other than the
+// third); the mixer's level pair n is kRegAudioMixerMainInputLevelsPair0 + n
+// and kRegAudioMixerMainOutputLevelsPair0 + n; channel c's VPID values are
+// kVRegHXR5VPIDTransferCharacteristics1 + 3(c - 1) (colorimetry + 1,
+// luminance + 2) and kVRegHXR5VPIDRGBRange1 + c - 1; in the third LUT layout
+// LUT n's capability register is kRegLUTV3Capability + 4n, its load register
+// + 1, its control + 2; the web addresses after the second follow
+// kRegMoreWebAddresses one a register. The ones from 262144 (0x40000) here are
+// registers of IP video devices.
+#define HXR5_REGISTERS_NAMED_FOR_CODE(N) \
+    N(kRegLUTLoad, 2200) \
+    N(kRegAudioMixerControlWordA, 2312) \
+    N(kRegAudioMixerControlWordB, 2313) \
+    N(kRegAudioMixerMainInputLevelsPair0, 2320) \
+    N(kRegAudioMixerMainOutputLevelsPair0, 2328) \
+    N(kRegAudio2368, 2368) \
+    N(kVRegHXR5VPIDTransferCharacteristics1, 10530) \
+    N(kVRegHXR5VPIDColorimetry1, 10531) \
+    N(kVRegHXR5VPIDLuminance1, 10532) \
+    N(kVRegHXR5VPIDRGBRange1, 10593) \
+    N(kVRegHDMIInAviInfo1, 10624) \
+    N(kVRegHDMIInAviInfo2, 10632) \
+    N(kRegLUTV3Capability, 13824) \
+    N(kRegWebAddress, 14080) \
+    N(kRegSecondWebAddress, 14081) \
+    N(kRegMoreWebAddresses, 14082) \
+    N(kRegIPReferenceSelect, 14091) \
+    N(kRegIPFlashAccessKind, 262144) \
+    N(kRegIPFlashAccess, 262146) \
+    N(kRegIPState, 262148) \
+    N(kRegIPReady, 262149) \
+    N(kRegIPDevice4000B, 262155) \
+    N(kRegIPValid, 262156)
+
 #define HXR5_NAMED_REGISTERS_ABOVE_511(N, R) \
     HXR5_BASIC_HIGH_REGISTERS(R) \
     HXR5_AUDIO_MIXER_REGISTERS(R) \
@@ -930,5 +969,6 @@
     HXR5_BREAKOUT_BOX_REGISTERS(R) \
     HXR5_LED_REGISTERS(R) \
     HXR5_CLOCK_MONITOR_REGISTERS(R) \
-    HXR5_VIRTUAL_REGISTERS(N, R)
+    HXR5_VIRTUAL_REGISTERS(N, R) \
+    HXR5_REGISTERS_NAMED_FOR_CODE(N)
 // clang-format on
