@@ -11,6 +11,7 @@
 #include "hxr5_bitstream_message.h"
 #include "hxr5_device_features.h"
 #include "hxr5_device_quantities.h"
+#include "hxr5_flash_controller_commands.h"
 #include "hxr5_rpc_client_api.h"
 #include "zok_string.h"
 
@@ -18,10 +19,8 @@ namespace {
 
 constexpr uint32_t kAll = 0xFFFFFFFF;
 
-// Flash controller: command register 58 (bit 8 busy), address 59, data out 61.
-constexpr uint32_t kFlashBusy = 1u << 8;
-constexpr uint32_t kFlashCommandReadWord = 11;
-constexpr uint32_t kFlashCommandSetBank = 23;
+using namespace HXR5FlashControllerCommands;
+
 // The package text of IP video devices: bank 1, 0xF40000 on, 256 bytes.
 constexpr uint32_t kPackageTextAddress = 0xF40000;
 constexpr uint32_t kPackageTextBytes = 256;
@@ -149,19 +148,18 @@ bool CHXR5DriverInterface::GetBuildInformation(BuildInformation& info) {
 bool CHXR5DriverInterface::WaitForFlashIdle(uint32_t tries) {
     for (uint32_t i = 0; i < tries; ++i) {
         uint32_t status = 0;
-        if (ReadRegister(kRegVexoxFlashControlStatus, status) && (status & kFlashBusy) == 0)
+        if (ReadRegister(kRegVexoxFlashControlStatus, status) && (status & kControllerBusy) == 0)
             return true;
     }
     return false;
 }
 
 bool CHXR5DriverInterface::ReadFlashWord(uint32_t address, uint32_t& word, uint32_t tries) {
-    if (!WriteRegister(kRegVexoxFlashAddress, address) ||
-        !WriteRegister(kRegVexoxFlashControlStatus, kFlashCommandReadWord))
+    if (!WriteRegister(kRegVexoxFlashAddress, address) || !WriteRegister(kRegVexoxFlashControlStatus, kCommandReadWord))
         return false;
     for (uint32_t i = 0; i < tries; ++i) {
         uint32_t status = 0;
-        if (ReadRegister(kRegVexoxFlashControlStatus, status) && (status & kFlashBusy) == 0)
+        if (ReadRegister(kRegVexoxFlashControlStatus, status) && (status & kControllerBusy) == 0)
             return ReadRegister(kRegVexoxFlashDOUT, word);
     }
     return false;
@@ -178,7 +176,7 @@ bool CHXR5DriverInterface::ReadFlashBitfileHeader(HXR5BitFileInfo& info) {
     }
     if (version >= 3 && version <= 5) {
         WriteRegister(kRegVexoxFlashAddress, 0);
-        WriteRegister(kRegVexoxFlashControlStatus, kFlashCommandSetBank);
+        WriteRegister(kRegVexoxFlashControlStatus, kCommandWriteBank);
         if (!WaitForFlashIdle(kFlashBusyPolls))
             return false;
     }
@@ -216,7 +214,7 @@ bool CHXR5DriverInterface::GetPackageInformation(PackageInformation& info) {
         text.assign(chars, strnlen(chars, kPackageTextBytes));
     } else {
         WriteRegister(kRegVexoxFlashAddress, 1);
-        WriteRegister(kRegVexoxFlashControlStatus, kFlashCommandSetBank);
+        WriteRegister(kRegVexoxFlashControlStatus, kCommandWriteBank);
         if (!WaitForFlashIdle(kFlashBusyPolls))
             return false;
         std::vector<uint32_t> words;

@@ -19,9 +19,6 @@ const char kSourceName[] = "hxr5tibuflashprogram";
 
 using namespace HXR5FlashControllerCommands;
 
-// The flash controller's busy bit (register 58).
-constexpr uint32_t kBusy = 0x100;
-
 // Status register values: protection cleared, and set again after programming.
 constexpr uint32_t kStatusUnprotected = 0;
 constexpr uint32_t kStatusProtected = 0x1C;
@@ -93,7 +90,7 @@ bool CHXR5TibuFlashProgram::BusyWait() {
         uint32_t status = 0;
         if (!ReadRegister(kRegVexoxFlashControlStatus, status))
             return Fail("reading the flash controller's status failed");
-        if ((status & kBusy) == 0)
+        if ((status & kControllerBusy) == 0)
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return Fail("the flash controller stayed busy for " + std::to_string(fBusyTimeoutMs) + " ms");
