@@ -3,11 +3,10 @@
 // recording. Receive side only. One thread at a time.
 #pragma once
 
-#include "zok_ancillary_data.h"
+#include "zok_ancillary_data_frame_status.h"
 
-class ZOKAncillaryData_FrameStatusInfo524D : public ZOKAncillaryData {
+class ZOKAncillaryData_FrameStatusInfo524D : public ZOKAncillaryData_FrameStatus {
 public:
-    static constexpr uint8_t kDID = 0x52;
     static constexpr uint8_t kSID = 0x4D;
     static constexpr uint32_t kPayloadSize = 11;
 
@@ -18,19 +17,14 @@ public:
     ZOKAncillaryData_FrameStatusInfo524D& operator=(const ZOKAncillaryData_FrameStatusInfo524D& other) = default;
     ~ZOKAncillaryData_FrameStatusInfo524D() override = default;
 
-    void Clear() override;
     ZOKAncillaryData* Clone() const override;
-    // FAIL (defaults back) unless the payload holds exactly 11 bytes.
-    ZOKStatus DecodePayload() override;
-    std::ostream& Print(std::ostream& out, bool dumpPayload = false) const override;
-
-    // Bit 0 or 1 of byte 10.
-    virtual bool IsRecording() const { return fIsRecording; }
 
     static ZOKAncDataType RecognizeThisAncillaryData(const ZOKAncillaryData* packet);
 
-private:
-    void SetDefaults();
+protected:
+    // Recording: bit 0 or 1 of byte 10.
+    void DecodeFlags() override;
 
-    bool fIsRecording;
+private:
+    static constexpr Form kForm = {ZOKAncDataType_FrameStatusInfo524D, kSID, kPayloadSize};
 };

@@ -3,11 +3,10 @@
 // recording. Receive side only. One thread at a time.
 #pragma once
 
-#include "zok_ancillary_data.h"
+#include "zok_ancillary_data_frame_status.h"
 
-class ZOKAncillaryData_FrameStatusInfo5251 : public ZOKAncillaryData {
+class ZOKAncillaryData_FrameStatusInfo5251 : public ZOKAncillaryData_FrameStatus {
 public:
-    static constexpr uint8_t kDID = 0x52;
     static constexpr uint8_t kSID = 0x51;
     static constexpr uint32_t kPayloadSize = 8;
 
@@ -18,22 +17,21 @@ public:
     ZOKAncillaryData_FrameStatusInfo5251& operator=(const ZOKAncillaryData_FrameStatusInfo5251& other) = default;
     ~ZOKAncillaryData_FrameStatusInfo5251() override = default;
 
-    void Clear() override;
     ZOKAncillaryData* Clone() const override;
-    // FAIL (defaults back) unless the payload holds exactly 8 bytes.
-    ZOKStatus DecodePayload() override;
-    std::ostream& Print(std::ostream& out, bool dumpPayload = false) const override;
 
-    // Bits 5-6 of byte 0 are 01.
-    virtual bool IsRecording() const { return fIsRecording; }
     // Bit 7 of byte 0 is clear.
     virtual bool IsHighBitClear() const { return fIsHighBitClear; }
 
     static ZOKAncDataType RecognizeThisAncillaryData(const ZOKAncillaryData* packet);
 
-private:
-    void SetDefaults();
+protected:
+    // The defaults of every frame status packet and the high-bit flag true.
+    void SetDefaults() override;
+    // Recording: bits 5-6 of byte 0 are 01; the high-bit flag: bit 7 is clear.
+    void DecodeFlags() override;
 
-    bool fIsRecording;
+private:
+    static constexpr Form kForm = {ZOKAncDataType_FrameStatusInfo5251, kSID, kPayloadSize};
+
     bool fIsHighBitClear;
 };
