@@ -186,7 +186,8 @@ bool CHXR5DriverInterface::ReadFlashBitfileHeader(HXR5BitFileInfo& info) {
     CHXR5Bitfile bitfile;
     if (!bitfile.ParseHeaderFromBuffer(reinterpret_cast<const uint8_t*>(words.data()), kFlashHeaderBytes).empty())
         return false;
-    info.SetHeaderFields(bitfile);
+    info.SetHeaderFields(bitfile.GetDate(), bitfile.GetTime(), bitfile.GetDesignName(), bitfile.GetPartName(),
+                         bitfile.GetProgramStreamLength());
     return true;
 }
 

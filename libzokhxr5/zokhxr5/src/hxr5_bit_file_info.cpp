@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "chxr5_bitfile.h"
-
 static_assert(sizeof(HXR5BitFileInfo) == HXR5BitFileInfo::kSize);
 static_assert(offsetof(HXR5BitFileInfo, numBytes) == 12);
 static_assert(offsetof(HXR5BitFileInfo, dateStr) == 16);
@@ -27,13 +25,14 @@ void PutText(char* field, uint32_t size, const std::string& text) {
 
 void HXR5BitFileInfo::Clear() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
-void HXR5BitFileInfo::SetHeaderFields(const CHXR5Bitfile& bitfile) {
-    PutText(dateStr, sizeof dateStr, bitfile.GetDate());
-    PutText(timeStr, sizeof timeStr, bitfile.GetTime());
-    PutText(designNameStr, sizeof designNameStr - 1, bitfile.GetDesignName());
+void HXR5BitFileInfo::SetHeaderFields(const std::string& date, const std::string& time, const std::string& designName,
+                                      const std::string& partName, uint32_t programLength) {
+    PutText(dateStr, sizeof dateStr, date);
+    PutText(timeStr, sizeof timeStr, time);
+    PutText(designNameStr, sizeof designNameStr - 1, designName);
     designNameStr[sizeof designNameStr - 1] = '\0';
-    PutText(partNameStr, sizeof partNameStr, bitfile.GetPartName());
-    numBytes = bitfile.GetProgramStreamLength();
+    PutText(partNameStr, sizeof partNameStr, partName);
+    numBytes = programLength;
 }
 
 void HXR5BitFileInfo::AppendToDesignName(const std::string& text) {

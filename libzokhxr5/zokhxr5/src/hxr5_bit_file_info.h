@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string>
 
-class CHXR5Bitfile;
-
 struct HXR5BitFileInfo {
     uint32_t checksum;        // 0
     uint32_t structVersion;   // 0
@@ -29,7 +27,8 @@ struct HXR5BitFileInfo {
     // The header fields of a parsed bitstream: date, time, design name (the
     // name proper, at most 99 characters), part name and program length. The
     // other fields are left as they are.
-    void SetHeaderFields(const CHXR5Bitfile& bitfile);
+    void SetHeaderFields(const std::string& date, const std::string& time, const std::string& designName,
+                         const std::string& partName, uint32_t programLength);
     // Appends text to the design name, keeping at most 99 characters and a NUL.
     void AppendToDesignName(const std::string& text);
 

@@ -23,7 +23,8 @@ TEST(HXR5BitFileInfo, TakesTheFlashHeaderFieldsAtTheirOffsets) {
     HXR5BitFileInfo info;
     std::memset(static_cast<void*>(&info), 0x5A, sizeof info);
     info.Clear();
-    info.SetHeaderFields(bitfile);
+    info.SetHeaderFields(bitfile.GetDate(), bitfile.GetTime(), bitfile.GetDesignName(), bitfile.GetPartName(),
+                         bitfile.GetProgramStreamLength());
     info.AppendToDesignName(".bit");
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&info);
     uint32_t length = 0;

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bitfile.GetFileByteStream(out);
     HXR5BitFileInfo info;
     info.Clear();
-    info.SetHeaderFields(bitfile);
+    info.SetHeaderFields(bitfile.GetDate(), bitfile.GetTime(), bitfile.GetDesignName(), bitfile.GetPartName(),
+                         bitfile.GetProgramStreamLength());
     info.AppendToDesignName(".bit");
     return 0;
 }
