@@ -5,7 +5,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "chxr5_card.h"
+#include "chxr5_win_driver_interface.h"
 #include "hxr5_hex.h"
 #include "hxr5_spi_flash_commands.h"
 #include "zok_debug.h"
@@ -53,11 +53,13 @@ uint32_t Region(uint32_t address) { return address < kLowRegion ? 0 : 1; }
 
 CHXR5AxiSpiFlash::CHXR5AxiSpiFlash(uint32_t deviceIndex, bool verbose, std::shared_ptr<HXR5DevicePort> port)
     : CHXR5SpiFlash(verbose),
-      fCard(std::make_unique<CHXR5Card>(deviceIndex, std::string(), std::move(port))),
+      fCard(std::make_unique<CHXR5WinDriverInterface>(std::move(port))),
       fFlashSize(0),
       fSectorSize(0),
       fManufacturer(0),
       fBusyTimeoutMs(kDefaultBusyTimeoutMs) {
+    // An index beyond 16 bits must not wrap onto a card that exists.
+    fCard->Open(deviceIndex > 0xFFFF ? uint16_t(0xFFFF) : uint16_t(deviceIndex));
     if (fCard->IsOpen() && DeviceHasAxiSpiFlash(fCard->GetDeviceID())) {
         fCard->WriteRegister(kRegSlaveSelect, 0);
         Reset();

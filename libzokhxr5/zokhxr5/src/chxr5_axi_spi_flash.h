@@ -1,6 +1,6 @@
 // CHXR5AxiSpiFlash: the serial NOR flash of cards that reach it through the
 // AXI SPI controller core in their FPGA (registers from byte address
-// 0x300000). It opens a card object of its own on a device index, sends the
+// 0x300000). It opens a device of its own on a device index, sends the
 // flash's 4-byte-address commands through the core's FIFOs, and reports
 // progress as lines on standard output (when verbose) and through the flash
 // progress virtual registers. Every operation fails, with a reason in
@@ -18,7 +18,7 @@
 #include "hxr5_axi_spi_registers.h"
 #include "hxr5_device_id.h"
 
-class CHXR5Card;
+class CHXR5WinDriverInterface;
 class HXR5DevicePort;
 
 class CHXR5AxiSpiFlash : public CHXR5SpiFlash {
@@ -81,9 +81,11 @@ private:
     void ProgressLine(const char* label, uint64_t done, uint64_t total, uint32_t& lastPercent);
     void FinishLine(const char* label);
 
-    std::unique_ptr<CHXR5Card> fCard;  // opened on the constructor's index, closed by the destructor
-    uint32_t fFlashSize;               // bytes; 0 when not identified
-    uint32_t fSectorSize;              // bytes; 0 when not identified or not known
+    // Opened on the constructor's index, closed by the destructor: register
+    // access is all the flash needs of a card.
+    std::unique_ptr<CHXR5WinDriverInterface> fCard;
+    uint32_t fFlashSize;   // bytes; 0 when not identified
+    uint32_t fSectorSize;  // bytes; 0 when not identified or not known
     uint8_t fManufacturer;
     uint32_t fBusyTimeoutMs;
     std::string fLastError;
