@@ -95,6 +95,41 @@ expect "POSIX headers in the OS folder build" 0 "Linking" build portable
 printf '#include <sys/socket.h>\n' >>"$work/portable/src/clock.h"
 expect "a POSIX header in a portable file fails the build" 1 "src/clock.h: <sys/socket.h>" build portable
 
+# The layering check: a library that includes a header of a library it does
+# not link fails the build, naming both; so does a public header that
+# includes a private one; two libraries that link each other stop the
+# configure step, naming the circle; a library that links what it includes
+# builds.
+layered() {  # <name> <CMake lines>: a C++ project with folders low/, high/ of a library each
+  mkdir -p "$work/$1/low/include" "$work/$1/low/src" "$work/$1/high/src"
+  printf 'cmake_minimum_required(VERSION 3.25)\nproject(t LANGUAGES CXX)\ninclude(%s/cmake/Zok.cmake)\n%s\n' \
+    "$root" "$2" >"$work/$1/CMakeLists.txt"
+  printf '#pragma once\nint low();\n' >"$work/$1/low/include/low.h"
+  printf '#pragma once\nint lowDetail();\n' >"$work/$1/low/src/low_detail.h"
+  printf '#include "low.h"\n#include "low_detail.h"\nint lowDetail() { return 1; }\nint low() { return lowDetail(); }\n' \
+    >"$work/$1/low/src/low.cpp"
+  printf '#include "low.h"\nint high() { return low(); }\n' >"$work/$1/high/src/high.cpp"
+}
+low='zok_library(low DIRS ${CMAKE_CURRENT_SOURCE_DIR}/low/src PUBLIC_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/low/include PRIVATE_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/low/src'
+high='zok_library(high DIRS ${CMAKE_CURRENT_SOURCE_DIR}/high/src'
+layered layers-down "$low)
+$high LINK low)"
+expect "a library that links what it includes builds" 0 "Linking" build layers-down
+layered layers-unlinked "$low)
+$high)
+target_include_directories(high PRIVATE \${CMAKE_CURRENT_SOURCE_DIR}/low/include)"
+expect "a header of a library not linked fails the build" 1 \
+  "high/src/high.cpp: low.h belongs to low, which high does not link" build layers-unlinked
+layered layers-private "$low)
+$high LINK low)"
+printf '#pragma once\n#include "low_detail.h"\nint low();\n' >"$work/layers-private/low/include/low.h"
+expect "a public header that includes a private one fails the build" 1 \
+  "low.h: low_detail.h is private to low" build layers-private
+layered layers-circle "$low LINK high)
+$high LINK low)"
+expect "two libraries that link each other fail the configure step" 1 \
+  "Libraries that link each other in a circle: " configure layers-circle
+
 project listed-modules 'zok_modules(present)'
 mkdir -p "$work/listed-modules/present" "$work/listed-modules/notes"
 touch "$work/listed-modules/present/CMakeLists.txt"

@@ -1,0 +1,91 @@
+# cmake -DRULES=<file> -DSTAMP=<file> -P zok_include_check.cmake
+# Fails, naming each file and header, when a library's file includes a header
+# that belongs to a library it does not link, or when one of its public or
+# internal headers includes a header private to it (which its users could not
+# find). RULES holds lines "<kind> <target> <folder>" (kinds: PUBLIC, INTERNAL,
+# PRIVATE for the library's own header folders; LINKED for those of what it
+# links; OTHER for the folders of every other library; TARGET with the
+# library's name) and "FILE <file>" for each file to check. Touches STAMP
+# when all is well.
+cmake_minimum_required(VERSION 3.25)
+
+file(STRINGS ${RULES} rules)
+set(own_public "")
+set(own_private "")
+set(linked "")
+set(other_dirs "")
+set(files "")
+foreach(rule IN LISTS rules)
+  if(rule MATCHES "^FILE (.*)$")
+    list(APPEND files ${CMAKE_MATCH_1})
+    continue()
+  endif()
+  string(REGEX MATCH "^([A-Z]+) ([^ ]+) (.*)$" _ "${rule}")
+  set(kind ${CMAKE_MATCH_1})
+  if(kind STREQUAL "TARGET")
+    set(target ${CMAKE_MATCH_2})
+  elseif(kind STREQUAL "PUBLIC" OR kind STREQUAL "INTERNAL")
+    list(APPEND own_public ${CMAKE_MATCH_3})
+  elseif(kind STREQUAL "PRIVATE")
+    list(APPEND own_private ${CMAKE_MATCH_3})
+  elseif(kind STREQUAL "LINKED")
+    list(APPEND linked ${CMAKE_MATCH_3})
+  elseif(kind STREQUAL "OTHER")
+    list(APPEND other_dirs ${CMAKE_MATCH_3})
+    set(owner_${CMAKE_MATCH_3} ${CMAKE_MATCH_2})
+  endif()
+endforeach()
+
+# found <out> <header> <dir>...: the first folder of the list that holds the header.
+function(found out header)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS "${dir}/${header}")
+      set(${out} ${dir} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+set(bad "")
+foreach(file IN LISTS files)
+  get_filename_component(here ${file} DIRECTORY)
+  # A public or internal header is read by the library's users: it may not
+  # lean on the library's private folders (nor on its own folder when that
+  # is a private one).
+  set(is_public FALSE)
+  foreach(dir IN LISTS own_public)
+    if(here STREQUAL dir)
+      set(is_public TRUE)
+    endif()
+  endforeach()
+  if(is_public)
+    set(allowed ${own_public} ${linked})
+  else()
+    set(allowed ${here} ${own_public} ${own_private} ${linked})
+  endif()
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*$" "\\1" header "${line}")
+    found(ok "${header}" ${allowed})
+    if(ok)
+      continue()
+    endif()
+    if(is_public)
+      found(private "${header}" ${here} ${own_private})
+      if(private)
+        string(APPEND bad "\n  ${file}: ${header} is private to ${target}; a public header may include only public ones")
+        continue()
+      endif()
+    endif()
+    found(elsewhere "${header}" ${other_dirs})
+    if(elsewhere)
+      string(APPEND bad "\n  ${file}: ${header} belongs to ${owner_${elsewhere}}, which ${target} does not link")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "${target} includes headers it may not:${bad}\n"
+                      "Link the library that owns the header (arrows only go down), or move the code.")
+endif()
+file(TOUCH ${STAMP})

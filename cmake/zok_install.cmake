@@ -1,0 +1,33 @@
+# Install rules and the CMake package of the device library: the static
+# libraries, the public headers (include/zokbase, include/zokanc,
+# include/zokhxr5) and zokhxr5Config.cmake, so that an application outside
+# the tree finds the library with find_package(zokhxr5) and links
+# zokhxr5::zokhxr5. The simulated card, the daemon and the tests are not
+# installed.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(zok_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/zokhxr5)
+get_property(zokhxr5_areas GLOBAL PROPERTY ZOKHXR5_AREA_TARGETS)
+set(zok_installed zokbase zokanc ${zokhxr5_areas} zokhxr5)
+install(TARGETS ${zok_installed} EXPORT zokhxr5Targets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(EXPORT zokhxr5Targets NAMESPACE zokhxr5:: DESTINATION ${zok_package_dir})
+
+# Public headers, one folder per module (the areas' folders flattened: their names are unique).
+foreach(target IN LISTS zok_installed)
+  get_property(dirs TARGET ${target} PROPERTY ZOK_PUBLIC_INCLUDE)
+  get_property(subdir TARGET ${target} PROPERTY ZOK_INSTALL_INCLUDE)
+  foreach(dir IN LISTS dirs)
+    file(GLOB headers ${dir}/*.h)
+    install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${subdir})
+  endforeach()
+endforeach()
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/zokhxr5Config.cmake.in
+  ${CMAKE_BINARY_DIR}/package/zokhxr5Config.cmake INSTALL_DESTINATION ${zok_package_dir})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/zokhxr5ConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/package/zokhxr5Config.cmake ${CMAKE_BINARY_DIR}/package/zokhxr5ConfigVersion.cmake
+        DESTINATION ${zok_package_dir})
