@@ -95,21 +95,34 @@ bool HXR5SimBus::IsAlive() { return Shared().destroyed.load() == 0; }
 
 std::vector<HXR5SimBus::Member> HXR5SimBus::Members() {
     std::vector<Member> members;
+    Members(members);
+    return members;
+}
+
+int HXR5SimBus::Members(std::vector<Member>& members) {
+    members.clear();
     HXR5SimMutexGuard guard(Shared().lock);
+    if (!guard.Held())
+        return static_cast<int>(guard.Error());
     if (Shared().destroyed.load() != 0)
-        return members;
+        return 0;
     for (uint32_t slot = 0; slot < kHXR5SimMaxCards; ++slot) {
         const HXR5SimBusSlot& s = Shared().slots[slot];
         if (s.present)
             members.push_back(
                 {slot, s.cardUid, Text(s.objectName, sizeof(s.objectName)), Text(s.instanceID, sizeof(s.instanceID))});
     }
-    return members;
+    return 0;
 }
 
 int HXR5SimBus::AddCard(const HXR5SimProfile::Options& options, int slot, Member& added, std::string& error) {
     HXR5SimBusShared& bus = Shared();
     HXR5SimMutexGuard guard(bus.lock);
+    if (!guard.Held()) {
+        error = "the bus's lock was not free within " + std::to_string(HXR5SimMutex::kWaitMs) +
+                " ms (its holder stopped, or the lock is broken)";
+        return static_cast<int>(guard.Error());
+    }
     if (bus.destroyed.load() != 0) {
         error = "the bus was taken down";
         return ENOENT;
@@ -158,6 +171,8 @@ int HXR5SimBus::AddCard(const HXR5SimProfile::Options& options, int slot, Member
 int HXR5SimBus::RemoveCard(uint32_t slot) {
     HXR5SimBusShared& bus = Shared();
     HXR5SimMutexGuard guard(bus.lock);
+    if (!guard.Held())
+        return static_cast<int>(guard.Error());
     if (slot >= kHXR5SimMaxCards || !bus.slots[slot].present)
         return ENOENT;
     HXR5SimBusSlot& entry = bus.slots[slot];
@@ -175,7 +190,7 @@ int HXR5SimBus::DestroyAll(bool* forced) {
     int removed = 0;
     {
         HXR5SimBusShared& bus = Shared();
-        const bool locked = HXR5SimMutex::LockWithin(bus.lock, kDestroyLockWaitMs);
+        const bool locked = HXR5SimMutexGuard::IsTaken(HXR5SimMutex::LockWithin(bus.lock, kDestroyLockWaitMs));
         if (forced)
             *forced = !locked;
         for (HXR5SimBusSlot& entry : bus.slots) {

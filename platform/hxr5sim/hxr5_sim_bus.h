@@ -43,7 +43,10 @@ public:
     const std::string& Name() const { return name; }
     // "zokhxr5sim.<bus>.": the prefix of this bus's objects.
     std::string Prefix() const;
-    // The present cards, by slot.
+    // The present cards, by slot: 0, or EDEADLK (none given) when the bus's
+    // lock is not free within HXR5SimMutex::kWaitMs.
+    int Members(std::vector<Member>& members);
+    // The same, empty when the lock is not free.
     std::vector<Member> Members();
     // True while the bus object has not been taken down.
     bool IsAlive();
@@ -54,7 +57,8 @@ public:
     // -1) and puts it on the bus. 0 or an error number with the reason in error.
     int AddCard(const HXR5SimProfile::Options& options, int slot, Member& added, std::string& error);
     // Takes the card of a slot off the bus: its handles fail from now on and
-    // its object is removed once the last process lets go. ENOENT when empty.
+    // its object is removed once the last process lets go. ENOENT when empty,
+    // EDEADLK when the bus's lock is not free.
     int RemoveCard(uint32_t slot);
     // Removes every card, the bus object and any object left with the bus's
     // prefix (from processes that died); the number of objects removed. It

@@ -40,10 +40,6 @@ int64_t Remaining(uint64_t deadlineNs) {
 
 }  // namespace
 
-HXR5SimCard::Guard::Guard(HXR5SimCard& card) : held(card) { HXR5SimMutex::Lock(held.shared->lock); }
-
-HXR5SimCard::Guard::~Guard() { HXR5SimMutex::Unlock(held.shared->lock); }
-
 HXR5SimCard::HXR5SimCard(std::string objectName, HXR5SimSharedObject mapped)
     : name(std::move(objectName)),
       object(std::move(mapped)),
@@ -139,6 +135,10 @@ int HXR5SimCard::Create(const std::string& objectName, uint64_t uid, const HXR5S
     std::shared_ptr<HXR5SimCard> made(new HXR5SimCard(objectName, std::move(object)));
     {
         Guard guard(*made);
+        if (!guard.Held()) {
+            HXR5SimSharedObject::Remove(objectName);
+            return guard.Error();
+        }
         for (const HXR5SimRegisterSetting& r : spec.registers)
             if (!made->DefineRegisterLocked(r.number, r.value, r.readOnly, r.hook)) {
                 HXR5SimSharedObject::Remove(objectName);
@@ -179,9 +179,14 @@ int HXR5SimCard::Open(const std::string& objectName, std::shared_ptr<HXR5SimCard
 
 void HXR5SimCard::MarkRemoved() {
     shared->removed.store(1);
-    Guard guard(*this);
-    toCardFifo.Changed();
-    toHostFifo.Changed();
+    // Under the lock no waiter can be between its look and its wait. A lock
+    // that is not let go does not stop the removal: the waiters are woken
+    // without it (each wait is bounded anyway).
+    const Guard guard(*this);
+    for (HXR5SimFifoShared* fifo : {&shared->toCard, &shared->toHost}) {
+        fifo->changes.fetch_add(1);
+        HXR5SimFutex::WakeAll(fifo->changes);
+    }
     shared->interrupts.sequence.fetch_add(1);
     HXR5SimFutex::WakeAll(shared->interrupts.sequence);
 }
@@ -192,11 +197,15 @@ bool HXR5SimCard::DefineRegisterLocked(uint32_t number, uint32_t value, uint32_t
 
 uint32_t HXR5SimCard::ReadRegister(uint32_t number, uint32_t& value, uint32_t mask, uint32_t shift) {
     Guard guard(*this);
+    if (!guard.Held())
+        return guard.Error();
     return ReadRegisterLocked(number, value, mask, shift);
 }
 
 uint32_t HXR5SimCard::WriteRegister(uint32_t number, uint32_t value, uint32_t mask, uint32_t shift) {
     Guard guard(*this);
+    if (!guard.Held())
+        return guard.Error();
     return WriteRegisterLocked(number, value, mask, shift);
 }
 
@@ -254,6 +263,8 @@ uint32_t HXR5SimCard::Await(HXR5SimFifo& fifo, int64_t timeoutNs, const std::fun
         int64_t left;
         {
             Guard guard(*this);
+            if (!guard.Held())
+                return guard.Error();
             if (IsRemoved())
                 return ENODEV;
             const uint32_t result = attempt();
@@ -318,7 +329,7 @@ uint32_t HXR5SimCard::TakeSizedWords(bool toCard, int64_t timeoutNs, const std::
 
 uint32_t HXR5SimCard::FifoCount(bool toCard) {
     Guard guard(*this);
-    return (toCard ? toCardFifo : toHostFifo).Count();
+    return guard.Held() ? (toCard ? toCardFifo : toHostFifo).Count() : 0;
 }
 
 bool HXR5SimCard::IsVerticalKind(uint32_t kind) { return kind < 64 && ((kVerticalKinds >> kind) & 1) != 0; }
@@ -343,6 +354,8 @@ void HXR5SimCard::ToggleFieldLocked(uint32_t kind, uint64_t times) {
 
 uint32_t HXR5SimCard::FireInterrupt(uint32_t kind, bool& delivered) {
     Guard guard(*this);
+    if (!guard.Held())
+        return guard.Error();
     return FireInterruptLocked(kind, delivered);
 }
 
@@ -373,6 +386,8 @@ uint32_t HXR5SimCard::SetTicker(uint32_t kind, uint64_t periodNs) {
     if (kind >= kHXR5SimInterruptKinds)
         return EINVAL;
     Guard guard(*this);
+    if (!guard.Held())
+        return guard.Error();
     AdvanceTickersLocked(NowNs());
     HXR5SimInterruptShared& i = shared->interrupts;
     i.tickPeriodNs[kind] = periodNs;
@@ -429,6 +444,8 @@ uint32_t HXR5SimCard::AddFault(uint32_t kind, uint32_t key, uint32_t error, uint
     if (kind == kHXR5SimFaultNone || kind > kHXR5SimFaultRegisterWrite || error == 0)
         return EINVAL;
     Guard guard(*this);
+    if (!guard.Held())
+        return guard.Error();
     for (HXR5SimFault& f : shared->faults)
         if (f.kind == kHXR5SimFaultNone) {
             f = {kind, key, error, times};
@@ -439,6 +456,8 @@ uint32_t HXR5SimCard::AddFault(uint32_t kind, uint32_t key, uint32_t error, uint
 
 void HXR5SimCard::ClearFaults() {
     Guard guard(*this);
+    if (!guard.Held())
+        return;
     for (HXR5SimFault& f : shared->faults)
         f = HXR5SimFault();
 }

@@ -13,6 +13,7 @@
 
 #include "hxr5_sim_fifo.h"
 #include "hxr5_sim_layout.h"
+#include "hxr5_sim_mutex.h"
 #include "hxr5_sim_profile.h"
 #include "hxr5_sim_register_file.h"
 #include "hxr5_sim_shared_object.h"
@@ -31,16 +32,21 @@ public:
     // build's layout or not finished yet.
     static int Open(const std::string& objectName, std::shared_ptr<HXR5SimCard>& card);
 
-    // Holds the card's lock.
+    // Holds the card's lock, once it got it within HXR5SimMutex::kWaitMs: a
+    // process that stopped holding it, or lock bytes left broken, make the
+    // wait fail instead of hanging. Check Held() before touching the state; a
+    // call that does not get the lock fails with Error().
     class Guard {
     public:
-        explicit Guard(HXR5SimCard& card);
-        ~Guard();
+        explicit Guard(HXR5SimCard& card) : lock(card.shared->lock) {}
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
 
+        bool Held() const { return lock.Held(); }
+        uint32_t Error() const { return lock.Error(); }
+
     private:
-        HXR5SimCard& held;
+        HXR5SimMutexGuard lock;
     };
 
     const std::string& ObjectName() const { return name; }
@@ -79,7 +85,7 @@ public:
     // word (a frame's header): waits for the first word, then for the whole block.
     uint32_t TakeSizedWords(bool toCard, int64_t timeoutNs, const std::function<uint32_t(uint32_t first)>& wordsOf,
                             const std::function<uint32_t(const uint32_t* words, uint32_t count)>& accept);
-    // Words waiting in a FIFO.
+    // Words waiting in a FIFO (0 when the lock is not free).
     uint32_t FifoCount(bool toCard);
 
     // Interrupts. A kind counts and signals only while enabled; vertical

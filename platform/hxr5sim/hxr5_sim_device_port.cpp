@@ -20,7 +20,8 @@ HXR5SimDevicePort::~HXR5SimDevicePort() {
     for (auto& [id, handle] : open) {
         HXR5SimDriver::Release(*handle);
         HXR5SimCard::Guard guard(*handle->card);
-        handle->card->RemoveOpenerLocked(handle->pid, handle->sharedOpen);
+        if (guard.Held())
+            handle->card->RemoveOpenerLocked(handle->pid, handle->sharedOpen);
     }
     std::lock_guard<std::mutex> guard(watchersLock);
     watchers.clear();
@@ -39,7 +40,8 @@ uint32_t HXR5SimDevicePort::Members(std::vector<HXR5SimBus::Member>& members) {
             return static_cast<uint32_t>(error);
         mappedGeneration = mappedBus->Generation() - 1;
     }
-    members = mappedBus->Members();
+    if (const int error = mappedBus->Members(members))
+        return static_cast<uint32_t>(error);
     if (mappedGeneration != mappedBus->Generation()) {
         mappedGeneration = mappedBus->Generation();
         for (auto it = mappedCards.begin(); it != mappedCards.end();) {
@@ -102,6 +104,8 @@ uint32_t HXR5SimDevicePort::Open(const std::string& devicePath, bool shared, Han
     const uint32_t pid = HXR5SimProcess::Pid();
     {
         HXR5SimCard::Guard guard(*card);
+        if (!guard.Held())
+            return guard.Error();
         if (const uint32_t error = card->AddOpenerLocked(pid, shared))
             return error;
     }
@@ -138,8 +142,11 @@ uint32_t HXR5SimDevicePort::Close(Handle handle) {
         }
     }
     HXR5SimDriver::Release(*closing);
+    // The handle is closed either way; when the card's lock is not free, only
+    // its count on the card stays behind, until this process has ended.
     HXR5SimCard::Guard guard(*closing->card);
-    closing->card->RemoveOpenerLocked(closing->pid, closing->sharedOpen);
+    if (guard.Held())
+        closing->card->RemoveOpenerLocked(closing->pid, closing->sharedOpen);
     return 0;
 }
 

@@ -28,9 +28,12 @@ constexpr uint32_t kP2PReply = 80;
 uint32_t Flags(const HXR5SimRequest& r) { return r.U32(20); }
 
 // Bytes of one frame buffer at the card's current geometry and format
-// (registers 0 and 1), as the card lays frames out in its memory.
+// (registers 0 and 1), as the card lays frames out in its memory; 0 when the
+// card's lock is not free.
 uint64_t FrameSize(HXR5SimCard& card) {
     HXR5SimCard::Guard guard(card);
+    if (!guard.Held())
+        return 0;
     HXR5SimRegisterFile& registers = card.RegistersLocked();
     const uint32_t global = registers.Peek(kRegGlobalControl);
     const uint32_t channel = registers.Peek(kRegCh1Control);
@@ -110,7 +113,12 @@ uint32_t MapMemory(HXR5SimRequest& r) {
         error = HXR5SimMapping::MapPrivate(length, address);
         if (error == 0) {
             HXR5SimCard::Guard guard(r.card);
-            r.card.ReadFlashLocked(0, reinterpret_cast<void*>(address), static_cast<uint32_t>(length));
+            if (guard.Held()) {
+                r.card.ReadFlashLocked(0, reinterpret_cast<void*>(address), static_cast<uint32_t>(length));
+            } else {
+                HXR5SimMapping::Unmap(address, length);
+                return guard.Error();
+            }
         }
         break;
     default: return EINVAL;
@@ -127,6 +135,8 @@ uint32_t InterruptControl(HXR5SimRequest& r) {
     const uint32_t kind = r.U32(28);
     r.detail = kind;
     HXR5SimCard::Guard guard(r.card);
+    if (!guard.Held())
+        return guard.Error();
     return r.card.SetInterruptEnabledLocked(kind, Flags(r) == kFlagGet);
 }
 
@@ -149,7 +159,10 @@ uint32_t Dma(HXR5SimRequest& r) {
         r.SetU32(48, pages);
         return error;
     }
-    const uint64_t start = uint64_t(frame) * FrameSize(r.card) + offset;
+    const uint64_t frameSize = FrameSize(r.card);
+    if (frameSize == 0)
+        return HXR5SimMutexGuard::kNotTaken;
+    const uint64_t start = uint64_t(frame) * frameSize + offset;
     if (!InFrameMemory(r.card, start, count))
         return ERANGE;
     return Move(r.card, Flags(r) == kFlagGet, host, start, count);
@@ -167,7 +180,10 @@ uint32_t DmaSegments(HXR5SimRequest& r) {
     r.detail = engine;
     if (engine == 0 || segments == 0)
         return EINVAL;
-    const uint64_t start = uint64_t(frame) * FrameSize(r.card) + offset;
+    const uint64_t frameSize = FrameSize(r.card);
+    if (frameSize == 0)
+        return HXR5SimMutexGuard::kNotTaken;
+    const uint64_t start = uint64_t(frame) * frameSize + offset;
     if (!SegmentsFit(start, count, segments, cardPitch, r.card.FrameMemorySize()))
         return ERANGE;
     if (!SegmentsFit(host, count, segments, hostPitch, UINT64_MAX))
@@ -199,11 +215,13 @@ uint32_t DmaPeerToPeer(HXR5SimRequest& r) {
     const uint32_t hostPitch = r.U32(48);
     const uint32_t cardPitch = r.U32(52);
     r.detail = r.U32(24);
-    const uint64_t start = uint64_t(frame) * FrameSize(r.card) + frameOffset;
+    const uint64_t frameSize = FrameSize(r.card);
+    if (frameSize == 0)
+        return HXR5SimMutexGuard::kNotTaken;
+    const uint64_t start = uint64_t(frame) * frameSize + frameOffset;
     const std::string& bus = r.handle.bus;
     if (Flags(r) == kFlagGet) {
         // A target of no size describes the rest of its frame.
-        const uint64_t frameSize = FrameSize(r.card);
         if (videoSize == 0 && frameOffset > frameSize)
             return ERANGE;
         const uint64_t size = videoSize != 0 ? videoSize : frameSize - frameOffset;
@@ -214,6 +232,8 @@ uint32_t DmaPeerToPeer(HXR5SimRequest& r) {
         r.SetU32(72, static_cast<uint32_t>(size));
         r.SetU32(76, BusTag(bus));
         HXR5SimCard::Guard guard(r.card);
+        if (!guard.Held())
+            return guard.Error();
         if (r.card.Shared().shortP2PReply)
             r.replySize = kP2PReply - 1;
         return 0;
@@ -250,6 +270,8 @@ uint32_t Event(HXR5SimRequest& r) {
         r.detail = kind;
         uint32_t count = 0;
         HXR5SimCard::Guard guard(r.card);
+        if (!guard.Held())
+            return guard.Error();
         const uint32_t error = r.card.InterruptCountLocked(kind, count);
         if (error == 0)
             r.SetU32(36, count);
@@ -271,6 +293,8 @@ bool IsAutoCirculate(uint32_t id) { return (id >= 6 && id <= 9) || id == 12 || (
 // Counts a taken AutoCirculate record, and for those with a channel, the channel's command.
 void CountAutoCirculate(HXR5SimRequest& r, uint32_t id) {
     HXR5SimCard::Guard guard(r.card);
+    if (!guard.Held())
+        return;
     HXR5SimCardShared& s = r.card.Shared();
     ++s.autoCirculateRecords;
     const bool hasChannel = id != 9 && id != 12 && id != 14;
@@ -293,6 +317,8 @@ HXR5SimAutoCirculate::Command CommandOf(const HXR5SimRequest& r, uint32_t words,
 uint32_t AutoCirculateControl(HXR5SimRequest& r) {
     r.detail = r.U32(24);
     HXR5SimCard::Guard guard(r.card);
+    if (!guard.Held())
+        return guard.Error();
     return HXR5SimAutoCirculate::RunLocked(r.card, CommandOf(r, 3, 44));
 }
 
@@ -301,6 +327,8 @@ uint32_t AutoCirculateInitEx(HXR5SimRequest& r) {
     if (r.U32(24) != HXR5SimAutoCirculate::kInit)
         return EINVAL;
     HXR5SimCard::Guard guard(r.card);
+    if (!guard.Held())
+        return guard.Error();
     return HXR5SimAutoCirculate::RunLocked(r.card, CommandOf(r, 6, 72));
 }
 
@@ -309,6 +337,8 @@ uint32_t AutoCirculateStatus(HXR5SimRequest& r) {
     if (r.U32(24) != 4)
         return EINVAL;
     HXR5SimCard::Guard guard(r.card);
+    if (!guard.Held())
+        return guard.Error();
     if (!HXR5SimAutoCirculate::RingLocked(r.card, r.U32(28)))
         return EINVAL;
     std::fill(r.record.begin() + 32, r.record.end(), 0);
@@ -323,6 +353,8 @@ uint32_t AutoCirculateRecord(HXR5SimRequest& r) {
     if (r.U32(24) != kCommand)
         return EINVAL;
     HXR5SimCard::Guard guard(r.card);
+    if (!guard.Held())
+        return guard.Error();
     return HXR5SimAutoCirculate::RingLocked(r.card, r.U32(28)) ? 0 : EINVAL;
 }
 
@@ -336,6 +368,8 @@ uint32_t AutoCirculateFrameStamp(HXR5SimRequest& r) {
     if (const uint32_t error = AutoCirculateRecord<kCommand>(r))
         return error;
     HXR5SimCard::Guard guard(r.card);
+    if (!guard.Held())
+        return guard.Error();
     HXR5SimAutoCirculate::StampLocked(r.card, *HXR5SimAutoCirculate::RingLocked(r.card, r.U32(28)), r.U32(32),
                                       r.record.data() + kFrameStampTimesAt);
     return 0;
@@ -353,6 +387,8 @@ uint32_t AutoCirculateTransfer(HXR5SimRequest& r) {
 
 uint32_t BitFileInfo(HXR5SimRequest& r) {
     HXR5SimCard::Guard guard(r.card);
+    if (!guard.Held())
+        return guard.Error();
     uint8_t* info = r.card.Shared().profile.bitFileInfo;
     if (Flags(r) == kFlagGet) {
         std::memcpy(r.record.data() + kHeaderSize, info, sizeof(r.card.Shared().profile.bitFileInfo));
@@ -410,6 +446,8 @@ uint32_t Dispatch(HXR5SimRequest& r, uint32_t outSize) {
         return ENODEV;
     {
         HXR5SimCard::Guard guard(r.card);
+        if (!guard.Held())
+            return guard.Error();
         if (const uint32_t fault = r.card.FaultLocked(kHXR5SimFaultControlCode, r.controlCode))
             return fault;
     }
@@ -463,7 +501,8 @@ uint32_t HXR5SimDriver::IoControl(HXR5SimHandle& handle, uint32_t controlCode, c
         bytesReturned = request.replySize;
     }
     HXR5SimCard::Guard guard(card);
-    card.TraceLocked(controlCode, kept > 0 ? sent : nullptr, inSize, outSize, bytesReturned, error, request.detail);
+    if (guard.Held())
+        card.TraceLocked(controlCode, kept > 0 ? sent : nullptr, inSize, outSize, bytesReturned, error, request.detail);
     return error;
 }
 

@@ -23,7 +23,8 @@ public:
     static uint32_t IoControl(HXR5SimHandle& handle, uint32_t controlCode, const void* in, uint32_t inSize, void* out,
                               uint32_t outSize, uint32_t& bytesReturned);
     // Bytes of one frame buffer at the card's current geometry and format
-    // (registers 0 and 1; 8 MiB when the device's tables give none).
+    // (registers 0 and 1; 8 MiB when the device's tables give none); 0 when
+    // the card's lock is not free.
     static uint64_t FrameBytes(HXR5SimCard& card);
     // What the handle still holds when it is closed: its mappings and locks.
     static void Release(HXR5SimHandle& handle);

@@ -26,6 +26,8 @@ uint32_t HXR5SimInterruptWatcher::Add(const void* owner, uint32_t kind, uint64_t
     uint32_t count = 0;
     {
         HXR5SimCard::Guard guard(*card);
+        if (!guard.Held())
+            return guard.Error();
         if (const uint32_t error = card->InterruptCountLocked(kind, count))
             return error;
     }
@@ -65,12 +67,18 @@ void HXR5SimInterruptWatcher::Run() {
         uint32_t counts[kHXR5SimInterruptKinds];
         uint64_t next = 0;
         const uint64_t now = HXR5SimCard::NowNs();
+        bool looked = false;
         {
             HXR5SimCard::Guard guard(*card);
-            next = card->AdvanceTickersLocked(now);
-            std::copy(std::begin(card->Shared().interrupts.count), std::end(card->Shared().interrupts.count), counts);
+            if (guard.Held()) {
+                next = card->AdvanceTickersLocked(now);
+                std::copy(std::begin(card->Shared().interrupts.count), std::end(card->Shared().interrupts.count),
+                          counts);
+                looked = true;
+            }
         }
-        if (!card->IsRemoved()) {
+        // A lock that is not free skips this look; the next one comes after the idle wait.
+        if (looked && !card->IsRemoved()) {
             std::lock_guard<std::mutex> guard(lock);
             for (Subscription& s : subscriptions)
                 if (counts[s.kind] != s.seen) {

@@ -85,6 +85,8 @@ uint32_t ReadRegisters(HXR5SimRequest& r) {
     std::vector<uint32_t> values;
     {
         HXR5SimCard::Guard guard(r.card);
+        if (!guard.Held())
+            return guard.Error();
         for (const uint32_t number : requested) {
             uint32_t value = 0;
             if (r.card.ReadRegisterLocked(number, value, 0xFFFFFFFF, 0) == 0) {
@@ -114,6 +116,8 @@ uint32_t WriteRegisters(HXR5SimRequest& r) {
     std::vector<uint16_t> failed;
     {
         HXR5SimCard::Guard guard(r.card);
+        if (!guard.Held())
+            return guard.Error();
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t* info = &records[uint64_t(i) * 4];
             if (r.card.WriteRegisterLocked(info[0], info[1], info[2], info[3]) != 0)
@@ -140,6 +144,8 @@ uint32_t BankSelect(HXR5SimRequest& r) {
     if (const int error = HXR5SimUserMemory::CopyIn(targetInfo, target.address, 16))
         return static_cast<uint32_t>(error);
     HXR5SimCard::Guard guard(r.card);
+    if (!guard.Held())
+        return guard.Error();
     if (const uint32_t error = r.card.WriteRegisterLocked(bankInfo[0], bankInfo[1], bankInfo[2], bankInfo[3]))
         return error;
     if (write)
@@ -161,6 +167,8 @@ uint32_t VirtualData(HXR5SimRequest& r) {
         if (const int error = HXR5SimUserMemory::CopyIn(bytes.data(), buffer.address, bytes.size()))
             return static_cast<uint32_t>(error);
     HXR5SimCard::Guard guard(r.card);
+    if (!guard.Held())
+        return guard.Error();
     HXR5SimVirtualData* slot = nullptr;
     HXR5SimVirtualData* spare = nullptr;
     for (HXR5SimVirtualData& v : r.card.Shared().virtualData) {
@@ -248,6 +256,8 @@ uint32_t Bitstream(HXR5SimRequest& r) {
             return static_cast<uint32_t>(error);
     }
     HXR5SimCard::Guard guard(r.card);
+    if (!guard.Held())
+        return guard.Error();
     HXR5SimCardShared& s = r.card.Shared();
     if (flags & 1) {
         if (const uint32_t error = Reconfigure(r.card, flags, data))
@@ -268,6 +278,8 @@ uint32_t Bitstream(HXR5SimRequest& r) {
 // 'stch': taken and answered with status 0.
 uint32_t StreamChannel(HXR5SimRequest& r) {
     HXR5SimCard::Guard guard(r.card);
+    if (!guard.Held())
+        return guard.Error();
     HXR5SimCardShared& s = r.card.Shared();
     ++s.streamMessages;
     s.lastStream = r.U32(32);
@@ -284,6 +296,8 @@ uint32_t SDIStatistics(HXR5SimRequest& r) {
     uint8_t records[8 * 32] = {};
     {
         HXR5SimCard::Guard guard(r.card);
+        if (!guard.Held())
+            return guard.Error();
         HXR5SimRegisterFile& registers = r.card.RegistersLocked();
         const uint64_t clock = uint64_t(registers.Peek(kRegRXSDIFreeRunningClockHigh)) << 32 |
                                registers.Peek(kRegRXSDIFreeRunningClockLow);
@@ -313,12 +327,16 @@ uint32_t SDIStatistics(HXR5SimRequest& r) {
 // 'stat': the AutoCirculate ring of the crosspoint at +32, as the status record reports it.
 uint32_t AutoCirculateStatus(HXR5SimRequest& r) {
     HXR5SimCard::Guard guard(r.card);
+    if (!guard.Held())
+        return guard.Error();
     return HXR5SimAutoCirculate::StatusLocked(r.card, r);
 }
 
 // 'stmp': the time stamps of frame +40 (u32) of channel +32 (s64), at +48.
 uint32_t FrameStamp(HXR5SimRequest& r) {
     HXR5SimCard::Guard guard(r.card);
+    if (!guard.Held())
+        return guard.Error();
     const HXR5SimAutoCirculateChannel* ring = HXR5SimAutoCirculate::ChannelRingLocked(r.card, r.U64(32));
     if (!ring)
         return EINVAL;
@@ -371,6 +389,8 @@ uint32_t HXR5SimMessages::Handle(HXR5SimRequest& r) {
         return EINVAL;
     {
         HXR5SimCard::Guard guard(r.card);
+        if (!guard.Held())
+            return guard.Error();
         if (const uint32_t fault = r.card.FaultLocked(kHXR5SimFaultMessage, kind))
             return fault;
     }

@@ -26,7 +26,8 @@ struct Bench {
         port->Open(HXR5SimDevicePort::DevicePath(bus.name, 0), false, handle);
         card = port->CardOf(handle);
         HXR5SimCard::Guard guard(*card);
-        card->Shared().traceEnabled = trace ? 1 : 0;
+        if (guard.Held())
+            card->Shared().traceEnabled = trace ? 1 : 0;
     }
     ~Bench() { port->Close(handle); }
     uint32_t Register(uint32_t flags, uint32_t number, uint32_t value = 0) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "hxr5_mailbox_message.h"
 #include "hxr5_sim_layout.h"
@@ -90,7 +91,7 @@ TEST(HXR5SimProcessTest, DestroyAllDoesNotWaitForeverOnAHeldBusLock) {
     HXR5SimSharedObject busObject;
     ASSERT_EQ(busObject.Open(prefix + "bus"), 0);
     auto& shared = *static_cast<HXR5SimBusShared*>(busObject.Address());
-    HXR5SimMutex::Lock(shared.lock);
+    ASSERT_EQ(HXR5SimMutex::LockWithin(shared.lock, HXR5SimMutex::kWaitMs), 0);
 
     const HXR5SimToolResult destroyed = HXR5SimRunTool(bus.name, "destroy-all");
     HXR5SimMutex::Unlock(shared.lock);
@@ -99,6 +100,36 @@ TEST(HXR5SimProcessTest, DestroyAllDoesNotWaitForeverOnAHeldBusLock) {
         << destroyed.out;
     EXPECT_NE(destroyed.out.find("removed 2 shared objects\n"), std::string::npos) << destroyed.out;
     EXPECT_TRUE(HXR5SimSharedObject::List(prefix).empty());
+}
+
+// A card whose lock is never let go (held by a process that does not stop,
+// or its bytes garbled) hangs no one: a register read fails naming the lock,
+// and destroy-all still takes the card and the bus down.
+TEST(HXR5SimProcessTest, CardLockNotFreeFailsInsteadOfHanging) {
+    enum class Lock { kHeld, kGarbled };
+    for (const Lock lock : {Lock::kHeld, Lock::kGarbled}) {
+        SCOPED_TRACE(lock == Lock::kHeld ? "held" : "garbled");
+        HXR5SimTestBus bus;
+        ASSERT_EQ(bus.Add(), 0) << bus.error;
+        const std::shared_ptr<HXR5SimCard> card = bus.Card(0);
+        ASSERT_TRUE(card);
+        HXR5SimMutexStorage& storage = card->Shared().lock;
+        if (lock == Lock::kHeld)
+            ASSERT_EQ(HXR5SimMutex::LockWithin(storage, HXR5SimMutex::kWaitMs), 0);
+        else
+            std::memset(storage.bytes, 0xA5, sizeof(storage.bytes));
+
+        // The bound of the tool's run only ends a hang; each call below takes well under a second.
+        const HXR5SimToolResult read = HXR5SimRunTool(bus.name, "reg read 0 300", "timeout 120 ");
+        EXPECT_EQ(read.exitCode, 1) << read.out;
+        EXPECT_NE(read.out.find("the card's lock was not free within 500 ms"), std::string::npos) << read.out;
+        const HXR5SimToolResult destroyed = HXR5SimRunTool(bus.name, "destroy-all", "timeout 120 ");
+        EXPECT_EQ(destroyed.exitCode, 0) << destroyed.out;
+        EXPECT_NE(destroyed.out.find("removed 2 shared objects\n"), std::string::npos) << destroyed.out;
+        EXPECT_TRUE(HXR5SimSharedObject::List(std::string(HXR5SimBus::kObjectPrefix) + bus.name + ".").empty());
+        if (lock == Lock::kHeld)
+            HXR5SimMutex::Unlock(storage);
+    }
 }
 
 // A name someone else made first is never taken over: an object open to

@@ -91,7 +91,19 @@ struct Arguments {
     }
 };
 
-std::string ErrorText(uint32_t error) { return error == 0 ? "" : std::strerror(static_cast<int>(error)); }
+std::string ErrorText(uint32_t error) {
+    if (error == HXR5SimMutexGuard::kNotTaken)
+        return "the card's lock was not free within " + std::to_string(HXR5SimMutex::kWaitMs) +
+               " ms (its holder stopped, or the lock is broken)";
+    return error == 0 ? "" : std::strerror(static_cast<int>(error));
+}
+
+// False, saying so, when the guard did not get the card's lock.
+bool Held(const HXR5SimCard::Guard& guard, std::ostream& err) {
+    if (!guard.Held())
+        err << "hxr5sim: " << ErrorText(guard.Error()) << "\n";
+    return guard.Held();
+}
 
 std::unique_ptr<HXR5SimBus> OpenBus(const std::string& bus, bool create, std::ostream& err) {
     std::unique_ptr<HXR5SimBus> opened;
@@ -318,6 +330,8 @@ int Fault(const std::string& bus, const std::vector<std::string>& args, std::ost
         if (state != "on" && state != "off")
             throw UsageError{what + " takes on or off"};
         HXR5SimCard::Guard guard(*card);
+        if (!Held(guard, err))
+            return kFailed;
         HXR5SimCardShared& s = card->Shared();
         uint32_t& flag = what == "exclusive"    ? s.exclusiveOpen
                          : what == "short-p2p"  ? s.shortP2PReply
@@ -368,6 +382,8 @@ int Trace(const std::string& bus, const std::vector<std::string>& args, std::ost
         return kFailed;
     const uint32_t wanted = a.words.size() > 1 ? U32(a.words[1], "count") : 20;
     HXR5SimCard::Guard guard(*card);
+    if (!Held(guard, err))
+        return kFailed;
     const HXR5SimCardShared& s = card->Shared();
     const auto* ring = reinterpret_cast<const HXR5SimTraceEntry*>(card->Base() + s.traceOffset);
     const uint64_t last = s.traceNext - 1;

@@ -71,6 +71,8 @@ uint32_t HXR5SimTransfer::Handle(HXR5SimRequest& r) {
         return EINVAL;
     const bool playout = direction == Direction::kPlayout;
     const uint64_t frameBytes = HXR5SimDriver::FrameBytes(r.card);
+    if (frameBytes == 0)
+        return HXR5SimMutexGuard::kNotTaken;
     const HXR5SimBufferField video = HXR5SimBufferField::At(r, kVideoBuffer);
     if (video.byteCount > frameBytes)
         return EINVAL;
@@ -82,6 +84,8 @@ uint32_t HXR5SimTransfer::Handle(HXR5SimRequest& r) {
     bool extractsTimeCodes = false;
     {
         HXR5SimCard::Guard guard(r.card);
+        if (!guard.Held())
+            return guard.Error();
         const HXR5SimAutoCirculateChannel* ring = HXR5SimAutoCirculate::RingLocked(r.card, crosspoint);
         if (!ring)
             return EINVAL;
@@ -145,6 +149,8 @@ uint32_t HXR5SimTransfer::Handle(HXR5SimRequest& r) {
     bool haveCodes = false;
     {
         HXR5SimCard::Guard guard(r.card);
+        if (!guard.Held())
+            return guard.Error();
         if (HXR5SimAutoCirculateChannel* ring = HXR5SimAutoCirculate::RingLocked(r.card, crosspoint)) {
             if (playout)
                 ++ring->bufferLevel;

@@ -12,6 +12,20 @@ namespace {
 
 pthread_mutex_t* Mutex(HXR5SimMutexStorage& storage) { return reinterpret_cast<pthread_mutex_t*>(storage.bytes); }
 
+int64_t Now(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+timespec At(int64_t ns) { return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)}; }
+
+// Takes the lock by a deadline of the steady clock.
+int TimedLock(pthread_mutex_t* mutex, int64_t deadline) {
+    const timespec until = At(deadline);
+    return pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &until);
+}
+
 }  // namespace
 
 int HXR5SimMutex::Initialise(HXR5SimMutexStorage& storage) {
@@ -28,33 +42,16 @@ int HXR5SimMutex::Initialise(HXR5SimMutexStorage& storage) {
     return error;
 }
 
-bool HXR5SimMutex::Lock(HXR5SimMutexStorage& storage) {
-    const int error = pthread_mutex_lock(Mutex(storage));
-    if (error == EOWNERDEAD) {
-        pthread_mutex_consistent(Mutex(storage));
-        return true;
-    }
-    return false;
-}
-
-bool HXR5SimMutex::LockWithin(HXR5SimMutexStorage& storage, uint32_t milliseconds) {
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += milliseconds / 1000;
-    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_nsec -= 1000000000L;
-        ++deadline.tv_sec;
-    }
+int HXR5SimMutex::LockWithin(HXR5SimMutexStorage& storage, uint32_t milliseconds) {
+    const int64_t deadline = Now(CLOCK_MONOTONIC) + int64_t(milliseconds) * 1000000;
     int error;
     do
-        error = pthread_mutex_clocklock(Mutex(storage), CLOCK_MONOTONIC, &deadline);
+        error = TimedLock(Mutex(storage), deadline);
     while (error == EINTR);
     if (error == EOWNERDEAD) {
         pthread_mutex_consistent(Mutex(storage));
-        return true;
     }
-    return error == 0;
+    return error;
 }
 
 void HXR5SimMutex::Unlock(HXR5SimMutexStorage& storage) { pthread_mutex_unlock(Mutex(storage)); }
