@@ -38,13 +38,17 @@ else
   failed+=("tests (not run: the build failed)")
 fi
 
-# The base library's tests once more under ThreadSanitizer (locks, threads,
-# shared memory). Skipped when the main build is itself a sanitizer build.
+# The threaded modules' tests once more under ThreadSanitizer (locks,
+# threads, shared memory): the base library and the simulated card. Skipped
+# when the main build is itself a sanitizer build.
 if [[ "${CMAKE_ARGS:-}" != *ZOK_SANITIZE* ]]; then
   tsan="$build-tsan"
-  if stage "ThreadSanitizer build" configure_and_build "$tsan" -DZOK_SANITIZE=thread -- --target zokbase_tests; then
-    TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" stage "ThreadSanitizer tests" \
-      "$tsan/bin/zokbase_tests" --gtest_brief=1
+  tsan_tests=(zokbase_tests zokhxr5sim_tests)
+  if stage "ThreadSanitizer build" configure_and_build "$tsan" -DZOK_SANITIZE=thread -- --target "${tsan_tests[@]}"; then
+    for t in "${tsan_tests[@]}"; do
+      TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" stage "ThreadSanitizer tests ($t)" \
+        "$tsan/bin/$t" --gtest_brief=1
+    done
   else
     failed+=("ThreadSanitizer tests (not run: the build failed)")
   fi

@@ -5,6 +5,17 @@
 #include <cerrno>
 #include <ctime>
 
+#if defined(__SANITIZE_THREAD__)
+#define HXR5SIM_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HXR5SIM_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef HXR5SIM_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
+
 static_assert(sizeof(pthread_mutex_t) <= sizeof(HXR5SimMutexStorage::bytes));
 static_assert(alignof(pthread_mutex_t) <= alignof(HXR5SimMutexStorage));
 
@@ -22,8 +33,21 @@ timespec At(int64_t ns) { return {static_cast<time_t>(ns / 1000000000), static_c
 
 // Takes the lock by a deadline of the steady clock.
 int TimedLock(pthread_mutex_t* mutex, int64_t deadline) {
+#ifdef HXR5SIM_THREAD_SANITIZER
+    // ThreadSanitizer (of g++ 12) follows only the timed lock that counts in
+    // the wall clock: waits of at most 100 ms of it, until the steady deadline.
+    constexpr int64_t kSliceNs = 100000000;
+    for (;;) {
+        const int64_t left = deadline - Now(CLOCK_MONOTONIC);
+        const timespec until = At(Now(CLOCK_REALTIME) + (left < 0 ? 0 : left < kSliceNs ? left : kSliceNs));
+        const int error = pthread_mutex_timedlock(mutex, &until);
+        if (error != ETIMEDOUT || left <= 0)
+            return error;
+    }
+#else
     const timespec until = At(deadline);
     return pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &until);
+#endif
 }
 
 }  // namespace
@@ -50,6 +74,12 @@ int HXR5SimMutex::LockWithin(HXR5SimMutexStorage& storage, uint32_t milliseconds
     while (error == EINTR);
     if (error == EOWNERDEAD) {
         pthread_mutex_consistent(Mutex(storage));
+#ifdef HXR5SIM_THREAD_SANITIZER
+        // The sanitizer records a timed lock only when it answers 0; it is
+        // told of this one so that the unlock matches.
+        __tsan_mutex_pre_lock(Mutex(storage), 0);
+        __tsan_mutex_post_lock(Mutex(storage), 0, 0);
+#endif
     }
     return error;
 }
