@@ -1,16 +1,18 @@
-// Load time and peak heap of a full 32 MiB flash image in MCS form (about 2.2
-// million lines), read by CHXR5MCSfile and, side by side on the same file, by
-// the plain way of one string per line. The heap is counted by this binary's
-// own operator new.
+// Load time and peak memory of a flash image in MCS form read by CHXR5MCSfile:
+// opened, and opened with its bytes extracted; beside it, the same file read
+// the plain way of one string per line. The image is a file made by this run
+// (32 MiB of data in 16-byte records, about 2.2 million lines) unless
+// ZOK_MCS_BENCH_IMAGE names one, with ZOK_MCS_BENCH_BYTES its data bytes from
+// address 0 (scripts/bench_mcsfile.sh runs objcopy beside it on such a file).
+// Memory is the process's peak resident set: reset before each measurement
+// and read after it, so it counts every allocation, the C library's too.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -18,45 +20,46 @@
 
 namespace {
 
-std::atomic<int64_t> gLive{0};
-std::atomic<int64_t> gPeak{0};
-constexpr size_t kHeader = 16;  // keeps the block size in front of each block
-
-void* CountedAllocate(size_t size) {
-    void* block = std::malloc(size + kHeader);
-    if (!block)
-        return nullptr;
-    *static_cast<size_t*>(block) = size;
-    const int64_t live = gLive.fetch_add(int64_t(size)) + int64_t(size);
-    int64_t peak = gPeak.load();
-    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
+// A /proc/self/status field in KiB; -1 when the system does not give it.
+double StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    const std::string wanted = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(wanted, 0) == 0)
+            return std::atof(line.c_str() + wanted.size());
     }
-    return static_cast<char*>(block) + kHeader;
+    return -1;
 }
 
-void CountedFree(void* p) {
-    if (!p)
-        return;
-    void* block = static_cast<char*>(p) - kHeader;
-    gLive.fetch_sub(int64_t(*static_cast<size_t*>(block)));
-    std::free(block);
-}
-
-// Peak heap above what was live when the measurement began, in MiB.
-class PeakHeap {
+// Peak resident set of the process since it was made, in MiB. Making it
+// resets the peak to what is resident now (writing 5 to clear_refs).
+class PeakResident {
 public:
-    PeakHeap() : fBase(gLive.load()) { gPeak.store(fBase); }
-    double MiB() const { return double(gPeak.load() - fBase) / (1024.0 * 1024.0); }
+    PeakResident() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        fBefore = StatusKiB("VmRSS") / 1024.0;
+    }
+    double Before() const { return fBefore; }
+    double Peak() const { return StatusKiB("VmHWM") / 1024.0; }
 
 private:
-    int64_t fBase;
+    double fBefore;
 };
 
 constexpr uint32_t kImageBytes = 32u << 20;
 
-// The image file, made once per run: 32 MiB of data in 16-byte records.
-const std::string& ImagePath() {
-    static const std::string path = [] {
+struct Image {
+    std::string path;
+    uint64_t bytes;  // data bytes from address 0
+};
+
+// The image, made once per run unless the environment names one.
+const Image& BenchImage() {
+    static const Image image = [] {
+        if (const char* given = std::getenv("ZOK_MCS_BENCH_IMAGE")) {
+            const char* bytes = std::getenv("ZOK_MCS_BENCH_BYTES");
+            return Image{given, bytes ? std::strtoull(bytes, nullptr, 0) : 0};
+        }
         const std::string p =
             (std::filesystem::temp_directory_path() / ("chxr5_mcsfile_bench-" + std::to_string(getpid()) + ".mcs"))
                 .string();
@@ -72,64 +75,64 @@ const std::string& ImagePath() {
             out << CHXR5MCSfile::MakeRecordLine(0, uint16_t(address), record.data(), 16) << "\r\n";
         }
         out << ":00000001FF\r\n";
-        std::atexit([] { std::filesystem::remove(ImagePath()); });
-        return p;
+        std::atexit([] { std::filesystem::remove(BenchImage().path); });
+        return Image{p, kImageBytes};
     }();
-    return path;
+    return image;
+}
+
+void Report(benchmark::State& state, const PeakResident& memory) {
+    state.counters["rss_before_MiB"] = memory.Before();
+    state.counters["peak_rss_MiB"] = memory.Peak();
+    state.counters["file_MiB"] = double(std::filesystem::file_size(BenchImage().path)) / (1024.0 * 1024.0);
 }
 
 void BM_MCSOpen(benchmark::State& state) {
-    const std::string& path = ImagePath();
-    double peak = 0;
+    const Image& image = BenchImage();
     size_t lines = 0;
     for (auto _ : state) {
-        PeakHeap heap;
+        PeakResident memory;
         CHXR5MCSfile mcs;
-        if (!mcs.Open(path))
+        if (!mcs.Open(image.path))
             state.SkipWithError(mcs.GetLastError().c_str());
         lines = mcs.LineCount();
-        peak = heap.MiB();
+        Report(state, memory);
     }
     state.counters["lines"] = double(lines);
-    state.counters["peak_heap_MiB"] = peak;
-    state.counters["file_MiB"] = double(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
 }
 
 void BM_MCSOpenAndExtract(benchmark::State& state) {
-    const std::string& path = ImagePath();
-    double peak = 0;
+    const Image& image = BenchImage();
     size_t bytes = 0;
     for (auto _ : state) {
-        PeakHeap heap;
+        PeakResident memory;
         CHXR5MCSfile mcs;
-        mcs.Open(path);
+        if (!mcs.Open(image.path))
+            state.SkipWithError(mcs.GetLastError().c_str());
         std::vector<uint8_t> data;
         uint16_t start = 0;
         bytes = mcs.GetPartitionData(data, 0, start);
-        peak = heap.MiB();
+        Report(state, memory);
     }
-    if (bytes != kImageBytes)
+    if (image.bytes != 0 && bytes != image.bytes)
         state.SkipWithError("the image was not extracted whole");
     state.counters["extracted_MiB"] = double(bytes) / (1024.0 * 1024.0);
-    state.counters["peak_heap_MiB"] = peak;
 }
 
 // The same file read as one std::string per line, for comparison.
 void BM_StringPerLine(benchmark::State& state) {
-    const std::string& path = ImagePath();
-    double peak = 0;
+    const Image& image = BenchImage();
     size_t lines = 0;
     for (auto _ : state) {
-        PeakHeap heap;
-        std::ifstream in(path, std::ios::binary);
+        PeakResident memory;
+        std::ifstream in(image.path, std::ios::binary);
         std::vector<std::string> table;
         for (std::string line; std::getline(in, line);)
             table.push_back(line);
         lines = table.size();
-        peak = heap.MiB();
+        Report(state, memory);
     }
     state.counters["lines"] = double(lines);
-    state.counters["peak_heap_MiB"] = peak;
 }
 
 BENCHMARK(BM_MCSOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -137,18 +140,3 @@ BENCHMARK(BM_MCSOpenAndExtract)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StringPerLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-void* operator new(size_t size) {
-    if (void* p = CountedAllocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
