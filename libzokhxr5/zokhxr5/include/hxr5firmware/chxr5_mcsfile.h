@@ -3,15 +3,20 @@
 // segments that extended linear address records announce, extracts the bytes
 // of a flash region, reads the bitstream header at the start of the image, and
 // writes a new image in which a bitstream file and an information text replace
-// the image's lower part. Every line is checked when read. One thread at a time.
+// the image's lower part. Every line is checked when read; the lines are held
+// as the bytes they carry, so memory grows with the image's data, not its text.
+// One thread at a time.
 #pragma once
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class CHXR5MCSfileLineTable;
 
 enum HXR5MCSRecordType : uint32_t {
     HXR5_MCS_RECORD_NONE = 0,                      // none, or a record type not handled
@@ -89,8 +94,11 @@ public:
     void SetOutput(std::ostream& output) { fOutput = &output; }
     // The information text: generation and original image times, and what InsertBitFile added.
     const std::string& GetInformationText() const { return fInformation; }
-    size_t LineCount() const { return fLines.size(); }
-    std::string_view Line(size_t index) const;
+    size_t LineCount() const;
+    // A line of the table, without its terminator; empty past the last line.
+    std::string Line(size_t index) const;
+    // Bytes the line table holds.
+    size_t LineTableBytes() const;
 
     // Parses one line as ParseCurrentRecord does: false for an empty line or a
     // lone ':'; fields that do not parse read as 0 (the address stays).
@@ -102,27 +110,21 @@ public:
     static std::string MakeRecordLine(uint8_t type, uint16_t address, const uint8_t* data, size_t count);
 
 private:
-    struct LineSpan {
-        uint32_t offset;  // into fText
-        uint32_t length;  // without line terminator
-    };
-
-    // Checks the lines added since firstLine and empties the table at the
-    // first bad one; false then.
-    bool CheckLines(size_t firstLine);
-    void AddLine(std::string_view text);
     void ReadLinesFromStream(uint32_t count);
-    bool BuildAndWriteImage(const std::string& bitfilePath, const std::string& mcsPath, const std::string& info);
+    // Takes one line of the file (number counts from 1, empty lines too);
+    // false when reading ends: at a bad line (reported, the table emptied).
+    bool TakeLine(std::string_view line, size_t number, size_t& emptyLines);
+    // GetPartitionData keeping at most keepAtMost bytes of the region; the
+    // vector grows once, to what it keeps.
     uint32_t CollectRegion(std::vector<uint8_t>& bytes, uint16_t upper, uint16_t& startAddress, bool fromCurrent,
                            size_t keepAtMost);
 
-    std::ifstream fStream;         // the image file while it is read
-    uint64_t fFileSize;            // bytes, noted by Open; 0 otherwise
-    std::string fText;             // every line's text, one after the other
-    std::vector<LineSpan> fLines;  // the line table
-    size_t fCurrent;               // line read by ParseCurrentRecord
-    size_t fFound;                 // line set by FindExtendedLinearAddressRecord; LineCount() when none
-    bool fLinesGood;               // the last ReadLines met no bad line
+    std::ifstream fStream;                          // the image file while it is read
+    uint64_t fFileSize;                             // bytes, noted by Open; 0 otherwise
+    std::unique_ptr<CHXR5MCSfileLineTable> fLines;  // the line table
+    size_t fCurrent;                                // line read by ParseCurrentRecord
+    size_t fFound;    // line set by FindExtendedLinearAddressRecord; LineCount() when none
+    bool fLinesGood;  // the last ReadLines met no bad line
     std::string fFirstLine;
     std::string fInformation;
     std::string fBitfileDate, fBitfileTime, fBitfileDesignName, fBitfilePartName;

@@ -1,5 +1,7 @@
 #include "chxr5_mcsfile.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
 #include <iostream>
@@ -7,6 +9,7 @@
 #include <new>
 
 #include "chxr5_bitfile.h"
+#include "chxr5_mcsfile_line_table.h"
 #include "hxr5_buffer.h"
 #include "hxr5_hex.h"
 #include "zok_debug.h"
@@ -15,9 +18,74 @@
 namespace {
 
 const char kSourceName[] = "hxr5mcsfile.cpp";
-const char kEndOfFileLine[] = ":00000001FF";
-constexpr size_t kHeaderBytes = 64 * 1024;  // bytes of segment 0 kept for the bitstream header
-constexpr uint32_t kRecordBytes = 16;       // data bytes per written record
+constexpr size_t kHeaderBytes = 64 * 1024;   // bytes of segment 0 kept for the bitstream header
+constexpr uint32_t kRecordBytes = 16;        // data bytes per written record
+constexpr size_t kReadBlock = 256 * 1024;    // bytes of the file read at once
+constexpr size_t kMaxRecordBytes = 5 + 255;  // count, address, type, data, checksum
+
+// Per character: its value as a hexadecimal digit, kLowerCase added for a
+// lower-case one, or kNotDigit.
+constexpr uint8_t kLowerCase = 0x10, kNotDigit = 0x80;
+constexpr std::array<uint8_t, 256> kDigitTable = [] {
+    std::array<uint8_t, 256> table{};
+    for (size_t c = 0; c < table.size(); ++c)
+        table[c] = kNotDigit;
+    for (uint8_t d = 0; d < 10; ++d)
+        table['0' + d] = d;
+    for (uint8_t d = 0; d < 6; ++d) {
+        table['A' + d] = uint8_t(10 + d);
+        table['a' + d] = uint8_t((10 + d) | kLowerCase);
+    }
+    return table;
+}();
+
+// The bytes of a well-formed record line (as CHXR5MCSfile::CheckRecordLine
+// has it) without the checksum, in one pass; false for any other line, which
+// the check then names. upperCase tells whether every digit is upper case.
+bool DecodeRecordLine(std::string_view line, uint8_t* bytes, bool& upperCase) {
+    if (line.size() < 11 || line.size() % 2 == 0 || line[0] != ':' || line.size() > 1 + 2 * kMaxRecordBytes)
+        return false;
+    const size_t n = (line.size() - 1) / 2;
+    const auto* text = reinterpret_cast<const unsigned char*>(line.data()) + 1;
+    uint8_t flags = 0;
+    uint32_t sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t high = kDigitTable[text[2 * i]], low = kDigitTable[text[2 * i + 1]];
+        flags |= high | low;
+        const uint8_t b = uint8_t((high & 0xF) << 4 | (low & 0xF));
+        bytes[i] = b;
+        sum += b;
+    }
+    if (flags & kNotDigit)
+        return false;
+    const uint32_t count = bytes[0], type = bytes[3];
+    const uint32_t expectedCount = type == 1 ? 0 : (type == 2 || type == 4) ? 2 : count;
+    if (n - 5 != count || count != expectedCount || (sum & 0xFF) != 0)
+        return false;
+    upperCase = (flags & kLowerCase) == 0;
+    return true;
+}
+
+// A record read from a group of lines: its kind, and for data the bytes.
+struct GroupRecord {
+    HXR5MCSRecordType kind = HXR5_MCS_RECORD_NONE;
+    bool isRecordLine = false;  // starts with ':'
+    bool haveValue = false;     // an address record's four digits read
+    uint32_t value = 0;         // of an address record
+    uint16_t address = 0;       // load offset of a data record
+    const uint8_t* data = nullptr;
+    size_t bytes = 0;  // data bytes of the group's lines
+};
+
+HXR5MCSRecordType KindOfType(uint32_t type) {
+    switch (type) {
+    case 0: return HXR5_MCS_RECORD_DATA;
+    case 1: return HXR5_MCS_RECORD_END_OF_FILE;
+    case 2: return HXR5_MCS_RECORD_EXTENDED_SEGMENT_ADDRESS;
+    case 4: return HXR5_MCS_RECORD_EXTENDED_LINEAR_ADDRESS;
+    default: return HXR5_MCS_RECORD_NONE;
+    }
+}
 
 // The value of count hex digits at offset; false when the line is too short or
 // a character is not a hex digit.
@@ -33,6 +101,40 @@ bool ReadHex(std::string_view line, size_t offset, size_t count, uint32_t& value
     }
     value = v;
     return true;
+}
+
+// Reads a group as CHXR5MCSfile::ParseRecordLine reads its first line; the
+// data bytes of a text line are read into spare (kMaxRecordBytes bytes), those
+// that do not parse as 0xFF.
+GroupRecord ReadGroup(const CHXR5MCSfileLineTable::Group& group, uint8_t* spare) {
+    GroupRecord r;
+    if (!group.isText) {
+        r.kind = KindOfType(group.type);
+        r.isRecordLine = true;
+        r.address = group.address;
+        r.haveValue = group.count >= 2;
+        r.value = r.haveValue ? uint32_t(group.data[0]) << 8 | group.data[1] : 0;
+        r.data = group.data;
+        r.bytes = group.lines * group.count;
+        return r;
+    }
+    const std::string_view line = group.text;
+    HXR5MCSRecord record;
+    CHXR5MCSfile::ParseRecordLine(line, record);
+    r.kind = record.recordType;
+    r.isRecordLine = !line.empty() && line[0] == ':';
+    r.address = record.address;
+    r.haveValue = ReadHex(line, 9, 4, r.value);
+    if (r.kind == HXR5_MCS_RECORD_DATA) {
+        for (size_t k = 0; k < record.byteCount; ++k) {
+            uint32_t byte = 0xFF;
+            ReadHex(line, 9 + 2 * k, 2, byte);
+            spare[k] = uint8_t(byte);
+        }
+        r.data = spare;
+        r.bytes = record.byteCount;
+    }
+    return r;
 }
 
 // The C library's asctime text of a local time, new line included.
@@ -65,15 +167,21 @@ void AppendRegion(std::string& image, const uint8_t* bytes, size_t count, uint16
 
 }  // namespace
 
-CHXR5MCSfile::CHXR5MCSfile() : fFileSize(0), fCurrent(0), fFound(0), fLinesGood(true), fOutput(&std::cout) { Close(); }
+CHXR5MCSfile::CHXR5MCSfile()
+    : fFileSize(0),
+      fLines(std::make_unique<CHXR5MCSfileLineTable>()),
+      fCurrent(0),
+      fFound(0),
+      fLinesGood(true),
+      fOutput(&std::cout) {
+    Close();
+}
 
 CHXR5MCSfile::~CHXR5MCSfile() { Close(); }
 
-std::string_view CHXR5MCSfile::Line(size_t index) const {
-    if (index >= fLines.size())
-        return {};
-    return std::string_view(fText).substr(fLines[index].offset, fLines[index].length);
-}
+size_t CHXR5MCSfile::LineCount() const { return fLines->LineCount(); }
+std::string CHXR5MCSfile::Line(size_t index) const { return fLines->Line(index); }
+size_t CHXR5MCSfile::LineTableBytes() const { return fLines->MemoryBytes(); }
 
 bool CHXR5MCSfile::Open(const std::string& path) {
     Close();
@@ -108,10 +216,7 @@ void CHXR5MCSfile::Close() {
         fStream.close();
     fStream.clear();
     fFileSize = 0;
-    fText.clear();
-    fText.shrink_to_fit();
-    fLines.clear();
-    fLines.shrink_to_fit();
+    fLines->Clear();
     fCurrent = 0;
     fFound = 0;
     fFirstLine.clear();
@@ -122,21 +227,13 @@ void CHXR5MCSfile::Close() {
     fBitfilePartName.clear();
 }
 
-void CHXR5MCSfile::AddLine(std::string_view text) {
-    if (!text.empty() && text.back() == '\r')
-        text.remove_suffix(1);
-    fLines.push_back({uint32_t(fText.size()), uint32_t(text.size())});
-    fText.append(text);
-}
-
 uint64_t CHXR5MCSfile::ReadLines(uint32_t count) {
     if (!fStream.is_open())
         return 0;
     try {
         ReadLinesFromStream(count);
     } catch (const std::bad_alloc&) {
-        fText.clear();
-        fLines.clear();
+        fLines->Clear();
         fLinesGood = false;
         ReportError("CHXR5MCSfile::ReadLines: not enough memory for the " + std::to_string(fFileSize) + "-byte image");
     }
@@ -146,67 +243,87 @@ uint64_t CHXR5MCSfile::ReadLines(uint32_t count) {
 void CHXR5MCSfile::ReadLinesFromStream(uint32_t count) {
     fStream.clear();
     fStream.seekg(0);
-    fText.clear();
-    fLines.clear();
+    fLines->Clear();
     fCurrent = 0;
     fFound = 0;
-    if (count == 0) {
-        // Every line: the file is read at once and its lines are packed
-        // together in place, without their terminators.
-        std::string text(size_t(fFileSize), '\0');
-        fStream.read(text.data(), std::streamsize(text.size()));
-        text.resize(size_t(fStream.gcount()));
-        if (fStream) {  // the file grew since its size was taken
-            char more[4096];
-            while (fStream.read(more, sizeof more) || fStream.gcount() > 0)
-                text.append(more, size_t(fStream.gcount()));
-        }
-        fLines.reserve(text.size() / 40 + 16);
-        size_t write = 0;
-        for (size_t start = 0; start < text.size();) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            size_t length = end - start;
-            if (length > 0 && text[start + length - 1] == '\r')
-                --length;
-            std::memmove(text.data() + write, text.data() + start, length);  // write <= start
-            fLines.push_back({uint32_t(write), uint32_t(length)});
-            write += length;
+    fLinesGood = true;
+    if (count == 0)
+        fLines->Reserve(size_t(fFileSize / 2) + 64);  // record lines take less than half their text
+    // The file is read in large blocks (small ones for a small file or a few
+    // lines) and its lines taken where they lie; a line longer than the block
+    // grows it.
+    std::vector<char> block(count == 0 ? std::clamp<size_t>(size_t(fFileSize) + 1, 4096, kReadBlock) : 4096);
+    size_t held = 0;        // bytes of the block holding file text
+    size_t number = 0;      // lines seen
+    size_t emptyLines = 0;  // empty lines not yet followed by another
+    bool going = true;
+    while (going) {
+        if (held == block.size())
+            block.resize(block.size() * 2);
+        fStream.read(block.data() + held, std::streamsize(block.size() - held));
+        held += size_t(fStream.gcount());
+        const bool atEnd = !fStream;
+        size_t start = 0;
+        while (going) {
+            const void* newLine = std::memchr(block.data() + start, '\n', held - start);
+            if (!newLine)
+                break;
+            const size_t end = size_t(static_cast<const char*>(newLine) - block.data());
+            going = (count == 0 || number < count) &&
+                    TakeLine(std::string_view(block.data() + start, end - start), ++number, emptyLines);
             start = end + 1;
         }
-        text.resize(write);
-        fText = std::move(text);
-    } else {
-        std::string line;
-        for (uint32_t n = 0; n < count && std::getline(fStream, line); ++n)
-            AddLine(line);
-    }
-    // Empty lines at the end of a file are no records.
-    while (!fLines.empty() && fLines.back().length == 0) {
-        fText.resize(fLines.back().offset);
-        fLines.pop_back();
-    }
-    fLinesGood = CheckLines(0);
-    if (fLinesGood && count != 0)
-        AddLine(kEndOfFileLine);
-}
-
-bool CHXR5MCSfile::CheckLines(size_t firstLine) {
-    for (size_t i = firstLine; i < fLines.size(); ++i) {
-        const std::string_view line = Line(i);
-        // The first line may be a text line (package number and date).
-        if (i == 0 && !line.empty() && line[0] != ':')
-            continue;
-        std::string problem;
-        if (!CheckRecordLine(line, problem)) {
-            ReportError("CHXR5MCSfile::ReadLines: line " + std::to_string(i + 1) + " " + problem);
-            fText.clear();
-            fLines.clear();
-            return false;
+        held -= start;
+        std::memmove(block.data(), block.data() + start, held);
+        if (going && atEnd) {
+            if (held > 0 && (count == 0 || number < count))
+                TakeLine(std::string_view(block.data(), held), ++number, emptyLines);
+            going = false;
         }
     }
-    return true;
+    // Empty lines at the end of the file were no records; a part read ends
+    // with an end-of-file record.
+    if (fLinesGood && count != 0) {
+        const uint8_t endOfFile[4] = {0, 0, 0, 1};
+        fLines->AddRecord(endOfFile);
+    }
+    fLines->Trim();
+}
+
+bool CHXR5MCSfile::TakeLine(std::string_view line, size_t number, size_t& emptyLines) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (line.empty()) {
+        ++emptyLines;
+        return true;
+    }
+    std::string problem;
+    if (emptyLines > 0) {
+        number -= emptyLines;
+        problem = "is empty";
+    } else if (number == 1 && line[0] != ':') {
+        // The first line may be a text line (package number and date).
+        fLines->AddText(line);
+        return true;
+    } else {
+        uint8_t bytes[kMaxRecordBytes];
+        bool upperCase = false;
+        if (DecodeRecordLine(line, bytes, upperCase)) {
+            if (upperCase)
+                fLines->AddRecord(bytes);
+            else
+                fLines->AddText(line);  // kept as written: only upper-case lines are found by their text
+            return true;
+        }
+        if (CheckRecordLine(line, problem)) {  // the check has the last word
+            fLines->AddText(line);
+            return true;
+        }
+    }
+    ReportError("CHXR5MCSfile::ReadLines: line " + std::to_string(number) + " " + problem);
+    fLines->Clear();
+    fLinesGood = false;
+    return false;
 }
 
 bool CHXR5MCSfile::CheckRecordLine(std::string_view line, std::string& problem) {
@@ -308,13 +425,20 @@ bool CHXR5MCSfile::IsReady() { return true; }
 
 bool CHXR5MCSfile::FindExtendedLinearAddressRecord(uint16_t upper) {
     const std::string wanted = ":02000004" + HXR5Hex(upper, 4);
-    for (size_t i = 0; i < fLines.size(); ++i) {
-        if (Line(i).substr(0, wanted.size()) == wanted) {
+    CHXR5MCSfileLineTable::Group group;
+    for (size_t i = 0; fLines->GetGroup(i, group); i += group.lines) {
+        // A line kept as bytes was written in upper-case digits: its first 13
+        // characters are these when it carries a count of 2, address 0, type 4
+        // and upper.
+        const bool found = group.isText ? group.text.substr(0, wanted.size()) == wanted
+                                        : group.count == 2 && group.address == 0 && group.type == 4 &&
+                                              (uint32_t(group.data[0]) << 8 | group.data[1]) == upper;
+        if (found) {
             fFound = i;
             return true;
         }
     }
-    fFound = fLines.size();
+    fFound = LineCount();
     return false;
 }
 
@@ -342,8 +466,7 @@ uint32_t CHXR5MCSfile::GetPartitionData(std::vector<uint8_t>& bytes, uint16_t up
 
 uint32_t CHXR5MCSfile::CollectRegion(std::vector<uint8_t>& bytes, uint16_t upper, uint16_t& startAddress,
                                      bool fromCurrent, size_t keepAtMost) {
-    size_t next = 0;    // first line to take
-    uint32_t base = 0;  // flash address that record addresses count from
+    size_t next = 0;  // first line to take
     if (fromCurrent) {
         HXR5MCSRecord record;
         if (!ParseCurrentRecord(record) || (record.recordType != HXR5_MCS_RECORD_EXTENDED_LINEAR_ADDRESS &&
@@ -357,63 +480,71 @@ uint32_t CHXR5MCSfile::CollectRegion(std::vector<uint8_t>& bytes, uint16_t upper
     } else if (upper == 0) {
         // An image whose data starts in the first 64 KiB needs no address
         // record before it: its data starts at the first record line.
-        next = !fLines.empty() && !Line(0).empty() && Line(0)[0] != ':' ? 1 : 0;
+        next = LineCount() > 0 && !Line(0).empty() && Line(0)[0] != ':' ? 1 : 0;
     } else {
         return 0;
     }
 
+    // Two walks over the same lines: the first finds the region's size (and
+    // data running backwards), the second copies it into room made once.
     const size_t before = bytes.size();
-    uint64_t end = 0;    // flash address after the last byte of the region
-    uint64_t taken = 0;  // bytes of the region, kept or not
-    bool first = true;
-    size_t addressLine = SIZE_MAX;  // first address record since the last data record
-    size_t i = next;
-    for (; i < fLines.size(); ++i) {
-        const std::string_view line = Line(i);
-        HXR5MCSRecord record;
-        ParseRecordLine(line, record);
-        uint32_t value = 0;
-        if (record.recordType == HXR5_MCS_RECORD_EXTENDED_LINEAR_ADDRESS ||
-            record.recordType == HXR5_MCS_RECORD_EXTENDED_SEGMENT_ADDRESS) {
-            // Address records between data records: where the next data lands
-            // decides whether the region runs on.
-            if (!ReadHex(line, 9, 4, value))
+    uint64_t total = 0;  // bytes of the region, gaps included
+    for (int pass = 0; pass < 2; ++pass) {
+        uint32_t base = 0;   // flash address that record addresses count from
+        uint64_t end = 0;    // flash address after the last byte of the region
+        uint64_t taken = 0;  // bytes of the region so far, kept or not
+        bool first = true;
+        size_t addressLine = SIZE_MAX;  // first address record since the last data record
+        uint8_t spare[kMaxRecordBytes];
+        CHXR5MCSfileLineTable::Group group;
+        size_t i = next;
+        for (; fLines->GetGroup(i, group); i += group.lines) {
+            const GroupRecord record = ReadGroup(group, spare);
+            if (record.kind == HXR5_MCS_RECORD_EXTENDED_LINEAR_ADDRESS ||
+                record.kind == HXR5_MCS_RECORD_EXTENDED_SEGMENT_ADDRESS) {
+                // Address records between data records: where the next data
+                // lands decides whether the region runs on.
+                if (!record.haveValue)
+                    break;
+                base = record.kind == HXR5_MCS_RECORD_EXTENDED_LINEAR_ADDRESS ? record.value << 16 : record.value << 4;
+                if (addressLine == SIZE_MAX && !first)
+                    addressLine = i;
+                continue;
+            }
+            if (record.kind != HXR5_MCS_RECORD_DATA || !record.isRecordLine)
                 break;
-            base = record.recordType == HXR5_MCS_RECORD_EXTENDED_LINEAR_ADDRESS ? value << 16 : value << 4;
-            if (addressLine == SIZE_MAX && !first)
-                addressLine = i;
-            continue;
+            const uint64_t address = uint64_t(base) + record.address;
+            if (first) {
+                startAddress = record.address;
+                end = address;
+                first = false;
+            } else if (addressLine != SIZE_MAX && (address >> 16) > (end >> 16) + 1) {
+                i = addressLine;  // the next region begins with that address record
+                break;
+            } else if (address < end) {
+                ReportError("CHXR5MCSfile::GetPartitionData: line " + std::to_string(i + 1) + " places data at " +
+                            HXR5Hex8(uint32_t(address)) + ", below " + HXR5Hex8(uint32_t(end)) +
+                            " that earlier records filled");
+                fCurrent = i;
+                return 0;
+            }
+            addressLine = SIZE_MAX;
+            const uint64_t gap = address - end;
+            if (pass == 1 && taken < keepAtMost) {
+                const size_t room = size_t(std::min<uint64_t>(keepAtMost - taken, gap + record.bytes));
+                const size_t fill = size_t(std::min<uint64_t>(room, gap));
+                bytes.insert(bytes.end(), fill, uint8_t(0xFF));
+                bytes.insert(bytes.end(), record.data, record.data + (room - fill));
+            }
+            taken += gap + record.bytes;
+            end = address + record.bytes;
         }
-        if (record.recordType != HXR5_MCS_RECORD_DATA || line[0] != ':')
-            break;
-        const uint64_t address = uint64_t(base) + record.address;
-        if (first) {
-            startAddress = record.address;
-            end = address;
-            first = false;
-        } else if (addressLine != SIZE_MAX && (address >> 16) > (end >> 16) + 1) {
-            i = addressLine;  // the next region begins with that address record
-            break;
-        } else if (address < end) {
-            ReportError("CHXR5MCSfile::GetPartitionData: line " + std::to_string(i + 1) + " places data at " +
-                        HXR5Hex8(uint32_t(address)) + ", below " + HXR5Hex8(uint32_t(end)) +
-                        " that earlier records filled");
-            bytes.resize(before);
-            fCurrent = i;
-            return 0;
+        if (pass == 0) {
+            total = taken;
+            bytes.reserve(before + size_t(std::min<uint64_t>(total, keepAtMost)));
         }
-        addressLine = SIZE_MAX;
-        const uint64_t gap = address - end;
-        for (uint64_t k = 0; k < gap + record.byteCount && taken + k < keepAtMost; ++k) {
-            uint32_t byte = 0xFF;
-            if (k >= gap)
-                ReadHex(line, 9 + 2 * size_t(k - gap), 2, byte);
-            bytes.push_back(uint8_t(byte));
-        }
-        taken += gap + record.byteCount;
-        end = address + record.byteCount;
+        fCurrent = i;
     }
-    fCurrent = i;
     return uint32_t(bytes.size());
 }
 
@@ -527,14 +658,19 @@ bool CHXR5MCSfile::InsertBitFile(const std::string& bitfilePath, const std::stri
 
     // The whole new image, before a line of it goes out.
     std::string image;
-    image.reserve(size_t(n) * 45 / 16 + information.size() * 3 + fText.size() + 64);
-    AppendRegion(image, static_cast<const uint8_t*>(program.GetHostPointer()), n, 0);
-    program.Deallocate();
-    AppendRegion(image, reinterpret_cast<const uint8_t*>(information.data()), information.size(),
-                 uint16_t(kInfoPartitionAddress >> 16));
-    for (size_t i = fFound; i < fLines.size(); ++i) {
-        image += Line(i);
-        image += '\n';
+    try {
+        image.reserve(size_t(n) * 45 / 16 + information.size() * 3 + (LineCount() - fFound) * 45 + 64);
+        AppendRegion(image, static_cast<const uint8_t*>(program.GetHostPointer()), n, 0);
+        program.Deallocate();
+        AppendRegion(image, reinterpret_cast<const uint8_t*>(information.data()), information.size(),
+                     uint16_t(kInfoPartitionAddress >> 16));
+        for (size_t i = fFound; i < LineCount(); ++i) {
+            fLines->AppendLine(i, image);
+            image += '\n';
+        }
+    } catch (const std::bad_alloc&) {
+        ReportError(where + "not enough memory for the new image");
+        return false;
     }
     fInformation = information;
 

@@ -1,6 +1,7 @@
 // Fuzz target (libFuzzer) over the MCS image reader: each input is written to
-// a file of this process and opened as an image; its records are checked and
-// parsed, its regions collected and its bitstream header read.
+// a file of this process and opened as an image; its lines must read back as
+// they were written, its records are checked and parsed, its regions collected
+// and its bitstream header read.
 #include <unistd.h>
 
 #include <cstddef>
@@ -31,7 +32,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CHXR5MCSfile mcs;
     if (mcs.Open(path)) {
+        // The input's lines without their terminators; empty ones at the end are none.
+        std::vector<std::string> lines;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+            start = end + 1;
+        }
+        while (!lines.empty() && lines.back().empty())
+            lines.pop_back();
+        if (mcs.LineCount() != lines.size())
+            std::abort();
         for (size_t i = 0; i < mcs.LineCount(); ++i) {
+            if (mcs.Line(i) != lines[i])
+                std::abort();  // the table gives every line back as it was read
             if (i > 0 && !CHXR5MCSfile::CheckRecordLine(mcs.Line(i), problem))
                 std::abort();  // every line of an opened image is a record
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -117,6 +118,101 @@ TEST_F(CHXR5MCSfileTest, ABadLineFailsTheOpenWithItsNumber) {
     EXPECT_FALSE(mcs.Open(dir.PathOf("none.mcs")));
 }
 
+TEST_F(CHXR5MCSfileTest, BadRecordsAmongManyNameTheirLine) {
+    struct Case {
+        const char* line;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {":10020000000102030405060708090A0B0C0D0E0F77", "has checksum 0x77, expected 0x76"},
+        {":10020000000102030405060708090A0B0C0D0E86", "holds 15 data bytes, its byte count says 16"},
+        {":0400000400000000F8", "is a type 04 record of 4 bytes, not 2"},
+        {":10020000000102030405060708090A0B0C0D0EG076", "has 'G' at position 40, not a hexadecimal digit"},
+        {"PACKAGE_NUMBER 2", "does not start with ':'"},
+        {"", "is empty"},
+    };
+    // Line 30 follows a text line, an address record and 27 data records in a row.
+    const auto image = [](const char* bad, const char* end) {
+        std::string text = std::string("PACKAGE_NUMBER 1 DATE 2024/02/29") + end + kELA0 + end;
+        for (uint32_t i = 0; i < 27; ++i) {
+            const std::vector<uint8_t> data = Counting(uint8_t(i), 16);
+            text += CHXR5MCSfile::MakeRecordLine(0, uint16_t(16 * i), data.data(), 16) + end;
+        }
+        return text + bad + end + kData0Next + end + kEOF + end;
+    };
+    for (const Case& k : cases) {
+        for (const char* end : {"\n", "\r\n"}) {
+            const std::string path = dir.Write("bad.mcs", image(k.line, end));
+            const std::string expected = std::string("CHXR5MCSfile::ReadLines: line 30 ") + k.problem;
+            EXPECT_FALSE(mcs.Open(path)) << k.line;
+            EXPECT_EQ(mcs.GetLastError(), expected);
+            EXPECT_EQ(mcs.LineCount(), 0u) << k.line;
+            EXPECT_FALSE(mcs.OpenHeader(path)) << k.line;
+            EXPECT_EQ(mcs.GetLastError(), expected);
+        }
+    }
+}
+
+TEST_F(CHXR5MCSfileTest, LinesReadBackAsTheyWereWritten) {
+    // Runs of data records broken by a byte count, an address that jumps or
+    // wraps, and lines in lower or mixed case; other record types between.
+    const std::vector<uint8_t> full = Counting(0x40, 255);
+    const std::string longest = CHXR5MCSfile::MakeRecordLine(0, 0x0100, full.data(), full.size());
+    const std::vector<std::string> lines = {
+        "PACKAGE_NUMBER 5 DATE 2022/08/08",
+        kELA0,
+        kData0,
+        kData10,
+        ":08002000A0A1A2A3A4A5A6A7BC",
+        ":10004000000102030405060708090A0B0C0D0E0F38",
+        ":10005000000102030405060708090a0b0c0d0e0f28",
+        ":10006000000102030405060708090A0b0C0d0E0f18",
+        longest,
+        kDataFFE0,
+        kDataFFF0,
+        kData0Next,
+        ":020000021000EC",
+        ":0400000300000000F9",
+        ":0400000500000000F7",
+        ":0200000401f405",
+        kELA1F4,
+        kInfo,
+        kEOF,
+    };
+    for (const char* end : {"\n", "\r\n"}) {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + end;
+        ASSERT_TRUE(OpenText(text + end + end)) << mcs.GetLastError();  // empty lines at the end are dropped
+        ASSERT_EQ(mcs.LineCount(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(mcs.Line(i), lines[i]) << i;
+        EXPECT_EQ(mcs.Line(lines.size()), "");
+    }
+}
+
+TEST_F(CHXR5MCSfileTest, TheLineTableGrowsWithTheDataNotTheText) {
+    std::string text;
+    const std::vector<uint8_t> data = Counting(0x30, 16);
+    for (uint16_t segment = 0; segment < 3; ++segment) {
+        const uint8_t upper[2] = {0, uint8_t(segment)};
+        text += CHXR5MCSfile::MakeRecordLine(4, 0, upper, 2) + "\r\n";
+        for (uint32_t address = 0; address < 0x10000; address += 16)
+            text += CHXR5MCSfile::MakeRecordLine(0, uint16_t(address), data.data(), 16) + "\r\n";
+    }
+    ASSERT_TRUE(OpenText(text + kEOF + "\r\n"));
+    const size_t dataBytes = 3 * 0x10000;
+    EXPECT_LT(mcs.LineTableBytes(), dataBytes + dataBytes / 16) << "text of " << text.size() << " bytes";
+    EXPECT_GE(mcs.LineTableBytes(), dataBytes);
+    // The text spans several of the blocks the file is read in: no line is lost or cut where they meet.
+    EXPECT_EQ(mcs.LineCount(), 3 * 4097 + 1u);
+    std::vector<uint8_t> bytes;
+    uint16_t start = 1;
+    ASSERT_EQ(mcs.GetPartitionData(bytes, 0, start), dataBytes);
+    for (size_t i = 0; i < bytes.size(); i += 16)
+        ASSERT_TRUE(std::equal(data.begin(), data.end(), bytes.begin() + i)) << i;
+}
+
 TEST_F(CHXR5MCSfileTest, FindsSegmentsByTheirUpperCaseRecord) {
     const std::string lowerCase = ":0200000401f405";
     ASSERT_TRUE(OpenText(
@@ -188,14 +284,24 @@ TEST_F(CHXR5MCSfileTest, PartitionsAreWalkedOneAfterTheOther) {
 }
 
 TEST_F(CHXR5MCSfileTest, DataRunningBackwardsIsRefused) {
-    ASSERT_TRUE(OpenText(Lines({kELA0, kData10, kData0, kEOF})));
-    std::vector<uint8_t> bytes = {7};
-    uint16_t start = 0;
-    EXPECT_EQ(mcs.GetPartitionData(bytes, 0, start), 0u);
-    EXPECT_EQ(bytes, std::vector<uint8_t>{7});
-    EXPECT_EQ(mcs.GetLastError(),
-              "CHXR5MCSfile::GetPartitionData: line 3 places data at 0x00000000, below 0x00000020 that earlier "
-              "records filled");
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {Lines({kELA0, kData10, kData0, kEOF}), "line 3 places data at 0x00000000, below 0x00000020"},
+        {Lines({kELA0, kData0, kData10, kData20, kELA1, kData0Next, kELA0, kData10, kEOF}),
+         "line 8 places data at 0x00000010, below 0x00010010"},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(OpenText(k.text)) << k.error;
+        std::vector<uint8_t> bytes = {7};
+        uint16_t start = 0;
+        EXPECT_EQ(mcs.GetPartitionData(bytes, 0, start), 0u);
+        EXPECT_EQ(bytes, std::vector<uint8_t>{7});
+        EXPECT_EQ(mcs.GetLastError(),
+                  std::string("CHXR5MCSfile::GetPartitionData: ") + k.error + " that earlier records filled");
+    }
 }
 
 TEST_F(CHXR5MCSfileTest, OpenHeaderReadsFiftyLinesAndEndsThem) {
