@@ -7,12 +7,42 @@
 #include "hxr5_buffer.h"
 #include "hxr5_mailbox_message.h"
 #include "logger.h"
+#include "zok_process.h"
 
 MBChannel::MBChannel(const QuillorSettings& settings, CardEntryPtr card) : ChannelIF(settings), card(std::move(card)) {}
 
 MBChannel::~MBChannel() {
     // The receiver uses the mailbox and its hooks; it goes first.
     receiver.reset();
+    releaseCard();
+}
+
+bool MBChannel::claimCard(CHXR5Card& device) {
+    if (device.AcquireMailBoxLock()) {
+        const uint32_t pid = ZOKProcess::GetPid();
+        device.WriteVirtualData(kHolderTag, &pid, sizeof(pid));
+        holdsLock = true;
+        return true;
+    }
+    uint32_t holder = 0;
+    if (!device.ReadVirtualData(kHolderTag, &holder, sizeof(holder)))
+        holder = 0;
+    const std::string who = holder != 0 ? "process " + std::to_string(holder) : "another process";
+    Logger::log(LogLevel::Error,
+                "[%s] the card is in use by %s, which holds its mailbox lock; this tunnel leaves it alone",
+                name.c_str(), who.c_str());
+    return false;
+}
+
+void MBChannel::releaseCard() {
+    if (!holdsLock)
+        return;
+    holdsLock = false;
+    if (CHXR5Card* device = card ? card->getCard() : nullptr) {
+        const uint32_t none = 0;
+        device->WriteVirtualData(kHolderTag, &none, sizeof(none));
+        device->ReleaseMailBoxLock();
+    }
 }
 
 bool MBChannel::initServer() {
@@ -24,6 +54,14 @@ bool MBChannel::initServer() {
         std::fflush(stdout);
         return false;
     }
+    name = HXR5DeviceIDToString(device->GetDeviceID(), false);
+    std::string serial;
+    if (readSerialNumber(*device, serial))
+        name += " " + serial;
+    // One daemon or bridge per card: the mailbox lock says who has it, and a
+    // second one touches none of the mailbox's registers.
+    if (!holdsLock && !claimCard(*device))
+        return false;
     if (!mailbox.init(settings.mailboxOffset, settings.mailboxTimeoutMs, 0)) {
         std::printf("MBChannel::initServer: can't init _mb\n");
         return false;
@@ -47,11 +85,6 @@ bool MBChannel::initServer() {
         return transfer(data, length, timeoutMs, delayUs, HXR5MailboxMessage::kDirectionReceive);
     });
     receiver = std::make_unique<MailboxReceiver>(mailbox);
-
-    name = HXR5DeviceIDToString(device->GetDeviceID(), false);
-    std::string serial;
-    if (readSerialNumber(*device, serial))
-        name += " " + serial;
     return true;
 }
 

@@ -5,7 +5,10 @@
 // through the card object, whole-block transfers as 'mail' driver messages;
 // frames are then taken by a receiver thread of the channel and the run loop
 // waits on its descriptor. Its name is the card's model and serial number.
-// The run loop calls it; the receiver thread only receives.
+// The run loop calls it; the receiver thread only receives. A server channel
+// holds its card's mailbox lock from initServer until it is destroyed: a
+// second daemon on the card is refused, naming the holder, and never touches
+// the mailbox; a holder that dies frees the card.
 #pragma once
 
 #include <memory>
@@ -39,15 +42,25 @@ public:
     int getWaitDescriptor() const override;
     bool hasPendingReceive() const override;
 
+    // The driver-held data where the holder of a card's mailbox lock leaves
+    // its process id (u32), so that a daemon refused the card can name it.
+    static constexpr uint32_t kHolderTag = 0x71686C64;  // "qhld"
+
     const CardEntryPtr& getCardEntry() const { return card; }
     Mailbox& getMailbox() { return mailbox; }
 
 private:
+    // Takes the card's mailbox lock, leaving this process's id with the card;
+    // false, saying who holds it, when another live process does.
+    bool claimCard(CHXR5Card& device);
+    // Lets the lock go when this channel holds it.
+    void releaseCard();
     // One 'mail' transfer of the card: direction 1 sends, 2 receives.
     ZOKResult transfer(void* data, uint32_t length, uint32_t timeoutMs, uint32_t delayUs, uint32_t direction);
 
     CardEntryPtr card;
     bool connected = false;
+    bool holdsLock = false;  // the card's mailbox lock, taken by initServer
     Mailbox mailbox;
     std::unique_ptr<MailboxReceiver> receiver;  // with the transfer hooks
 };

@@ -8,7 +8,12 @@
 
 #include <poll.h>
 
+#include <unistd.h>
+
+#include "chxr5_card.h"
+#include "log_capture_test_support.h"
 #include "mailbox_test_support.h"
+#include "zok_process.h"
 #include "zok_wait_test_support.h"
 
 namespace {
@@ -45,6 +50,48 @@ TEST_F(MBChannelTest, NamedByModelAndSerialOnlyWithItsCard) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(badOffset.initServer());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "MBChannel::initServer: bad offset: 0\n");
+}
+
+// One daemon per card: a card whose mailbox lock another live process holds
+// is refused, naming that process, and none of its mailbox registers is
+// touched, so the holder's tunnel goes on; a holder that died frees the card,
+// and a channel lets the lock go when it ends.
+TEST_F(MBChannelTest, ACardInUseByAnotherProcessIsRefusedNamingIt) {
+    auto holder = [&] {
+        HXR5SimCard::Guard guard(*sim);
+        return sim->Shared().mailboxLockPid;
+    };
+    auto setHolder = [&](uint32_t pid) {
+        HXR5SimCard::Guard guard(*sim);
+        sim->Shared().mailboxLockPid = pid;
+    };
+    const uint32_t other = static_cast<uint32_t>(::getppid());  // alive while the test runs
+    ASSERT_TRUE(Entry()->getCard()->WriteVirtualData(MBChannel::kHolderTag, &other, sizeof(other)));
+    setHolder(other);
+    const uint64_t mark = TraceMark();
+    {
+        LogCapture log(LogLevel::Error);
+        MBChannel second(ChannelSettings(), Entry());
+        EXPECT_FALSE(second.initServer());
+        const std::string expected = "[" + HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + " " + kSerial +
+                                     "] the card is in use by process " + std::to_string(other) +
+                                     ", which holds its mailbox lock";
+        EXPECT_NE(log.take().find(expected), std::string::npos) << expected;
+    }
+    EXPECT_EQ(holder(), other) << "the holder keeps the card";
+    for (const uint32_t number : registersOf(TraceSince(mark)))
+        EXPECT_FALSE(number >= kWrData && number <= kControl) << "mailbox register " << number << " touched";
+
+    setHolder(4194305);  // above any process id the system gives: a holder that is gone
+    {
+        MBChannel channel(ChannelSettings(), Entry());
+        ASSERT_TRUE(channel.initServer());
+        EXPECT_EQ(holder(), ZOKProcess::GetPid());
+        uint32_t left = 0;
+        ASSERT_TRUE(Entry()->getCard()->ReadVirtualData(MBChannel::kHolderTag, &left, sizeof(left)));
+        EXPECT_EQ(left, ZOKProcess::GetPid()) << "the new holder leaves its id";
+    }
+    EXPECT_EQ(holder(), 0u) << "let go with the channel";
 }
 
 TEST_F(MBChannelTest, ACardWithoutSerialGivesTheModelAlone) {
