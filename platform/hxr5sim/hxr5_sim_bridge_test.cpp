@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <future>
 
+#include <unistd.h>
+
 #include "hxr5_mailbox_message.h"
 #include "hxr5_sim_far_side.h"
 #include "hxr5_sim_port_test_support.h"
@@ -102,6 +104,43 @@ TEST_F(HXR5SimBridgeTest, ToolBridgesAsAProcessOfItsOwn) {
         rest += line;
     EXPECT_EQ(::pclose(tool), 0) << rest;
     EXPECT_NE(rest.find("disconnected after 1 frames out, 2 frames in"), std::string::npos) << rest;
+}
+
+// One bridge per card: the far side goes to one live process at a time, a
+// holder that has ended frees it, and the tool's second bridge is refused,
+// naming the first one's process.
+TEST_F(HXR5SimBridgeTest, FarSideServesOneBridgeProcessAtATime) {
+    const uint32_t self = static_cast<uint32_t>(::getpid());
+    const uint32_t other = static_cast<uint32_t>(::getppid());  // alive while the test runs
+    const uint32_t gone = 4194305;                              // above any process id the system gives
+    struct Row {
+        uint32_t holderBefore;
+        uint32_t error;
+        uint32_t holderAfter;
+    };
+    const Row rows[] = {{0, 0, self}, {self, 0, self}, {gone, 0, self}, {other, EBUSY, other}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.holderBefore);
+        {
+            HXR5SimCard::Guard guard(*card);
+            card->Shared().farSidePid = row.holderBefore;
+        }
+        uint32_t holder = 0;
+        EXPECT_EQ(card->ClaimFarSide(holder), row.error);
+        EXPECT_EQ(holder, row.holderAfter);
+        card->ReleaseFarSide();
+        HXR5SimCard::Guard guard(*card);
+        EXPECT_EQ(card->Shared().farSidePid, row.error ? other : 0u) << "only its own holder lets it go";
+    }
+
+    {
+        HXR5SimCard::Guard guard(*card);
+        card->Shared().farSidePid = other;
+    }
+    const HXR5SimToolResult second = HXR5SimRunTool(bus.name, "bridge 0 --listen 127.0.0.1:0 --once", "timeout 120 ");
+    EXPECT_EQ(second.exitCode, 1) << second.out;
+    EXPECT_EQ(second.out,
+              "hxr5sim: the card in slot 0 is in use by the bridge of process " + std::to_string(other) + "\n");
 }
 
 }  // namespace

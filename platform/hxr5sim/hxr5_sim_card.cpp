@@ -332,6 +332,27 @@ uint32_t HXR5SimCard::FifoCount(bool toCard) {
     return guard.Held() ? (toCard ? toCardFifo : toHostFifo).Count() : 0;
 }
 
+uint32_t HXR5SimCard::ClaimFarSide(uint32_t& holder) {
+    Guard guard(*this);
+    if (!guard.Held())
+        return guard.Error();
+    uint32_t& owner = shared->farSidePid;
+    const uint32_t self = HXR5SimProcess::Pid();
+    if (owner != 0 && owner != self && ZOKProcess::IsValid(owner)) {
+        holder = owner;
+        return EBUSY;
+    }
+    owner = self;
+    holder = self;
+    return 0;
+}
+
+void HXR5SimCard::ReleaseFarSide() {
+    Guard guard(*this);
+    if (guard.Held() && shared->farSidePid == HXR5SimProcess::Pid())
+        shared->farSidePid = 0;
+}
+
 bool HXR5SimCard::IsVerticalKind(uint32_t kind) { return kind < 64 && ((kVerticalKinds >> kind) & 1) != 0; }
 
 uint32_t HXR5SimCard::SetInterruptEnabledLocked(uint32_t kind, bool enabled) {

@@ -88,6 +88,13 @@ public:
     // Words waiting in a FIFO (0 when the lock is not free).
     uint32_t FifoCount(bool toCard);
 
+    // The far side serves one bridge process at a time: 0 when this process
+    // has it now (free, already its own, or its holder has ended); EBUSY with
+    // the holder's process id when another live process has it.
+    uint32_t ClaimFarSide(uint32_t& holder);
+    // Frees the far side when this process has it.
+    void ReleaseFarSide();
+
     // Interrupts. A kind counts and signals only while enabled; vertical
     // kinds start enabled and flip their channel's field-ID bit.
     static bool IsVerticalKind(uint32_t kind);

@@ -226,7 +226,7 @@ struct HXR5SimCardShared {
     uint32_t exclusiveOpen;         // 1: an open that is not shared fails while any other is open
     uint32_t shortP2PReply;         // 1: the peer-to-peer target reply is one byte short
     uint32_t ignoreStop;            // 1: AutoCirculate stops are taken and leave the ring running
-    uint32_t reserved1;
+    uint32_t farSidePid;            // the process whose bridge serves the far side, 0 when none
     uint32_t traceEnabled;
     HXR5SimProfileRecord profile;
 

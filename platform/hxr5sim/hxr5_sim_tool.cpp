@@ -416,6 +416,20 @@ int Bridge(const std::string& bus, const std::vector<std::string>& args, std::os
         return kFailed;
     if (a.Has("listen") == a.Has("connect"))
         throw UsageError{"bridge takes --listen [HOST:]PORT or --connect HOST:PORT"};
+    // One bridge per card: a second one would take frames off the first one's connection.
+    uint32_t holder = 0;
+    if (const uint32_t error = card->ClaimFarSide(holder)) {
+        if (error == EBUSY)
+            err << "hxr5sim: the card in slot " << a.words[0] << " is in use by the bridge of process " << holder
+                << "\n";
+        else
+            err << "hxr5sim: bridge: " << ErrorText(error) << "\n";
+        return kFailed;
+    }
+    struct Release {
+        HXR5SimCard& card;
+        ~Release() { card.ReleaseFarSide(); }
+    } release{*card};
     std::string host;
     uint16_t port = 0;
     if (!HostPort(a.options.at(a.Has("listen") ? "listen" : "connect"), host, port))
