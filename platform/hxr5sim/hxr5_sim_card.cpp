@@ -164,15 +164,37 @@ int HXR5SimCard::Create(const std::string& objectName, uint64_t uid, const HXR5S
     return 0;
 }
 
+bool HXR5SimCard::IsWhole(const HXR5SimCardShared& s, uint64_t size) {
+    // Each part, at an offset aligned for its words, lies inside the object.
+    const auto fits = [size](uint64_t offset, uint64_t bytes, uint64_t alignment) {
+        return offset % alignment == 0 && offset >= sizeof(HXR5SimCardShared) && offset <= size &&
+               bytes <= size - offset;
+    };
+    const bool powerOfTwo = s.sparseCapacity != 0 && (s.sparseCapacity & (s.sparseCapacity - 1)) == 0;
+    return s.objectSize == size && fits(s.denseValuesOffset, HXR5SimRegisterFile::DenseValueBytes(), 4) &&
+           fits(s.denseReadOnlyOffset, HXR5SimRegisterFile::DenseValueBytes(), 4) &&
+           fits(s.denseHooksOffset, HXR5SimRegisterFile::DenseHookBytes(), 2) && powerOfTwo &&
+           fits(s.sparseOffset, HXR5SimRegisterFile::SparseBytes(s.sparseCapacity), 4) &&
+           s.sparseUsed <= s.sparseCapacity && s.toCard.depth != 0 &&
+           fits(s.toCard.wordsOffset, uint64_t(s.toCard.depth) * 4, 4) && s.toHost.depth != 0 &&
+           fits(s.toHost.wordsOffset, uint64_t(s.toHost.depth) * 4, 4) && s.traceCapacity != 0 &&
+           fits(s.traceOffset, uint64_t(s.traceCapacity) * sizeof(HXR5SimTraceEntry), 8) &&
+           fits(s.lutMemoryOffset, HXR5SimLutMemory::Bytes(), 2) && fits(s.flashOffset, s.flashSize, 1) &&
+           fits(s.frameMemoryOffset, s.frameMemorySize, 1);
+}
+
 int HXR5SimCard::Open(const std::string& objectName, std::shared_ptr<HXR5SimCard>& card) {
     HXR5SimSharedObject object;
     const int error = object.Open(objectName);
     if (error != 0)
         return error;
+    if (object.Size() < sizeof(HXR5SimCardShared))
+        return EBADMSG;
     const auto* s = static_cast<const HXR5SimCardShared*>(object.Address());
-    if (object.Size() < sizeof(HXR5SimCardShared) || s->magic.load() != kHXR5SimCardMagic ||
-        s->layoutVersion != kHXR5SimLayoutVersion || s->objectSize != object.Size())
+    if (s->magic.load() != kHXR5SimCardMagic || s->layoutVersion != kHXR5SimLayoutVersion)
         return ENODEV;
+    if (!IsWhole(*s, object.Size()))
+        return EBADMSG;
     card.reset(new HXR5SimCard(objectName, std::move(object)));
     return 0;
 }

@@ -29,8 +29,13 @@ public:
     static int Create(const std::string& objectName, uint64_t uid, const HXR5SimCardSpec& spec,
                       std::shared_ptr<HXR5SimCard>& card);
     // Maps an existing card; ENODEV for an object that is not a card of this
-    // build's layout or not finished yet.
+    // build's layout or not finished yet, EBADMSG for a damaged one (shorter
+    // than its record, or a size or offset in it out of bounds).
     static int Open(const std::string& objectName, std::shared_ptr<HXR5SimCard>& card);
+    // True when the object's recorded size is its size and every part it
+    // records (register file, FIFOs, trace, LUTs, flash, frame memory) lies
+    // inside it: a damaged object is refused before anything reads through it.
+    static bool IsWhole(const HXR5SimCardShared& shared, uint64_t size);
 
     // Holds the card's lock, once it got it within HXR5SimMutex::kWaitMs: a
     // process that stopped holding it, or lock bytes left broken, make the

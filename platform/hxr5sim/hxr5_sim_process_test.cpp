@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+
+#include <unistd.h>
 
 #include "hxr5_mailbox_message.h"
 #include "hxr5_sim_layout.h"
@@ -129,6 +132,47 @@ TEST(HXR5SimProcessTest, CardLockNotFreeFailsInsteadOfHanging) {
         EXPECT_TRUE(HXR5SimSharedObject::List(std::string(HXR5SimBus::kObjectPrefix) + bus.name + ".").empty());
         if (lock == Lock::kHeld)
             HXR5SimMutex::Unlock(storage);
+    }
+}
+
+// A damaged card object is refused on open with a message, never read
+// through: its size and every part it records are checked against the object.
+TEST(HXR5SimProcessTest, DamagedCardObjectIsRefusedOnOpen) {
+    struct Row {
+        const char* damage;
+        std::function<void(HXR5SimCardShared&)> apply;  // null: the object is cut to 4096 bytes
+    };
+    const Row rows[] = {
+        {"cut short", nullptr},
+        {"FIFO words far out", [](HXR5SimCardShared& s) { s.toCard.wordsOffset = uint64_t(1) << 44; }},
+        {"FIFO deeper than the object", [](HXR5SimCardShared& s) { s.toHost.depth = 0xFFFFFFFF; }},
+        {"FIFO of no depth", [](HXR5SimCardShared& s) { s.toHost.depth = 0; }},
+        {"FIFO words inside the record", [](HXR5SimCardShared& s) { s.toCard.wordsOffset = 8; }},
+        {"register table not a power of two", [](HXR5SimCardShared& s) { s.sparseCapacity = 3; }},
+        {"frame memory past the end", [](HXR5SimCardShared& s) { s.frameMemorySize = UINT64_MAX - 4095; }},
+        {"recorded size not the object's", [](HXR5SimCardShared& s) { s.objectSize += 4096; }},
+        {"flash at a wrapping offset", [](HXR5SimCardShared& s) { s.flashOffset = UINT64_MAX; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.damage);
+        HXR5SimTestBus bus;
+        ASSERT_EQ(bus.Add(), 0) << bus.error;
+        const std::string name = bus.bus->Members().at(0).objectName;
+        if (row.apply) {
+            HXR5SimSharedObject object;
+            ASSERT_EQ(object.Open(name), 0);
+            row.apply(*static_cast<HXR5SimCardShared*>(object.Address()));
+        } else {
+            ASSERT_EQ(::truncate(("/dev/shm/" + name).c_str(), 4096), 0);
+        }
+        std::shared_ptr<HXR5SimCard> card;
+        EXPECT_EQ(HXR5SimCard::Open(name, card), EBADMSG);
+        EXPECT_FALSE(card);
+        const HXR5SimToolResult read = HXR5SimRunTool(bus.name, "reg read 0 300");
+        EXPECT_EQ(read.exitCode, 1);
+        EXPECT_EQ(read.out,
+                  "hxr5sim: cannot open the card in slot 0: the card's shared object is damaged (shorter "
+                  "than its record, or a size or offset in it out of bounds)\n");
     }
 }
 

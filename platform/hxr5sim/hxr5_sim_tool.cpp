@@ -95,6 +95,8 @@ std::string ErrorText(uint32_t error) {
     if (error == HXR5SimMutexGuard::kNotTaken)
         return "the card's lock was not free within " + std::to_string(HXR5SimMutex::kWaitMs) +
                " ms (its holder stopped, or the lock is broken)";
+    if (error == EBADMSG)
+        return "the card's shared object is damaged (shorter than its record, or a size or offset in it out of bounds)";
     return error == 0 ? "" : std::strerror(static_cast<int>(error));
 }
 
