@@ -234,6 +234,24 @@ TEST(HXR5SimProfileCardTest, StreamOwnershipIsArbitratedBetweenProcesses) {
     EXPECT_EQ(card->WriteRegister(10185, 0x41424344), 0u) << "the owner's process has ended";
 }
 
+// The register table above the dense registers takes 24576 registers (three
+// quarters of its 32768 cells, as the README gives it), those the profile
+// defines among them; the next new one is refused.
+TEST(HXR5SimProfileCardTest, RegisterTableHoldsWhatTheReadmeSays) {
+    HXR5SimTestBus bus;
+    ASSERT_EQ(bus.Add(), 0) << bus.error;
+    std::shared_ptr<HXR5SimCard> card = bus.Card(0);
+    uint32_t written = 0;
+    uint32_t error = 0;
+    for (uint32_t number = 0x200000; number < 0x200000 + 32768 && error == 0; ++number)
+        if ((error = card->WriteRegister(number, 1)) == 0)
+            ++written;
+    EXPECT_EQ(error, static_cast<uint32_t>(ENOSPC));
+    HXR5SimCard::Guard guard(*card);
+    EXPECT_EQ(card->Shared().sparseUsed, 24576u);
+    EXPECT_GT(written, 24000u);
+}
+
 TEST(HXR5SimProfileCardTest, MailboxLockGoesToOneLiveProcessAtATime) {
     HXR5SimTestBus bus;
     ASSERT_EQ(bus.Add(), 0) << bus.error;
