@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include "hxr5_sim_mutex.h"
@@ -16,6 +17,15 @@ namespace {
 constexpr auto kSetUpWait = std::chrono::seconds(5);
 
 std::string BusObjectName(const std::string& bus) { return std::string(HXR5SimBus::kObjectPrefix) + bus + ".bus"; }
+
+// 16 hexadecimal digits from the system's random source.
+std::string RandomPart() {
+    std::random_device source;
+    const uint64_t value = uint64_t(source()) << 32 | source();
+    char text[17];
+    std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
 
 std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -148,11 +158,27 @@ int HXR5SimBus::AddCard(const HXR5SimProfile::Options& options, int slot, Member
     if (!HXR5SimProfile::Build(withSlot, spec, error))
         return EINVAL;
     const uint64_t uid = bus.nextUid++;
-    const std::string objectName = Prefix() + "card-" + std::to_string(uid);
+    // The name has a random part, recorded in the slot, so that nobody can
+    // take a card's name before it is made; a name that is taken all the same
+    // gets another random part.
+    const std::string base = Prefix() + "card-" + std::to_string(uid) + "-";
+    const size_t room =
+        sizeof(bus.slots[slot].objectName) - 1 - std::min(base.size(), sizeof(bus.slots[slot].objectName) - 1);
+    if (room < 8) {
+        error = "the bus's name is too long to name card " + std::to_string(uid) + " safely";
+        return ENAMETOOLONG;
+    }
+    std::string objectName;
     std::shared_ptr<HXR5SimCard> card;
-    const int result = HXR5SimCard::Create(objectName, uid, spec, card);
+    int result = EEXIST;
+    for (int attempt = 0; attempt < 4 && result == EEXIST; ++attempt) {
+        objectName = base + RandomPart().substr(0, std::min<size_t>(room, 16));
+        result = HXR5SimCard::Create(objectName, uid, spec, card);
+    }
     if (result != 0) {
         error = "cannot make the card's shared object " + objectName + ": " + std::strerror(result);
+        if (const std::string owner = HXR5SimSharedObject::OwnerOf(objectName); result == EEXIST && !owner.empty())
+            error += " (the name is taken by " + owner + ")";
         return result;
     }
     HXR5SimBusSlot& entry = bus.slots[slot];

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -189,7 +190,42 @@ TEST(HXR5SimProcessTest, ObjectOpenToOthersIsRefused) {
     EXPECT_EQ(opened.Open(name), EACCES);
     std::unique_ptr<HXR5SimBus> other;
     EXPECT_EQ(HXR5SimBus::Open(bus.name + "-planted", true, other), EACCES);
+    // The tool says whose the object is.
+    const HXR5SimToolResult created = HXR5SimRunTool(bus.name + "-planted", "create");
+    EXPECT_EQ(created.exitCode, 1);
+    EXPECT_NE(created.out.find("its object " + name + " belongs to user "), std::string::npos) << created.out;
+    EXPECT_NE(created.out.find("(uid " + std::to_string(::geteuid()) + ")"), std::string::npos) << created.out;
     HXR5SimSharedObject::Remove(name);
+}
+
+// Card names cannot be taken before the cards are made: names squatted in
+// every form a card of the bus had before (card-<uid>) stop no create, each
+// card's name has a random part, and destroy-all leaves no object of ours.
+TEST(HXR5SimProcessTest, SquattedCardNamesStopNoCreate) {
+    HXR5SimTestBus bus;
+    const std::string prefix = std::string(HXR5SimBus::kObjectPrefix) + bus.name + ".";
+    std::vector<HXR5SimSharedObject> squatted(40);
+    for (size_t uid = 1; uid <= squatted.size(); ++uid)
+        ASSERT_EQ(squatted[uid - 1].Create(prefix + "card-" + std::to_string(uid), 4096), 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(bus.Add(), i) << bus.error;
+        names.push_back(bus.bus->Members().back().objectName);
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string form = prefix + "card-" + std::to_string(i + 1) + "-";
+        EXPECT_EQ(names[i].substr(0, form.size()), form);
+        EXPECT_GE(names[i].size(), form.size() + 8) << "a random part of at least 8 digits";
+    }
+    HXR5SimTestBus again;
+    ASSERT_EQ(again.Add(), 0) << again.error;
+    EXPECT_NE(again.bus->Members().at(0).objectName.substr(again.name.size()), names[0].substr(bus.name.size()))
+        << "the first card of two buses is named apart";
+
+    squatted.clear();
+    const HXR5SimToolResult destroyed = HXR5SimRunTool(bus.name, "destroy-all");
+    EXPECT_EQ(destroyed.exitCode, 0) << destroyed.out;
+    EXPECT_TRUE(HXR5SimSharedObject::List(prefix).empty());
 }
 
 TEST(HXR5SimProcessTest, ToolRefusesBadUsage) {

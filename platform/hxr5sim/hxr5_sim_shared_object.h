@@ -33,6 +33,9 @@ public:
     static std::vector<std::string> List(const std::string& prefix);
     // The access bits of a named block (for checks), or -1.
     static int Mode(const std::string& name);
+    // Who owns a named block ("user NAME (uid N)", or "uid N" for an id with
+    // no name), for messages about a name someone else took; empty when none.
+    static std::string OwnerOf(const std::string& name);
 
     void* Address() const { return address; }
     uint64_t Size() const { return size; }

@@ -107,13 +107,23 @@ bool Held(const HXR5SimCard::Guard& guard, std::ostream& err) {
     return guard.Held();
 }
 
+// Why a bus did not open; for a bus object that is not safely this user's,
+// whose it is.
+std::string BusError(const std::string& bus, int error) {
+    std::string text = "hxr5sim: cannot open bus '" + bus + "': " + ErrorText(static_cast<uint32_t>(error));
+    const std::string object = std::string(HXR5SimBus::kObjectPrefix) + bus + ".bus";
+    if (const std::string owner = HXR5SimSharedObject::OwnerOf(object); error == EACCES && !owner.empty())
+        text += " (its object " + object + " belongs to " + owner + ", or others may write it)";
+    return text + "\n";
+}
+
 std::unique_ptr<HXR5SimBus> OpenBus(const std::string& bus, bool create, std::ostream& err) {
     std::unique_ptr<HXR5SimBus> opened;
     const int error = HXR5SimBus::Open(bus, create, opened);
     if (error == ENOENT)
         err << "hxr5sim: bus '" << bus << "' has no cards\n";
     else if (error != 0)
-        err << "hxr5sim: cannot open bus '" << bus << "': " << ErrorText(error) << "\n";
+        err << BusError(bus, error);
     return opened;
 }
 
@@ -199,7 +209,7 @@ int List(const std::string& bus, std::ostream& out, std::ostream& err) {
     if (error == ENOENT)
         return kDone;  // no bus yet: no cards
     if (error != 0) {
-        err << "hxr5sim: cannot open bus '" << bus << "': " << ErrorText(error) << "\n";
+        err << BusError(bus, error);
         return kFailed;
     }
     for (const HXR5SimBus::Member& m : opened->Members()) {
@@ -494,7 +504,7 @@ int DestroyAll(const std::string& bus, std::ostream& out, std::ostream& err) {
             if (HXR5SimSharedObject::Remove(name) == 0)
                 ++removed;
         if (error != ENOENT && removed == 0) {
-            err << "hxr5sim: cannot open bus '" << bus << "': " << ErrorText(error) << "\n";
+            err << BusError(bus, error);
             return kFailed;
         }
     }

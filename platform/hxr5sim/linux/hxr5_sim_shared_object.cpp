@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,4 +151,19 @@ int HXR5SimSharedObject::Mode(const std::string& name) {
     if (stat(("/dev/shm/" + name).c_str(), &st) != 0)
         return -1;
     return static_cast<int>(st.st_mode & 07777);
+}
+
+std::string HXR5SimSharedObject::OwnerOf(const std::string& name) {
+    if (!IsValidName(name))
+        return "";
+    struct stat st = {};
+    if (lstat(("/dev/shm/" + name).c_str(), &st) != 0)
+        return "";
+    std::string owner = "uid " + std::to_string(st.st_uid);
+    passwd entry = {};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(st.st_uid, &entry, buffer, sizeof(buffer), &found) == 0 && found && found->pw_name)
+        owner = "user " + std::string(found->pw_name) + " (" + owner + ")";
+    return owner;
 }
