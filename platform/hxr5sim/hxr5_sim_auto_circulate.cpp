@@ -130,7 +130,17 @@ uint32_t HXR5SimAutoCirculate::RunLocked(HXR5SimCard& card, const Command& comma
         ring->bufferLevel = 0;
         ++ring->flushes;
         return 0;
-    case kPreroll: ring->prerolled += int32_t(command.words[0]); return 0;
+    case kPreroll: {
+        // Frames of a ring in use, at most the ring's frames in all; a
+        // negative count takes pre-rolled frames back, down to none.
+        if (ring->state == kIdle)
+            return EPERM;
+        const int64_t left = std::max<int64_t>(0, ring->prerolled + int32_t(command.words[0]));
+        if (uint64_t(left) > FrameCount(*ring))
+            return EINVAL;
+        ring->prerolled = left;
+        return 0;
+    }
     default: return EINVAL;
     }
 }

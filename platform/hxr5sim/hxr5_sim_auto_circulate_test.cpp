@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "hxr5_frame_stamp.h"
 #include "hxr5_sim_auto_circulate.h"
@@ -166,6 +167,28 @@ TEST_F(HXR5SimAutoCirculateTest, TickerMovesTheRingAndStampsItsFrames) {
     channel = 8;
     std::memcpy(reinterpret_cast<uint8_t*>(&now) + 32, &channel, 8);
     EXPECT_EQ(HXR5SimTestMessage(*port, handle, now), uint32_t(EINVAL)) << "channel 9";
+}
+
+// A pre-roll needs a ring in use and leaves at most the ring's frames
+// pre-rolled (a count that would leave more is refused and changes nothing);
+// a negative count takes pre-rolled frames back, down to none.
+TEST_F(HXR5SimAutoCirculateTest, PreRollStaysWithinTheRing) {
+    EXPECT_EQ(Control(7, kOutputRing, uint32_t(INT32_MIN)), uint32_t(EPERM)) << "an idle ring";
+    EXPECT_EQ(Control(7, kOutputRing, 2), uint32_t(EPERM)) << "an idle ring";
+    ASSERT_EQ(Control(0, kOutputRing, 4, 7), 0u);  // frames 4-7
+    struct Row {
+        int32_t count;
+        uint32_t error;
+        uint64_t left;
+    };
+    const Row rows[] = {
+        {3, 0, 3},  {1, 0, 4},         {1, EINVAL, 4}, {-2, 0, 2}, {INT32_MAX, EINVAL, 2},
+        {-3, 0, 0}, {INT32_MIN, 0, 0}, {5, EINVAL, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Control(7, kOutputRing, uint32_t(row.count)), row.error) << row.count;
+        EXPECT_EQ(Status(kOutputRing)[2], row.left) << row.count;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <numeric>
 
 #include "hxr5_auto_circulate_status_message.h"
@@ -68,6 +69,34 @@ TEST_F(HXR5SimDmaTest, TransfersPastFrameMemoryAreRefused) {
     EXPECT_EQ(Send(5, last), 0u) << "the last 64 bytes";
     std::vector<uint8_t> bad = Dma(kWrite, 1, reinterpret_cast<void*>(uintptr_t(8)), 0, 0, 64);
     EXPECT_EQ(Send(5, bad), uint32_t(EFAULT));
+}
+
+// Only the card's transfer engines (1 to 4, and 7 of the streaming
+// transfers) move frame data, plain or segmented; any other engine number is
+// refused and moves nothing.
+TEST_F(HXR5SimDmaTest, TransfersNameAnEngineTheCardHas) {
+    const std::vector<uint8_t> out = Pattern(64, 5);
+    struct Row {
+        uint32_t engine;
+        uint32_t error;
+    };
+    const Row rows[] = {{1, 0},      {4, 0},      {7, 0},       {5, EINVAL},
+                        {6, EINVAL}, {8, EINVAL}, {99, EINVAL}, {0xFFFFFFFF, EINVAL}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.engine);
+        std::memset(card->FrameMemory(), 0, 64);
+        std::vector<uint8_t> plain = Dma(kWrite, row.engine, out.data(), 0, 0, 64);
+        EXPECT_EQ(Send(5, plain), row.error);
+        std::vector<uint8_t> segmented = HXR5SimTestRecord(13, kWrite, 88);
+        HXR5SimTestPut32(segmented, 24, row.engine);
+        HXR5SimTestPut64(segmented, 32, reinterpret_cast<uint64_t>(out.data()));
+        HXR5SimTestPut32(segmented, 44, 32);  // bytes of each segment
+        HXR5SimTestPut32(segmented, 72, 2);   // segments
+        HXR5SimTestPut32(segmented, 76, 32);  // host pitch
+        HXR5SimTestPut32(segmented, 80, 32);  // card pitch
+        EXPECT_EQ(Send(13, segmented), row.error);
+        EXPECT_EQ(std::memcmp(card->FrameMemory(), out.data(), 64) == 0, row.error == 0);
+    }
 }
 
 TEST_F(HXR5SimDmaTest, SegmentedTransferKeepsBothPitches) {

@@ -140,8 +140,13 @@ uint32_t InterruptControl(HXR5SimRequest& r) {
     return r.card.SetInterruptEnabledLocked(kind, Flags(r) == kFlagGet);
 }
 
+// The engines that move frame data: the card's four (1 to 4) and 7, the
+// engine the card's streaming transfers name.
+bool IsTransferEngine(uint32_t engine) { return (engine >= 1 && engine <= 4) || engine == 7; }
+
 // Engine 0 is the driver's page-lock service (lock, unlock, map host memory);
-// other engines move data between host memory and frame memory.
+// the transfer engines move data between host memory and frame memory; the
+// card has no other.
 uint32_t Dma(HXR5SimRequest& r) {
     const uint32_t engine = r.U32(24);
     const uint64_t host = r.U64(32);
@@ -159,6 +164,8 @@ uint32_t Dma(HXR5SimRequest& r) {
         r.SetU32(48, pages);
         return error;
     }
+    if (!IsTransferEngine(engine))
+        return EINVAL;
     const uint64_t frameSize = FrameSize(r.card);
     if (frameSize == 0)
         return HXR5SimMutexGuard::kNotTaken;
@@ -178,7 +185,7 @@ uint32_t DmaSegments(HXR5SimRequest& r) {
     const uint32_t hostPitch = r.U32(76);
     const uint32_t cardPitch = r.U32(80);
     r.detail = engine;
-    if (engine == 0 || segments == 0)
+    if (!IsTransferEngine(engine) || segments == 0)
         return EINVAL;
     const uint64_t frameSize = FrameSize(r.card);
     if (frameSize == 0)
