@@ -39,11 +39,11 @@ else
 fi
 
 # The threaded modules' tests once more under ThreadSanitizer (locks,
-# threads, shared memory): the base library and the simulated card. Skipped
-# when the main build is itself a sanitizer build.
+# threads, shared memory): the base library, the simulated card and the
+# daemon. Skipped when the main build is itself a sanitizer build.
 if [[ "${CMAKE_ARGS:-}" != *ZOK_SANITIZE* ]]; then
   tsan="$build-tsan"
-  tsan_tests=(zokbase_tests zokhxr5sim_tests)
+  tsan_tests=(zokbase_tests zokhxr5sim_tests quillor_tests)
   if stage "ThreadSanitizer build" configure_and_build "$tsan" -DZOK_SANITIZE=thread -- --target "${tsan_tests[@]}"; then
     for t in "${tsan_tests[@]}"; do
       TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" stage "ThreadSanitizer tests ($t)" \
