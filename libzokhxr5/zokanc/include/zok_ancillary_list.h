@@ -82,7 +82,8 @@ public:
 
     // Device ancillary buffers (GUMP packets back to back, zero after the
     // last). A packet goes to F2 when the output is interlaced and its line is
-    // at least f2StartLine; every other packet to F1.
+    // at least f2StartLine; every other packet to F1. The sizes are those that
+    // GetDeviceTransmitData writes, each packet's payload encoded as it will be.
     virtual ZOKStatus GetTransmitDataSizes(bool progressive, uint32_t f2StartLine, uint32_t& f1ByteCount,
                                            uint32_t& f2ByteCount) const;
     // Zero-fills the buffers, sorts the list by location and writes each

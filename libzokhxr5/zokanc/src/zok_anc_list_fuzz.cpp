@@ -46,9 +46,8 @@ void DeviceRoundTrip(ZOKAncillaryList& list) {
         uint32_t s1 = 0, s2 = 0;
         if (ZOK_FAILURE(from->GetTransmitDataSizes(true, 0, s1, s2)))
             return;
-        // A packet class may give its payload another size when it encodes it
-        // (a line-21 caption is always drawn on 720 samples): then the sizes
-        // are short and the write says so.
+        // The sizes count each payload as it is encoded when written (a line-21
+        // caption is always drawn on 720 samples).
         HXR5Buffer f1(s1 + 8), none;
         if (ZOK_FAILURE(from->GetDeviceTransmitData(f1, none, true, 0)))
             return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "zok_ancillary_data_factory.h"
 #include "zok_ancillary_list.h"
@@ -16,6 +17,22 @@ constexpr ZOKAncDataLoc kDeviceDefaultLocation(ZOKAncDataLink_A, ZOKAncDataStrea
 void Keep(ZOKStatus& first, ZOKStatus status) {
     if (ZOK_SUCCESS(first) && ZOK_FAILURE(status))
         first = status;
+}
+
+// The bytes the writer gives a packet. It encodes the payload before it
+// writes (a line-21 caption is drawn on 720 samples, a time code packet from
+// its digits), so a copy of the packet is encoded and measured.
+ZOKStatus TransmitPacketSize(const ZOKAncillaryData& packet, uint32_t& size) {
+    size = 0;
+    std::unique_ptr<ZOKAncillaryData> copy;
+    try {
+        copy.reset(packet.Clone());
+    } catch (const std::bad_alloc&) {
+    }
+    if (!copy)
+        return ZOK_STATUS_FAIL;
+    copy->EncodePayload();
+    return copy->GetRawPacketSize(size);
 }
 
 // The largest multiple of 8 bytes of a buffer, zeroed.
@@ -152,7 +169,7 @@ ZOKStatus ZOKAncillaryList::GetTransmitDataSizes(bool progressive, uint32_t f2St
         if (!p)
             return ZOK_STATUS_NULL;
         uint32_t size = 0;
-        const ZOKStatus status = p->GetRawPacketSize(size);
+        const ZOKStatus status = TransmitPacketSize(*p, size);
         if (status != ZOK_STATUS_SUCCESS)
             return status;
         (IsField2Packet(*p, progressive, f2StartLine) ? f2ByteCount : f1ByteCount) += size;

@@ -169,6 +169,66 @@ TEST(ZOKAncillaryListDevice, WritesEachFieldIntoItsBuffer) {
     EXPECT_EQ(bytes[1000], 0xEE);
 }
 
+// The bytes of GUMP packets before the zero fill of a buffer.
+uint32_t BytesBeforeZeroFill(const Bytes& buffer) {
+    size_t at = 0;
+    while (at + 6 <= buffer.size() && buffer[at] == 0xFF)
+        at += 7u + buffer[at + 5];
+    return uint32_t(at);
+}
+
+// The sizes a caller is told are the bytes that are written, for every packet
+// kind of a frame, also when a packet's payload is not yet in its encoded form:
+// a time code set but not encoded, a caption line whose waveform is not drawn
+// or is not 720 samples long (drawn on 720 when written).
+TEST(ZOKAncillaryListDevice, SizesAreTheBytesWritten) {
+    std::vector<std::pair<std::string, ZOKAncillaryList>> rows;
+    const ZOKAncillaryList frame = ZOKAncTestFrame(false, true);
+    for (uint32_t i = 0; i < frame.PacketCount(); ++i) {
+        ZOKAncillaryList one;
+        one.AddAncillaryData(frame.PacketAt(i));
+        rows.emplace_back("frame packet " + std::to_string(i) + ": " + frame.PacketAt(i)->Summary(0), one);
+    }
+    ZOKAncillaryData_Timecode_ATC atc;
+    atc.SetTime(ZOKAncTimecodeFormat_25fps, 1, 2, 3, 4);
+    ZOKAncillaryData_Cea608_Line21 caption;
+    caption.SetCea608Characters('H', 'i');
+    ZOKAncillaryData_Cea608_Line21 shortLine;
+    shortLine.SetCea608Characters('O', 'k');
+    const ZOKAncillaryData line600 = Raw(21, 600);
+    shortLine.SetPayloadData(line600.GetPayloadPointer(), line600.GetDC());
+    shortLine.SetLocationLineNumber(284);
+    const std::pair<const char*, const ZOKAncillaryData*> stale[] = {
+        {"time code not encoded", &atc}, {"caption not drawn", &caption}, {"caption of 600 samples", &shortLine}};
+    ZOKAncillaryList whole = frame;
+    for (const auto& [name, packet] : stale) {
+        ZOKAncillaryList one;
+        one.AddAncillaryData(packet);
+        rows.emplace_back(name, one);
+        whole.AddAncillaryData(packet);
+    }
+    rows.emplace_back("the whole frame", whole);
+
+    for (auto& [name, list] : rows) {
+        SCOPED_TRACE(name);
+        uint32_t f1Size = 0, f2Size = 0;
+        ASSERT_EQ(list.GetTransmitDataSizes(false, kZOKAncTestF2StartLine, f1Size, f2Size), ZOK_STATUS_SUCCESS);
+        EXPECT_GT(f1Size + f2Size, 0u);
+        Bytes f1(f1Size + 300, 0), f2(f2Size + 300, 0);
+        ZOKAncillaryList copy = list;
+        ASSERT_EQ(copy.GetDeviceTransmitData(false, kZOKAncTestF2StartLine, f1.data(), uint32_t(f1.size()), f2.data(),
+                                             uint32_t(f2.size())),
+                  ZOK_STATUS_SUCCESS);
+        EXPECT_EQ(BytesBeforeZeroFill(f1), f1Size);
+        EXPECT_EQ(BytesBeforeZeroFill(f2), f2Size);
+        // Buffers of exactly those sizes take the whole list.
+        Bytes exact1(f1Size, 0), exact2(f2Size, 0);
+        EXPECT_EQ(
+            list.GetDeviceTransmitData(false, kZOKAncTestF2StartLine, exact1.data(), f1Size, exact2.data(), f2Size),
+            ZOK_STATUS_SUCCESS);
+    }
+}
+
 // One frame's packets into F1 and F2 device buffers and back: the same list.
 TEST(ZOKAncillaryListDevice, FrameRoundTripThroughFieldBuffers) {
     ZOKAncillaryList frame = ZOKAncTestFrame(false, true);
