@@ -12,25 +12,25 @@ namespace {
 
 // Each wait on the card is this long, so that a stop or an ended connection is seen soon.
 constexpr uint32_t kSliceMs = 100;
+// Frames move in runs of up to this many FIFO words each way (a run of
+// frames costs one FIFO transfer and one socket call, not one per frame);
+// a frame longer than that moves alone.
+constexpr uint32_t kRunWords = 4096;
+// Bytes taken from the connection at once.
+constexpr size_t kReceiveBytes = 256 * 1024;
 
 }  // namespace
 
 int HXR5SimBridge::FromPeer(HXR5SimSocket& connection, const std::atomic<bool>& ended) {
     HXR5SimFarSide far(card);
-    std::vector<uint8_t> payload;
-    for (;;) {
-        uint8_t header[HXR5SimFrame::kHeaderBytes];
-        if (const int error = connection.ReceiveAll(header, sizeof(header), ended))
-            return error;
-        const uint16_t key = static_cast<uint16_t>(header[0] | header[1] << 8);
-        const uint16_t length = static_cast<uint16_t>(header[2] | header[3] << 8);
-        if (length > HXR5SimFrame::kMaxPayload)
-            return EPROTO;
-        payload.resize(length);
-        if (const int error = connection.ReceiveAll(payload.data(), length, ended))
-            return error;
+    // Bytes from the peer not yet put into the FIFO: never more than one
+    // frame short of whole, so a receive always has room.
+    std::vector<uint8_t> held(kReceiveBytes + HXR5SimFrame::kHeaderBytes + HXR5SimFrame::kMaxPayload);
+    size_t count = 0;
+    std::vector<uint32_t> run;
+    const auto put = [&](uint32_t frames) -> int {
         for (;;) {
-            const uint32_t error = far.PushFrame(key, payload.data(), length, kSliceMs);
+            const uint32_t error = far.Push(run.data(), static_cast<uint32_t>(run.size()), kSliceMs);
             if (error == 0)
                 break;
             if (error != ETIMEDOUT)
@@ -38,7 +38,43 @@ int HXR5SimBridge::FromPeer(HXR5SimSocket& connection, const std::atomic<bool>& 
             if (ended.load())
                 return EINTR;
         }
-        toHost.fetch_add(1);
+        toHost.fetch_add(frames);
+        run.clear();
+        return 0;
+    };
+    for (;;) {
+        size_t got = 0;
+        if (const int error = connection.ReceiveSome(held.data() + count, kReceiveBytes, got, ended))
+            return error;
+        count += got;
+        size_t at = 0;
+        uint32_t frames = 0;
+        while (count - at >= HXR5SimFrame::kHeaderBytes) {
+            const uint8_t* header = held.data() + at;
+            const uint16_t length = static_cast<uint16_t>(header[2] | header[3] << 8);
+            if (length > HXR5SimFrame::kMaxPayload) {
+                // The frames before it still go.
+                if (!run.empty())
+                    put(frames);
+                return EPROTO;
+            }
+            const size_t size = HXR5SimFrame::kHeaderBytes + length;
+            if (count - at < size)
+                break;
+            if (!run.empty() && run.size() + (size + 3) / 4 > kRunWords) {
+                if (const int error = put(frames))
+                    return error;
+                frames = 0;
+            }
+            HXR5SimFrame::AppendWords(header, static_cast<uint32_t>(size), run);
+            ++frames;
+            at += size;
+        }
+        if (!run.empty())
+            if (const int error = put(frames))
+                return error;
+        std::memmove(held.data(), held.data() + at, count - at);
+        count -= at;
     }
 }
 
@@ -51,24 +87,25 @@ int HXR5SimBridge::Carry(HXR5SimSocket& connection) {
     });
     HXR5SimFarSide far(card);
     int result = 0;
-    std::vector<uint8_t> frame;
+    std::vector<uint8_t> bytes;
     while (!ended.load()) {
         if (stopping.load()) {
             result = EINTR;
             break;
         }
-        const uint32_t error = far.PopFrame(frame, kSliceMs);
+        uint32_t frames = 0;
+        const uint32_t error = far.PopFrames(bytes, kRunWords, kSliceMs, frames);
         if (error == ETIMEDOUT)
             continue;
         if (error != 0) {
             result = static_cast<int>(error);
             break;
         }
-        if (const int sent = connection.SendAll(frame.data(), frame.size(), ended)) {
+        if (const int sent = connection.SendAll(bytes.data(), bytes.size(), ended)) {
             result = sent;
             break;
         }
-        fromHost.fetch_add(1);
+        fromHost.fetch_add(frames);
     }
     ended.store(true);
     connection.Shutdown();

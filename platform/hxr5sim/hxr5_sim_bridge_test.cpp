@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <future>
+#include <vector>
 
 #include <unistd.h>
 
@@ -84,6 +85,56 @@ TEST_F(HXR5SimBridgeTest, FrameLongerThanAnyPayloadEndsTheConnection) {
     ASSERT_EQ(b.peer.SendAll(bad, 4, kNever), 0);
     EXPECT_EQ(b.carried.get(), EPROTO);
     EXPECT_EQ(card->FifoCount(false), 0u) << "nothing of it reached the host";
+}
+
+// Many frames at once each way, more than one run of FIFO words: every frame
+// arrives whole and in order, and the counts are frames, not runs.
+TEST_F(HXR5SimBridgeTest, CarriesRunsOfFramesWholeAndInOrder) {
+    Bridged b(card);
+    const uint32_t sizes[] = {0, 1, 5, 84, 1500, 1500, 9000, 65530, 3, 1500, 60};
+    std::vector<uint8_t> stream;  // the frames as the peer sends them
+    std::vector<std::vector<uint8_t>> frames;
+    for (int round = 0; round < 4; ++round)
+        for (uint32_t size : sizes) {
+            std::vector<uint8_t> f = {6, 0, uint8_t(size), uint8_t(size >> 8)};
+            for (uint32_t i = 0; i < size; ++i)
+                f.push_back(uint8_t(i * 13 + size + round));
+            stream.insert(stream.end(), f.begin(), f.end());
+            frames.push_back(f);
+        }
+    ASSERT_EQ(b.peer.SendAll(stream.data(), stream.size(), kNever), 0);
+    uint32_t status = 0;
+    for (const std::vector<uint8_t>& f : frames) {
+        std::vector<uint8_t> got((f.size() + 3) / 4 * 4);
+        ASSERT_EQ(Mail(*this, got.data(), 4, HXR5MailboxMessage::kDirectionReceive, status), 0u);
+        ASSERT_EQ(status, HXR5MailboxMessage::kStatusDone);
+        if (f.size() > 4) {
+            ASSERT_EQ(
+                Mail(*this, got.data() + 4, uint32_t(f.size() - 4), HXR5MailboxMessage::kDirectionReceive, status), 0u);
+            ASSERT_EQ(status, HXR5MailboxMessage::kStatusDone);
+        }
+        got.resize(f.size());
+        ASSERT_EQ(got, f);
+    }
+    EXPECT_EQ(b.bridge.FramesToHost(), frames.size());
+
+    // The host sends them back as one block of words per two frames; the peer
+    // reads the frames' own bytes, no padding between them.
+    for (size_t i = 0; i < frames.size(); i += 2) {
+        std::vector<uint8_t> block;
+        for (size_t j = i; j < std::min(i + 2, frames.size()); ++j) {
+            block.insert(block.end(), frames[j].begin(), frames[j].end());
+            block.resize((block.size() + 3) / 4 * 4, 0);
+        }
+        ASSERT_EQ(Mail(*this, block.data(), uint32_t(block.size()), HXR5MailboxMessage::kDirectionSend, status), 0u);
+        ASSERT_EQ(status, HXR5MailboxMessage::kStatusDone);
+    }
+    std::vector<uint8_t> back(stream.size());
+    ASSERT_EQ(b.peer.ReceiveAll(back.data(), back.size(), kNever), 0);
+    EXPECT_EQ(back, stream);
+    b.peer.Shutdown();
+    EXPECT_EQ(b.carried.get(), 0);
+    EXPECT_EQ(b.bridge.FramesFromHost(), frames.size());
 }
 
 TEST_F(HXR5SimBridgeTest, ToolBridgesAsAProcessOfItsOwn) {

@@ -1,5 +1,6 @@
 #include "hxr5_sim_card.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -349,6 +350,37 @@ uint32_t HXR5SimCard::TakeSizedWords(bool toCard, int64_t timeoutNs, const std::
     });
 }
 
+uint32_t HXR5SimCard::TakeBlocks(bool toCard, int64_t timeoutNs, uint32_t most,
+                                 const std::function<uint32_t(uint32_t)>& wordsOf,
+                                 const std::function<uint32_t(const uint32_t*, uint32_t)>& accept) {
+    HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
+    thread_local std::vector<uint32_t> words;
+    return Await(fifo, timeoutNs, [&]() -> uint32_t {
+        // The whole blocks from the head on, as far as they reach.
+        uint32_t whole = 0;
+        uint32_t first = 0;
+        while (fifo.PeekAt(whole, &first, 1)) {
+            const uint32_t count = wordsOf(first);
+            // A block no FIFO holds fails when it comes first; until then
+            // the blocks before it go.
+            if ((count == 0 || count > fifo.Depth()) && whole == 0)
+                return EMSGSIZE;
+            if (count == 0 || count > fifo.Count() - whole || (whole > 0 && whole + count > most))
+                break;
+            whole += count;
+        }
+        if (whole == 0)
+            return kAgain;
+        words.resize(whole);
+        fifo.Peek(words.data(), whole);
+        if (const uint32_t error = accept(words.data(), whole))
+            return error;
+        fifo.Drop(whole);
+        fifo.Changed();
+        return 0;
+    });
+}
+
 uint32_t HXR5SimCard::FifoCount(bool toCard) {
     Guard guard(*this);
     return guard.Held() ? (toCard ? toCardFifo : toHostFifo).Count() : 0;
@@ -471,16 +503,45 @@ uint64_t HXR5SimCard::AdvanceTickersLocked(uint64_t nowNs) {
     return next;
 }
 
+namespace {
+
+// A fault's kind is also read without the lock (HXR5SimCard::Fault): it is
+// set last when a fault is armed and cleared first when it goes.
+void SetFault(HXR5SimFault& f, const HXR5SimFault& to) {
+    std::atomic_ref<uint32_t>(f.kind).store(kHXR5SimFaultNone, std::memory_order_release);
+    f.key = to.key;
+    f.error = to.error;
+    f.remaining = to.remaining;
+    std::atomic_ref<uint32_t>(f.kind).store(to.kind, std::memory_order_release);
+}
+
+}  // namespace
+
 uint32_t HXR5SimCard::FaultLocked(uint32_t kind, uint32_t key) {
     for (HXR5SimFault& f : shared->faults) {
         if (f.kind != kind || (kind != kHXR5SimFaultOpen && f.key != key))
             continue;
         const uint32_t error = f.error;
         if (f.remaining > 0 && --f.remaining == 0)
-            f = HXR5SimFault();
+            SetFault(f, HXR5SimFault());
         return error;
     }
     return 0;
+}
+
+uint32_t HXR5SimCard::Fault(uint32_t kind, uint32_t key) {
+    bool armed = false;
+    for (HXR5SimFault& f : shared->faults)
+        if (std::atomic_ref<uint32_t>(f.kind).load(std::memory_order_acquire) != kHXR5SimFaultNone) {
+            armed = true;
+            break;
+        }
+    if (!armed)
+        return 0;
+    Guard guard(*this);
+    if (!guard.Held())
+        return guard.Error();
+    return FaultLocked(kind, key);
 }
 
 uint32_t HXR5SimCard::AddFault(uint32_t kind, uint32_t key, uint32_t error, uint32_t times) {
@@ -491,7 +552,7 @@ uint32_t HXR5SimCard::AddFault(uint32_t kind, uint32_t key, uint32_t error, uint
         return guard.Error();
     for (HXR5SimFault& f : shared->faults)
         if (f.kind == kHXR5SimFaultNone) {
-            f = {kind, key, error, times};
+            SetFault(f, {kind, key, error, times});
             return 0;
         }
     return ENOSPC;
@@ -502,7 +563,7 @@ void HXR5SimCard::ClearFaults() {
     if (!guard.Held())
         return;
     for (HXR5SimFault& f : shared->faults)
-        f = HXR5SimFault();
+        SetFault(f, HXR5SimFault());
 }
 
 uint32_t HXR5SimCard::AddOpenerLocked(uint32_t pid, bool sharedOpen) {

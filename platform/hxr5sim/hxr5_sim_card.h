@@ -90,6 +90,12 @@ public:
     // word (a frame's header): waits for the first word, then for the whole block.
     uint32_t TakeSizedWords(bool toCard, int64_t timeoutNs, const std::function<uint32_t(uint32_t first)>& wordsOf,
                             const std::function<uint32_t(const uint32_t* words, uint32_t count)>& accept);
+    // As TakeSizedWords for a run of such blocks: every whole block that
+    // waits, at least the first, and no more than `most` words unless the
+    // first alone is longer; accept gets them all at once.
+    uint32_t TakeBlocks(bool toCard, int64_t timeoutNs, uint32_t most,
+                        const std::function<uint32_t(uint32_t first)>& wordsOf,
+                        const std::function<uint32_t(const uint32_t* words, uint32_t count)>& accept);
     // Words waiting in a FIFO (0 when the lock is not free).
     uint32_t FifoCount(bool toCard);
 
@@ -116,6 +122,9 @@ public:
 
     // Faults: the error to fail with, or 0; a counted fault is used up.
     uint32_t FaultLocked(uint32_t kind, uint32_t key);
+    // The same without holding the lock: taken only while some fault is
+    // armed (a request that meets none costs no lock for it).
+    uint32_t Fault(uint32_t kind, uint32_t key);
     uint32_t AddFault(uint32_t kind, uint32_t key, uint32_t error, uint32_t times);
     void ClearFaults();
 

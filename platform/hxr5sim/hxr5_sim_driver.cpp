@@ -451,13 +451,8 @@ const RecordKind* FindRecord(uint32_t controlCode) {
 uint32_t Dispatch(HXR5SimRequest& r, uint32_t outSize) {
     if (r.card.IsRemoved())
         return ENODEV;
-    {
-        HXR5SimCard::Guard guard(r.card);
-        if (!guard.Held())
-            return guard.Error();
-        if (const uint32_t fault = r.card.FaultLocked(kHXR5SimFaultControlCode, r.controlCode))
-            return fault;
-    }
+    if (const uint32_t fault = r.card.Fault(kHXR5SimFaultControlCode, r.controlCode))
+        return fault;
     if (r.controlCode == HXR5SimDriver::kMessageCode) {
         if (outSize < r.record.size())
             return EINVAL;

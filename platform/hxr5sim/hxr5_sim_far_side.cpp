@@ -55,3 +55,15 @@ uint32_t HXR5SimFarSide::PopFrame(std::vector<uint8_t>& frame, uint32_t timeoutM
         return 0u;
     });
 }
+
+uint32_t HXR5SimFarSide::PopFrames(std::vector<uint8_t>& bytes, uint32_t mostWords, uint32_t timeoutMs,
+                                   uint32_t& frames) {
+    bytes.clear();
+    frames = 0;
+    return card->TakeBlocks(true, Ns(timeoutMs), mostWords, HXR5SimFrame::WordsOf,
+                            [&](const uint32_t* words, uint32_t count) {
+                                for (uint32_t at = 0; at < count; at += HXR5SimFrame::WordsOf(words[at]), ++frames)
+                                    HXR5SimFrame::AppendBytes(words + at, bytes);
+                                return 0u;
+                            });
+}

@@ -25,6 +25,10 @@ public:
     uint32_t PushFrame(uint16_t key, const uint8_t* payload, uint32_t length, uint32_t timeoutMs);
     // The next frame from the host, header and payload, once all of it has arrived.
     uint32_t PopFrame(std::vector<uint8_t>& frame, uint32_t timeoutMs);
+    // Every whole frame from the host that waits (at least one, waited for),
+    // their bytes one after the other, up to about `mostWords` FIFO words;
+    // `frames` their number.
+    uint32_t PopFrames(std::vector<uint8_t>& bytes, uint32_t mostWords, uint32_t timeoutMs, uint32_t& frames);
     // Words the host has sent that wait here.
     uint32_t Waiting() { return card->FifoCount(true); }
 

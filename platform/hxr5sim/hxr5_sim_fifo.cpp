@@ -19,10 +19,10 @@ bool HXR5SimFifo::Put(const uint32_t* words, uint32_t count) {
     return true;
 }
 
-bool HXR5SimFifo::Peek(uint32_t* words, uint32_t count) const {
-    if (count > Count())
+bool HXR5SimFifo::PeekAt(uint32_t offset, uint32_t* words, uint32_t count) const {
+    if (offset > Count() || count > Count() - offset)
         return false;
-    const uint32_t at = static_cast<uint32_t>(fifo.head % fifo.depth);
+    const uint32_t at = static_cast<uint32_t>((fifo.head + offset) % fifo.depth);
     const uint32_t first = count < fifo.depth - at ? count : fifo.depth - at;
     std::memcpy(words, ring + at, uint64_t(first) * 4);
     std::memcpy(words + first, ring, uint64_t(count - first) * 4);

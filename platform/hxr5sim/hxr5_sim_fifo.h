@@ -18,7 +18,9 @@ public:
     // False, changing nothing, when count words do not fit.
     bool Put(const uint32_t* words, uint32_t count);
     // Copies the first count words without taking them; false when fewer are held.
-    bool Peek(uint32_t* words, uint32_t count) const;
+    bool Peek(uint32_t* words, uint32_t count) const { return PeekAt(0, words, count); }
+    // The same for the count words from word `offset` on.
+    bool PeekAt(uint32_t offset, uint32_t* words, uint32_t count) const;
     // Takes count words (at most Count()).
     void Drop(uint32_t count);
     void Clear();

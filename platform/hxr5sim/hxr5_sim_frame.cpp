@@ -30,3 +30,27 @@ std::vector<uint8_t> HXR5SimFrame::ToBytes(const uint32_t* words, uint32_t count
     }
     return bytes;
 }
+
+void HXR5SimFrame::AppendBytes(const uint32_t* words, std::vector<uint8_t>& out) {
+    const uint32_t byteCount = kHeaderBytes + LengthOf(words[0]);
+    const size_t at = out.size();
+    out.resize(at + byteCount);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out.data() + at, words, byteCount);
+    } else {
+        for (uint32_t i = 0; i < byteCount; ++i)
+            out[at + i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    }
+}
+
+void HXR5SimFrame::AppendWords(const uint8_t* frame, uint32_t byteCount, std::vector<uint32_t>& out) {
+    const size_t at = out.size();
+    out.resize(at + (uint64_t(byteCount) + 3) / 4, 0);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (byteCount > 0)
+            std::memcpy(out.data() + at, frame, byteCount);
+    } else {
+        for (uint32_t i = 0; i < byteCount; ++i)
+            out[at + i / 4] |= uint32_t(frame[i]) << (8 * (i % 4));
+    }
+}

@@ -21,4 +21,9 @@ public:
     static std::vector<uint32_t> ToWords(const uint8_t* frame, uint32_t byteCount);
     // The frame's bytes (4 + length) from its words.
     static std::vector<uint8_t> ToBytes(const uint32_t* words, uint32_t count);
+    // The bytes of the whole frame whose words begin at `words`, after what
+    // `out` holds.
+    static void AppendBytes(const uint32_t* words, std::vector<uint8_t>& out);
+    // A frame's bytes as words after what `out` holds, the last one padded.
+    static void AppendWords(const uint8_t* frame, uint32_t byteCount, std::vector<uint32_t>& out);
 };

@@ -387,13 +387,8 @@ uint32_t HXR5SimMessages::Handle(HXR5SimRequest& r) {
         return EOPNOTSUPP;
     if (status < 0)
         return EINVAL;
-    {
-        HXR5SimCard::Guard guard(r.card);
-        if (!guard.Held())
-            return guard.Error();
-        if (const uint32_t fault = r.card.FaultLocked(kHXR5SimFaultMessage, kind))
-            return fault;
-    }
+    if (const uint32_t fault = r.card.Fault(kHXR5SimFaultMessage, kind))
+        return fault;
     for (const Handler& h : kHandlers)
         if (h.kind == kind) {
             r.replySize = static_cast<uint32_t>(r.record.size());

@@ -28,6 +28,8 @@ public:
     // 0, ECONNRESET (the peer closed), EINTR (stop raised) or another error number.
     int SendAll(const void* bytes, size_t count, const std::atomic<bool>& stop);
     int ReceiveAll(void* bytes, size_t count, const std::atomic<bool>& stop);
+    // What has arrived, at least one byte and at most `most`, into `got`; errors as ReceiveAll.
+    int ReceiveSome(void* bytes, size_t most, size_t& got, const std::atomic<bool>& stop);
     // Ends both directions; a thread blocked in a receive returns.
     void Shutdown();
     bool IsOpen() const { return fd >= 0; }

@@ -172,6 +172,29 @@ int HXR5SimSocket::ReceiveAll(void* bytes, size_t count, const std::atomic<bool>
     return 0;
 }
 
+int HXR5SimSocket::ReceiveSome(void* bytes, size_t most, size_t& got, const std::atomic<bool>& stop) {
+    got = 0;
+    while (most > 0) {
+        if (stop.load())
+            return EINTR;
+        // What is there already needs no wait (a busy link seldom waits).
+        const ssize_t received = recv(fd, bytes, most, MSG_DONTWAIT);
+        if (received == 0)
+            return ECONNRESET;
+        if (received > 0) {
+            got = static_cast<size_t>(received);
+            return 0;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return errno;
+        if (Wait(fd, POLLIN, kSliceMs) < 0 && errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
 void HXR5SimSocket::Shutdown() {
     if (fd >= 0)
         shutdown(fd, SHUT_RDWR);

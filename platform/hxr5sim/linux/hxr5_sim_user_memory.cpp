@@ -3,6 +3,7 @@
 // sandboxes refuse them) the copy falls back to plain memory access.
 #include "hxr5_sim_user_memory.h"
 
+#include <pthread.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -13,13 +14,27 @@
 namespace {
 
 std::atomic<bool> gChecked{true};
+// This process's id, asked once (a forked child asks again): the tunnel
+// copies many blocks a second.
+std::atomic<pid_t> gSelf{0};
+
+pid_t Self() {
+    pid_t self = gSelf.load(std::memory_order_relaxed);
+    if (self == 0) {
+        static const int registered = ::pthread_atfork(nullptr, nullptr, [] { gSelf.store(0); });
+        (void)registered;
+        self = ::getpid();
+        gSelf.store(self, std::memory_order_relaxed);
+    }
+    return self;
+}
 
 // Bytes moved, or -1 with errno.
 ssize_t Move(bool in, void* local, uint64_t remote, size_t count) {
     iovec mine = {local, count};
     iovec theirs = {reinterpret_cast<void*>(remote), count};
-    return in ? ::process_vm_readv(::getpid(), &mine, 1, &theirs, 1, 0)
-              : ::process_vm_writev(::getpid(), &mine, 1, &theirs, 1, 0);
+    return in ? ::process_vm_readv(Self(), &mine, 1, &theirs, 1, 0)
+              : ::process_vm_writev(Self(), &mine, 1, &theirs, 1, 0);
 }
 
 int Copy(bool in, void* local, uint64_t remote, size_t count) {
