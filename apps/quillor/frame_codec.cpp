@@ -52,3 +52,30 @@ size_t FrameCodec::putWord(uint8_t* at, size_t room, uint32_t word) {
         at[i] = static_cast<uint8_t>(word >> (8 * i));
     return count;
 }
+
+size_t FrameCodec::ipPacketLength(const uint8_t* packet, size_t available, bool checksum) {
+    if (available < 1)
+        return 0;
+    const unsigned version = packet[0] >> 4;
+    if (version == 4) {
+        const size_t headerBytes = size_t(packet[0] & 0x0F) * 4;
+        if (headerBytes < 20 || available < (checksum ? headerBytes : 4))
+            return 0;
+        const size_t total = size_t(packet[2]) << 8 | packet[3];
+        if (total < headerBytes)
+            return 0;
+        if (checksum) {
+            uint32_t sum = 0;
+            for (size_t i = 0; i < headerBytes; i += 2)
+                sum += uint32_t(packet[i]) << 8 | packet[i + 1];
+            while (sum >> 16)
+                sum = (sum & 0xFFFF) + (sum >> 16);
+            if (sum != 0xFFFF)
+                return 0;
+        }
+        return total;
+    }
+    if (version == 6 && available >= 6)
+        return 40 + (size_t(packet[4]) << 8 | packet[5]);
+    return 0;
+}

@@ -40,6 +40,12 @@ public:
     // no frame can have.
     static ZOKResult take(const uint8_t* bytes, size_t available, MessagePtr& out, size_t& consumed, const char* who);
 
+    // The length an IP packet gives itself (IPv4: its total length; IPv6: 40
+    // and its payload length) from the first `available` of its bytes; 0
+    // when they do not begin an IPv4 or IPv6 header (with `checksum`, also
+    // an IPv4 header whose checksum is wrong).
+    static size_t ipPacketLength(const uint8_t* packet, size_t available, bool checksum);
+
     // FIFO words of a frame of `frameSize` bytes (1 + ceil(payload / 4)).
     static size_t wordCount(size_t frameSize) { return (frameSize + 3) / 4; }
     // Word `index` of a frame's bytes, least significant byte first, padded

@@ -259,3 +259,11 @@ ZOKResult Mailbox::sendMsg(const MessagePtr& message) {
                     messageKeyToString(message->getKey()).c_str(), size, sent, size);
     return Ok;
 }
+
+ZOKResult Mailbox::recvBlock(void* data, uint32_t length, uint32_t waitMs) {
+    return recvHook ? recvHook(data, length, waitMs, delayUs) : NotConfigured;
+}
+
+ZOKResult Mailbox::sendBlock(const void* data, uint32_t length, uint32_t waitMs) {
+    return sendHook ? sendHook(const_cast<void*>(data), length, waitMs, delayUs) : NotConfigured;
+}

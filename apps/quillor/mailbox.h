@@ -79,6 +79,16 @@ public:
     ZOKResult waitFrame(uint8_t* frame, size_t& size, uint32_t waitMs);
     // One frame out; a full send FIFO is waited out within the time-out.
     ZOKResult sendMsg(const MessagePtr& message);
+    // With the transfer hooks: one block of `length` bytes in or out, whole
+    // or nothing, within timeoutMs (0: one look). Ok, TimedOut, or the
+    // hook's failure; NotConfigured without the hook.
+    ZOKResult recvBlock(void* data, uint32_t length, uint32_t timeoutMs);
+    ZOKResult sendBlock(const void* data, uint32_t length, uint32_t timeoutMs);
+    // The receive side lost its place in the stream (a frame broke off, a
+    // header no frame can have): clears both FIFOs and answers `result`.
+    ZOKResult breakOff(ZOKResult result) { return outOfStep(result); }
+    // A header transfer that failed, logged (TryAgain is no failure).
+    ZOKResult headerFailed(ZOKResult result) { return headerFailure(result); }
 
     uint32_t getBase() const { return base; }
     uint32_t getTimeoutMs() const { return timeoutMs; }

@@ -125,6 +125,7 @@ bool MBChannel::connect() {
     // still queued.
     if (receiver)
         receiver->stop();
+    pending.clear();
     if (!mailbox.clearFifo())
         return connected;
     connected = true;
@@ -136,6 +137,8 @@ bool MBChannel::connect() {
 bool MBChannel::stop() {
     if (receiver)
         receiver->stop();
+    pending.clear();
+    batching = false;
     connected = false;
     return true;
 }
@@ -156,7 +159,54 @@ ZOKResult MBChannel::receive(MessagePtr& out, bool blocking) {
     return mailbox.recvMsg(out);
 }
 
-ZOKResult MBChannel::sendMessage(const MessagePtr& message) { return mailbox.sendMsg(message); }
+ZOKResult MBChannel::sendMessage(const MessagePtr& message) {
+    const uint8_t* frame = message ? message->getBuffer() : nullptr;
+    if (!batching || !mailbox.hasTransferHooks() || frame == nullptr) {
+        // Frames leave in order: a batch still held goes first.
+        if (!pending.empty())
+            if (const ZOKResult r = sendPending(); r != ZOKResult::Ok)
+                return r;
+        return mailbox.sendMsg(message);
+    }
+    const size_t size = message->getSize();
+    const size_t padded = FrameCodec::wordCount(size) * 4;
+    if (!pending.empty() && pending.size() + padded > kBatchBytes)
+        if (const ZOKResult r = sendPending(); r != ZOKResult::Ok)
+            return r;
+    if (padded > kBatchBytes)
+        return mailbox.sendMsg(message);
+    pending.insert(pending.end(), frame, frame + size);
+    pending.resize(pending.size() + (padded - size), 0);
+    return ZOKResult::Ok;
+}
+
+ZOKResult MBChannel::sendPending() {
+    if (pending.empty())
+        return ZOKResult::Ok;
+    const ZOKResult r =
+        mailbox.sendBlock(pending.data(), static_cast<uint32_t>(pending.size()), mailbox.getTimeoutMs());
+    if (r == ZOKResult::Ok)
+        pending.clear();
+    return r;
+}
+
+ZOKResult MBChannel::endSendBatch() {
+    batching = false;
+    const ZOKResult r = sendPending();
+    if (r != ZOKResult::TimedOut)
+        return r;
+    // The card's FIFO stayed full: the batch waits for the next flush.
+    onSendTimeout();
+    return ZOKResult::Ok;
+}
+
+ZOKResult MBChannel::flush() {
+    const ZOKResult r = sendPending();
+    if (r != ZOKResult::TimedOut)
+        return r;
+    onSendTimeout();
+    return ZOKResult::TryAgain;
+}
 
 void MBChannel::onSendTimeout() { mailbox.writeControl(Mailbox::kControlSendTimeout); }
 

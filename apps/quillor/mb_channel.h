@@ -4,8 +4,12 @@
 // its Mailbox the hooks that reach the card: register reads and writes
 // through the card object, whole-block transfers as 'mail' driver messages;
 // frames are then taken by a receiver thread of the channel and the run loop
-// waits on its descriptor. Its name is the card's model and serial number.
-// The run loop calls it; the receiver thread only receives. A server channel
+// waits on its descriptor. Frames sent between beginSendBatch and
+// endSendBatch leave together, as one 'mail' transfer of up to kBatchBytes
+// (the FIFO is a stream of words and the frames delimit themselves); a batch
+// the card could not take within the time-out stays and goes with flush.
+// Its name is the card's model and serial number. The run loop calls it;
+// the receiver thread only receives. A server channel
 // holds its card's mailbox lock from initServer until it is destroyed: a
 // second daemon on the card is refused, naming the holder, and never touches
 // the mailbox; a holder that dies frees the card.
@@ -13,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "card_entry.h"
 #include "channel_if.h"
@@ -41,6 +46,13 @@ public:
     void onRecvTimeout() override;
     int getWaitDescriptor() const override;
     bool hasPendingReceive() const override;
+    bool hasPendingSend() const override { return !pending.empty(); }
+    ZOKResult flush() override;
+    void beginSendBatch() override { batching = true; }
+    ZOKResult endSendBatch() override;
+
+    // Bytes of frames one batch transfer carries at most.
+    static constexpr size_t kBatchBytes = 64 * 1024;
 
     // The driver-held data where the holder of a card's mailbox lock leaves
     // its process id (u32), so that a daemon refused the card can name it.
@@ -58,9 +70,15 @@ private:
     // One 'mail' transfer of the card: direction 1 sends, 2 receives.
     ZOKResult transfer(void* data, uint32_t length, uint32_t timeoutMs, uint32_t delayUs, uint32_t direction);
 
+    // The frames of the batch in one transfer: Ok (none left), or the
+    // transfer's failure with the frames kept.
+    ZOKResult sendPending();
+
     CardEntryPtr card;
     bool connected = false;
     bool holdsLock = false;  // the card's mailbox lock, taken by initServer
+    bool batching = false;
+    std::vector<uint8_t> pending;  // the batch's frames as FIFO words
     Mailbox mailbox;
     std::unique_ptr<MailboxReceiver> receiver;  // with the transfer hooks
 };

@@ -33,6 +33,50 @@ bool readable(int descriptor, int timeoutMs) {
     return ::poll(&p, 1, timeoutMs) == 1;
 }
 
+// An IPv4 echo request of `size` bytes (at least 28) with a right header checksum.
+std::vector<uint8_t> ipv4Ping(size_t size, uint8_t fill) {
+    std::vector<uint8_t> p(size, fill);
+    const uint8_t header[20] = {
+        0x45, 0, uint8_t(size >> 8), uint8_t(size), 0, 1, 0x40, 0, 64, 1, 0, 0, 100, 127, 254, 2, 100, 127, 254, 1};
+    std::copy(header, header + 20, p.begin());
+    uint32_t sum = 0;
+    for (size_t i = 0; i < 20; i += 2)
+        sum += uint32_t(p[i]) << 8 | p[i + 1];
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    p[10] = uint8_t(~sum >> 8);
+    p[11] = uint8_t(~sum);
+    p[20] = 8;  // echo request
+    return p;
+}
+
+// A frame as FIFO words: the header word claims `claimed` payload bytes,
+// whatever the payload's own size.
+std::vector<uint32_t> frameWords(uint16_t key, uint16_t claimed, const std::vector<uint8_t>& payload) {
+    std::vector<uint32_t> words(1 + (payload.size() + 3) / 4, 0);
+    words[0] = key | uint32_t(claimed) << 16;
+    std::memcpy(words.data() + 1, payload.data(), payload.size());
+    return words;
+}
+
+// The frames the channel delivers until `count` have come (each bounded).
+std::vector<MessagePtr> receiveFrames(MBChannel& channel, size_t count) {
+    std::vector<MessagePtr> got;
+    while (got.size() < count) {
+        MessagePtr in;
+        ZOKResult r = ZOKResult::TryAgain;
+        if (!ZOKWaitUntil([&] { return (r = channel.receive(in, false)) != ZOKResult::TryAgain; }) ||
+            r != ZOKResult::Ok)
+            break;
+        got.push_back(in);
+    }
+    return got;
+}
+
+std::vector<uint8_t> payloadOf(const MessagePtr& m) {
+    return m ? std::vector<uint8_t>(m->getPayload(), m->getPayload() + m->getPayloadLength()) : std::vector<uint8_t>{};
+}
+
 TEST_F(MBChannelTest, NamedByModelAndSerialOnlyWithItsCard) {
     MBChannel channel(ChannelSettings(), Entry());
     ASSERT_EQ(channel.getCardEntry(), registry.find(kCardId));
@@ -144,12 +188,12 @@ TEST_F(MBChannelTest, ConnectClearsTheFifosAndTheReceiverTakesFramesAsTheyCome) 
     EXPECT_FALSE(readable(descriptor, 0));
     EXPECT_FALSE(channel.isRecvReady());
     const std::vector<uint8_t> payload = {1, 2, 3, 4, 5, 6, 7};
-    for (uint16_t key : {6, 0})
+    for (uint16_t key : {3, 0})
         ASSERT_EQ(far->PushFrame(key, payload.data(), uint32_t(payload.size()), 5000), 0u);
     ASSERT_TRUE(readable(descriptor, kZOKWaitBoundMs)) << "the frames wake the run loop";
     ASSERT_TRUE(ZOKWaitUntil([&] { return sim->FifoCount(false) == 0; }));
     MessagePtr in;
-    for (uint16_t key : {6, 0}) {
+    for (uint16_t key : {3, 0}) {
         ASSERT_TRUE(ZOKWaitUntil([&] { return channel.hasPendingReceive(); }));
         ASSERT_EQ(channel.receive(in, false), ZOKResult::Ok);
         EXPECT_EQ(in->getKey(), key);
@@ -191,6 +235,128 @@ TEST_F(MBChannelTest, AFrameThatBreaksOffReachesTheRunLoopAsAnError) {
     ASSERT_TRUE(ZOKWaitUntil([&] { return (r = channel.receive(in, false)) != ZOKResult::TryAgain; }));
     ASSERT_EQ(r, ZOKResult::Ok);
     EXPECT_EQ(in->getKey(), 4);
+}
+
+// An IP frame whose packet disagrees with the frame's length word is dropped
+// with one log line per burst, and where an IP frame begins inside it the
+// reader goes on from there; the frames after it arrive whole and in order.
+TEST_F(MBChannelTest, ALyingLengthWordSwallowsNoFrameAfterIt) {
+    const std::vector<uint8_t> ping = ipv4Ping(84, 0x5A);
+    const std::vector<uint32_t> pingWords = frameWords(6, 84, ping);
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> before;  // the bad frame's words (the ping may follow inside its claimed length)
+        bool pingInside;               // the bad frame's claimed length covers the ping frame
+    };
+    // 100 bytes claimed, 3 words sent: the ping frame (22 words) fills the rest.
+    std::vector<uint32_t> lying = {6u | 100u << 16, 0x11111111, 0x22222222, 0x33333333};
+    // An IPv4 packet saying 28 bytes in a frame of 40, nothing inside.
+    std::vector<uint32_t> shortPacket = frameWords(6, 40, [] {
+        std::vector<uint8_t> p = ipv4Ping(28, 0);
+        p.resize(40, 0);
+        return p;
+    }());
+    // Bytes that are no IP packet at all.
+    std::vector<uint32_t> noPacket = frameWords(6, 8, {1, 2, 3, 4, 5, 6, 7, 8});
+    const Case cases[] = {
+        {"a header claiming more than was sent", lying, true},
+        {"a packet shorter than its frame", shortPacket, false},
+        {"a frame that is no IP packet", noPacket, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MBChannel channel(ChannelSettings(), Entry());
+        ASSERT_TRUE(channel.initServer());
+        ASSERT_TRUE(channel.connect());
+        LogCapture log(LogLevel::Warn);
+        std::vector<uint32_t> words = c.before;
+        words.insert(words.end(), pingWords.begin(), pingWords.end());
+        if (!c.pingInside)
+            words.insert(words.end(), pingWords.begin(), pingWords.end());
+        words.push_back(5);  // a NoOp after them
+        ASSERT_EQ(far->Push(words.data(), uint32_t(words.size()), 5000), 0u);
+        const std::vector<MessagePtr> got = receiveFrames(channel, c.pingInside ? 2 : 3);
+        ASSERT_EQ(got.size(), c.pingInside ? 2u : 3u);
+        for (size_t i = 0; i + 1 < got.size(); ++i) {
+            EXPECT_EQ(got[i]->getKey(), 6);
+            EXPECT_EQ(payloadOf(got[i]), ping) << "frame " << i;
+        }
+        EXPECT_EQ(got.back()->getKey(), 5);
+        const std::string text = log.take();
+        EXPECT_NE(text.find("packet does not fit its frame"), std::string::npos) << text;
+        EXPECT_EQ(sim->FifoCount(false), 0u);
+    }
+}
+
+TEST_F(MBChannelTest, ABurstOfBadFramesGetsOneLine) {
+    MBChannel channel(ChannelSettings(), Entry());
+    ASSERT_TRUE(channel.initServer());
+    ASSERT_TRUE(channel.connect());
+    LogCapture log(LogLevel::Warn);
+    std::vector<uint32_t> words;
+    for (int i = 0; i < 5; ++i) {
+        const std::vector<uint32_t> bad = frameWords(6, 8, {1, 2, 3, 4, 5, 6, 7, 8});
+        words.insert(words.end(), bad.begin(), bad.end());
+    }
+    words.push_back(5);
+    ASSERT_EQ(far->Push(words.data(), uint32_t(words.size()), 5000), 0u);
+    const std::vector<MessagePtr> got = receiveFrames(channel, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0]->getKey(), 5);
+    const std::string text = log.take();
+    size_t lines = 0;
+    for (size_t at = text.find("packet does not fit"); at != std::string::npos;
+         at = text.find("packet does not fit", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << text;
+}
+
+// Frames sent in a batch leave in one transfer, whole and in order; frames
+// the far side puts in one block arrive one by one.
+TEST_F(MBChannelTest, BatchesAndRunsOfFramesKeepEveryFrameInOrder) {
+    MBChannel channel(ChannelSettings(), Entry());
+    ASSERT_TRUE(channel.initServer());
+    ASSERT_TRUE(channel.connect());
+    const size_t sizes[] = {0, 1, 5, 84, 1500, 9000, 65530, 3, 1500};
+    std::vector<std::vector<uint8_t>> payloads;
+    for (size_t size : sizes) {
+        std::vector<uint8_t> p(size);
+        for (size_t i = 0; i < size; ++i)
+            p[i] = uint8_t(i * 7 + size);
+        payloads.push_back(p);
+    }
+    const uint64_t mark = TraceMark();
+    channel.beginSendBatch();
+    for (const std::vector<uint8_t>& p : payloads)
+        ASSERT_EQ(channel.sendMessage(makeMessage(MessageKey::ChannelDetail, p.size(), p.data())), ZOKResult::Ok);
+    ASSERT_EQ(channel.endSendBatch(), ZOKResult::Ok);
+    EXPECT_FALSE(channel.hasPendingSend());
+    size_t sends = 0;
+    for (const HXR5SimTraceEntry& e : TraceSince(mark))
+        sends += e.controlCode != 0x221800 ? 1 : 0;
+    EXPECT_LT(sends, payloads.size()) << "fewer transfers than frames";
+    for (const std::vector<uint8_t>& p : payloads) {
+        std::vector<uint8_t> frame;
+        ASSERT_EQ(far->PopFrame(frame, 5000), 0u);
+        ASSERT_EQ(frame.size(), 4 + p.size());
+        EXPECT_EQ(frame[0], 3);
+        EXPECT_EQ(std::vector<uint8_t>(frame.begin() + 4, frame.end()), p);
+    }
+    EXPECT_EQ(sim->FifoCount(true), 0u);
+
+    // The far side puts them all as one block (most of the FIFO).
+    std::vector<uint32_t> words;
+    for (const std::vector<uint8_t>& p : payloads) {
+        const std::vector<uint32_t> w = frameWords(3, uint16_t(p.size()), p);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    ASSERT_EQ(far->Push(words.data(), uint32_t(words.size()), 5000), 0u);
+    const std::vector<MessagePtr> got = receiveFrames(channel, payloads.size());
+    ASSERT_EQ(got.size(), payloads.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i]->getKey(), 3);
+        EXPECT_EQ(payloadOf(got[i]), payloads[i]) << "frame " << i;
+    }
 }
 
 TEST_F(MBChannelTest, ACardThatGoesFailsTheChannel) {
