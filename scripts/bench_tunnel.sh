@@ -9,11 +9,13 @@
 # (as routed traffic from ordinary links arrives) and at quillor's default
 # adapter MTU (65530), OpenVPN at the same MTU each time (at the default, at
 # the largest its framing carries); the bare veth row uses the veth at that MTU. For each: iperf3 TCP throughput through the
-# tunnel (one stream), ping round trip on the idle tunnel (average and 99th
+# tunnel (one stream, then four at once), ping round trip on the idle tunnel (average and 99th
 # percentile), CPU seconds of both endpoints during the transfer and during an
 # idle spell, and peak memory. Prints one table per MTU, then frames per
 # second and throughput through the simulated mailbox alone, its transfer
-# path against its word path (the Google benchmark of the mailbox).
+# path against its word path, and FIFO words per second through 'mail'
+# transfers of one frame and of runs of frames (the Google benchmarks of the
+# mailbox).
 #   sudo ./scripts/bench_tunnel.sh [seconds per transfer, default 5]
 # BENCH_MTUS picks the MTUs (default "1500 65530"), BENCH_ROWS the rows
 # (default "veth quillor service mailbox openvpn"); BENCH_COMPARE names the quillor
@@ -83,7 +85,7 @@ rows=()
 # measure <table> <name> <server address in A> <pid in A> <pid in B>
 measure() {
     local table=$1 name=$2 addr=$3 pa=${4:-} pb=${5:-}
-    wait_ping "$B" "$addr" || { rows+=("$table|$name|no connection|||||||"); return; }
+    wait_ping "$B" "$addr" || { rows+=("$table|$name|no connection||||||||"); return; }
     sleep 1
     local rtt_avg rtt_p99
     read -r rtt_avg rtt_p99 <<<"$(ip netns exec "$B" ping -c 100 -i 0.05 "$addr" 2>/dev/null |
@@ -106,7 +108,15 @@ measure() {
         python3 -c 'import json,sys; d=json.load(sys.stdin); print("%.2f" % (d["end"]["sum_received"]["bits_per_second"] / 1e9))' 2>/dev/null || echo fail)
     a1=$(cpu "$pa"); b1=$(cpu "$pb")
     wait "$ip3" 2>/dev/null || true
-    rows+=("$table|$name|$gbit|$rtt_avg|$rtt_p99|$(sub "$a0" "$a1")|$(sub "$b0" "$b1")|$idle_a|$idle_b|$(hwm "$pa")/$(hwm "$pb")")
+    # The same with four streams at once.
+    ip netns exec "$A" timeout $((secs + 15)) iperf3 -s -1 -B "$addr" >/dev/null 2>&1 &
+    ip3=$!
+    sleep 0.5
+    local gbit4
+    gbit4=$(ip netns exec "$B" timeout $((secs + 10)) iperf3 -c "$addr" -t "$secs" -P 4 -J 2>/dev/null |
+        python3 -c 'import json,sys; d=json.load(sys.stdin); print("%.2f" % (d["end"]["sum_received"]["bits_per_second"] / 1e9))' 2>/dev/null || echo fail)
+    wait "$ip3" 2>/dev/null || true
+    rows+=("$table|$name|$gbit|$gbit4|$rtt_avg|$rtt_p99|$(sub "$a0" "$a1")|$(sub "$b0" "$b1")|$idle_a|$idle_b|$(hwm "$pa")/$(hwm "$pb")")
 }
 
 start() {  # start <ns> <name> <command...>; PID in last_pid
@@ -203,18 +213,19 @@ done
 for mtu in $mtus; do
     echo
     echo "Adapter MTU $mtu (bare veth at that MTU; tunnels carried over a veth of MTU 1500)"
-    printf "%-32s %10s %9s %9s %10s %10s %10s %10s %12s\n" tunnel "Gbit/s" "rtt ms" "p99 ms" \
+    printf "%-32s %8s %8s %9s %9s %10s %10s %10s %10s %12s\n" tunnel "Gbit/s" "4 str" "rtt ms" "p99 ms" \
         "cpu-s srv" "cpu-s cli" "idle srv" "idle cli" "peak MB s/c"
     for r in "${rows[@]}"; do
-        IFS='|' read -r t n g ra rp cs cc is ic m <<<"$r"
+        IFS='|' read -r t n g g4 ra rp cs cc is ic m <<<"$r"
         [[ $t == "$mtu" ]] || continue
-        printf "%-32s %10s %9s %9s %10s %10s %10s %10s %12s\n" "$n" "$g" "$ra" "$rp" "$cs" "$cc" "$is" "$ic" "$m"
+        printf "%-32s %8s %8s %9s %9s %10s %10s %10s %10s %12s\n" "$n" "$g" "$g4" "$ra" "$rp" "$cs" "$cc" "$is" "$ic" "$m"
     done
 done
-echo "(cpu-s: CPU seconds during the ${secs} s transfer; idle: CPU seconds over ${idle} s idle)"
+echo "(Gbit/s: one stream, 4 str: four streams at once; cpu-s: CPU seconds during the ${secs} s one-stream transfer; idle: CPU seconds over ${idle} s idle)"
 if row mailbox; then
     echo
-    echo "Simulated mailbox alone, one frame per iteration: transfer path ('mail') against word path (registers)"
-    "$build/bin/quillor_tests_bench" --benchmark_filter=BM_Mailbox --benchmark_min_time=0.3 2>/dev/null |
-        grep BM_Mailbox || echo "(the mailbox benchmark did not run)"
+    echo "Simulated mailbox alone, one frame per iteration: transfer path ('mail') against word path (registers);"
+    echo "then the 'mail' path alone, FIFO words per second with one frame and with runs of frames per transfer"
+    "$build/bin/quillor_tests_bench" --benchmark_filter='BM_Mail' --benchmark_min_time=0.3 2>/dev/null |
+        grep BM_Mail || echo "(the mailbox benchmark did not run)"
 fi

@@ -2,9 +2,10 @@
 # End-to-end scenarios of quillor's tunnels, each in network namespaces of
 # its own (names carry this shell's PID), joined by veth pairs; every process,
 # namespace and simulated card it makes is removed on exit, also on failure.
-#   tunnel_e2e.sh basic|multi|restart|hostile|mtu1500|routed|mailbox <quillor executable>
-# Needs root, iproute2, /dev/net/tun, python3 and (basic, mtu1500, mailbox)
-# iperf3; mailbox the simulated card's tool hxr5sim (beside quillor, or $HXR5SIM).
+#   tunnel_e2e.sh basic|multi|restart|hostile|mtu1500|routed|mailbox|mailbox1500 <quillor executable>
+# Needs root, iproute2, /dev/net/tun, python3 and (basic, mtu1500, mailbox,
+# mailbox1500) iperf3; the mailbox scenarios the simulated card's tool hxr5sim
+# (beside quillor, or $HXR5SIM).
 set -euo pipefail
 
 scenario=$1
@@ -23,7 +24,7 @@ bus="e2e$$"
 
 cleanup() {
     netns_cleanup
-    [[ $scenario != mailbox ]] || "$hxr5sim" --bus "$bus" destroy-all >/dev/null 2>&1 || true
+    [[ $scenario != mailbox* ]] || "$hxr5sim" --bus "$bus" destroy-all >/dev/null 2>&1 || true
     if [[ $failed -ne 0 ]]; then
         for f in "$work"/*/log; do
             [[ -f $f ]] || continue
@@ -480,6 +481,57 @@ PY
     alive "$pid_server" || fail "the server did not survive"
     added=$(grep -ac "Added HXR5 Card channel" "$server_log")
     [[ $added -eq 3 ]] || fail "$added tunnels added; expected 3 (the card twice, the late card once)"
+    ;;
+mailbox1500)
+    # Through the card at an ordinary MTU: a bounded transfer and a fast
+    # ping at the same time. The ping queues behind the transfer's data, so
+    # its round trips are judged against their own median: a stall of 100 ms
+    # holds up the ten pings sent during it, five of them by more than 50 ms.
+    make_ns "$srv"
+    make_ns "${tag}c1"
+    link "$srv" "${tag}c1" 1
+    "$hxr5sim" --bus "$bus" create --profile mailbox --serial QX0001ZOK0000042 --slot 0 >/dev/null
+    export ZOKHXR5_DEVICE_PORT="sim:$bus"
+    start "$srv" server -m server --stats
+    wait_log "$work/server/log" "Server::init: OK" "the server not started"
+    bridge
+    start "${tag}c1" client -m client -t tcp -a 10.201.1.1 --stats
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
+    ip -n "$srv" link set dev zoktun-s1 mtu 1500
+    ip -n "${tag}c1" link set dev zoktun-c1 mtu 1500
+    ip netns exec "$srv" timeout 60 iperf3 -s -1 -B 100.127.254.1 >"$work/iperf-s.log" 2>&1 &
+    pids+=($!)
+    wait_listen "$srv" 5201
+    ip netns exec "${tag}c1" timeout 60 iperf3 -c 100.127.254.1 -t 4 -J >"$work/iperf-c.json" 2>&1 &
+    pids+=($!)
+    transfer=$!
+    sleep 0.5  # the transfer under way
+    ip netns exec "${tag}c1" timeout 30 ping -c 200 -i 0.01 -W 2 100.127.254.1 >"$work/ping.log" || true
+    wait "$transfer" || { cat "$work/iperf-c.json"; fail "iperf3 through the card at MTU 1500"; }
+    python3 - "$work/iperf-c.json" "$work/ping.log" <<'PY' || fail "transfer and pings through the card at MTU 1500"
+import json, re, statistics, sys
+d = json.load(open(sys.argv[1]))
+gbit = d["end"]["sum_received"]["bits_per_second"] / 1e9
+rtts = [float(t) for t in re.findall(r"time=([\d.]+) ms", open(sys.argv[2]).read())]
+print("iperf3 through the card at MTU 1500: %.2f Gbit/s" % gbit)
+errors = []
+if gbit <= 0:
+    errors.append("nothing carried")
+if len(rtts) < 190:
+    errors.append("%d of 200 pings answered under load" % len(rtts))
+else:
+    median = statistics.median(rtts)
+    late = [r for r in rtts if r > median + 50]
+    print("pings under load: %d answered, median %.2f ms, largest %.2f ms, %d over median + 50 ms"
+          % (len(rtts), median, max(rtts), len(late)))
+    if len(late) > 3:
+        errors.append("%d pings held up by over 50 ms: a stall" % len(late))
+    if max(rtts) > 1000:
+        errors.append("a ping took over 1 s")
+if errors:
+    print("\n".join(errors)); sys.exit(1)
+PY
+    alive "$pid_server" || fail "the server did not survive"
     ;;
 *)
     fail "unknown scenario $scenario"
