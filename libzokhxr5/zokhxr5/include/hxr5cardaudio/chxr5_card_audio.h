@@ -189,6 +189,18 @@ public:
                                           std::vector<uint32_t>& levels);
     virtual bool GetAudioMixerOutputLevels(const HXR5AudioChannelPairSet& pairs, std::vector<uint32_t>& levels);
 
+    // Audio adapters (chxr5_card_audio_adapters.cpp): older forms of the
+    // operations above, each forwarding to the operation it names. Getters'
+    // second forms take pointers (false for null); setters' second forms take
+    // plain integers or a channel for the output.
+    virtual bool ReadAudioLastOut(uint32_t* address, HXR5AudioSystem system);
+    virtual bool ReadAudioLastIn(uint32_t* address, HXR5AudioSystem system);
+    virtual bool SetAudioOutputMonitorSource(int32_t pair, int32_t system);
+    // The system is written only when the read succeeds.
+    virtual bool GetAudioOutputMonitorSource(HXR5AudioChannelPair* pair, HXR5AudioSystem* system);
+    virtual bool GetAudioOutputEmbedderState(uint32_t output, bool* enabled);
+    virtual bool SetAudioOutputEmbedderState(HXR5Channel output, bool enabled);
+
 protected:
     // Takes the port CHXR5Card hands down and does nothing else: only CHXR5Card opens.
     explicit CHXR5CardAudio(std::shared_ptr<HXR5DevicePort> port) : CHXR5CardRouting(std::move(port)) {}

@@ -297,6 +297,20 @@ public:
     // IP-video devices: the IP channel (low 16 bits), RTP payload ID and SSRC.
     virtual bool SetAncInserterIPParams(uint32_t output, uint32_t ipChannel, uint32_t payloadID, uint32_t ssrc);
 
+    // Streaming adapters (chxr5_card_streaming_adapters.cpp), each over the
+    // operation it names.
+    // The buffer forms over memory the caller keeps.
+    virtual bool DMABufferLock(const void* host, uint32_t byteCount, bool option1 = false, bool option2 = false);
+    virtual bool DMABufferUnlock(const void* host, uint32_t byteCount);
+    // Stop, or start (not at the next VBI).
+    virtual bool SetAudioOutputStopped(HXR5AudioSystem system, bool stop);
+    virtual bool SetAudioInputStopped(HXR5AudioSystem system, bool stop);
+    // The inverse of IsAudioOutputRunning / IsAudioInputRunning.
+    virtual bool IsAudioOutputStopped(HXR5AudioSystem system, bool& stopped);
+    virtual bool IsAudioInputStopped(HXR5AudioSystem system, bool& stopped);
+    // SetAncFieldOffsets on devices with kFeature86; false elsewhere.
+    virtual bool SetAncFieldOffsetsIfSupported(uint32_t field1Size, uint32_t field2Size);
+
 protected:
     // Takes the port CHXR5Card hands down and does nothing else: only CHXR5Card opens.
     explicit CHXR5CardStreaming(std::shared_ptr<HXR5DevicePort> port) : CHXR5CardAudio(std::move(port)) {}

@@ -680,6 +680,23 @@ public:
         kHDMIOutRegisterKinds
     };
 
+    // Video adapters (chxr5_card_video_adapters.cpp): older forms of the
+    // operations above, each forwarding to the operation it names. Getters'
+    // second forms take pointers (false for null); setters' second forms take
+    // plain integers.
+    // SetVANCMode with mode off, tall (enable) or taller (enable and wide).
+    virtual bool SetVANCEnable(const HXR5ChannelSet& channels, bool enable, bool wide);
+    // SetVANCMode for one channel; the two values between are not used.
+    virtual bool SetVANCModeLegacy(HXR5VANCMode mode, uint32_t unused1, uint32_t unused2,
+                                   HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool GetVReg10270(uint32_t* value);
+    virtual bool SetVReg10270(int32_t value);
+    virtual bool SetRegisterWriteMode(int32_t mode, int32_t channel);
+    // The mode read through the pointer.
+    virtual bool SetRegisterWriteMode(const HXR5RegWriteMode* mode, HXR5Channel channel = HXR5_CHANNEL1);
+    virtual bool SetLTCInputEnable(int32_t on);
+    virtual bool GetLTCInputEnable(bool* on);
+
 protected:
     // Takes the port CHXR5Card hands down and does nothing else: only CHXR5Card opens.
     explicit CHXR5CardVideo(std::shared_ptr<HXR5DevicePort> port) : CHXR5CardStatus(std::move(port)) {}

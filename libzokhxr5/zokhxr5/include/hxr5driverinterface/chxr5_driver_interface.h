@@ -117,6 +117,11 @@ public:
     // Whole-register values into each entry, in one 'regR' message when the
     // driver takes it, else one by one (register 61 is never read singly).
     virtual bool ReadRegisters(HXR5RegisterInfoList& registers);
+    // ReadRegisters over count entries of an array, whose values it fills.
+    // *failedRegister is 0xFFFFFFFF (-1) when every register was read, else
+    // the number of the first register that could not be read. False for a
+    // null pointer or a count of 0.
+    virtual bool ReadRegisterArray(uint32_t count, uint32_t* failedRegister, HXR5RegisterInfo* registers);
     // The input time code {DBB, low, high}; the caller's DBB on entry selects
     // RP188 (1 or 2) or embedded LTC. False when it keeps changing.
     virtual bool ReadRP188Registers(uint32_t channel, HXR5RP188* timecode);

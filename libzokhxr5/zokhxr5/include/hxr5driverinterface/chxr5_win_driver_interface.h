@@ -91,8 +91,8 @@ public:
 
     // Stream ownership (the base's).
     bool GetStreamingApplication(uint32_t& appCode, int32_t& pid) override;
-    // False for a null pointer.
-    virtual bool GetStreamingApplication(uint32_t* appCode, int32_t* pid);
+    // The same through pointers; false for a null pointer.
+    virtual bool QueryStreamingApplication(uint32_t* appCode, int32_t* pid);
 
     virtual bool SetGlobalAudioPlaybackMode(uint32_t mode);
     virtual bool GetGlobalAudioPlaybackMode(uint32_t* mode);

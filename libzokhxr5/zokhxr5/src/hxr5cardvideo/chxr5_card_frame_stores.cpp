@@ -289,6 +289,7 @@ bool CHXR5CardVideo::SetIndependentChannelMode(bool on) {
 }
 
 bool CHXR5CardVideo::GetIndependentChannelMode(bool& on) {
+    on = false;
     if (!IsSupported(kFeatureIndependentChannelMode))
         return false;
     return ReadFlag(kRegGlobalControl2, kIndependentChannelModeMask, 16, on);

@@ -29,6 +29,11 @@ TEST(CardFrameStoresTest, IndependentChannelModeNeedsItsFeature) {
     EXPECT_EQ(value, 0u) << "nothing written";
     bool on = true;
     EXPECT_FALSE(without.GetIndependentChannelMode(on));
+    EXPECT_FALSE(on) << "the initial value, also when the question is refused";
+    on = true;
+    ASSERT_EQ(cards.Sim(0)->AddFault(kHXR5SimFaultRegister, kRegGlobalControl2, EIO, 0), 0u);
+    EXPECT_FALSE(tibu4.GetIndependentChannelMode(on));
+    EXPECT_FALSE(on) << "a read that fails leaves the initial value";
 }
 
 TEST(CardFrameStoresTest, TheExtraChannelIsTheOneAfterTheFrameStores) {

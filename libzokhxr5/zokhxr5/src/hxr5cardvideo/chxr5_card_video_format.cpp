@@ -312,6 +312,7 @@ bool CHXR5CardVideo::GetProgressivePicture(uint32_t& value) {
 bool CHXR5CardVideo::SetDefaultVideoOutMode(uint32_t value) { return WriteRegister(kVRegDefaultVideoOutMode, value); }
 
 bool CHXR5CardVideo::GetDefaultVideoOutMode(uint32_t& value) {
+    value = 0;
     return ReadField(kVRegDefaultVideoOutMode, 0xFFFFFFFF, 0, value);
 }
 

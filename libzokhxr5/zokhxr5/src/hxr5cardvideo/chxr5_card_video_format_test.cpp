@@ -344,6 +344,10 @@ TEST(CardVideoFormatTest, GettersComposeTheFields) {
     HXR5VideoFormat format = HXR5VideoFormat(1);
     EXPECT_FALSE(plain.GetVideoFormat(format));
     EXPECT_EQ(format, HXR5_FORMAT_UNKNOWN);
+    ASSERT_EQ(failing.sim->AddFault(kHXR5SimFaultRegister, kVRegDefaultVideoOutMode, EIO, 0), 0u);
+    uint32_t mode = 7;
+    EXPECT_FALSE(failing.card->GetDefaultVideoOutMode(mode));
+    EXPECT_EQ(mode, 0u);
 }
 
 TEST(CardVideoFormatTest, FrameDimensionsNeedTheFirmwaresAnnouncement) {

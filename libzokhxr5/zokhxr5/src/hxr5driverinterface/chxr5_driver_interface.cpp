@@ -1,5 +1,6 @@
 #include "chxr5_driver_interface.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "hxr5_device_features.h"
@@ -200,6 +201,29 @@ bool CHXR5DriverInterface::ReadRegisters(HXR5RegisterInfoList& registers) {
             return false;
     }
     return true;
+}
+
+bool CHXR5DriverInterface::ReadRegisterArray(uint32_t count, uint32_t* failedRegister, HXR5RegisterInfo* registers) {
+    if (!failedRegister || !registers || count == 0)
+        return false;
+    *failedRegister = 0xFFFFFFFF;
+    HXR5RegisterInfoList list(registers, registers + count);
+    bool read = ReadRegisters(list);
+    if (!read && IsOpen()) {
+        // Which register failed: the others are read one by one once more.
+        read = true;
+        for (HXR5RegisterInfo& info : list) {
+            if (info.fRegNum == kRegVexoxFlashDOUT)
+                continue;
+            if (!ReadRegister(info.fRegNum, info.fRegValue, kAll, 0)) {
+                *failedRegister = info.fRegNum;
+                read = false;
+                break;
+            }
+        }
+    }
+    std::copy(list.begin(), list.end(), registers);
+    return read;
 }
 
 bool CHXR5DriverInterface::ReadRP188Registers(uint32_t, HXR5RP188* timecode) {

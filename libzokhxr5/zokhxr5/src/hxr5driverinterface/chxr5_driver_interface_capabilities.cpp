@@ -1,6 +1,7 @@
-// CHXR5DriverInterface: the capability questions. A question is answered from
-// a register field of the card where the card states it, else from the
-// capability tables for the device ID that register 50 gives now.
+// CHXR5DriverInterface: the capability questions. A question is answered by a
+// remote device's plug-in, else from a register field of the card where the
+// card states it, else from the capability tables for the device ID that
+// register 50 gives now; questions that follow from counts ask the counts.
 #include "chxr5_driver_interface.h"
 #include "hxr5_audio_types.h"
 #include "hxr5_channel_types.h"
@@ -33,6 +34,69 @@ constexpr RegisterField kBoolFields[] = {
 constexpr RegisterField kNumericFields[] = {
     {kQuantity2044, kRegGlobalControl2, 0x80000, 19, false},
 };
+
+// Yes/no questions answered from the device's numeric answers: a sum of
+// counts (in 32 bits) compared with a bound. Each count is asked of the device
+// in full (a remote device's plug-in, a register field, the tables), so a
+// remote device that states its counts answers these questions too.
+enum class CountTest { kNotZero, kAtLeast, kEquals, kFromTo };
+
+struct CountRule {
+    uint32_t feature;
+    HXR5QuantityID counts[4];  // summed; unused entries are 0
+    CountTest test;
+    uint32_t low;
+    uint32_t high;
+};
+
+constexpr CountRule kCountRules[] = {
+    {kFeatureAESAudioIn, {kCountAESAudioInputs}, CountTest::kNotZero, 0, 0},
+    {kFeatureAudio2Channels, {kCountMaxAudioChannels}, CountTest::kAtLeast, 2, 0},
+    {kFeatureAudio6Channels, {kCountMaxAudioChannels}, CountTest::kAtLeast, 6, 0},
+    {kFeatureAudio8Channels, {kCountMaxAudioChannels}, CountTest::kAtLeast, 8, 0},
+    {kFeatureVideoInput, {kCountSDIInputs, kCountHDMIInputs, kCountAnalogVideoInputs}, CountTest::kNotZero, 0, 0},
+    {kFeatureLUT, {kCountLUTs}, CountTest::kNotZero, 0, 0},
+    {kFeatureVideoOutput, {kCountSDIOutputs, kCountHDMIOutputs, kCountAnalogVideoOutputs}, CountTest::kNotZero, 0, 0},
+    {kFeatureCSC, {kCountCSCs}, CountTest::kNotZero, 0, 0},
+    {kFeatureSPIFlash2, {kVersionSPIFlash}, CountTest::kEquals, 2, 0},
+    {kFeatureSPIFlash3, {kVersionSPIFlash}, CountTest::kEquals, 3, 0},
+    {kFeatureSPIFlash4, {kVersionSPIFlash}, CountTest::kEquals, 4, 0},
+    {kFeature99, {kQuantity2050}, CountTest::kEquals, 2, 0},
+    {kFeature100, {kQuantity2050}, CountTest::kEquals, 3, 0},
+    {kFeatureAudioInput,
+     {kCountSDIInputs, kQuantity2027, kQuantity2015, kCountAESAudioInputs},
+     CountTest::kNotZero,
+     0,
+     0},
+    {kFeatureAudioOutput,
+     {kCountSDIOutputs, kQuantity2028, kQuantity2016, kCountAESAudioOutputs},
+     CountTest::kNotZero,
+     0,
+     0},
+    {kFeatureAESAudioOut, {kCountAESAudioOutputs}, CountTest::kNotZero, 0, 0},
+    {kFeatureFlashBankSelect, {kVersionSPIFlash}, CountTest::kFromTo, 3, 6},
+};
+
+const CountRule* FindCountRule(uint32_t feature) {
+    for (const CountRule& rule : kCountRules)
+        if (rule.feature == feature)
+            return &rule;
+    return nullptr;
+}
+
+bool AnswerFromCounts(CHXR5DriverInterface& device, const CountRule& rule) {
+    uint32_t sum = 0;
+    for (HXR5QuantityID count : rule.counts)
+        if (count != 0)
+            sum += device.GetNumSupported(count);
+    switch (rule.test) {
+    case CountTest::kNotZero: return sum != 0;
+    case CountTest::kAtLeast: return sum >= rule.low;
+    case CountTest::kEquals: return sum == rule.low;
+    case CountTest::kFromTo: return sum >= rule.low && sum <= rule.high;
+    }
+    return false;
+}
 
 template <size_t N>
 const RegisterField* FindField(const RegisterField (&fields)[N], uint32_t id) {
@@ -112,9 +176,17 @@ bool CHXR5DriverInterface::GetBoolParam(HXR5FeatureID feature, uint32_t& value) 
         value = IsRemote() ? 0 : 1;
         return true;
     }
-    const bool audioMixer = feature == kFeature116 && IsSupported(kFeatureAudioMixer);
+    if (const CountRule* rule = FindCountRule(feature)) {
+        value = AnswerFromCounts(*this, *rule) ? 1 : 0;
+        return true;
+    }
+    if (feature == kFeature116) {
+        const bool hdmi = GetNumSupported(kCountHDMIInputs) != 0 || GetNumSupported(kCountHDMIOutputs) != 0;
+        value = hdmi && GetDeviceID() != DEVICE_ID_TIBUHDMI && !IsSupported(kFeatureAudioMixer) ? 1 : 0;
+        return true;
+    }
     bool answer = false;
-    if (!HXR5DeviceGetBoolParam(deviceID, feature, audioMixer, answer))
+    if (!HXR5DeviceGetBoolParam(deviceID, feature, false, answer))
         return false;
     value = answer ? 1 : 0;
     return true;
@@ -128,6 +200,13 @@ bool CHXR5DriverInterface::GetNumericParam(HXR5QuantityID quantity, uint32_t& va
     HXR5RegisterInfo field;
     if (GetNumericParamRegisterField(quantity, field))
         return ReadRegister(field.fRegNum, value, field.fRegMask, field.fRegShift);
+    if (quantity == kCount425Mux) {
+        // The 425 multiplexers among the device's widgets, as the device lists them.
+        const std::set<uint32_t> widgets = GetSupportedItems(kHXR5ItemWidgets);
+        for (HXR5WidgetID w : {HXR5_Wgt425Mux1, HXR5_Wgt425Mux2, HXR5_Wgt425Mux3, HXR5_Wgt425Mux4})
+            value += widgets.count(uint32_t(w)) ? 1 : 0;
+        return true;
+    }
     const HXR5DeviceID deviceID = GetDeviceID();
     const bool audioMixer = (quantity == kQuantity2046 || quantity == kQuantity2047) && IsSupported(kFeatureAudioMixer);
     return HXR5DeviceGetNumericParam(deviceID, quantity, audioMixer, value);

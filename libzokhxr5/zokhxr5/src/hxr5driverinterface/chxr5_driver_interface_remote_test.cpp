@@ -163,3 +163,59 @@ TEST_F(RemoteDeviceTest, AFailedDisconnectStillClosesAndIsReported) {
         EXPECT_TRUE(seen);
     }
 }
+
+// Questions that follow from counts ask the counts of the device, so a remote
+// device that states its counts (and not the questions) answers them; each
+// question is asked with counts that give true and counts that give false.
+TEST_F(RemoteDeviceTest, QuestionsMadeOfCountsAskTheRemoteCounts) {
+    struct Row {
+        const char* query;
+        HXR5FeatureID feature;
+        bool expected;
+    };
+    const Row rows[] = {
+        {"num2013=2", kFeatureAESAudioIn, true},
+        {"num2013=0", kFeatureAESAudioIn, false},
+        {"num2005=8", kFeatureAudio8Channels, true},
+        {"num2005=6", kFeatureAudio8Channels, false},
+        {"num2005=6", kFeatureAudio6Channels, true},
+        {"num2005=1", kFeatureAudio2Channels, false},
+        {"num2038=0&num2029=0&num2017=1", kFeatureVideoInput, true},
+        {"num2038=0&num2029=0&num2017=0", kFeatureVideoInput, false},
+        {"num2039=0&num2030=3&num2018=0", kFeatureVideoOutput, true},
+        {"num2039=0&num2030=0&num2018=0", kFeatureVideoOutput, false},
+        {"num2032=2", kFeatureLUT, true},
+        {"num2032=0", kFeatureLUT, false},
+        {"num2021=1", kFeatureCSC, true},
+        {"num2021=0", kFeatureCSC, false},
+        {"num2049=2", kFeatureSPIFlash2, true},
+        {"num2049=3", kFeatureSPIFlash3, true},
+        {"num2049=3", kFeatureSPIFlash4, false},
+        {"num2049=6", kFeatureFlashBankSelect, true},
+        {"num2049=7", kFeatureFlashBankSelect, false},
+        {"num2050=2", kFeature99, true},
+        {"num2050=2", kFeature100, false},
+        {"num2038=0&num2027=0&num2015=0&num2013=1", kFeatureAudioInput, true},
+        {"num2038=0&num2027=0&num2015=0&num2013=0", kFeatureAudioInput, false},
+        {"num2039=0&num2028=1&num2016=0&num2014=0", kFeatureAudioOutput, true},
+        {"num2039=0&num2028=0&num2016=0&num2014=0", kFeatureAudioOutput, false},
+        {"num2014=2", kFeatureAESAudioOut, true},
+        {"num2014=0", kFeatureAESAudioOut, false},
+        {"num2029=1&num2030=0&bool85=0", kFeature116, true},
+        {"num2029=1&num2030=0&bool85=1", kFeature116, false},
+        {"num2029=0&num2030=0&bool85=0", kFeature116, false},
+    };
+    for (const Row& row : rows) {
+        const std::string url = std::string("zokrpc://studio?") + row.query;
+        CHXR5Card card;
+        ASSERT_TRUE(card.Open(url)) << url;
+        EXPECT_EQ(card.IsSupported(row.feature), row.expected) << url << ", feature " << row.feature;
+    }
+
+    // The 425 multiplexers counted among the widgets the device lists.
+    CHXR5Card card;
+    ASSERT_TRUE(card.Open("zokrpc://studio?items14=20_94_96_97"));
+    EXPECT_EQ(card.GetNumSupported(kCount425Mux), 3u);
+    ASSERT_TRUE(card.Open("zokrpc://studio?items14=20_21"));
+    EXPECT_EQ(card.GetNumSupported(kCount425Mux), 0u);
+}

@@ -119,12 +119,12 @@ TEST_F(StreamOwnershipTest, NobodyOwnsTheStream) {
     ASSERT_TRUE(card->GetStreamingApplication(code, pid));
     EXPECT_EQ(code, kCodeA);
     EXPECT_EQ(pid, Me());
-    EXPECT_FALSE(card->GetStreamingApplication(nullptr, &pid));
+    EXPECT_FALSE(card->QueryStreamingApplication(nullptr, &pid));
 
     ASSERT_TRUE(card->ReleaseStreamForApplication(kCodeA, Me()));
     EXPECT_EQ(Owner(), 0u);
     ASSERT_TRUE(card->SetStreamingApplication(kCodeB, 4242));
-    ASSERT_TRUE(card->GetStreamingApplication(&code, &pid));
+    ASSERT_TRUE(card->QueryStreamingApplication(&code, &pid));
     EXPECT_EQ(code, kCodeB);
     EXPECT_EQ(pid, 4242);
 }

@@ -222,6 +222,36 @@ TEST_F(DriverInterfaceTest, ReadRegistersTakesOneMessageOrFallsBackToSingleReads
     EXPECT_FALSE(device.ReadRegisters(single)) << "a failed read fails the whole";
 }
 
+// The array form fills the caller's entries and names the register that
+// could not be read.
+TEST_F(DriverInterfaceTest, ReadRegisterArrayFillsTheArrayAndNamesTheFailedRegister) {
+    AddCard(CHXR5SimCards::Profile("mailbox"));
+    CHXR5WinDriverInterface device(port);
+    ASSERT_TRUE(device.Open(uint16_t(0)));
+    ASSERT_EQ(sim->WriteRegister(300, 0x1234), 0u);
+    ASSERT_EQ(sim->WriteRegister(301, 0x5678), 0u);
+    HXR5RegisterInfo array[3] = {HXR5RegisterInfo(kRegBoardID), HXR5RegisterInfo(300), HXR5RegisterInfo(301)};
+    uint32_t failed = 0;
+    ASSERT_TRUE(device.ReadRegisterArray(3, &failed, array));
+    EXPECT_EQ(failed, 0xFFFFFFFFu);
+    EXPECT_EQ(array[0].fRegValue, kMailboxCard);
+    EXPECT_EQ(array[1].fRegValue, 0x1234u);
+    EXPECT_EQ(array[2].fRegValue, 0x5678u);
+
+    EXPECT_FALSE(device.ReadRegisterArray(0, &failed, array));
+    EXPECT_FALSE(device.ReadRegisterArray(3, nullptr, array));
+    EXPECT_FALSE(device.ReadRegisterArray(3, &failed, nullptr));
+
+    // With the message refused and register 301 unreadable, the read fails
+    // there; the entries before it are filled.
+    ASSERT_EQ(sim->AddFault(kHXR5SimFaultMessage, HXR5_TYPE_READ_REGISTERS, EOPNOTSUPP, 0), 0u);
+    ASSERT_EQ(sim->AddFault(kHXR5SimFaultRegister, 301, EIO, 0), 0u);
+    HXR5RegisterInfo second[2] = {HXR5RegisterInfo(300), HXR5RegisterInfo(301, 7)};
+    EXPECT_FALSE(device.ReadRegisterArray(2, &failed, second));
+    EXPECT_EQ(failed, 301u);
+    EXPECT_EQ(second[0].fRegValue, 0x1234u);
+}
+
 TEST_F(DriverInterfaceTest, TimeCodeComesFromTheRegistersTheSourceAndDBBSelect) {
     AddCard(CHXR5SimCards::Profile("mailbox"));
     CHXR5WinDriverInterface device(port);

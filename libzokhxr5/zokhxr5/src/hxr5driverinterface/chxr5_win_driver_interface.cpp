@@ -230,7 +230,7 @@ bool CHXR5WinDriverInterface::GetStreamingApplication(uint32_t& appCode, int32_t
     return CHXR5DriverInterface::GetStreamingApplication(appCode, pid);
 }
 
-bool CHXR5WinDriverInterface::GetStreamingApplication(uint32_t* appCode, int32_t* pid) {
+bool CHXR5WinDriverInterface::QueryStreamingApplication(uint32_t* appCode, int32_t* pid) {
     if (!appCode || !pid)
         return false;
     return GetStreamingApplication(*appCode, *pid);
