@@ -84,6 +84,9 @@ TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& set
 TunnelManager::~TunnelManager() {
     Logger::log(LogLevel::Info, "[%s] ChanSendQ: MaxSize=%zu MaxMessageSize=%zu", name.c_str(), sendQueue.getMaxSize(),
                 sendQueue.getMaxMessageSize());
+    // The tunnel's network is free for the next one (or for its card, back).
+    if (networkHeld && app)
+        app->releaseTunnelNetwork(network);
     auto& all = registry();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
@@ -856,24 +859,21 @@ bool TunnelManager::configureTun() {
         return false;
     IPv4Address own, peer;
     if (settings.mode == AppMode::SERVER) {
-        // The whole /30 (network, two hosts, broadcast) must fit in the last octet.
-        const IPv4Address base = app->tunnelAddress;
-        const uint32_t last = base[3];
-        if (last > 252) {
+        // The card's own network when it comes back and that is free, else
+        // the lowest free one; the whole /30 (network, two hosts, broadcast)
+        // must fit in the last octet.
+        if (networkHeld)
+            app->releaseTunnelNetwork(network);
+        networkHeld = app->takeTunnelNetwork(name, network);
+        if (!networkHeld) {
             Logger::log(LogLevel::Error, "[%s] configureTun: No tunnel network left after %s", n,
-                        base.toString().c_str());
+                        app->tunnelAddress.toString().c_str());
             return false;
         }
-        own = base;
+        own = network;
         own.incrementLastOctet(1);
-        peer = base;
+        peer = network;
         peer.incrementLastOctet(2);
-        // The next network; at the end of the range the plan is marked used up
-        // (last octet 255), so the next tunnel is refused.
-        IPv4Address next = base;
-        if (!next.incrementLastOctet(4))
-            next.incrementLastOctet(255 - last);
-        app->tunnelAddress = next;
         app->tunnelCount += 1;
         tun->setOwnAddress(own);
         tun->setP2pAddress(peer);

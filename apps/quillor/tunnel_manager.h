@@ -50,6 +50,7 @@ public:
     const std::string& getName() const { return name; }
     const std::string& getCardId() const { return settings.cardId; }
     const ChannelIF* getChannel() const { return channel.get(); }
+    TunIF* getTun() const { return tun.get(); }
     TunnelState getState() const { return state; }
     void setState(TunnelState s) { state = s; }
     // The pause after the last error, milliseconds (0 before any error and
@@ -151,6 +152,8 @@ private:
     int64_t connectedNs = 0;     // server: steady clock when this connection came up
     int64_t sessionRetryNs = 0;  // steady clock; no session open is tried before it
     bool sessionWanted = false;  // server: the client started its end, the adapter has not opened yet
+    bool networkHeld = false;    // server: the application's network plan gave this tunnel `network`
+    IPv4Address network;
     TunnelState state = TunnelState::RESET;
     std::unique_ptr<ChannelIF> channel;
     std::unique_ptr<TunIF> tun;
