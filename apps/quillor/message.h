@@ -65,6 +65,12 @@ public:
     uint16_t getKey() const;
     uint16_t getLength() const;
 
+    // Set by the tunnel manager that took the message from its channel: it
+    // came from the peer, and goes back to it only when the peer's role takes
+    // its key (a message of this end's own leaves whenever no handler takes it).
+    void markFromPeer() { fromPeer = true; }
+    bool isFromPeer() const { return fromPeer; }
+
 protected:
     // No frame yet: create allocates it, and only a message with its frame
     // leaves create (protected so that a test can hold one without it).
@@ -83,6 +89,7 @@ private:
 
     uint8_t* frame = nullptr;  // header and payload, contiguous; owned
     uint16_t frameSize = 0;    // payload length + 4
+    bool fromPeer = false;
 };
 
 // A new message as Message::create builds it, with a zero-filled payload when

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "ipv4_address.h"
@@ -26,11 +28,24 @@ public:
     virtual void stop() = 0;
     virtual bool addChannel(const std::string& name, const QuillorSettings& channelSettings) = 0;
 
+    // Server: the network of four addresses for the tunnel of `owner` (a
+    // card id, a channel name): the one it had last when that is free again,
+    // else the lowest free one, tunnelAddress. False when no network is left
+    // in the last octet. tunnelAddress then names the lowest free one again.
+    bool takeTunnelNetwork(const std::string& owner, IPv4Address& network);
+    // A network taken so is free again (its tunnel has gone); it stays its
+    // owner's, should that come back before another takes it.
+    void releaseTunnelNetwork(const IPv4Address& network);
+
     bool running = false;
     QuillorSettings settings;   // the merged settings
-    IPv4Address tunnelAddress;  // next tunnel network (server) or own tunnel address (client)
+    IPv4Address tunnelAddress;  // lowest free tunnel network (server) or own tunnel address (client)
     int32_t tunnelCount = -1;   // id of the last tunnel configured; the first is 0
     std::function<bool()> AppIsRunning;
+
+private:
+    std::map<std::string, IPv4Address> lastNetwork;  // by owner
+    std::set<uint32_t> networksInUse;                // host order
 };
 
 class HXR5DevicePort;

@@ -1,8 +1,11 @@
 #include "quillor_daemon.h"
 
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "build_info.h"
@@ -12,6 +15,7 @@
 #include "lock_file.h"
 #include "quillor_app.h"
 #include "service_hook.h"
+#include "stop_deadline.h"
 #include "zok_command_line_parser.h"
 #include "zok_debug.h"
 
@@ -48,10 +52,37 @@ const std::vector<OptionRow>& optionTable() {
     return rows;
 }
 
-// The one lock of this process, held from start-up to shutdown.
+// The one lock of this process, held from start-up to shutdown; the stop
+// deadline's thread may remove it too, under lockFileMutex.
 std::unique_ptr<LockFile>& lockFile() {
     static std::unique_ptr<LockFile> lock;
     return lock;
+}
+std::mutex lockFileMutex;
+
+void removeLockFile() {
+    std::lock_guard<std::mutex> guard(lockFileMutex);
+    if (lockFile()) {
+        lockFile()->remove();
+        lockFile().reset();
+    }
+}
+
+// What the process says and leaves in order when its stop does not complete
+// in time (the main thread never gets to shutdownDaemon then).
+void lastWords() {
+    Logger::log(LogLevel::Error,
+                "quillor: the stop did not complete within %u ms (a card or driver call still waits); ending now",
+                StopDeadline::kLimitMs);
+    // Unless the main thread holds the file's mutex all this while: a file
+    // left so holds no lock, and blocks no later start. (Tries, not a timed
+    // lock: the thread sanitizer knows no timed one.)
+    std::unique_lock<std::mutex> guard(lockFileMutex, std::defer_lock);
+    for (int i = 0; i < 100 && !guard.try_lock(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (guard.owns_lock() && lockFile())
+        lockFile()->remove();
+    std::cout << "goodbye! -_~\n" << std::flush;
 }
 
 char yesNo(bool value) { return value ? 'Y' : 'N'; }
@@ -116,10 +147,13 @@ bool QuillorDaemon::startDaemon(int32_t backend, bool& refused) {
     Logger::log(LogLevel::Info, "Message Protocol: %d", getMessageProtocol());
     Logger::log(LogLevel::Info, "Git Commit: %s", getGitCommit(false));
 
-    lockFile() = std::make_unique<LockFile>(LockFile::kName);
-    if (!checkSingleInstance(*lockFile())) {
-        refused = true;
-        return false;
+    {
+        std::lock_guard<std::mutex> guard(lockFileMutex);
+        lockFile() = std::make_unique<LockFile>(LockFile::kName);
+        if (!checkSingleInstance(*lockFile())) {
+            refused = true;
+            return false;
+        }
     }
     // The refusal stands (the block belongs to another user or is unsafe),
     // but a log that stays silent must say so once.
@@ -138,15 +172,14 @@ bool QuillorDaemon::startDaemon(int32_t backend, bool& refused) {
 }
 
 int QuillorDaemon::shutdownDaemon(int exitCode) {
+    // What remains waits on nothing another process holds.
+    StopDeadline::finish();
     Logger::close();
     if (winsockStarted) {
         DaemonSystem::stopNetworking();
         winsockStarted = false;
     }
-    if (lockFile()) {
-        lockFile()->remove();
-        lockFile().reset();
-    }
+    removeLockFile();
     std::cout << "goodbye! -_~\n" << std::flush;
     return exitCode;
 }
@@ -230,6 +263,14 @@ int QuillorDaemon::main(int argc, char** argv) {
         backend = parseLogBackend(parser.GetValue("logger").AsString());
     if (parser.IsSet("loglevel"))
         Logger::setLevel(parseLogLevel(parser.GetValue("loglevel").AsString()));
+
+    // From here a stop request ends the process within StopDeadline::kLimitMs,
+    // whatever holds up the orderly end.
+    if (!StopDeadline::start(DaemonSystem::consoleStopDescriptor(), lastWords))
+        Logger::log(LogLevel::Warn, "quillor: no stop deadline; a stop may wait for what holds up the shutdown");
+    struct FinishDeadline {
+        ~FinishDeadline() { StopDeadline::finish(); }
+    } finishDeadline;
 
     bool refused = false;
     try {

@@ -11,9 +11,13 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "daemon_process_test_support.h"
+#include "hxr5_sim_card.h"
+#include "hxr5_sim_test_support.h"
+#include "steady_clock.h"
 #include "tcp_socket.h"
 #include "temp_dir_test_support.h"
 #include "zok_wait_test_support.h"
@@ -447,6 +451,38 @@ TEST_F(QuillorExeTest, SecondInstanceIsRefusedAndSignalsEndTheFirst) {
         const size_t deleted = out.find("Lockfile deleted: ", handled);
         EXPECT_TRUE(found != std::string::npos && deleted != std::string::npos && found < deleted) << out;
     }
+}
+
+// Another process holds the card's lock, so every card call of the daemon
+// waits on it: a stop signal still ends the daemon within a second, its lock
+// file removed. An orderly end says goodbye with 0; one the deadline cut
+// short says why, with 1.
+TEST_F(QuillorExeTest, StopEndsInTimeWhileAnotherProcessHoldsTheCard) {
+    HXR5SimTestBus bus;
+    HXR5SimProfile::Options card;
+    card.preset = "mailbox";
+    card.serial = "QX0001ZOK0000042";
+    ASSERT_EQ(bus.Add(card), 0) << bus.error;
+    std::shared_ptr<HXR5SimCard> sim = bus.Card(0);
+    ASSERT_TRUE(sim);
+    auto p = start({"-m", "server", "-t", "hxr5"}, kExe, {"ZOKHXR5_DEVICE_PORT=sim:" + bus.name});
+    ASSERT_TRUE(p->waitFor("TunnelManager initialized OK")) << p->output();
+    int64_t stopMs = 0;
+    int code = 0;
+    {
+        HXR5SimCard::Guard hold(*sim);
+        // The daemon's mailbox keeps asking the card: it is held up at once.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int64_t t0 = SteadyClock::nowNs();
+        p->signal(SIGTERM);
+        code = p->wait(10000);
+        stopMs = (SteadyClock::nowNs() - t0) / 1000000;
+    }
+    EXPECT_LT(stopMs, 3000) << p->output();
+    const bool cut = p->output().find("quillor: the stop did not complete within 800 ms") != std::string::npos;
+    EXPECT_EQ(code, cut ? 1 : 0) << p->output();
+    EXPECT_NE(p->output().find("goodbye! -_~"), std::string::npos) << p->output();
+    EXPECT_FALSE(lockExists());
 }
 
 #endif  // QUILLOR_EXE

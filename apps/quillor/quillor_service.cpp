@@ -7,6 +7,7 @@
 #include "io_waiter.h"
 #include "logger.h"
 #include "quillor_app.h"
+#include "stop_deadline.h"
 #include "stop_event.h"
 #include "zok_file.h"
 
@@ -212,6 +213,8 @@ void QuillorService::ServiceMain() {
 
 uint32_t QuillorService::HandlerEx(uint32_t control, uint32_t, const void*) {
     if (control == ServiceControl::kStop || control == ServiceControl::kShutdown) {
+        // The process ends within the stop deadline, whatever holds up the run loop.
+        StopDeadline::arm();
         reportStatus([](ServiceStatus& s) { s.currentState = ServiceState::StopPending; });
         std::lock_guard<std::mutex> guard(eventLock);
         if (stopEvent)

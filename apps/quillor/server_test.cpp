@@ -256,6 +256,63 @@ TEST_F(MailboxServerTest, OneTunnelPerSupportedCardThatComesAndGoes) {
     EXPECT_EQ(Names(), std::vector<std::string>({id}));
 }
 
+// A card that goes and comes back gets its network again, or the lowest free
+// one when another card took it meanwhile: a hundred re-plugs use up nothing.
+// The test makes the scan passes itself (the server is not started), each
+// followed by a refresh of the run loop.
+TEST_F(MailboxServerTest, ReplugsGiveACardItsNetworkAgain) {
+    QuillorSettings s;
+    s.protocol = ChannelProtocol::MAILBOX;
+    server = std::make_unique<Server>(s, cards.port);
+    server->tunnelAddress = s.baseTunnelIp;
+    const std::atomic<bool> running{true};
+    std::vector<CardScanThread::Listed> listed;
+    auto settle = [&] {
+        CardScanThread::scanPass(server->getCardRegistry(), cards.port, running, listed);
+        server->refreshCards();
+    };
+    const std::string model = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_";
+    // Each card's tunnel by its own address; "" while it has none.
+    auto own = [&](const std::string& serial) -> std::string {
+        for (const auto& m : server->getManagers())
+            if (m->getName() == model + serial && m->getState() != TunnelState::STALE_CARD)
+                return m->getTun()->getOwnAddress();
+        return "";
+    };
+    const std::string a = "QX0001ZOK0000042", b = "QX0001ZOK0000043", c = "QX0001ZOK0000044";
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", a), 0), 0) << cards.bus.error;
+    settle();
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", b), 1), 1) << cards.bus.error;
+    settle();
+    ASSERT_EQ(own(a), "100.127.254.1");
+    ASSERT_EQ(own(b), "100.127.254.5");
+
+    for (int plug = 0; plug < 100; ++plug) {
+        SCOPED_TRACE(plug);
+        ASSERT_EQ(cards.bus.bus->RemoveCard(0), 0);
+        settle();
+        ASSERT_EQ(own(a), "");
+        ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", a), 0), 0) << cards.bus.error;
+        settle();
+        ASSERT_EQ(own(a), "100.127.254.1");
+        ASSERT_EQ(own(b), "100.127.254.5");
+    }
+    EXPECT_EQ(server->getManagers().size(), 2u);
+    EXPECT_EQ(server->tunnelAddress.toString(), "100.127.254.8");
+
+    // Gone, and its network taken by a newcomer meanwhile: back, it gets the
+    // lowest free one.
+    ASSERT_EQ(cards.bus.bus->RemoveCard(0), 0);
+    settle();
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", c), 2), 2) << cards.bus.error;
+    settle();
+    EXPECT_EQ(own(c), "100.127.254.1");
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", a), 0), 0) << cards.bus.error;
+    settle();
+    EXPECT_EQ(own(a), "100.127.254.9");
+    EXPECT_EQ(own(b), "100.127.254.5");
+}
+
 // The cards the server opens (its start-up look, its scan, its registry's
 // entries, its tunnels' channels) are those of the port it is handed; the
 // process default is never asked.

@@ -84,6 +84,9 @@ TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& set
 TunnelManager::~TunnelManager() {
     Logger::log(LogLevel::Info, "[%s] ChanSendQ: MaxSize=%zu MaxMessageSize=%zu", name.c_str(), sendQueue.getMaxSize(),
                 sendQueue.getMaxMessageSize());
+    // The tunnel's network is free for the next one (or for its card, back).
+    if (networkHeld && app)
+        app->releaseTunnelNetwork(network);
     auto& all = registry();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
@@ -238,8 +241,8 @@ uint32_t TunnelManager::dueInMs(int64_t nowNs) {
     } else {
         upTo(kHeartbeatLimit - pingReceivedWatch.elapsedSeconds(nowNs));
     }
-    // A refused "NoOp" waiting for the adapter's next attempt.
-    if (sessionRetryNs > nowNs)
+    // The adapter's next attempt after it failed to open.
+    if (sessionWanted && sessionRetryNs > nowNs)
         upTo(static_cast<double>(sessionRetryNs - nowNs) / 1e9);
     // A millisecond past the limit, which is checked with "more than".
     return due <= 0.0 ? 0 : static_cast<uint32_t>(due * 1000.0) + 1;
@@ -325,6 +328,7 @@ bool TunnelManager::connectChannel() {
     for (Stopwatch* w : {&pingSentWatch, &pingReceivedWatch, &pongSentWatch, &pongReceivedWatch, &channelUpWatch})
         w->start();
     handshakeDone = false;
+    sessionWanted = false;
     connectedNs = SteadyClock::nowNs();
     state = TunnelState::CHANNEL_UP;
     return true;
@@ -343,6 +347,9 @@ void TunnelManager::heartbeat() {
             state = TunnelState::ERROR;
         } else if (state == TunnelState::CHANNEL_UP && !handshakeDone) {
             checkHandshake();
+        } else if (state == TunnelState::CHANNEL_UP && sessionWanted && tun && !tun->isOpen() &&
+                   SteadyClock::nowNs() >= sessionRetryNs) {
+            startServerSession();
         }
         if (state == TunnelState::TUNNEL_RUNNING) {
             double since = pongReceivedWatch.elapsedSeconds();
@@ -454,6 +461,7 @@ bool TunnelManager::readFromChannel() {
             Logger::log(LogLevel::Trace, "[%s] readFromChannel: key=%s len=%d", n, messageKeyToString(key).c_str(),
                         message->getLength());
         if (key != static_cast<uint16_t>(IP)) {
+            message->markFromPeer();
             sendQueue.push(message);
             return true;
         }
@@ -553,7 +561,16 @@ bool TunnelManager::handleQueue() {
                 state = TunnelState::ERROR;
                 return false;
             }
-            r = channel->sendMessage(message);
+            // Not taken here. One of this end's own leaves; one from the peer
+            // goes back only when the peer's role takes its key, so that a
+            // message neither end takes never travels to and fro.
+            if (message->isFromPeer() && !peerTakes(message->getKey())) {
+                Logger::log(LogLevel::Warn, "[%s] %s message from the peer not taken; dropped", n,
+                            messageKeyToString(message->getKey()).c_str());
+                r = Ok;
+            } else {
+                r = channel->sendMessage(message);
+            }
         }
         if (r != Ok) {
             if (r == TimedOut) {
@@ -611,6 +628,7 @@ void TunnelManager::restartProtocol() {
     // Same connection, fresh session: drop what the old one still had queued,
     // close the adapter session and ask for the client's details again.
     restartRequested = false;
+    sessionWanted = false;
     sendQueue.clear();
     if (tun && tun->isOpen())
         tun->closeSession();
@@ -765,27 +783,55 @@ ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& mes
 }
 
 ZOKResult TunnelManager::handleMessage_NoOp(const MessagePtr& message) {
-    const char* n = name.c_str();
     if (!message || !tun)
         return Null;
-    Logger::log(LogLevel::Debug, "[%s] handleMessage_NoOp", n);
+    Logger::log(LogLevel::Debug, "[%s] handleMessage_NoOp", name.c_str());
     if (tun->isOpen())
         return Ok;
-    // The refused "NoOp" comes straight back from the client: it waits at the
-    // head of the queue until the next attempt is due, so an adapter that
-    // cannot open is not retried (and logged) as fast as the link turns round.
+    // The client has started its end. An adapter that cannot open now is
+    // tried again from the heartbeat at a measured pace; the "NoOp" itself
+    // never travels back.
+    sessionWanted = true;
+    if (SteadyClock::nowNs() < sessionRetryNs)
+        return Ok;
+    return startServerSession() ? Ok : NotConfigured;
+}
+
+bool TunnelManager::startServerSession() {
     const int64_t now = SteadyClock::nowNs();
-    if (now < sessionRetryNs)
-        return TryAgain;
     if (!tun->openSession()) {
-        Logger::log(LogLevel::Error, "[%s] handleMessage_NoOp: Error starting tunnel!", n);
+        Logger::log(LogLevel::Error, "[%s] handleMessage_NoOp: Error starting tunnel!", name.c_str());
         sessionRetryNs = now + static_cast<int64_t>(kSessionRetryMs) * 1000000;
-        return NotConfigured;
+        return false;
     }
-    Logger::log(LogLevel::Info, "[%s] handleMessage_NoOp: Tunnel started!", n);
+    Logger::log(LogLevel::Info, "[%s] handleMessage_NoOp: Tunnel started!", name.c_str());
+    sessionWanted = false;
     state = TunnelState::TUNNEL_RUNNING;
     channelUpWatch.reset();
-    return Ok;
+    return true;
+}
+
+bool TunnelManager::peerTakes(uint16_t key) const {
+    using enum AppMode;
+    switch (settings.mode) {
+    case SERVER: return roleTakes(CLIENT, key);
+    case CLIENT: return roleTakes(SERVER, key);
+    default: return false;
+    }
+}
+
+bool TunnelManager::roleTakes(AppMode mode, uint16_t key) {
+    // Every key but "IP" (written into the adapter on arrival) is one role's.
+    switch (static_cast<MessageKey>(key)) {
+    case Pong:
+    case ChannelDetail:
+    case NoOp:
+    case ClientConnect: return mode == AppMode::SERVER;
+    case Ping:
+    case ReqChannelDetail:
+    case UpdateChannelConfig: return mode == AppMode::CLIENT;
+    default: return false;
+    }
 }
 
 bool TunnelManager::isClientAddressAcceptable(const IPv4Address& address) const {
@@ -813,24 +859,21 @@ bool TunnelManager::configureTun() {
         return false;
     IPv4Address own, peer;
     if (settings.mode == AppMode::SERVER) {
-        // The whole /30 (network, two hosts, broadcast) must fit in the last octet.
-        const IPv4Address base = app->tunnelAddress;
-        const uint32_t last = base[3];
-        if (last > 252) {
+        // The card's own network when it comes back and that is free, else
+        // the lowest free one; the whole /30 (network, two hosts, broadcast)
+        // must fit in the last octet.
+        if (networkHeld)
+            app->releaseTunnelNetwork(network);
+        networkHeld = app->takeTunnelNetwork(name, network);
+        if (!networkHeld) {
             Logger::log(LogLevel::Error, "[%s] configureTun: No tunnel network left after %s", n,
-                        base.toString().c_str());
+                        app->tunnelAddress.toString().c_str());
             return false;
         }
-        own = base;
+        own = network;
         own.incrementLastOctet(1);
-        peer = base;
+        peer = network;
         peer.incrementLastOctet(2);
-        // The next network; at the end of the range the plan is marked used up
-        // (last octet 255), so the next tunnel is refused.
-        IPv4Address next = base;
-        if (!next.incrementLastOctet(4))
-            next.incrementLastOctet(255 - last);
-        app->tunnelAddress = next;
         app->tunnelCount += 1;
         tun->setOwnAddress(own);
         tun->setP2pAddress(peer);

@@ -50,6 +50,7 @@ public:
     const std::string& getName() const { return name; }
     const std::string& getCardId() const { return settings.cardId; }
     const ChannelIF* getChannel() const { return channel.get(); }
+    TunIF* getTun() const { return tun.get(); }
     TunnelState getState() const { return state; }
     void setState(TunnelState s) { state = s; }
     // The pause after the last error, milliseconds (0 before any error and
@@ -63,6 +64,11 @@ public:
         handshakeGraceMs = graceMs;
         handshakeLimitMs = limitMs;
     }
+
+    // Whether a role takes messages of that key from its peer: the server
+    // "Pong", "ChannelDetail", "NoOp" and "ClientConnect", the client "Ping",
+    // "ReqChannelDetail" and "UpdateChannelConfig" ("IP" goes to the adapter).
+    static bool roleTakes(AppMode mode, uint16_t key);
 
     // Queue capacity of every manager.
     static constexpr size_t kQueueCapacity = 256;
@@ -117,6 +123,11 @@ private:
     ZOKResult handleMessage_NoOp(const MessagePtr& message);
     ZOKResult handleMessageReqChannelDetail(const MessagePtr& message);
     ZOKResult handleMessage_UpdateChannelConfig(const MessagePtr& message);
+    // Server: opens the adapter's session; a failure is tried again after
+    // kSessionRetryMs.
+    bool startServerSession();
+    // Whether the peer's role takes a message of that key.
+    bool peerTakes(uint16_t key) const;
     // Ends the send batch of handleQueue; a channel that failed resets the tunnel.
     void endSendBatch();
     // Server: the client opened a fresh session on the same connection.
@@ -140,6 +151,9 @@ private:
     uint32_t handshakeLimitMs = kHandshakeLimitMs;
     int64_t connectedNs = 0;     // server: steady clock when this connection came up
     int64_t sessionRetryNs = 0;  // steady clock; no session open is tried before it
+    bool sessionWanted = false;  // server: the client started its end, the adapter has not opened yet
+    bool networkHeld = false;    // server: the application's network plan gave this tunnel `network`
+    IPv4Address network;
     TunnelState state = TunnelState::RESET;
     std::unique_ptr<ChannelIF> channel;
     std::unique_ptr<TunIF> tun;

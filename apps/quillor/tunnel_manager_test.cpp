@@ -267,8 +267,8 @@ TEST_F(TunnelPair, MessageThatCannotBeSentDoesNotHoldTheStep) {
 }
 
 TEST_F(TunnelPair, AdapterThatCannotOpenIsRetriedAtAMeasuredPace) {
-    // The server's refused "NoOp" goes back to the client, which returns it at
-    // once; the server tries its adapter again only after a pause.
+    // The server's adapter does not open on the client's "NoOp": the server
+    // tries it again only after a pause, and the "NoOp" never travels back.
     serverTun->sessionOpens = false;
     ASSERT_TRUE(runUntil([&] { return serverTun->sessionAttempts > 0; }));
     const int64_t end = SteadyClock::nowNs() + 300 * 1000000LL;
@@ -283,6 +283,46 @@ TEST_F(TunnelPair, AdapterThatCannotOpenIsRetriedAtAMeasuredPace) {
     serverTun->sessionOpens = true;
     EXPECT_TRUE(runUntil([&] { return bothRunning(); }, 60));
     EXPECT_EQ(serverTun->sessionAttempts, 2);
+    EXPECT_EQ(std::count(wire->sentByServer.begin(), wire->sentByServer.end(), frame(NoOp, "")), 0);
+}
+
+// A message that neither end takes (details the server refuses, as two ends
+// of different protocol numbers would send them) is dropped where it is
+// refused, never passed back; one that the other end takes is passed on to
+// it unchanged, once.
+TEST_F(TunnelPair, MessageNeitherEndTakesIsDroppedNotPassedBack) {
+    struct Case {
+        const char* what;
+        bool toServer;  // arrives at the server, else at the client
+        MessageKey key;
+        std::string payload;
+        long fromServer;  // copies the server sends on
+        long fromClient;  // copies the client sends on
+    };
+    const Case cases[] = {
+        {"another protocol number", true, ChannelDetail, "{\"messageProtocol\":99}", 0, 0},
+        {"details without the number", true, ChannelDetail, "{}", 0, 0},
+        {"another protocol number at the client", false, ChannelDetail, "{\"messageProtocol\":99}", 0, 1},
+        {"a Ping at the server", true, Ping, "", 1, 0},
+        {"a configuration at the server", true, UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}", 1, 0},
+        {"a Pong at the client", false, Pong, "", 0, 1},
+        {"a NoOp at the client", false, NoOp, "", 0, 1},
+    };
+    auto quiet = [&] {
+        return wire->toServer.empty() && wire->toClient.empty() && !server->isQueueReady() && !client->isQueueReady();
+    };
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(runUntil(quiet));
+        const long serverBefore = long(wire->sentByServer.size()), clientBefore = long(wire->sentByClient.size());
+        const ChannelFakeWire::Frame f = frame(c.key, c.payload);
+        (c.toServer ? wire->toServer : wire->toClient).push_back(f);
+        EXPECT_TRUE(runUntil(quiet)) << "the frame is still travelling";
+        EXPECT_EQ(std::count(wire->sentByServer.begin() + serverBefore, wire->sentByServer.end(), f), c.fromServer);
+        EXPECT_EQ(std::count(wire->sentByClient.begin() + clientBefore, wire->sentByClient.end(), f), c.fromClient);
+        EXPECT_TRUE(bothRunning());
+    }
 }
 
 TEST_F(TunnelPair, PeerTextReachesTheLogWithoutControlBytes) {

@@ -475,9 +475,9 @@ PY
         sleep 0.05
     done
     bridge
-    # The server counts its tunnels' networks up: this is its third.
-    wait_ping "${tag}c1" 100.127.254.9 "$bound"
-    ping_ok "$srv" 100.127.254.10
+    # The card gets its own network again (the late card holds the second).
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
+    ping_ok "$srv" 100.127.254.2
     alive "$pid_server" || fail "the server did not survive"
     added=$(grep -ac "Added HXR5 Card channel" "$server_log")
     [[ $added -eq 3 ]] || fail "$added tunnels added; expected 3 (the card twice, the late card once)"
