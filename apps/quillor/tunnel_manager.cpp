@@ -186,11 +186,16 @@ bool TunnelManager::tick() {
         errorPauseMs = 0;
 
     if (app && app->settings.showStats && statsTimer.expired()) {
+        // Average and peak of one direction over the same stretch (whole
+        // seconds back to its oldest frame), so the peak is never the smaller.
+        const int64_t now = SteadyClock::nowNs();
+        const RateMeter::Reading recv = tunReadMeter.reading(1.0, now);
+        const RateMeter::Reading send = tunWriteMeter.reading(1.0, now);
         Logger::log(LogLevel::Info,
                     "[%s] [tun] recv avg=%.2fB/sec peak=%.2fB/sec max=%zuB min=%zuB | send avg=%.2fB/sec "
                     "peak=%.2fB/sec max=%zuB min=%zuB",
-                    n, tunReadMeter.average(), tunReadMeter.peak(1.0), static_cast<size_t>(tunReadMeter.max()),
-                    static_cast<size_t>(tunReadMeter.min()), tunWriteMeter.average(), tunWriteMeter.peak(1.0),
+                    n, recv.average, recv.peak, static_cast<size_t>(tunReadMeter.max()),
+                    static_cast<size_t>(tunReadMeter.min()), send.average, send.peak,
                     static_cast<size_t>(tunWriteMeter.max()), static_cast<size_t>(tunWriteMeter.min()));
         statsTimer.restart();
     }

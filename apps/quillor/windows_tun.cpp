@@ -366,7 +366,9 @@ std::wstring WindowsTun::formatWintunLogLine(int level, uint64_t timestamp, cons
     std::chrono::sys_time<Ticks> time{Ticks{sinceFileEpoch - kUnixEpochAsFileTime}};
     auto day = std::chrono::floor<std::chrono::days>(time);
     std::chrono::year_month_day date{day};
-    std::chrono::hh_mm_ss clock{std::chrono::floor<std::chrono::milliseconds>(time - day)};
+    // Seconds to four decimals: the fraction in units of 100 microseconds.
+    using TenThousandths = std::chrono::duration<int64_t, std::ratio<1, 10000>>;
+    std::chrono::hh_mm_ss clock{std::chrono::floor<TenThousandths>(time - day)};
     std::wstring text(message != nullptr ? message : L"");
     std::vector<wchar_t> line(text.size() + 64);
     int written = std::swprintf(

@@ -179,9 +179,11 @@ TEST(WindowsTunHelpers, GuidText) {
 
 TEST(WindowsTunHelpers, LibraryLogLine) {
     const uint64_t t = 134418423031234567ULL;  // 2026-12-15 21:05:03.1234567 UTC
-    EXPECT_EQ(WindowsTun::formatWintunLogLine(0, t, L"created"), L"2026-12-15 21:05:03.0123 [+] created\n");
-    EXPECT_EQ(WindowsTun::formatWintunLogLine(1, t, L"w"), L"2026-12-15 21:05:03.0123 [-] w\n");
-    EXPECT_EQ(WindowsTun::formatWintunLogLine(2, 125963423999999999ULL, L"e"), L"2000-02-29 23:59:59.0999 [!] e\n");
+    // The seconds to four decimals: 0.1234567 s is .1234, never .0123.
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(0, t, L"created"), L"2026-12-15 21:05:03.1234 [+] created\n");
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(1, t, L"w"), L"2026-12-15 21:05:03.1234 [-] w\n");
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(2, 125963423999999999ULL, L"e"), L"2000-02-29 23:59:59.9999 [!] e\n");
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(2, 125963423994990000ULL, L"e"), L"2000-02-29 23:59:59.4990 [!] e\n");
     EXPECT_EQ(WindowsTun::formatWintunLogLine(0, 0, nullptr), L"1601-01-01 00:00:00.0000 [+] \n");
     EXPECT_EQ(WindowsTun::formatWintunLogLine(3, t, L"x"), L"");
     EXPECT_EQ(WindowsTun::formatWintunLogLine(-1, t, L"x"), L"");
@@ -433,6 +435,6 @@ TEST_F(WindowsTunTest, LibraryMessagesGoToStandardError) {
     fakeLog(2, 134418423031234567ULL, L"ring \u00fcberlauf");
     fakeLog(5, 134418423031234567ULL, L"unknown level");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "2026-12-15 21:05:03.0123 [!] ring \xC3\xBC"
+              "2026-12-15 21:05:03.1234 [!] ring \xC3\xBC"
               "berlauf\n");
 }
