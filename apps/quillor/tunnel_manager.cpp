@@ -97,6 +97,9 @@ bool TunnelManager::init() {
     } else {
         if (!channel->initClient() || !tun->open())
             return false;
+        // The connection just made is the tunnel's first: the first reset
+        // keeps it rather than dropping it unused and connecting again.
+        freshConnection = channel->isConnected();
     }
     Logger::log(LogLevel::Info, "[%s] TunnelManager initialized OK", name.c_str());
     return true;
@@ -144,7 +147,7 @@ bool TunnelManager::tick() {
         Logger::log(LogLevel::Warn, "[%s] Stopping Channel...", n);
         if (!channel) {
             Logger::log(LogLevel::Error, "[%s] Channel not connected!", n);
-        } else if (channel->isConnected() && !channel->stop()) {
+        } else if (channel->isConnected() && !freshConnection && !channel->stop()) {
             state = TunnelState::ERROR;
         }
         Logger::log(LogLevel::Warn, "[%s] Stopping Tunnel...", n);
@@ -318,7 +321,9 @@ bool TunnelManager::connectChannel() {
                 state = TunnelState::ERROR;
         }
     } else if (settings.mode == AppMode::CLIENT) {
-        if (!channel->connect())
+        const bool fresh = freshConnection && channel->isConnected();
+        freshConnection = false;
+        if (!fresh && !channel->connect())
             state = TunnelState::ERROR;
     } else {
         state = TunnelState::ERROR;
