@@ -14,6 +14,7 @@
 #include "lock_file.h"
 #include "quillor_app.h"
 #include "service_hook.h"
+#include "windows_tun.h"
 #include "zok_command_line_parser.h"
 #include "zok_debug.h"
 
@@ -221,12 +222,36 @@ std::string QuillorDaemon::describeSettings(const QuillorSettings& s) {
            " showStats=" + yesNo(s.showStats);
 }
 
-std::shared_ptr<HXR5DevicePort> QuillorDaemon::makeDevicePort(const QuillorSettings& settings) {
+std::shared_ptr<HXR5DevicePort> QuillorDaemon::makeDevicePort(const QuillorSettings& settings, std::string& error) {
+    error.clear();
     if (settings.mode != AppMode::SERVER || settings.protocol != ChannelProtocol::MAILBOX)
         return nullptr;
-    // A choice that cannot be made gives the port of a machine without the
-    // driver, reported to the debug log, as for any user of the default.
-    return HXR5DevicePort::GetDefault();
+    // A choice that cannot be made (a name that does not parse, a bus name
+    // no bus can have, a simulator library that does not load) would leave a
+    // server that never sees a card: it stops the start instead.
+    std::string reason;
+    std::shared_ptr<HXR5DevicePort> port = HXR5DevicePort::GetDefault(reason);
+    if (!reason.empty()) {
+        error = std::string(HXR5DevicePort::kSelectionVariable) + "=" + quotedValue(HXR5DevicePort::GetSelection()) +
+                ": " + reason;
+        return nullptr;
+    }
+    return port;
+}
+
+std::string QuillorDaemon::checkAdapters(const QuillorSettings& settings, const std::string& serviceAction) {
+    // Installing or removing the service makes no tunnel, nor does a TCP
+    // server without connections.
+    if (settings.runAsService && (serviceAction == "install" || serviceAction == "uninstall"))
+        return "";
+    if (settings.mode == AppMode::SERVER && settings.protocol == ChannelProtocol::TCP && settings.connections == 0)
+        return "";
+    if (settings.protocol == ChannelProtocol::INVALID)
+        return "";
+    std::string reason;
+    if (!WindowsTun::probeAdapters(settings.mode == AppMode::SERVER, reason))
+        return "Cannot make the tunnel's network adapter: " + reason;
+    return "";
 }
 
 bool QuillorDaemon::startDaemon(int32_t backend, bool& refused) {
@@ -369,6 +394,16 @@ int QuillorDaemon::main(int argc, char** argv) {
         if (!consoleRunning)
             return shutdownDaemon(0);
 
+        // A start that fails says why in the log, and on the console whatever
+        // the log backend or level (threshold info alone, or off, drops error
+        // lines).
+        const auto failStart = [backend](const std::string& reason) {
+            Logger::log(LogLevel::Error, "%s", reason.c_str());
+            const LogLevel level = Logger::getLevel();
+            if (backend != Logger::kConsole || level < LogLevel::Error || level == LogLevel::Off)
+                std::cerr << "quillor: " << reason << std::endl;
+            return shutdownDaemon(1);
+        };
         QuillorSettings settings;
         const std::string configPath = parser.IsSet("config") ? parser.GetValue("config").AsString() : "";
         std::string error;
@@ -383,17 +418,19 @@ int QuillorDaemon::main(int argc, char** argv) {
             Logger::log(LogLevel::Info, "%s", describeSettings(settings).c_str());
             error = settings.validate();
         }
-        if (!error.empty()) {
-            Logger::log(LogLevel::Error, "%s", error.c_str());
-            // The console shows why the start failed whatever the log backend
-            // or level (threshold info alone, or off, drops error lines).
-            const LogLevel level = Logger::getLevel();
-            if (backend != Logger::kConsole || level < LogLevel::Error || level == LogLevel::Off)
-                std::cerr << "quillor: " << error << std::endl;
-            return shutdownDaemon(1);
-        }
+        if (!error.empty())
+            return failStart(error);
 
-        std::unique_ptr<QuillorApp> app = createApplication(settings, makeDevicePort(settings));
+        if (parser.IsSet("mailbox-delay"))
+            Logger::log(LogLevel::Warn, "--mailbox-delay has no effect on Linux: the mailbox waits for its FIFOs");
+        // What retrying cannot mend stops the start before a tunnel is offered.
+        std::shared_ptr<HXR5DevicePort> port = makeDevicePort(settings, error);
+        if (error.empty())
+            error = checkAdapters(settings, parser.GetValue("service").AsString());
+        if (!error.empty())
+            return failStart(error);
+
+        std::unique_ptr<QuillorApp> app = createApplication(settings, std::move(port));
         if (!consoleRunning) {  // stopped during the first connect
             app.reset();
             return shutdownDaemon(0);

@@ -42,8 +42,14 @@ public:
     static std::string describeSettings(const QuillorSettings& settings);
     // The device port of the cards, made once for an application that reaches
     // cards (a mailbox server): the process default as ZOKHXR5_DEVICE_PORT
-    // chooses it. Null for any other application, which opens no card.
-    static std::shared_ptr<HXR5DevicePort> makeDevicePort(const QuillorSettings& settings);
+    // chooses it. Null for any other application, which opens no card, and
+    // null with the reason in `error` when the choice cannot be made.
+    static std::shared_ptr<HXR5DevicePort> makeDevicePort(const QuillorSettings& settings, std::string& error);
+    // Empty when the application may make the adapters its tunnels need
+    // (the adapter library loads and an adapter can be made); else why not.
+    // Nothing is checked for what makes no tunnel (installing or removing
+    // the service, a TCP server without connections).
+    static std::string checkAdapters(const QuillorSettings& settings, const std::string& serviceAction);
 
 private:
     // Banner, lock, logger, networking. False with `refused` set when

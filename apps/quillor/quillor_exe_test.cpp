@@ -239,7 +239,9 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
         std::filesystem::remove(work.file("quillor-config.json"));
         if (c.config != nullptr)
             work.write("quillor-config.json", c.config);
-        auto p = start(c.args);
+        // The client case gets as far as its first connection: adapters of
+        // its own (in memory) let it, with root or without.
+        auto p = start(c.args, testDaemonWithFakeAdapters(kExe));
         EXPECT_EQ(p->wait(), 1);
         EXPECT_NE(p->output().find(c.message), std::string::npos) << p->output();
         if (c.config != nullptr) {
@@ -349,7 +351,7 @@ TEST_F(QuillorExeTest, SettingsLayers) {
 // more of it; written to a pipe, it carries no colour codes.
 TEST_F(QuillorExeTest, IdleServerLogIsShortenedAndPlainOffATerminal) {
     const std::string port = std::to_string(freePort());
-    auto p = start({"-m", "server", "-t", "tcp", "-p", port});
+    auto p = start({"-m", "server", "-t", "tcp", "-p", port}, testDaemonWithFakeAdapters(kExe));
     const std::string name = "[tcp_0_" + port + "] ";
     const char* cycle[] = {"Stopping Channel...", "Stopping Tunnel...", "TunnelManager error state encountered!"};
     for (const char* line : cycle)
@@ -405,7 +407,8 @@ TEST_F(QuillorExeTest, SignalsDuringTheStartAndAClosedOutputEndInOrder) {
                 listener.localAddress(address, port));
     ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, 30000));
     {
-        auto p = start({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(port)});
+        auto p = start({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(port)},
+                       testDaemonWithFakeAdapters(kExe));
         ASSERT_TRUE(p->waitFor("Settings: ")) << p->output();
         p->signal(SIGTERM);
         EXPECT_EQ(p->wait(), 0) << p->output();
@@ -421,6 +424,90 @@ TEST_F(QuillorExeTest, SignalsDuringTheStartAndAClosedOutputEndInOrder) {
     p->signal(SIGTERM);
     EXPECT_EQ(p->wait(), 0) << p->output();
     EXPECT_FALSE(lockExists());
+}
+
+// What retrying cannot mend stops the start with exit 1 before a tunnel is
+// offered: no adapter library beside the executable, a device port that
+// cannot be made (a name that does not parse, a bus name no bus has, a
+// simulator library that is not there), each named with why.
+TEST_F(QuillorExeTest, WhatRetryingCannotMendStopsTheStart) {
+    TestTempDir alone;  // the executable without the libraries beside it
+    const std::string bare = alone.file("quillor");
+    std::filesystem::copy_file(kExe, bare);
+    const std::string port = std::to_string(freePort());
+    const struct {
+        std::string exe;
+        std::vector<std::string> args;
+        std::string env;
+        std::string message;
+    } cases[] = {
+        {bare,
+         {"-m", "server", "-t", "tcp", "-p", port},
+         "",
+         "Cannot make the tunnel's network adapter: the adapter library " + alone.file("libzoktun.so") +
+             " is not there"},
+        {bare,
+         {"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port},
+         "",
+         "Cannot make the tunnel's network adapter: the adapter library"},
+        {testDaemonWithFakeAdapters(kExe),
+         {},
+         "ZOKHXR5_DEVICE_PORT=bogus",
+         "ZOKHXR5_DEVICE_PORT=\"bogus\": unknown device port 'bogus' (none, sim or sim:<bus>)"},
+        {testDaemonWithFakeAdapters(kExe),
+         {},
+         "ZOKHXR5_DEVICE_PORT=sim:no/such",
+         "ZOKHXR5_DEVICE_PORT=\"sim:no/such\": bad simulated bus name 'no/such'"},
+        {bare,
+         {},
+         "ZOKHXR5_DEVICE_PORT=sim:demo",
+         "ZOKHXR5_DEVICE_PORT=\"sim:demo\": cannot load " + alone.file("libzokhxr5sim.so")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto p = start(c.args, c.exe, c.env.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.env});
+        EXPECT_EQ(p->wait(), 1) << p->output();
+        EXPECT_NE(p->output().find("[ERROR] " + c.message), std::string::npos) << p->output();
+        EXPECT_EQ(p->output().find("Server::init"), std::string::npos) << p->output();
+        EXPECT_EQ(p->output().find("TunnelManager"), std::string::npos) << p->output();
+        EXPECT_FALSE(lockExists());
+    }
+}
+
+// A device port that is made but cannot list its cards (here a bus object
+// open to others, which the simulated driver refuses) says which port and
+// why, before the line that no supported card was found.
+TEST_F(QuillorExeTest, DevicePortThatCannotListItsCardsSaysWhy) {
+    const std::string bus = "quillor-test-open-" + std::to_string(::getpid());
+    const std::string object = "/zokhxr5sim." + bus + ".bus";
+    const int fd = ::shm_open(object.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+    ASSERT_GE(fd, 0);
+    ::fchmod(fd, 0666);
+    ::close(fd);
+    auto p = start({}, testDaemonWithFakeAdapters(kExe), {"ZOKHXR5_DEVICE_PORT=sim:" + bus});
+    const bool warned = p->waitFor("No supported HXR5 cards found");
+    p->signal(SIGTERM);
+    EXPECT_EQ(p->wait(), 0) << p->output();
+    ::shm_unlink(object.c_str());
+    ASSERT_TRUE(warned) << p->output();
+    const std::string& out = p->output();
+    const size_t named = out.find("Looking for HXR5 cards through device port sim:" + bus);
+    const size_t why =
+        out.find("[WARN] Server::init: Device port sim:" + bus + " cannot list its cards: Permission denied");
+    EXPECT_NE(named, std::string::npos) << out;
+    EXPECT_NE(why, std::string::npos) << out;
+    EXPECT_LT(why, out.find("No supported HXR5 cards found")) << out;
+}
+
+// TMPDIR=/tmp (everybody's folder) is refused, with what to do instead.
+TEST_F(QuillorExeTest, SharedTmpdirIsRefusedWithWhatToDo) {
+    TestDaemonProcess p(kExe, {"-t", "tcp", "-n", "0"}, work.path(), "/tmp");
+    ASSERT_TRUE(p.started());
+    EXPECT_EQ(p.wait(), 1);
+    EXPECT_NE(p.output().find("TMPDIR: /tmp is not a directory owned by user"), std::string::npos) << p.output();
+    EXPECT_NE(p.output().find("; unset TMPDIR, or set it to a folder of your own that nobody else can write"),
+              std::string::npos)
+        << p.output();
 }
 
 // Only a regular configuration file of at most 1 MiB is read: a fifo would
