@@ -407,7 +407,8 @@ function(zok_test_support name)
   endif()
 endfunction()
 
-# zok_build_info(): a generated header with the build's commit and time.
+# zok_build_info(): a generated header with the build's commit and time
+# (the time of the first configure of that commit in this build folder).
 function(zok_build_info)
   execute_process(COMMAND git rev-parse --short=12 HEAD
                   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
@@ -426,12 +427,27 @@ function(zok_build_info)
   set(ZOK_BUILD_COMMIT_FULL ${commit_full})
   string(TIMESTAMP build_time "%Y-%m-%d %H:%M:%S" UTC)
   string(TIMESTAMP build_time_utc "%Y-%m-%dT%H:%M:%SZ" UTC)
+  # A configure of the same commit keeps the header as it is (its time
+  # included): rewritten, it would relink everything that shows it.
+  set(header ${CMAKE_BINARY_DIR}/generated/zok_build_info.h)
+  if(EXISTS ${header})
+    file(STRINGS ${header} old_commit REGEX "^#define ZOK_BUILD_COMMIT_FULL ")
+    if(old_commit STREQUAL "#define ZOK_BUILD_COMMIT_FULL \"${commit_full}\"")
+      file(STRINGS ${header} old_time REGEX "^#define ZOK_BUILD_TIME \"")
+      file(STRINGS ${header} old_time_utc REGEX "^#define ZOK_BUILD_TIME_UTC \"")
+      string(REGEX REPLACE "^#define ZOK_BUILD_TIME \"(.*)\"$" "\\1" old_time "${old_time}")
+      string(REGEX REPLACE "^#define ZOK_BUILD_TIME_UTC \"(.*)\"$" "\\1" old_time_utc "${old_time_utc}")
+      if(old_time AND old_time_utc)
+        set(build_time "${old_time}")
+        set(build_time_utc "${old_time_utc}")
+      endif()
+    endif()
+  endif()
   set(ZOK_BUILD_TIME_UTC ${build_time_utc})
   set(ZOK_BUILD_COMMIT ${commit})
   set(ZOK_BUILD_TIME ${build_time})
   set(ZOK_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
   set(ZOK_VERSION_MINOR ${PROJECT_VERSION_MINOR})
   set(ZOK_VERSION_PATCH ${PROJECT_VERSION_PATCH})
-  configure_file(${CMAKE_SOURCE_DIR}/cmake/zok_build_info.h.in
-                 ${CMAKE_BINARY_DIR}/generated/zok_build_info.h @ONLY)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/zok_build_info.h.in ${header} @ONLY)
 endfunction()

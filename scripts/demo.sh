@@ -20,8 +20,10 @@ esac
 
 bash scripts/setup.sh
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target quillor zoktun hxr5sim zokhxr5sim_port >/dev/null
+# The flags of scripts/test.sh: after the one, the other builds nothing again.
+source scripts/lib/build.sh
+echo "== building quillor, its adapter library and the simulated card into $build/ (a first build takes a while)"
+zok_demo_build "$build"
 quillor=$(readlink -f "$build/bin/quillor")
 hxr5sim=$(readlink -f "$build/bin/hxr5sim")
 

@@ -8,6 +8,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
 build=${BUILD_DIR:-build}
+source scripts/lib/build.sh
 
 failed=()
 # stage <name> <command...>: runs the command, noting a failure.
@@ -30,10 +31,25 @@ configure_and_build() {  # <build folder> <cmake arguments...> -- <build argumen
   cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null && cmake --build "$dir" -j "$(nproc)" "$@"
 }
 
+demo_build_is_up_to_date() {
+  local out
+  out=$(zok_demo_build "$build" 2>&1) || { printf '%s\n' "$out"; return 1; }
+  if grep -E 'Building|Linking|Generating' <<<"$out"; then
+    echo "the demo's build after this one built the steps above again"
+    return 1
+  fi
+  echo "the demo's build has nothing to do"
+}
+
 stage "format check" bash scripts/check-format.sh
 # shellcheck disable=SC2086 # CMAKE_ARGS is a list of arguments
-if stage "build" configure_and_build "$build" -DZOK_WARNINGS_AS_ERRORS=ON ${CMAKE_ARGS:-} --; then
+if stage "build" configure_and_build "$build" "${zok_build_flags[@]}" ${CMAKE_ARGS:-} --; then
   stage "tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+  # The demo builds into the same folder with the same flags: after the
+  # build above it has nothing left to build.
+  if [[ -z ${CMAKE_ARGS:-} ]]; then
+    stage "demo build up to date" demo_build_is_up_to_date
+  fi
 else
   failed+=("tests (not run: the build failed)")
 fi

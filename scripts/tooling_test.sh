@@ -135,6 +135,23 @@ mkdir -p "$work/listed-modules/present" "$work/listed-modules/notes"
 touch "$work/listed-modules/present/CMakeLists.txt"
 expect "listed modules configure" 0 "Generating done" configure listed-modules
 
+# The build-information header: a configure of the same commit leaves it as
+# it is (a later clock included), so nothing that shows it is built again.
+project build-info 'zok_build_info()'
+header="$work/build-info/build/generated/zok_build_info.h"
+SOURCE_DATE_EPOCH=1000000000 configure build-info >/dev/null
+before=$(cat "$header" 2>/dev/null; stat -c %Y "$header" 2>/dev/null)
+SOURCE_DATE_EPOCH=1000086400 configure build-info >/dev/null
+after=$(cat "$header" 2>/dev/null; stat -c %Y "$header" 2>/dev/null)
+if [[ -z $before ]]; then
+  fail "build information: no header made"
+elif [[ $before != "$after" ]]; then
+  fail "build information: a second configure rewrote the header"
+  diff <(printf '%s\n' "$before") <(printf '%s\n' "$after")
+else
+  echo "ok: a second configure leaves the build information as it is"
+fi
+
 [[ $failures -gt 0 ]] && exit 1
 [[ ${skipped:-0} -eq 1 ]] && exit 77
 exit 0

@@ -21,8 +21,17 @@ public:
     // The process exit code: 0 after an orderly run, 1 on every failure.
     static int main(int argc, char** argv);
 
-    // Registers the daemon's seventeen options, help and usage last.
+    // Registers the daemon's seventeen options, help and usage last; those
+    // with a value must be given one, the flags take none.
     static void addOptions(ZOKCommandLineParser& parser);
+    // The parser's help text with each option's default beside it, then the
+    // positional form, the configuration keys, the environment and the exit code.
+    static std::string helpText(const ZOKCommandLineParser& parser);
+    // What is wrong with a command line the parser took (an option given
+    // without its value, a flag with one, a log backend, log level or service
+    // action that is none, a word that is neither an option's value nor part
+    // of the positional form); empty when nothing is.
+    static std::string checkCommandLine(const ZOKCommandLineParser& parser, int argc, const char* const* argv);
     // "1", "zokdebug", "zok", "ZOK": 1 (debug log); "2", "windebug": 2
     // (system log); anything else 0 (console). Exact and case-sensitive.
     static int32_t parseLogBackend(const std::string& text);
@@ -33,8 +42,14 @@ public:
     static std::string describeSettings(const QuillorSettings& settings);
     // The device port of the cards, made once for an application that reaches
     // cards (a mailbox server): the process default as ZOKHXR5_DEVICE_PORT
-    // chooses it. Null for any other application, which opens no card.
-    static std::shared_ptr<HXR5DevicePort> makeDevicePort(const QuillorSettings& settings);
+    // chooses it. Null for any other application, which opens no card, and
+    // null with the reason in `error` when the choice cannot be made.
+    static std::shared_ptr<HXR5DevicePort> makeDevicePort(const QuillorSettings& settings, std::string& error);
+    // Empty when the application may make the adapters its tunnels need
+    // (the adapter library loads and an adapter can be made); else why not.
+    // Nothing is checked for what makes no tunnel (installing or removing
+    // the service, a TCP server without connections).
+    static std::string checkAdapters(const QuillorSettings& settings, const std::string& serviceAction);
 
 private:
     // Banner, lock, logger, networking. False with `refused` set when

@@ -71,10 +71,13 @@ TEST(QuillorDaemonTest, TheDevicePortIsMadeForTheMailboxServerOnly) {
     QuillorSettings settings;
     settings.mode = AppMode::SERVER;
     settings.protocol = ChannelProtocol::MAILBOX;
-    EXPECT_EQ(QuillorDaemon::makeDevicePort(settings), chosen);
+    EXPECT_EQ(QuillorDaemon::makeDevicePort(settings, error), chosen);
+    EXPECT_EQ(error, "");
     settings.protocol = ChannelProtocol::TCP;
-    EXPECT_EQ(QuillorDaemon::makeDevicePort(settings), nullptr);
+    EXPECT_EQ(QuillorDaemon::makeDevicePort(settings, error), nullptr);
+    EXPECT_EQ(error, "");
     settings.mode = AppMode::CLIENT;
-    EXPECT_EQ(QuillorDaemon::makeDevicePort(settings), nullptr);
+    EXPECT_EQ(QuillorDaemon::makeDevicePort(settings, error), nullptr);
+    EXPECT_EQ(error, "");
     HXR5DevicePort::SetDefault(nullptr);
 }

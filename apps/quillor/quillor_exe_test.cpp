@@ -96,25 +96,29 @@ TEST_F(QuillorExeTest, HelpVersionAndBadOptionsExitAtOnce) {
     }
 }
 
-TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrder) {
-    const std::vector<std::pair<std::string, std::string>> rows = {
-        {"-m, --mode", "Mode of operation (server|client)."},
-        {"-t, --protocol", "Communication protocol (tcp|hxr5)."},
-        {"-a, --address", "Network address of quillor server when in client mode."},
-        {"-p, --port", "Base network port (for TCP protocol)."},
-        {"-n, --connections", "Number of connections to open."},
-        {"-b, --logbackend, --logger", "Logger backend to use (console|zokdebug|windebug)."},
-        {"-l, --loglevel", "Log Level to use (info|warn|debug|trace|pass|fail|error|fatal)."},
-        {"--stats", "Show network statistics."},
-        {"--mailbox-timeout", "Mailbox FIFO Send/Recv timeout (msec)."},
-        {"--mailbox-delay", "Mailbox FIFO Send/Recv delay (usec)."},
-        {"--tunnel-ip, --tun-ip", "Tunnel base IPv4 address."},
-        {"--subnet-mask", "Tunnel IPv4 subnet mask."},
-        {"-v, --version", "Print the quillor version string."},
-        {"-c, --config", "Path to (optional) JSON configuration file."},
-        {"-s, --service", "Manage quillor systemd service (install|uninstall|off)"},
-        {"-?, --help", "Print the help text"},
-        {"--usage", "Print the usage text"},
+// The option table in order, each option's default beside it in a column
+// of its own, then what else a user needs: the positional form, the
+// configuration keys, the device port's variable, the exit code.
+TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrderWithTheDefaults) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"-m, --mode", "Mode of operation (server|client).", "server"},
+        {"-t, --protocol", "Communication protocol (tcp|hxr5).", "hxr5 (mb and mailbox name it too)"},
+        {"-a, --address", "Network address of quillor server when in client mode.", "none: a client needs it"},
+        {"-p, --port", "Base network port (for TCP protocol).", "15000"},
+        {"-n, --connections", "Number of connections to open.", "1"},
+        {"-b, --logbackend, --logger", "Logger backend to use (console|zokdebug|windebug).", "console"},
+        {"-l, --loglevel", "Log Level to use (info|warn|debug|trace|pass|fail|error|fatal).",
+         "fatal (lines of info, warn, error and fatal)"},
+        {"--stats", "Show network statistics.", "off"},
+        {"--mailbox-timeout", "Mailbox FIFO Send/Recv timeout (msec).", "250"},
+        {"--mailbox-delay", "Mailbox FIFO Send/Recv delay (usec).", "0 (no effect on Linux)"},
+        {"--tunnel-ip, --tun-ip", "Tunnel base IPv4 address.", "100.127.254.0"},
+        {"--subnet-mask", "Tunnel IPv4 subnet mask.", "255.255.255.252"},
+        {"-v, --version", "Print the quillor version string.", ""},
+        {"-c, --config", "Path to (optional) JSON configuration file.", "quillor-config.json"},
+        {"-s, --service", "Manage quillor systemd service (install|uninstall|off)", "off"},
+        {"-?, --help", "Print the help text", ""},
+        {"--usage", "Print the usage text", ""},
     };
     auto p = start({"--help"});
     ASSERT_EQ(p->wait(), 0);
@@ -122,13 +126,24 @@ TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrder) {
     std::istringstream in(p->output());
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    ASSERT_EQ(lines.size(), rows.size() + 1) << p->output();
+    ASSERT_GT(lines.size(), rows.size() + 1) << p->output();
     EXPECT_EQ(lines[0], "Usage: " + kExe + " [OPTION...]");
+    auto escaped = [](const std::string& text) { return std::regex_replace(text, std::regex(R"([.()|?])"), R"(\$&)"); };
+    size_t column = std::string::npos;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const std::regex row("^ ?" + std::regex_replace(rows[i].first, std::regex(R"([?|])"), R"(\$&)") + " +" +
-                             std::regex_replace(rows[i].second, std::regex(R"([.()|?])"), R"(\$&)") + "$");
+        const std::string tail = rows[i][2].empty() ? "" : " +default: " + escaped(rows[i][2]);
+        const std::regex row("^ ?" + escaped(rows[i][0]) + " +" + escaped(rows[i][1]) + tail + "$");
         EXPECT_TRUE(std::regex_match(lines[i + 1], row)) << lines[i + 1];
+        // Every default starts in the same column.
+        if (!rows[i][2].empty()) {
+            const size_t at = lines[i + 1].find("default: ");
+            EXPECT_TRUE(column == std::string::npos || at == column) << lines[i + 1];
+            column = at;
+        }
     }
+    for (const char* text : {"Configuration file keys: baseTunnelIp, subnetMask, runAsService, tcpBasePort",
+                             "ZOKHXR5_DEVICE_PORT", "sim:<bus>", "Old positional form:", "Exit code: "})
+        EXPECT_NE(p->output().find(text), std::string::npos) << text;
 }
 
 TEST_F(QuillorExeTest, VersionPrintsFourLines) {
@@ -140,6 +155,36 @@ TEST_F(QuillorExeTest, VersionPrintsFourLines) {
         "Message Protocol: 0\n"
         "Git Commit: ([0-9a-f]{40}|unknown)\n");
     EXPECT_TRUE(std::regex_match(p->output(), version)) << p->output();
+}
+
+// A command line the parser takes but that means nothing stops before
+// anything is started (no banner, no lock), naming the option and the value.
+TEST_F(QuillorExeTest, OptionsWithoutAValueOrWithOneThatMeansNothingStopTheStart) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-m"}, "quillor: --mode was given without a value"},
+        {{"-m", "-t", "tcp"}, "quillor: --mode was given without a value"},
+        {{"-t"}, "quillor: --protocol was given without a value"},
+        {{"-p"}, "quillor: --port was given without a value"},
+        {{"-n"}, "quillor: --connections was given without a value"},
+        {{"-s"}, "quillor: --service was given without a value"},
+        {{"-t", "tcp", "--subnet-mask="}, "quillor: --subnet-mask was given without a value"},
+        {{"-l", "bogus"}, "quillor: --loglevel: \"bogus\" is no log level"},
+        {{"-b", "bogus"}, "quillor: --logbackend: \"bogus\" is no log backend (console, zokdebug or windebug)"},
+        {{"-s", "bogus"}, "quillor: --service: \"bogus\" is neither install, uninstall nor off"},
+        {{"--stats=yes"}, "quillor: --stats takes no value (given \"yes\")"},
+        {{"foo"}, "quillor: Unexpected argument \"foo\""},
+        {{"tcp", "bogus"}, "quillor: Unexpected argument \"tcp\""},
+        {{"--stats", "foo"}, "quillor: Unexpected argument \"foo\""},
+        {{"-t", "tcp", "server", "3"}, "quillor: Unexpected argument \"server\""},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        auto p = start(args);
+        EXPECT_EQ(p->wait(), 1);
+        EXPECT_NE(p->output().find(message), std::string::npos) << p->output();
+        EXPECT_EQ(p->output().find("ZOK Tunnel Daemon"), std::string::npos) << p->output();
+        EXPECT_FALSE(lockExists());
+    }
 }
 
 TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
@@ -181,6 +226,15 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
         {"[1, 2]", {}, "the top level must be a JSON object, not array"},
         {nullptr, {"-p", "abc"}, "--port: \"abc\" is not a number"},
         {nullptr, {"-n", "2x"}, "--connections: \"2x\" is not a number"},
+        // A negative number is the option's value, and refused as one.
+        {nullptr, {"-n", "-1"}, "--connections: \"-1\" is not a number"},
+        {nullptr, {"--mailbox-timeout", "-5"}, "--mailbox-timeout: \"-5\" is not a number"},
+        {nullptr, {"tcp", "bogus", "3"}, "Mode \"bogus\" is unknown"},
+        {nullptr, {"tcp", "server", "3", "extra"}, "Unexpected argument \"extra\" after the positional form"},
+        {nullptr, {"--subnet-mask", "255.0.255.0"}, "--subnet-mask: \"255.0.255.0\" is no subnet mask"},
+        {"{\"subnetMask\": \"255.255.0.255\"}", {}, "\"subnetMask\": \"255.255.0.255\" is no subnet mask"},
+        {"{\"tcpBasePort\": -1}", {}, "Config file quillor-config.json: \"tcpBasePort\" -1 is outside 1..65535"},
+        {"{\"tcpBasePort\": false}", {}, "\"tcpBasePort\" false is outside 1..65535"},
         // A client that cannot start is a failure too.
         {nullptr, {"tcp", "client", "127.0.0.1", "1"}, "Cannot initialize Application"},
     };
@@ -189,7 +243,9 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
         std::filesystem::remove(work.file("quillor-config.json"));
         if (c.config != nullptr)
             work.write("quillor-config.json", c.config);
-        auto p = start(c.args);
+        // The client case gets as far as its first connection: adapters of
+        // its own (in memory) let it, with root or without.
+        auto p = start(c.args, testDaemonWithFakeAdapters(kExe));
         EXPECT_EQ(p->wait(), 1);
         EXPECT_NE(p->output().find(c.message), std::string::npos) << p->output();
         if (c.config != nullptr) {
@@ -299,7 +355,7 @@ TEST_F(QuillorExeTest, SettingsLayers) {
 // more of it; written to a pipe, it carries no colour codes.
 TEST_F(QuillorExeTest, IdleServerLogIsShortenedAndPlainOffATerminal) {
     const std::string port = std::to_string(freePort());
-    auto p = start({"-m", "server", "-t", "tcp", "-p", port});
+    auto p = start({"-m", "server", "-t", "tcp", "-p", port}, testDaemonWithFakeAdapters(kExe));
     const std::string name = "[tcp_0_" + port + "] ";
     const char* cycle[] = {"Stopping Channel...", "Stopping Tunnel...", "TunnelManager error state encountered!"};
     for (const char* line : cycle)
@@ -355,7 +411,8 @@ TEST_F(QuillorExeTest, SignalsDuringTheStartAndAClosedOutputEndInOrder) {
                 listener.localAddress(address, port));
     ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, 30000));
     {
-        auto p = start({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(port)});
+        auto p = start({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(port)},
+                       testDaemonWithFakeAdapters(kExe));
         ASSERT_TRUE(p->waitFor("Settings: ")) << p->output();
         p->signal(SIGTERM);
         EXPECT_EQ(p->wait(), 0) << p->output();
@@ -371,6 +428,90 @@ TEST_F(QuillorExeTest, SignalsDuringTheStartAndAClosedOutputEndInOrder) {
     p->signal(SIGTERM);
     EXPECT_EQ(p->wait(), 0) << p->output();
     EXPECT_FALSE(lockExists());
+}
+
+// What retrying cannot mend stops the start with exit 1 before a tunnel is
+// offered: no adapter library beside the executable, a device port that
+// cannot be made (a name that does not parse, a bus name no bus has, a
+// simulator library that is not there), each named with why.
+TEST_F(QuillorExeTest, WhatRetryingCannotMendStopsTheStart) {
+    TestTempDir alone;  // the executable without the libraries beside it
+    const std::string bare = alone.file("quillor");
+    std::filesystem::copy_file(kExe, bare);
+    const std::string port = std::to_string(freePort());
+    const struct {
+        std::string exe;
+        std::vector<std::string> args;
+        std::string env;
+        std::string message;
+    } cases[] = {
+        {bare,
+         {"-m", "server", "-t", "tcp", "-p", port},
+         "",
+         "Cannot make the tunnel's network adapter: the adapter library " + alone.file("libzoktun.so") +
+             " is not there"},
+        {bare,
+         {"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port},
+         "",
+         "Cannot make the tunnel's network adapter: the adapter library"},
+        {testDaemonWithFakeAdapters(kExe),
+         {},
+         "ZOKHXR5_DEVICE_PORT=bogus",
+         "ZOKHXR5_DEVICE_PORT=\"bogus\": unknown device port 'bogus' (none, sim or sim:<bus>)"},
+        {testDaemonWithFakeAdapters(kExe),
+         {},
+         "ZOKHXR5_DEVICE_PORT=sim:no/such",
+         "ZOKHXR5_DEVICE_PORT=\"sim:no/such\": bad simulated bus name 'no/such'"},
+        {bare,
+         {},
+         "ZOKHXR5_DEVICE_PORT=sim:demo",
+         "ZOKHXR5_DEVICE_PORT=\"sim:demo\": cannot load " + alone.file("libzokhxr5sim.so")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto p = start(c.args, c.exe, c.env.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.env});
+        EXPECT_EQ(p->wait(), 1) << p->output();
+        EXPECT_NE(p->output().find("[ERROR] " + c.message), std::string::npos) << p->output();
+        EXPECT_EQ(p->output().find("Server::init"), std::string::npos) << p->output();
+        EXPECT_EQ(p->output().find("TunnelManager"), std::string::npos) << p->output();
+        EXPECT_FALSE(lockExists());
+    }
+}
+
+// A device port that is made but cannot list its cards (here a bus object
+// open to others, which the simulated driver refuses) says which port and
+// why, before the line that no supported card was found.
+TEST_F(QuillorExeTest, DevicePortThatCannotListItsCardsSaysWhy) {
+    const std::string bus = "quillor-test-open-" + std::to_string(::getpid());
+    const std::string object = "/zokhxr5sim." + bus + ".bus";
+    const int fd = ::shm_open(object.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+    ASSERT_GE(fd, 0);
+    ::fchmod(fd, 0666);
+    ::close(fd);
+    auto p = start({}, testDaemonWithFakeAdapters(kExe), {"ZOKHXR5_DEVICE_PORT=sim:" + bus});
+    const bool warned = p->waitFor("No supported HXR5 cards found");
+    p->signal(SIGTERM);
+    EXPECT_EQ(p->wait(), 0) << p->output();
+    ::shm_unlink(object.c_str());
+    ASSERT_TRUE(warned) << p->output();
+    const std::string& out = p->output();
+    const size_t named = out.find("Looking for HXR5 cards through device port sim:" + bus);
+    const size_t why =
+        out.find("[WARN] Server::init: Device port sim:" + bus + " cannot list its cards: Permission denied");
+    EXPECT_NE(named, std::string::npos) << out;
+    EXPECT_NE(why, std::string::npos) << out;
+    EXPECT_LT(why, out.find("No supported HXR5 cards found")) << out;
+}
+
+// TMPDIR=/tmp (everybody's folder) is refused, with what to do instead.
+TEST_F(QuillorExeTest, SharedTmpdirIsRefusedWithWhatToDo) {
+    TestDaemonProcess p(kExe, {"-t", "tcp", "-n", "0"}, work.path(), "/tmp");
+    ASSERT_TRUE(p.started());
+    EXPECT_EQ(p.wait(), 1);
+    EXPECT_NE(p.output().find("TMPDIR: /tmp is not a directory owned by user"), std::string::npos) << p.output();
+    EXPECT_NE(p.output().find("; unset TMPDIR, or set it to a folder of your own that nobody else can write"),
+              std::string::npos)
+        << p.output();
 }
 
 // Only a regular configuration file of at most 1 MiB is read: a fifo would

@@ -34,8 +34,8 @@ protected:
                    "{\"runAsService\": true, \"serviceUnitFolder\": \"" + tmp.file("units") + "\"}");
     }
     std::unique_ptr<TestDaemonProcess> start(const std::vector<std::string>& args,
-                                             const std::vector<std::string>& env = {}) {
-        auto p = std::make_unique<TestDaemonProcess>(kExe, args, work.path(), tmp.path(), env);
+                                             const std::vector<std::string>& env = {}, const std::string& exe = kExe) {
+        auto p = std::make_unique<TestDaemonProcess>(exe, args, work.path(), tmp.path(), env);
         EXPECT_TRUE(p->started());
         return p;
     }
@@ -121,7 +121,9 @@ TEST_F(QuillorServiceExeTest, UnderSystemdReportsStatesAndStopsOnSigterm) {
         NotifySocketListener notify(tmp.file("notify" + std::to_string(run++)));
         ASSERT_TRUE(notify.isBound());
 
-        auto p = start(c.args, {"NOTIFY_SOCKET=" + notify.path(), "INVOCATION_ID=00112233445566778899aabbccddeeff"});
+        // The mailbox server makes adapters for its tunnels: in memory here.
+        auto p = start(c.args, {"NOTIFY_SOCKET=" + notify.path(), "INVOCATION_ID=00112233445566778899aabbccddeeff"},
+                       testDaemonWithFakeAdapters(kExe));
         std::vector<std::string> messages;
         Clock::time_point killed{}, stopped{};
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(TestDaemonProcess::kBoundMs);

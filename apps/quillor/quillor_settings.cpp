@@ -74,6 +74,21 @@ std::string lowered(std::string text) {
 
 bool isPort(int64_t port) { return port >= 1 && port <= 65535; }
 
+// A subnet mask: an address whose one bits all come before its zero bits.
+bool readMask(const std::string& text, const std::string& what, IPv4Address& out, std::string& error) {
+    IPv4Address parsed;
+    if (!readAddress(text, what, parsed, error))
+        return false;
+    const uint32_t zeros = ~parsed.toHostOrder();
+    if ((zeros & (zeros + 1)) != 0) {
+        error = what + ": " + quoted(text) +
+                " is no subnet mask (its one bits must come first, as in 255.255.255.252 for a /30)";
+        return false;
+    }
+    out = parsed;
+    return true;
+}
+
 }  // namespace
 
 std::string protocolName(ChannelProtocol protocol) {
@@ -152,8 +167,10 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         const nlohmann::json& value = document[key];
         if (!value.is_string())
             return wrongType(key, "a string");
-        IPv4Address& field = std::string(key) == "baseTunnelIp" ? baseTunnelIp : subnetMask;
-        if (!readAddress(value.get<std::string>(), "Config file " + path + ": \"" + key + "\"", field, error))
+        const bool isMask = std::string(key) == "subnetMask";
+        IPv4Address& field = isMask ? subnetMask : baseTunnelIp;
+        const std::string what = "Config file " + path + ": \"" + key + "\"";
+        if (!(isMask ? readMask : readAddress)(value.get<std::string>(), what, field, error))
             return false;
         Logger::log(LogLevel::Info, "QuillorSettings::loadConfigFile: %s=%s", key, field.toString().c_str());
     }
@@ -178,13 +195,17 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
             tcpBasePort = value.get<bool>() ? 1 : 0;
         } else if (value.is_number()) {
             const double number = std::trunc(value.get<double>());
-            if (!(number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max())) {
+            if (!isPort(static_cast<int64_t>(std::clamp(number, -1.0, 65536.0)))) {
                 error = "Config file " + path + ": \"tcpBasePort\" " + value.dump() + " is outside 1..65535";
                 return false;
             }
-            tcpBasePort = value.is_number_float() ? static_cast<int32_t>(number) : value.get<int32_t>();
+            tcpBasePort = static_cast<int32_t>(number);
         } else {
             return wrongType("tcpBasePort", "a number");
+        }
+        if (!isPort(tcpBasePort)) {
+            error = "Config file " + path + ": \"tcpBasePort\" " + value.dump() + " is outside 1..65535";
+            return false;
         }
         Logger::log(LogLevel::Info, "QuillorSettings::loadConfigFile: %s=%s", "tcpBasePort",
                     std::to_string(tcpBasePort).c_str());
@@ -211,7 +232,17 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
             return false;
 
     const std::string mode = lowered(argv[2]);
+    if (mode != "server" && mode != "srv" && mode != "0" && mode != "client" && mode != "1") {
+        error = "Mode " + quoted(argv[2]) + " is unknown (server, srv or 0; client or 1)";
+        return false;
+    }
     const AppMode appMode = (mode == "server" || mode == "srv" || mode == "0") ? AppMode::SERVER : AppMode::CLIENT;
+    // The server form is three words, the client form three or four.
+    const int words = appMode == AppMode::SERVER ? 4 : 5;
+    if (argc > words) {
+        error = "Unexpected argument " + quoted(argv[words]) + " after the positional form";
+        return false;
+    }
     settings.mode = appMode;
     const std::string protocol = lowered(argv[1]);
     if (protocol == "tcp") {
@@ -343,7 +374,7 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
     }
     if (isSet("tunnel-ip") && !readAddress(text("tunnel-ip"), "--tunnel-ip", settings.baseTunnelIp, error))
         return false;
-    if (isSet("subnet-mask") && !readAddress(text("subnet-mask"), "--subnet-mask", settings.subnetMask, error))
+    if (isSet("subnet-mask") && !readMask(text("subnet-mask"), "--subnet-mask", settings.subnetMask, error))
         return false;
     if (isSet("mailbox-timeout") && !readNumber(parser, "mailbox-timeout", settings.mailboxTimeoutMs, error))
         return false;

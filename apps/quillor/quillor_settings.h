@@ -70,14 +70,16 @@ public:
 // The old-style form: protocol, mode and connections for a server; protocol,
 // mode, server address and (optionally) port for a client. Acts only with at
 // least three arguments after the program name and none beginning with "-";
-// true when it was applied. An unknown protocol, a number or an address that
-// does not read as one gives false with the reason in `error`.
+// true when it was applied. An unknown protocol or mode, a number or an
+// address that does not read as one, or a word past the form gives false
+// with the reason in `error`.
 bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const* argv, std::string& error);
 
 // The named options that were given. False, with the option, the value and
 // the reason in `error`, for a value it cannot honour: a mode or protocol
 // outside their spellings, client mode without a usable server address, an
-// address or number that does not read as one, a number past 32 bits.
+// address or number that does not read as one, a subnet mask whose one bits
+// do not all come first, a number past 32 bits.
 bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser, std::string& error);
 
 // The leading decimal integer of `text`; 0, with a line on the standard

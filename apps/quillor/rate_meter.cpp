@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "steady_clock.h"
 
@@ -68,6 +69,28 @@ double RateMeter::peak(double seconds) const {
         }
     }
     return best;
+}
+
+RateMeter::Reading RateMeter::reading(double slotSeconds, int64_t nowNs) {
+    prune(nowNs);
+    const int64_t slot = static_cast<int64_t>(slotSeconds * 1e9);
+    if (entries.empty() || slot <= 0)
+        return {};
+    const int64_t windowNs = static_cast<int64_t>(window * 1e9);
+    const int64_t most = std::max<int64_t>(1, (windowNs + slot - 1) / slot);
+    const int64_t covered = std::max<int64_t>(0, nowNs - entries.front().timeNs);
+    const int64_t count = std::clamp<int64_t>((covered + slot - 1) / slot, 1, most);
+    std::vector<uint64_t> slots(static_cast<size_t>(count), 0);
+    for (const Entry& e : entries) {
+        // Slot 0 ends now; a frame on the oldest slot's edge belongs to it.
+        const int64_t age = std::max<int64_t>(0, nowNs - e.timeNs);
+        slots[static_cast<size_t>(std::min(age / slot, count - 1))] += e.bytes;
+    }
+    const double slotLength = static_cast<double>(slot) / 1e9;
+    Reading r;
+    r.average = static_cast<double>(sum) / (slotLength * static_cast<double>(count));
+    r.peak = static_cast<double>(*std::max_element(slots.begin(), slots.end())) / slotLength;
+    return r;
 }
 
 uint64_t RateMeter::max() const { return entries.empty() ? 0 : largest; }

@@ -22,6 +22,18 @@ public:
     // bytes of the frames within it over that length (or the frames' span
     // when longer); 0 while no two frames lie apart.
     double peak(double seconds) const;
+    // What the statistics line shows, both over one stretch of time: the
+    // window read as consecutive slots of `slotSeconds` ending now, as many
+    // as reach back to the oldest frame (at least one, at most the window's).
+    // The average is the bytes of them all over their whole length, the peak
+    // the bytes of the busiest slot over a slot's length; so the peak is
+    // never below the average, and a frame or two are not stretched over a
+    // moment's span.
+    struct Reading {
+        double average = 0.0;
+        double peak = 0.0;
+    };
+    Reading reading(double slotSeconds, int64_t nowNs);
     // Largest and smallest frame since the meter was last empty; 0 when empty.
     uint64_t max() const;
     uint64_t min() const;

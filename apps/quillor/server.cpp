@@ -1,9 +1,11 @@
 #include "server.h"
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
 #include "chxr5_card.h"
+#include "hxr5_device_port.h"
 #include "io_waiter.h"
 #include "logger.h"
 #include "mb_channel.h"
@@ -63,13 +65,24 @@ bool Server::init() {
         Logger::log(LogLevel::Info, "Server::init: OK");
         return true;
     case ChannelProtocol::MAILBOX: {
+        const std::shared_ptr<HXR5DevicePort> through = port ? port : HXR5DevicePort::GetDefault();
+        const std::string portName = through->GetName();
+        Logger::log(LogLevel::Info, "Server::init: Looking for HXR5 cards through device port %s", portName.c_str());
         // The scan thread does all the looking: a first listing here, then its passes.
         cardScanThread = std::make_unique<CardScanThread>(registry, port);
         bool found = false;
         for (const CardScanThread::Listed& device : cardScanThread->listDevices())
             found = found || HXR5DeviceID(device.deviceID) == kMailboxCardID;
-        if (!found)
+        if (!found) {
+            // A port whose list cannot be read says why (no member at all is
+            // an empty list, not a failure).
+            HXR5DeviceInterfaceMember member;
+            const uint32_t error = through->GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member);
+            if (error != HXR5DevicePort::kSuccess && error != ENOENT)
+                Logger::log(LogLevel::Warn, "Server::init: Device port %s cannot list its cards: %s", portName.c_str(),
+                            through->ErrorText(error).c_str());
             Logger::log(LogLevel::Warn, "Server::init: No supported HXR5 cards found! Is the driver is loaded?");
+        }
         // The managers come with the cards, from refreshCards.
         cardScanThread->start();
         running = true;
@@ -185,8 +198,13 @@ void Server::refreshCards() {
                 Logger::log(LogLevel::Error, "Card at index %d (id: %s) is NULL!", static_cast<int>(i), id.c_str());
                 continue;
             }
-            if (!isCardSupported(*card))
+            if (!isCardSupported(*card)) {
+                // Named once, so a user who expects a tunnel on it learns why none comes.
+                if (unsupportedReported.insert(id).second)
+                    Logger::log(LogLevel::Warn, "HXR5 card %s (device ID 0x%08X) is not supported: it gets no tunnel",
+                                id.c_str(), static_cast<uint32_t>(card->GetDeviceID()));
                 continue;
+            }
             bool exists = false;
             for (auto& m : managers)
                 exists = exists || (m && m->getName() == id);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,5 +68,6 @@ private:
     std::unique_ptr<CardScanThread> cardScanThread;
     std::vector<std::unique_ptr<TunnelManager>> managers;
     IntervalTimer cardRefreshTimer{kRefreshEmptyMs};
-    uint64_t registryGeneration = 0;  // of the registry at the last refresh
+    uint64_t registryGeneration = 0;            // of the registry at the last refresh
+    std::set<std::string> unsupportedReported;  // ids of cards named as not supported
 };

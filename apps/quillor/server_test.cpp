@@ -313,6 +313,32 @@ TEST_F(MailboxServerTest, ReplugsGiveACardItsNetworkAgain) {
     EXPECT_EQ(own(b), "100.127.254.5");
 }
 
+// A card of another model gets no tunnel, and the log says so once, at the
+// daemon's default level, also when the cards are gone through again (here
+// for a supported card that comes later).
+TEST_F(MailboxServerTest, ACardOfAnotherModelIsNamedOnce) {
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("legacy", "AB123456")), 0);
+    LogCapture log(LogLevel::Fatal);
+    Start();
+    const std::string line = "is not supported: it gets no tunnel";
+    std::string text;
+    ASSERT_TRUE(RunUntil([&] {
+        text += log.take();
+        return text.find(line) != std::string::npos;
+    })) << text;
+    EXPECT_TRUE(server->getManagers().empty());
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042")), 1);
+    ASSERT_TRUE(RunUntil([&] {
+        text += log.take();
+        return server->getManagers().size() == 1;
+    }));
+    text += log.take();
+    const size_t first = text.find(line);
+    EXPECT_NE(text.find("[WARN] HXR5 card "), std::string::npos) << text;
+    EXPECT_NE(text.find("AB123456 (device ID 0x"), std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
+}
+
 // The cards the server opens (its start-up look, its scan, its registry's
 // entries, its tunnels' channels) are those of the port it is handed; the
 // process default is never asked.

@@ -77,6 +77,49 @@ TEST(RateMeterTest, RunningSumMatchesAFreshWalk) {
     }
 }
 
+// The statistics line's average and peak cover one stretch: whole seconds
+// back to the oldest frame of the window. The peak is never below the
+// average, and a frame or two in a moment are not stretched into a rate
+// over that moment.
+TEST(RateMeterTest, StatisticsReadingAgreesAveragesAndPeaks) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int64_t, uint64_t>> frames;  // (ms after kT0, bytes)
+        int64_t readAtMs;
+        double average;
+        double peak;
+    };
+    std::vector<std::pair<int64_t, uint64_t>> steady, burst;
+    for (int i = 0; i < 20; ++i)
+        steady.push_back({i * 100 + 50, 1000});  // 1000 bytes every 100 ms for 2 s
+    for (int i = 0; i < 10; ++i)
+        burst.push_back({i * 10, 500});  // 5000 bytes in the first 100 ms
+    const Case cases[] = {
+        {"two frames a moment ago", {{0, 100}, {200, 76}}, 320, 176.0, 176.0},
+        {"steady traffic", steady, 2000, 10000.0, 10000.0},
+        {"a burst, then quiet", burst, 4950, 1000.0, 5000.0},
+        {"nothing", {}, 1000, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RateMeter meter(5.0);
+        for (const auto& [at, bytes] : c.frames)
+            meter.add(bytes, kT0 + at * kMs);
+        const RateMeter::Reading r = meter.reading(1.0, kT0 + c.readAtMs * kMs);
+        EXPECT_NEAR(r.average, c.average, 1e-6);
+        EXPECT_NEAR(r.peak, c.peak, 1e-6);
+    }
+    // Whatever the traffic: the peak is at least the average.
+    RateMeter meter(5.0);
+    int64_t t = kT0;
+    for (int i = 0; i < 400; ++i) {
+        t += (i * 53 % 41) * 7 * kMs;
+        meter.add(40 + (i * 613) % 1460, t);
+        const RateMeter::Reading r = meter.reading(1.0, t + (i % 7) * 90 * kMs);
+        ASSERT_GE(r.peak, r.average - 1e-9) << i;
+    }
+}
+
 TEST(StopwatchTest, ReadsWhileRunningKeepsLastWhenStopped) {
     Stopwatch watch;
     EXPECT_EQ(watch.elapsedSeconds(kT0), 0.0);

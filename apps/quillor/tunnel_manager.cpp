@@ -100,6 +100,9 @@ bool TunnelManager::init() {
     } else {
         if (!channel->initClient() || !tun->open())
             return false;
+        // The connection just made is the tunnel's first: the first reset
+        // keeps it rather than dropping it unused and connecting again.
+        freshConnection = channel->isConnected();
     }
     Logger::log(LogLevel::Info, "[%s] TunnelManager initialized OK", name.c_str());
     return true;
@@ -147,7 +150,7 @@ bool TunnelManager::tick() {
         Logger::log(LogLevel::Warn, "[%s] Stopping Channel...", n);
         if (!channel) {
             Logger::log(LogLevel::Error, "[%s] Channel not connected!", n);
-        } else if (channel->isConnected() && !channel->stop()) {
+        } else if (channel->isConnected() && !freshConnection && !channel->stop()) {
             state = TunnelState::ERROR;
         }
         Logger::log(LogLevel::Warn, "[%s] Stopping Tunnel...", n);
@@ -189,11 +192,16 @@ bool TunnelManager::tick() {
         errorPauseMs = 0;
 
     if (app && app->settings.showStats && statsTimer.expired()) {
+        // Average and peak of one direction over the same stretch (whole
+        // seconds back to its oldest frame), so the peak is never the smaller.
+        const int64_t now = SteadyClock::nowNs();
+        const RateMeter::Reading recv = tunReadMeter.reading(1.0, now);
+        const RateMeter::Reading send = tunWriteMeter.reading(1.0, now);
         Logger::log(LogLevel::Info,
                     "[%s] [tun] recv avg=%.2fB/sec peak=%.2fB/sec max=%zuB min=%zuB | send avg=%.2fB/sec "
                     "peak=%.2fB/sec max=%zuB min=%zuB",
-                    n, tunReadMeter.average(), tunReadMeter.peak(1.0), static_cast<size_t>(tunReadMeter.max()),
-                    static_cast<size_t>(tunReadMeter.min()), tunWriteMeter.average(), tunWriteMeter.peak(1.0),
+                    n, recv.average, recv.peak, static_cast<size_t>(tunReadMeter.max()),
+                    static_cast<size_t>(tunReadMeter.min()), send.average, send.peak,
                     static_cast<size_t>(tunWriteMeter.max()), static_cast<size_t>(tunWriteMeter.min()));
         statsTimer.restart();
     }
@@ -316,7 +324,9 @@ bool TunnelManager::connectChannel() {
                 state = TunnelState::ERROR;
         }
     } else if (settings.mode == AppMode::CLIENT) {
-        if (!channel->connect())
+        const bool fresh = freshConnection && channel->isConnected();
+        freshConnection = false;
+        if (!fresh && !channel->connect())
             state = TunnelState::ERROR;
     } else {
         state = TunnelState::ERROR;

@@ -141,6 +141,7 @@ private:
 
     std::string name;
     bool clientConnectSent = false;
+    bool freshConnection = false;   // client: the connection init made, not used yet
     bool restartRequested = false;  // set by "ClientConnect", acted on after its pop
     bool queueStalled = false;      // the last queue pass stopped at a message that could not go
     uint32_t sleepMs = 0;           // pacing wait chosen by the last step

@@ -485,6 +485,45 @@ TEST(TunnelManagerReconnect, ClientBacksOffFromAPeerThatAcceptsAndCloses) {
     EXPECT_LE(lines, 150) << out.substr(0, 4000);
 }
 
+// The connection a client makes as it starts is the tunnel's own: the
+// server accepts exactly one, and neither end logs an error on the way up
+// (dropping it unused would have the server's first read fail on a reset).
+TEST(TunnelManagerTcp, FirstConnectionOfAClientCarriesTheTunnel) {
+    QuillorSettings serverSettings = settingsFor(AppMode::SERVER);
+    serverSettings.channelPort = 0;  // any free port
+    TestApp serverApp(serverSettings);
+    serverApp.tunnelAddress = serverApp.settings.baseTunnelIp;
+    bool running = false;
+    const std::string log = logOf([&] {
+        auto listening = std::make_unique<TcpChannel>(serverSettings);
+        TcpChannel* listener = listening.get();
+        TunnelManager server("srv", serverSettings, &serverApp, std::move(listening), std::make_unique<TunFake>());
+        if (!server.init())
+            return;
+        QuillorSettings clientSettings = settingsFor(AppMode::CLIENT);
+        clientSettings.serverAddress = IPv4Address("127.0.0.1");
+        clientSettings.channelPort = listener->getListenPort();
+        TestApp clientApp(clientSettings);
+        TunnelManager client("cli", clientSettings, &clientApp, std::make_unique<TcpChannel>(clientSettings),
+                             std::make_unique<TunFake>());
+        if (!client.init())
+            return;
+        const int64_t end = SteadyClock::nowNs() + 20000 * 1000000LL;
+        while (!running && SteadyClock::nowNs() < end) {
+            TunnelPair::pass(server);
+            TunnelPair::pass(client);
+            running =
+                server.getState() == TunnelState::TUNNEL_RUNNING && client.getState() == TunnelState::TUNNEL_RUNNING;
+        }
+    });
+    ASSERT_TRUE(running) << log;
+    size_t accepted = 0;
+    for (size_t at = log.find("Client connected"); at != std::string::npos; at = log.find("Client connected", at + 1))
+        ++accepted;
+    EXPECT_EQ(accepted, 1u) << log;
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+}
+
 TEST(TunnelManagerClose, StopsItsChannelAlsoWithoutAConnection) {
     QuillorSettings s = settingsFor(AppMode::SERVER);
     s.channelPort = 0;

@@ -136,6 +136,11 @@ bool WindowsTun::open() {
 }
 
 bool WindowsTun::openLibrary() {
+    std::string reason;
+    return loadLibrary(reason);
+}
+
+bool WindowsTun::loadLibrary(std::string& reason) {
     std::string path = libraryPath;
     if (path.empty()) {
         std::string executable;
@@ -152,21 +157,24 @@ bool WindowsTun::openLibrary() {
                     "WindowsTun::openLibrary: %s not found! Please ensure that %s is placed in the quillor "
                     "working dir.",
                     TunSystem::kLibraryFileName, TunSystem::kLibraryFileName);
+        reason = "the adapter library " + path + " is not there";
         return false;
     }
-    std::string reason;
-    library = TunSystem::loadLibrary(path, reason);
+    std::string error;
+    library = TunSystem::loadLibrary(path, error);
     if (library == nullptr) {
-        Logger::log(LogLevel::Error, "WindowsTun::openLibrary: Error loading %s: %s", path.c_str(), reason.c_str());
+        Logger::log(LogLevel::Error, "WindowsTun::openLibrary: Error loading %s: %s", path.c_str(), error.c_str());
+        reason = "the adapter library " + path + " does not load: " + error;
         return false;
     }
     void* found[EntryPointCount] = {};
     for (int i = 0; i < EntryPointCount; ++i) {
         found[i] = TunSystem::lookup(library, kEntryPointNames[i]);
         if (found[i] == nullptr) {
-            uint32_t error = TunSystem::lastError();
+            uint32_t lastError = TunSystem::lastError();
             closeAll();
-            TunSystem::setLastError(error);
+            TunSystem::setLastError(lastError);
+            reason = "the adapter library " + path + " lacks " + kEntryPointNames[i];
             return false;
         }
     }
@@ -190,8 +198,12 @@ bool WindowsTun::openAdapter() {
     static_assert(sizeof(guid) == sizeof(guidBytes));
     std::memcpy(&guid, guidBytes.data(), sizeof(guid));
 
+    // The tunnel's number is drawn once: an adapter made anew (a new own
+    // address) or tried again after a failure keeps its name.
+    if (adapterNumber == 0)
+        adapterNumber = ++adapterCounter;
     std::wstring adapterName = isServer ? L"ZOK Tunnel Server " : L"ZOK Tunnel Client ";
-    adapterName += std::to_wstring(++adapterCounter);
+    adapterName += std::to_wstring(adapterNumber);
     const std::wstring tunnelType = L"ZOK Tunnel Adapter";
 
     adapter = entry<WintunCreateAdapterFunc>(CreateAdapter)(adapterName.c_str(), tunnelType.c_str(), &guid);
@@ -264,6 +276,30 @@ void WindowsTun::closeAdapter() {
         adapter = nullptr;
         Logger::log(LogLevel::Info, "WindowsTun::closeAdapter: Closed Wintun adapter");
     }
+}
+
+bool WindowsTun::probeAdapters(bool isServer, std::string& reason, const std::string& libraryPath) {
+    reason.clear();
+    WindowsTun probe(isServer, libraryPath);
+    if (!probe.loadLibrary(reason))
+        return false;
+    // Quietly: the library's own lines about an adapter that lives a moment
+    // would only puzzle.
+    entry<WintunSetLoggerFunc>(SetLogger)(nullptr);
+    AdapterGuid guidBytes = makeAdapterGuid();
+    WintunGuid guid;
+    std::memcpy(&guid, guidBytes.data(), sizeof(guid));
+    WintunAdapterHandle made =
+        entry<WintunCreateAdapterFunc>(CreateAdapter)(L"ZOK Tunnel Probe 1", L"ZOK Tunnel Adapter", &guid);
+    const uint32_t error = TunSystem::lastError();
+    if (made != nullptr)
+        entry<WintunCloseAdapterFunc>(CloseAdapter)(made);
+    entry<WintunSetLoggerFunc>(SetLogger)(&WindowsTun::wintunLogger);
+    if (made == nullptr) {
+        reason = "creating an adapter failed: " + TunSystem::errorText(error) + TunSystem::adapterRightsHint(error);
+        return false;
+    }
+    return true;
 }
 
 void WindowsTun::closeAll() {
@@ -366,7 +402,9 @@ std::wstring WindowsTun::formatWintunLogLine(int level, uint64_t timestamp, cons
     std::chrono::sys_time<Ticks> time{Ticks{sinceFileEpoch - kUnixEpochAsFileTime}};
     auto day = std::chrono::floor<std::chrono::days>(time);
     std::chrono::year_month_day date{day};
-    std::chrono::hh_mm_ss clock{std::chrono::floor<std::chrono::milliseconds>(time - day)};
+    // Seconds to four decimals: the fraction in units of 100 microseconds.
+    using TenThousandths = std::chrono::duration<int64_t, std::ratio<1, 10000>>;
+    std::chrono::hh_mm_ss clock{std::chrono::floor<TenThousandths>(time - day)};
     std::wstring text(message != nullptr ? message : L"");
     std::vector<wchar_t> line(text.size() + 64);
     int written = std::swprintf(

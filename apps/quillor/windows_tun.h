@@ -37,18 +37,27 @@ public:
     int getDescriptor() override;
 
     bool openLibrary();
+    // Whether this process can make adapters at all, before a tunnel is
+    // offered: the library beside the executable (or at libraryPath) loads
+    // and an adapter can be created; the one made is closed at once. False
+    // with the reason (the library missing, no right to make adapters).
+    static bool probeAdapters(bool isServer, std::string& reason, const std::string& libraryPath = {});
     bool openAdapter();
     void closeAdapter();
     void closeAll();
 
-    // The library's log lines: "YYYY-MM-DD HH:MM:SS.mmmm [c] text" on the
-    // standard error stream. Called on the library's threads.
+    // The library's log lines: "YYYY-MM-DD HH:MM:SS.ffff [c] text" (the
+    // seconds to four decimals) on the standard error stream. Called on the
+    // library's threads.
     static void wintunLogger(WintunLoggerLevel level, uint64_t timestamp, const wchar_t* message);
     // The line wintunLogger writes (with its line end); empty for an unknown
     // level. timestamp: 100-ns units since 1601-01-01 UTC.
     static std::wstring formatWintunLogLine(int level, uint64_t timestamp, const wchar_t* message);
 
 private:
+    // openLibrary with the reason of a failure.
+    bool loadLibrary(std::string& reason);
+
     const bool isServer;
     // Empty: the library beside the executable.
     const std::string libraryPath;
@@ -58,6 +67,8 @@ private:
     WintunSessionHandle session = nullptr;
     // The own address the adapter was created with.
     IPv4Address adapterAddress;
+    // The number that ends the adapter's name, drawn at its first creation; 0 before.
+    uint32_t adapterNumber = 0;
 };
 
 using AdapterGuid = std::array<uint8_t, 16>;

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -89,6 +94,50 @@ TEST_F(WindowsTunRootTest, AdaptersAreNumberedAndAddressed) {
     EXPECT_NE(netns.output("ip -br addr show " + firstIf).find("100.127.254.1/30"), std::string::npos);
     first.reset();
     EXPECT_TRUE(interfaceWithAlias("ZOK Tunnel Server " + std::to_string(n)).empty());
+}
+
+// Whether adapters can be made is known before any tunnel is offered: as
+// root the probe makes one and leaves none behind; as a user without the
+// right (here nobody, in a child process) it fails and says what is missing.
+TEST_F(WindowsTunRootTest, ProbeKnowsWhetherThisUserMayMakeAdapters) {
+    std::string reason;
+    EXPECT_TRUE(WindowsTun::probeAdapters(true, reason)) << reason;
+    EXPECT_EQ(netns.output("ls /sys/class/net | grep zoktun"), "");
+
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string why = "cannot become nobody";
+        bool made = false;
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+            ::setresuid(65534, 65534, 65534) == 0)
+            made = WindowsTun::probeAdapters(true, why);
+        const ssize_t written = ::write(fds[1], why.data(), why.size());
+        ::_exit(made ? 0 : (written >= 0 ? 1 : 2));
+    }
+    ::close(fds[1]);
+    int status = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    char buffer[512] = {};
+    const ssize_t n = ::read(fds[0], buffer, sizeof(buffer) - 1);
+    ::close(fds[0]);
+    const std::string childReason(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    ASSERT_TRUE(WIFEXITED(status)) << childReason;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << childReason;
+    EXPECT_NE(childReason.find("creating an adapter failed: "), std::string::npos) << childReason;
+    EXPECT_NE(childReason.find("CAP_NET_ADMIN"), std::string::npos) << childReason;
+    EXPECT_EQ(netns.output("ls /sys/class/net | grep zoktun"), "");
 }
 
 TEST_F(WindowsTunRootTest, PingIsAnsweredThroughMessages) {

@@ -179,9 +179,11 @@ TEST(WindowsTunHelpers, GuidText) {
 
 TEST(WindowsTunHelpers, LibraryLogLine) {
     const uint64_t t = 134418423031234567ULL;  // 2026-12-15 21:05:03.1234567 UTC
-    EXPECT_EQ(WindowsTun::formatWintunLogLine(0, t, L"created"), L"2026-12-15 21:05:03.0123 [+] created\n");
-    EXPECT_EQ(WindowsTun::formatWintunLogLine(1, t, L"w"), L"2026-12-15 21:05:03.0123 [-] w\n");
-    EXPECT_EQ(WindowsTun::formatWintunLogLine(2, 125963423999999999ULL, L"e"), L"2000-02-29 23:59:59.0999 [!] e\n");
+    // The seconds to four decimals: 0.1234567 s is .1234, never .0123.
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(0, t, L"created"), L"2026-12-15 21:05:03.1234 [+] created\n");
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(1, t, L"w"), L"2026-12-15 21:05:03.1234 [-] w\n");
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(2, 125963423999999999ULL, L"e"), L"2000-02-29 23:59:59.9999 [!] e\n");
+    EXPECT_EQ(WindowsTun::formatWintunLogLine(2, 125963423994990000ULL, L"e"), L"2000-02-29 23:59:59.4990 [!] e\n");
     EXPECT_EQ(WindowsTun::formatWintunLogLine(0, 0, nullptr), L"1601-01-01 00:00:00.0000 [+] \n");
     EXPECT_EQ(WindowsTun::formatWintunLogLine(3, t, L"x"), L"");
     EXPECT_EQ(WindowsTun::formatWintunLogLine(-1, t, L"x"), L"");
@@ -308,6 +310,7 @@ TEST_F(WindowsTunTest, SessionLifecycle) {
 
 TEST_F(WindowsTunTest, NewOwnAddressGetsAFreshAdapter) {
     std::unique_ptr<WindowsTun> tun = runningTun();
+    const std::wstring name(state().lastName);
     tun->closeSession();
     tun->setOwnAddress(IPv4Address("100.127.254.6"));
     ASSERT_TRUE(tun->openSession());
@@ -315,6 +318,8 @@ TEST_F(WindowsTunTest, NewOwnAddressGetsAFreshAdapter) {
     EXPECT_EQ(ipHelper.rows.back().address, IPv4Address("100.127.254.6"));
     EXPECT_EQ(state().openAdapters, 1);
     EXPECT_TRUE(contains(log(), "WindowsTun::closeAdapter: Closed Wintun adapter"));
+    // The tunnel keeps its name, and so its interface's.
+    EXPECT_EQ(std::wstring(state().lastName), name);
 
     // The same address again: the adapter stays.
     tun->closeSession();
@@ -329,6 +334,28 @@ TEST_F(WindowsTunTest, AdapterCreationFailure) {
     EXPECT_FALSE(tun.openSession());
     EXPECT_TRUE(contains(log(), "WindowsTun::openAdapter: Error creating Wintun adapter!"));
     EXPECT_TRUE(ipHelper.rows.empty());
+    // Tries again with the same name: failures do not count the number up.
+    const std::wstring tried(state().lastName);
+    EXPECT_FALSE(tun.openSession());
+    EXPECT_EQ(std::wstring(state().lastName), tried);
+    fail(ZOKTUN_FAKE_CREATE_ADAPTER, 0);
+    EXPECT_TRUE(tun.openSession());
+    EXPECT_EQ(std::wstring(state().lastName), tried);
+}
+
+// Before a tunnel is offered: can this process make adapters at all? The
+// adapter made to find out is closed at once; a failure says why.
+TEST_F(WindowsTunTest, ProbeSaysWhetherAdaptersCanBeMade) {
+    std::string reason;
+    EXPECT_TRUE(WindowsTun::probeAdapters(true, reason, fakePath)) << reason;
+    EXPECT_EQ(state().openAdapters, 0);
+    EXPECT_EQ(state().loggerSet, 1) << "the daemon's logger is back in place";
+    fail(ZOKTUN_FAKE_CREATE_ADAPTER, EPERM);
+    EXPECT_FALSE(WindowsTun::probeAdapters(true, reason, fakePath));
+    EXPECT_TRUE(contains(reason, "creating an adapter failed: Operation not permitted")) << reason;
+    EXPECT_TRUE(contains(reason, "CAP_NET_ADMIN")) << reason;
+    EXPECT_FALSE(WindowsTun::probeAdapters(false, reason, "/nonexistent-zoktun-dir/libzoktun.so"));
+    EXPECT_EQ(reason, "the adapter library /nonexistent-zoktun-dir/libzoktun.so is not there");
 }
 
 TEST_F(WindowsTunTest, ReceiveKeepsOnlyIPv4) {
@@ -433,6 +460,6 @@ TEST_F(WindowsTunTest, LibraryMessagesGoToStandardError) {
     fakeLog(2, 134418423031234567ULL, L"ring \u00fcberlauf");
     fakeLog(5, 134418423031234567ULL, L"unknown level");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "2026-12-15 21:05:03.0123 [!] ring \xC3\xBC"
+              "2026-12-15 21:05:03.1234 [!] ring \xC3\xBC"
               "berlauf\n");
 }

@@ -27,6 +27,8 @@ public:
     ~HXR5SimDevicePort() override;
 
     const std::string& Bus() const { return bus; }
+    // "sim:<bus>", as the device port's selection names it.
+    std::string GetName() const override { return "sim:" + bus; }
     // The device path of a slot: "/hxr5sim/<bus>/<slot>".
     static std::string DevicePath(const std::string& bus, uint32_t slot);
 

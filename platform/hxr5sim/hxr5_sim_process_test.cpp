@@ -16,6 +16,7 @@
 #include "hxr5_sim_mutex.h"
 #include "hxr5_sim_port_test_support.h"
 #include "hxr5_sim_shared_object.h"
+#include "hxr5_sim_socket.h"
 
 namespace {
 
@@ -241,6 +242,8 @@ TEST(HXR5SimProcessTest, ToolRefusesBadUsage) {
         {"create --profile 0xZZ", 1, "unknown profile '0xZZ'"},
         {"create --serial ABCDEFGHIJKLMNOPQ", 1, "longer than the 16 characters"},
         {"create --slot 32", 1, "slots are 0 to 31"},
+        {"create --slot 99", 1, "slots are 0 to 31"},
+        {"create --frame-memory 4294967297", 1, "frame memory must be whole 4 KiB pages, up to 4 GiB"},
         {"create --fifo-depth", 2, "option --fifo-depth needs a value"},
         {"reg read 0 50", 1, "no card in slot 0"},
         {"reg read x 50", 2, "bad slot 'x'"},
@@ -253,6 +256,63 @@ TEST(HXR5SimProcessTest, ToolRefusesBadUsage) {
         EXPECT_NE(result.out.find(row.says), std::string::npos) << row.arguments << ": " << result.out;
     }
     EXPECT_EQ(HXR5SimRunTool("bad/bus", "list").exitCode, 2);
+    // A create that failed on a bus that was not there leaves nothing
+    // behind, not even an empty bus.
+    const std::string fresh = bus.name + "-fresh";
+    for (const char* arguments : {"create --profile 0xZZ", "create --slot 99", "create --serial ABCDEFGHIJKLMNOPQ"})
+        EXPECT_EQ(HXR5SimRunTool(fresh, arguments).exitCode, 1) << arguments;
+    EXPECT_TRUE(HXR5SimSharedObject::List(std::string(HXR5SimBus::kObjectPrefix) + fresh + ".").empty());
+    HXR5SimRunTool(fresh, "destroy-all");
+}
+
+// One rule for the exit code: 0 when all that was asked was done, 1 when it
+// was not or only in part, 2 for a command line that does not read.
+TEST(HXR5SimProcessTest, ToolExitCodeSaysWhetherAllWasDone) {
+    HXR5SimTestBus bus;
+    // Up to 4 GiB of frame memory, as the help says (pages are used as touched).
+    const HXR5SimToolResult large = HXR5SimRunTool(bus.name, "create --frame-memory 4294967296");
+    ASSERT_EQ(large.exitCode, 0) << large.out;
+    const struct {
+        const char* arguments;
+        int exitCode;
+        const char* says;
+    } rows[] = {
+        {"reg write 0 300 0x12", 0, ""},     {"reg write 0 50 0x12", 1, "register 50 is read-only: nothing written"},
+        {"reg write 0 50 0x12 0", 0, ""},  // under an empty mask nothing is asked
+        {"reg read 0 300", 0, "0x00000012"}, {"help", 0, "Exit code: 0 when the command did all it was asked"},
+    };
+    for (const auto& row : rows) {
+        const HXR5SimToolResult result = HXR5SimRunTool(bus.name, row.arguments);
+        EXPECT_EQ(result.exitCode, row.exitCode) << row.arguments << ": " << result.out;
+        EXPECT_NE(result.out.find(row.says), std::string::npos) << row.arguments << ": " << result.out;
+    }
+
+    // A bridge whose card is removed did not carry on as asked: 1, whether
+    // it was waiting for a connection or carrying one.
+    for (const bool connected : {false, true}) {
+        SCOPED_TRACE(connected ? "connected" : "waiting");
+        ASSERT_EQ(HXR5SimRunTool(bus.name, "create --slot 1").exitCode, 0);
+        const std::string command = "timeout 60 " + std::string(HXR5SIM_EXE) + " --bus " + bus.name +
+                                    " bridge 1 --listen 127.0.0.1:0 2>&1; echo \"exit $?\"";
+        FILE* tool = ::popen(command.c_str(), "r");
+        ASSERT_TRUE(tool);
+        char line[256] = {};
+        ASSERT_TRUE(std::fgets(line, sizeof(line), tool));
+        unsigned port = 0;
+        ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%u", &port), 1) << line;
+        HXR5SimSocket peer;
+        if (connected) {
+            ASSERT_EQ(HXR5SimSocket::Connect("127.0.0.1", static_cast<uint16_t>(port), kHXR5SimWaitBoundMs, peer), 0);
+            ASSERT_TRUE(std::fgets(line, sizeof(line), tool));
+            EXPECT_STREQ(line, "connected\n");
+        }
+        ASSERT_EQ(HXR5SimRunTool(bus.name, "remove 1").exitCode, 0);
+        std::string rest;
+        while (std::fgets(line, sizeof(line), tool))
+            rest += line;
+        ::pclose(tool);
+        EXPECT_NE(rest.find("hxr5sim: bridge: the card was removed\nexit 1\n"), std::string::npos) << rest;
+    }
 }
 
 }  // namespace

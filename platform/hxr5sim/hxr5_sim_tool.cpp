@@ -1,5 +1,6 @@
 #include "hxr5_sim_tool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -38,6 +39,13 @@ bool ParseU64(const std::string& text, uint64_t& value) {
         return false;
     value = parsed;
     return true;
+}
+
+uint64_t U64(const std::string& text, const char* what) {
+    uint64_t value = 0;
+    if (!ParseU64(text, value))
+        throw UsageError{std::string("bad ") + what + " '" + text + "'"};
+    return value;
 }
 
 uint32_t U32(const std::string& text, const char* what) {
@@ -170,9 +178,9 @@ int Create(const std::string& bus, const std::vector<std::string>& args, std::os
     if (a.Has("fifo-depth"))
         options.fifoDepth = U32(a.options.at("fifo-depth"), "FIFO depth");
     if (a.Has("frame-memory"))
-        options.frameMemorySize = U32(a.options.at("frame-memory"), "frame memory size");
+        options.frameMemorySize = U64(a.options.at("frame-memory"), "frame memory size");
     if (a.Has("flash-size"))
-        options.flashSize = U32(a.options.at("flash-size"), "flash size");
+        options.flashSize = U64(a.options.at("flash-size"), "flash size");
     if (a.Has("mailbox-base"))
         options.mailboxBase = U32(a.options.at("mailbox-base"), "mailbox base");
     if (a.Has("no-route-rom"))
@@ -189,14 +197,32 @@ int Create(const std::string& bus, const std::vector<std::string>& args, std::os
         if (*end != '\0' || !(options.tickHz >= 0))
             throw UsageError{"bad tick rate '" + a.options.at("tick") + "'"};
     }
-    const int slot = a.Has("slot") ? static_cast<int>(U32(a.options.at("slot"), "slot")) : -1;
+    const uint32_t slotNumber = a.Has("slot") ? U32(a.options.at("slot"), "slot") : 0;
+    const int slot = a.Has("slot") ? static_cast<int>(std::min<uint32_t>(slotNumber, kHXR5SimMaxCards)) : -1;
+    // What no bus can take is refused before the bus is touched, so a failed
+    // create leaves nothing behind.
+    std::string reason;
+    HXR5SimCardSpec spec;
+    if (slot >= static_cast<int>(kHXR5SimMaxCards)) {
+        err << "hxr5sim: cannot create the card: slots are 0 to " << kHXR5SimMaxCards - 1 << "\n";
+        return kFailed;
+    }
+    if (!HXR5SimProfile::Build(options, spec, reason)) {
+        err << "hxr5sim: cannot create the card: " << reason << "\n";
+        return kFailed;
+    }
+    std::unique_ptr<HXR5SimBus> existing;
+    const bool newBus = HXR5SimBus::Open(bus, false, existing) == ENOENT;
+    existing.reset();
     std::unique_ptr<HXR5SimBus> opened = OpenBus(bus, true, err);
     if (!opened)
         return kFailed;
     HXR5SimBus::Member added;
-    std::string reason;
     if (opened->AddCard(options, slot, added, reason) != 0) {
         err << "hxr5sim: cannot create the card: " << reason << "\n";
+        // A bus this command made for the card goes again with it.
+        if (newBus && opened->Members().empty())
+            opened->DestroyAll();
         return kFailed;
     }
     out << "slot " << added.slot << " " << HXR5SimDevicePort::DevicePath(bus, added.slot) << "\n";
@@ -245,10 +271,30 @@ int Register(const std::string& bus, const std::vector<std::string>& args, std::
     const uint32_t shift = a.words.size() > next + 1 ? U32(a.words[next + 1], "shift") : 0;
     a.AtMost(next + 2);
     uint32_t read = 0;
-    const uint32_t error =
-        write ? card->WriteRegister(number, value, mask, shift) : card->ReadRegister(number, read, mask, shift);
+    uint32_t kept = 0;  // bits under the mask that the register does not let a write change
+    uint32_t error = 0;
+    if (write) {
+        HXR5SimCard::Guard guard(*card);
+        if (!Held(guard, err))
+            return kFailed;
+        HXR5SimRegisterFile::Cell cell;
+        if (shift <= 31 && card->RegistersLocked().Find(number, false, cell))
+            kept = mask & *cell.readOnly;
+        if (kept == 0 || kept != mask)
+            error = card->WriteRegisterLocked(number, value, mask, shift);
+    } else {
+        error = card->ReadRegister(number, read, mask, shift);
+    }
     if (error != 0) {
         err << "hxr5sim: register " << number << ": " << ErrorText(error) << "\n";
+        return kFailed;
+    }
+    if (kept != 0 && kept == mask) {
+        err << "hxr5sim: register " << number << " is read-only: nothing written\n";
+        return kFailed;
+    }
+    if (kept != 0) {
+        err << "hxr5sim: register " << number << ": the read-only bits " << Hex(kept) << " kept their value\n";
         return kFailed;
     }
     if (!write)
@@ -461,8 +507,12 @@ int Bridge(const std::string& bus, const std::vector<std::string>& args, std::os
             int error = ETIMEDOUT;
             while (error == ETIMEDOUT && !stop.load() && !card->IsRemoved())
                 error = listener.Accept(100, connection);
-            if (stop.load() || card->IsRemoved())
+            if (stop.load())
                 return kDone;
+            if (card->IsRemoved()) {
+                err << "hxr5sim: bridge: the card was removed\n";
+                return kFailed;
+            }
             if (error != 0) {
                 err << "hxr5sim: accept: " << ErrorText(error) << "\n";
                 return kFailed;
@@ -483,7 +533,11 @@ int Bridge(const std::string& bus, const std::vector<std::string>& args, std::os
         watcher.join();
         out << "disconnected after " << bridge.FramesFromHost() << " frames out, " << bridge.FramesToHost()
             << " frames in" << (result && result != EINTR ? ": " + ErrorText(result) : "") << std::endl;
-        if (result == ENODEV || stop.load() || once || !listener.IsOpen())
+        if (result == ENODEV || card->IsRemoved()) {
+            err << "hxr5sim: bridge: the card was removed\n";
+            return kFailed;
+        }
+        if (stop.load() || once || !listener.IsOpen())
             return result == 0 || result == EINTR ? kDone : kFailed;
     }
 }
@@ -543,7 +597,12 @@ std::string HXR5SimTool::Usage() {
            "  bridge SLOT --listen [HOST:]PORT|--connect HOST:PORT [--once]\n"
            "  destroy-all\n"
            "The bus defaults to $" +
-           std::string(HXR5SimBus::kBusVariable) + ", else '" + HXR5SimBus::kDefaultBus + "'.\n";
+           std::string(HXR5SimBus::kBusVariable) + ", else '" + HXR5SimBus::kDefaultBus +
+           "'.\n"
+           "Exit code: 0 when the command did all it was asked (a bridge: until a stop signal, or its one\n"
+           "connection with --once); 1 when it did not, or only in part (the bus or card refused it, a\n"
+           "register's read-only bits, a bridge whose card was removed); 2 for a command line that does\n"
+           "not read (no or an unknown command or option, a word where a number belongs).\n";
 }
 
 int HXR5SimTool::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -8,14 +8,21 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "vnet_header.h"
 
 namespace {
 
 constexpr const char* kInterfacePrefix = "zoktun-";
-// The kernel numbers the interface when the derived name cannot be used.
+// The kernel numbers the interface of a name that gives none.
 constexpr const char* kNumberedInterface = "zoktun%d";
+// Names of the same kind tried when the derived one is taken; past them the
+// kernel numbers one of that kind.
+constexpr int kNameAttempts = 64;
+
+// The name is in use (by an adapter, or by another kind of interface).
+bool isNameTaken(int error) { return error == EBUSY || error == EEXIST || error == EINVAL; }
 
 // TUNSETIFF with the given name pattern; fd stays open on success. Every
 // packet read or written carries a virtio header in front.
@@ -68,6 +75,18 @@ std::string TunDevice::interfaceNameFor(const std::wstring& adapterName) {
     return result.size() < IFNAMSIZ ? result : std::string();
 }
 
+std::string TunDevice::nextInterfaceName(const std::string& interfaceName) {
+    size_t digits = interfaceName.size();
+    while (digits > 0 && interfaceName[digits - 1] >= '0' && interfaceName[digits - 1] <= '9') {
+        --digits;
+    }
+    if (digits == interfaceName.size() || interfaceName.size() - digits > 9) {
+        return {};
+    }
+    std::string next = interfaceName.substr(0, digits) + std::to_string(std::stoul(interfaceName.substr(digits)) + 1);
+    return next.size() < IFNAMSIZ ? next : std::string();
+}
+
 std::string TunDevice::toUtf8(const std::wstring& text) {
     std::string out;
     for (wchar_t wc : text) {
@@ -112,10 +131,25 @@ std::shared_ptr<TunDevice> TunDevice::create(const std::wstring& name, const std
         error = errno;
         return nullptr;
     }
+    // One rule for every adapter: "zoktun-", its kind's letter, its number;
+    // where another adapter (of another process) has that name, the next
+    // free number of the kind.
     std::string wanted = interfaceNameFor(name);
-    error = wanted.empty() ? EINVAL : attachTun(device->fd, wanted, device->ifname);
-    if (error == EBUSY || error == EEXIST || error == EINVAL) {
+    if (wanted.empty()) {
         error = attachTun(device->fd, kNumberedInterface, device->ifname);
+    } else {
+        const std::string kind = wanted.substr(0, std::strlen(kInterfacePrefix) + 1);
+        error = attachTun(device->fd, wanted, device->ifname);
+        for (int attempt = 0; isNameTaken(error) && attempt < kNameAttempts; ++attempt) {
+            wanted = nextInterfaceName(wanted);
+            if (wanted.empty()) {
+                break;
+            }
+            error = attachTun(device->fd, wanted, device->ifname);
+        }
+        if (isNameTaken(error)) {
+            error = attachTun(device->fd, kind + "%d", device->ifname);
+        }
     }
     if (error != 0) {
         return nullptr;

@@ -29,6 +29,11 @@ public:
     // the word before a closing number, the number. Empty when the name has
     // no such shape or the result would be too long for an interface name.
     static std::string interfaceNameFor(const std::wstring& adapterName);
+    // The name with its closing number one higher ("zoktun-c2" after
+    // "zoktun-c1"): where another adapter has the name already, the next
+    // free number of the same kind is taken. Empty when the name ends in no
+    // number or the next would be too long.
+    static std::string nextInterfaceName(const std::string& interfaceName);
     static std::string toUtf8(const std::wstring& text);
 
     int descriptor() const { return fd; }

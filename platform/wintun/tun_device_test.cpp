@@ -23,6 +23,13 @@ TEST(TunDeviceTest, InterfaceNameFromAdapterName) {
     }
 }
 
+TEST(TunDeviceTest, TakenNameGivesWayToTheNextNumberOfItsKind) {
+    EXPECT_EQ(TunDevice::nextInterfaceName("zoktun-c1"), "zoktun-c2");
+    EXPECT_EQ(TunDevice::nextInterfaceName("zoktun-s9"), "zoktun-s10");
+    EXPECT_EQ(TunDevice::nextInterfaceName("zoktun-s999999999"), "");  // 16 characters: too long
+    EXPECT_EQ(TunDevice::nextInterfaceName("zoktun-c"), "");
+}
+
 TEST(TunDeviceTest, AliasIsUtf8) {
     EXPECT_EQ(TunDevice::toUtf8(L"ZOK Tunnel Server 1"), "ZOK Tunnel Server 1");
     EXPECT_EQ(TunDevice::toUtf8(L"\u00dc\u20ac\U0001F600"), "\xC3\x9C\xE2\x82\xAC\xF0\x9F\x98\x80");

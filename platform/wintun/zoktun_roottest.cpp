@@ -90,6 +90,18 @@ TEST_F(ZokTunRootTest, AdapterIsAnAliasedInterfaceThatGoesWithItsLastHandle) {
     EXPECT_EQ(WintunDeleteDriver(), 1);
 }
 
+// Another process's interface has the adapter's name (here a TUN device
+// made by hand, and a link of another kind): the adapter takes the next free
+// number of its kind, never a name of another shape.
+TEST_F(ZokTunRootTest, TakenInterfaceNameGivesTheNextNumberOfTheKind) {
+    ASSERT_EQ(netns.exec("ip tuntap add dev zoktun-c1 mode tun"), 0);
+    ASSERT_EQ(netns.exec("ip link add zoktun-c2 type veth peer name zoktun-peer"), 0);
+    Adapter adapter(WintunCreateAdapter(L"ZOK Tunnel Client 1", L"ZOK Tunnel Adapter", nullptr));
+    ASSERT_NE(adapter, nullptr) << errno;
+    const std::string link = netns.output("ip -d link show zoktun-c3");
+    EXPECT_NE(link.find("alias ZOK Tunnel Client 1"), std::string::npos) << netns.output("ip link");
+}
+
 TEST_F(ZokTunRootTest, SessionBringsLinkUpWithoutIpv6AndDownAgain) {
     Adapter adapter(WintunCreateAdapter(L"ZOK Tunnel Client 1", L"ZOK Tunnel Adapter", nullptr));
     ASSERT_NE(adapter, nullptr) << errno;

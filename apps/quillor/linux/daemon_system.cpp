@@ -200,21 +200,27 @@ bool DaemonSystem::readRegularFile(const std::string& path, size_t maxBytes, std
 std::string DaemonSystem::lockDirectory(std::string& error) {
     std::string dir;
     bool usable = false;
+    // Each refusal says what to do about it.
+    const std::string own = "a folder of your own that nobody else can write (mkdir -m 700 <folder>)";
     if (fromEnvironment("TMPDIR", dir)) {
         usable = isPrivateDir(dir, error);
         if (!usable)
-            error = "TMPDIR: " + error;
+            error = "TMPDIR: " + error + "; unset TMPDIR, or set it to " + own;
     } else if (::geteuid() == 0) {
         dir = "/run/quillor";
         usable = ensurePrivateDir(dir, 0755, error);
+        if (!usable)
+            error += "; remove it (quillor makes it anew), or set TMPDIR to " + own;
     } else if (fromEnvironment("XDG_RUNTIME_DIR", dir)) {
         usable = isPrivateDir(dir, error);
         if (!usable)
-            error = "XDG_RUNTIME_DIR: " + error;
+            error = "XDG_RUNTIME_DIR: " + error + "; set TMPDIR to " + own;
     } else {
         // /tmp itself is everybody's: a folder of this user's within it.
         dir = "/tmp/quillor-" + std::to_string(::geteuid());
         usable = ensurePrivateDir(dir, 0700, error);
+        if (!usable)
+            error += "; set TMPDIR to " + own;
     }
     return usable ? dir : "";
 }

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cerrno>
+#include <cstring>
 
 const char* const TunSystem::kLibraryFileName = "libzoktun.so";
 
@@ -38,3 +39,19 @@ uint32_t TunSystem::lastError() { return static_cast<uint32_t>(errno); }
 void TunSystem::setLastError(uint32_t error) { errno = static_cast<int>(error); }
 
 bool TunSystem::isBufferOverflow(uint32_t error) { return error == ENOBUFS; }
+
+std::string TunSystem::errorText(uint32_t error) {
+    char buffer[256];
+    // The GNU form returns the text, in buffer or a constant.
+    const char* text = ::strerror_r(static_cast<int>(error), buffer, sizeof(buffer));
+    return text != nullptr ? text : "error " + std::to_string(error);
+}
+
+std::string TunSystem::adapterRightsHint(uint32_t error) {
+    if (error == EPERM || error == EACCES)
+        return " (TUN adapters need root or the CAP_NET_ADMIN capability, and /dev/net/tun open for reading and "
+               "writing)";
+    if (error == ENOENT || error == ENODEV)
+        return " (the kernel offers no /dev/net/tun: load the tun module)";
+    return "";
+}

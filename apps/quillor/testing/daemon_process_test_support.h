@@ -6,13 +6,36 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "temp_dir_test_support.h"
+
+// A copy of the executable in a folder of its own, beside the fake adapter
+// library in the real one's place (and the simulated card's driver): adapters
+// it makes live in memory, so a test runs tunnels without root and without
+// touching the machine's interfaces. Made once per test process.
+inline std::string testDaemonWithFakeAdapters(const std::string& executable) {
+    static TestTempDir folder;
+    static std::string copy;
+    if (copy.empty() && !folder.path().empty()) {
+        const std::filesystem::path bin = std::filesystem::path(executable).parent_path();
+        std::error_code error;
+        std::filesystem::copy_file(executable, folder.file("quillor"), error);
+        std::filesystem::copy_file(bin / "libzoktun_fake.so", folder.file("libzoktun.so"), error);
+        std::filesystem::copy_file(bin / "libzokhxr5sim.so", folder.file("libzokhxr5sim.so"), error);
+        if (std::filesystem::exists(folder.file("quillor")) && std::filesystem::exists(folder.file("libzoktun.so")))
+            copy = folder.file("quillor");
+    }
+    return copy;
+}
 
 // How the process starts, apart from its arguments and environment.
 struct TestDaemonOptions {

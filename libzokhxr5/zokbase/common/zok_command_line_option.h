@@ -9,6 +9,15 @@
 
 class ZOKCommandLineOption {
 public:
+    // How the parse finds the option's value when the argument holds none
+    // (no "=" and, for a short name, nothing after it).
+    enum class ValueKind {
+        kOptional,  // the next argument when it does not begin with a dash
+        kRequired,  // the next argument also when it begins with a dash but
+                    // names no option (-n -1), and that argument is used up
+        kNone,      // never the next argument: the option is a flag
+    };
+
     // Repeated names are kept once, in the order first given.
     ZOKCommandLineOption(const std::vector<std::string>& names, const std::string& description,
                          const std::string& defaultValue);
@@ -24,6 +33,9 @@ public:
     // Records one value given on the command line; empty values are dropped.
     void AddValue(const std::string& value);
     void SetIsSet(bool isSet) { m_isSet = isSet; }
+    // kOptional unless set.
+    void SetValueKind(ValueKind kind) { m_valueKind = kind; }
+    ValueKind GetValueKind() const { return m_valueKind; }
 
     const std::vector<std::string>& GetNames() const { return m_names; }
     const std::string& GetDescription() const { return m_description; }
@@ -38,4 +50,5 @@ private:
     std::string m_defaultValue;
     std::vector<std::string> m_values;
     bool m_isSet = false;
+    ValueKind m_valueKind = ValueKind::kOptional;
 };

@@ -102,6 +102,7 @@ bool ZOKCommandLineParser::ParseArgs(const std::vector<std::string>& args) {
         return true;
 
     bool positional = false;
+    size_t claimed = 0;  // the argument the last look-ahead took as a value
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (positional) {
@@ -112,8 +113,11 @@ bool ZOKCommandLineParser::ParseArgs(const std::vector<std::string>& args) {
             positional = true;
             continue;
         }
-        if (!ZOKString::FirstCharIs(arg, '-'))
+        if (!ZOKString::FirstCharIs(arg, '-')) {
+            if (claimed != i)
+                m_unclaimedArgs.push_back(arg);
             continue;
+        }
 
         const bool isLong = ZOKString::StartsWith(arg, "--");
         const std::string text = arg.substr(isLong ? 2 : 1);
@@ -148,9 +152,25 @@ bool ZOKCommandLineParser::ParseArgs(const std::vector<std::string>& args) {
             continue;
         }
 
-        // The value may be the next argument; the walk still meets it and skips it.
-        if (lookAhead && i + 1 < args.size() && !ZOKString::FirstCharIs(args[i + 1], '-'))
-            value = args[i + 1];
+        // The value may be the next argument; the walk still meets it and skips
+        // it. An option that must have a value also takes a next argument
+        // that begins with a dash but names no option (a negative number),
+        // which the walk then passes over.
+        if (lookAhead && i + 1 < args.size()) {
+            const ZOKCommandLineOption* option = name.empty() ? nullptr : FindOption(name);
+            const ZOKCommandLineOption::ValueKind kind =
+                option ? option->GetValueKind() : ZOKCommandLineOption::ValueKind::kOptional;
+            const std::string& next = args[i + 1];
+            if (kind == ZOKCommandLineOption::ValueKind::kNone) {
+                // a flag: the next argument is not its value
+            } else if (!ZOKString::FirstCharIs(next, '-')) {
+                value = next;
+                claimed = i + 1;
+            } else if (kind == ZOKCommandLineOption::ValueKind::kRequired && !NamesAnOption(next)) {
+                value = next;
+                ++i;
+            }
+        }
 
         if (HasOption(name)) {
             AddOptionValue(name, value);
@@ -207,6 +227,13 @@ ZOKVariant ZOKCommandLineParser::GetValue(const std::string& name, unsigned inde
     return ZOKVariant(index < values.size() ? values[index] : option->GetDefaultValue());
 }
 
+size_t ZOKCommandLineParser::GetValueCount(const std::string& name) const {
+    bool isNull;
+    const ZOKCommandLineParser& parser = Answering(isNull);
+    const ZOKCommandLineOption* option = isNull ? nullptr : parser.FindOption(name);
+    return option ? option->GetValues().size() : 0;
+}
+
 std::string ZOKCommandLineParser::GetName() const {
     bool isNull;
     return Answering(isNull).m_name;
@@ -225,6 +252,28 @@ std::string ZOKCommandLineParser::GetUsageText() const {
 }
 
 bool ZOKCommandLineParser::HasOption(const std::string& name) const { return FindOption(name) != nullptr; }
+
+bool ZOKCommandLineParser::NamesAnOption(const std::string& arg) const {
+    if (arg == "--")
+        return true;
+    if (!ZOKString::FirstCharIs(arg, '-'))
+        return false;
+    const bool isLong = ZOKString::StartsWith(arg, "--");
+    const std::string text = arg.substr(isLong ? 2 : 1);
+    const size_t equals = text.find('=');
+    if (isLong || equals != std::string::npos)
+        return HasOption(text.substr(0, equals));
+    if (m_flags & kCombinedShortFlags) {
+        for (char c : text)
+            if (HasOption(std::string(1, c)))
+                return true;
+        return false;
+    }
+    for (size_t length = text.size(); length >= 1; --length)
+        if (HasOption(text.substr(0, length)))
+            return true;
+    return false;
+}
 
 size_t ZOKCommandLineParser::IndexOf(const std::string& name) const {
     for (size_t i = 0; i < m_options.size(); ++i)

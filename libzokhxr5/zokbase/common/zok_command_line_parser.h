@@ -53,12 +53,18 @@ public:
     bool IsSet(const std::string& name) const;
     // Always a string: the index-th value given, else the default value, else "".
     ZOKVariant GetValue(const std::string& name, unsigned index = 0) const;
+    // How many non-empty values were given: 0 for an option that was given
+    // without one (IsSet tells it from one not given) or that no option bears.
+    size_t GetValueCount(const std::string& name) const;
     std::string GetName() const;
     std::string GetHelpText() const;
     std::string GetUsageText() const;
 
     // Every argument after a lone "--".
     const std::vector<std::string>& GetPositionalArgs() const { return m_positionalArgs; }
+    // The arguments before a lone "--" that begin with no dash and served no
+    // option as its value (the parse passes over them), in order.
+    const std::vector<std::string>& GetUnclaimedArgs() const { return m_unclaimedArgs; }
     // Key of the sub-parser the first argument selected; empty when none.
     const std::string& GetSelectedCommand() const { return m_selectedCommand; }
 
@@ -73,6 +79,9 @@ private:
     bool HasOption(const std::string& name) const;
     const ZOKCommandLineOption* FindOption(const std::string& name) const;
     bool MarkSet(const std::string& name, bool isSet);
+    // The argument, which begins with a dash, is one the walk reads as an
+    // option it knows (or the lone "--").
+    bool NamesAnOption(const std::string& arg) const;
     bool AddOptionValue(const std::string& name, const std::string& value);
 
     std::string GenerateHelpText() const;
@@ -87,5 +96,6 @@ private:
     std::string m_customHelpText;
     std::vector<ZOKCommandLineOption> m_options;  // registration order
     std::vector<std::string> m_positionalArgs;
+    std::vector<std::string> m_unclaimedArgs;
     std::map<std::string, ZOKCommandLineParser*> m_subParsers;  // not owned
 };

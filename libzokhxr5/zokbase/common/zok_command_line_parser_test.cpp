@@ -115,6 +115,73 @@ TEST(ZOKCommandLineParser, KeepsEveryValueAndFallsBackToTheDefault) {
     EXPECT_NE(GetCapturedStderr(), "");
 }
 
+// A caller that must tell "given without a value" from "not given", take a
+// negative number as a value and find the words that belong to no option,
+// marks its options; unmarked ones parse as above.
+TEST(ZOKCommandLineParser, ValueKindsTellAMissingValueAndLeaveStrayWords) {
+    using Kind = ZOKCommandLineOption::ValueKind;
+    struct Case {
+        Args args;
+        bool ok;
+        std::map<std::string, size_t> counts;  // option -> values given; unnamed ones unset
+        std::string firstN;                    // the first value of n, or its default
+        Args unclaimed;
+        Args positional;
+        std::string error;  // what a failed parse writes
+    };
+    const Case cases[] = {
+        {{"-n", "-1"}, true, {{"n", 1}}, "-1", {}, {}, ""},
+        {{"--count", "-5", "word"}, true, {{"n", 1}}, "-5", {"word"}, {}, ""},
+        {{"-n"}, true, {{"n", 0}}, "7", {}, {}, ""},
+        {{"-n", "--flag"}, true, {{"n", 0}, {"flag", 0}}, "7", {}, {}, ""},
+        {{"-n", "-q"}, true, {{"n", 0}, {"quiet", 0}}, "7", {}, {}, ""},
+        {{"-n", "--"}, true, {{"n", 0}}, "7", {}, {}, ""},
+        {{"-n", "-"}, true, {{"n", 1}}, "-", {}, {}, ""},
+        {{"--count="}, true, {{"n", 0}}, "7", {}, {}, ""},
+        {{"--flag", "word"}, true, {{"flag", 0}}, "7", {"word"}, {}, ""},
+        {{"--flag=on"}, true, {{"flag", 1}}, "7", {}, {}, ""},
+        {{"--name", "x", "y", "-n", "3", "z", "--", "w"}, true, {{"name", 1}, {"n", 1}}, "3", {"y", "z"}, {"w"}, ""},
+        {{"tcp", "server", "3"}, true, {}, "7", {"tcp", "server", "3"}, {}, ""},
+        // Unmarked options keep their ways: -1 is no value of --name. A short
+        // name with its value attached is still refused in strict mode.
+        {{"--name", "-1"}, false, {}, "", {}, {}, "Unknown arg: 1\n"},
+        {{"-n-1"}, false, {}, "", {}, {}, "Unknown arg: n-1\n"},
+    };
+    for (const Case& c : cases) {
+        ZOKCommandLineParser parser(kStrict);
+        ZOKCommandLineOption n({"n", "count"}, "Count", "7");
+        n.SetValueKind(Kind::kRequired);
+        ZOKCommandLineOption flag({"flag"}, "Flag", "");
+        flag.SetValueKind(Kind::kNone);
+        ZOKCommandLineOption quiet({"q", "quiet"}, "Quiet", "");
+        quiet.SetValueKind(Kind::kNone);
+        ASSERT_TRUE(parser.AddOption(n) && parser.AddOption(flag) && parser.AddOption(quiet) &&
+                    parser.AddOption({{"name"}, "Name", ""}));
+        Args args = {"prog"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string where = ::testing::PrintToString(c.args);
+        CaptureStderr();
+        EXPECT_EQ(parser.ParseArgs(args), c.ok) << where;
+        const std::string error = GetCapturedStderr();
+        if (!c.ok) {
+            EXPECT_EQ(error, c.error) << where;
+            continue;
+        }
+        EXPECT_EQ(error, "") << where;
+        for (const char* name : {"n", "flag", "quiet", "name"}) {
+            const auto expected = c.counts.find(name);
+            EXPECT_EQ(parser.IsSet(name), expected != c.counts.end()) << where << " " << name;
+            EXPECT_EQ(parser.GetValueCount(name), expected != c.counts.end() ? expected->second : 0u)
+                << where << " " << name;
+        }
+        EXPECT_EQ(parser.GetValue("n").AsString(), c.firstN) << where;
+        EXPECT_EQ(parser.GetUnclaimedArgs(), c.unclaimed) << where;
+        EXPECT_EQ(parser.GetPositionalArgs(), c.positional) << where;
+    }
+    ZOKCommandLineParser parser(0);
+    EXPECT_EQ(parser.GetValueCount("missing"), 0u);
+}
+
 TEST(ZOKCommandLineParser, RefusesClashingAndNamelessOptions) {
     ZOKCommandLineParser parser(0);
     EXPECT_TRUE(parser.AddOption({{"x", "extra", "x"}, "Extra", ""}));

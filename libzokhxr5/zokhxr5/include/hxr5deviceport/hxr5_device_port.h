@@ -59,6 +59,9 @@ public:
     // The text of an error code, without a trailing full stop; empty when
     // the system has none.
     virtual std::string ErrorText(uint32_t error) const;
+    // What the port is, for messages: its selection text ("none",
+    // "sim:<bus>"); "driver" unless the port says otherwise.
+    virtual std::string GetName() const;
 
     // Events: unnamed, auto-reset (a successful wait resets it, so one signal
     // releases one waiter), created not signalled. The driver signals the
@@ -77,7 +80,12 @@ public:
     // by the environment variable below (see Create); SetDefault replaces it
     // (null goes back to the environment's choice at the next GetDefault).
     static std::shared_ptr<HXR5DevicePort> GetDefault();
+    // The same; `reason` says why the environment's choice could not be made
+    // when the default is the driverless port in its stead (empty otherwise).
+    static std::shared_ptr<HXR5DevicePort> GetDefault(std::string& reason);
     static void SetDefault(std::shared_ptr<HXR5DevicePort> port);
+    // The environment's choice as it stands (empty when unset).
+    static std::string GetSelection();
 
     static constexpr const char* kSelectionVariable = "ZOKHXR5_DEVICE_PORT";
 

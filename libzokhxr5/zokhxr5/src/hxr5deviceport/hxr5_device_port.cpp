@@ -12,6 +12,7 @@ namespace {
 
 std::mutex gDefaultLock;
 std::shared_ptr<HXR5DevicePort> gDefault;
+std::string gDefaultReason;  // why the environment's choice is not the default
 
 }  // namespace
 
@@ -20,6 +21,8 @@ HXR5DevicePort::HXR5DevicePort() : events(std::make_unique<HXR5DevicePortEvents>
 HXR5DevicePort::~HXR5DevicePort() = default;
 
 std::string HXR5DevicePort::ErrorText(uint32_t error) const { return HXR5DevicePortSystem::ErrorText(error); }
+
+std::string HXR5DevicePort::GetName() const { return "driver"; }
 
 uint32_t HXR5DevicePort::CreateEvent(Event& event) {
     event = kNoEvent;
@@ -54,21 +57,31 @@ std::shared_ptr<HXR5DevicePort> HXR5DevicePort::Create(const std::string& select
 }
 
 std::shared_ptr<HXR5DevicePort> HXR5DevicePort::GetDefault() {
+    std::string reason;
+    return GetDefault(reason);
+}
+
+std::shared_ptr<HXR5DevicePort> HXR5DevicePort::GetDefault(std::string& reason) {
     std::lock_guard<std::mutex> guard(gDefaultLock);
     if (!gDefault) {
-        const std::string selection = HXR5DevicePortSystem::Environment(kSelectionVariable);
         std::string error;
-        gDefault = Create(selection, error);
+        gDefault = Create(GetSelection(), error);
+        gDefaultReason.clear();
         if (!gDefault) {
             ZOKDebug::Report(ZOK_DebugUnit_DriverInterface, ZOK_DebugSeverity_Error, __FILE__, __LINE__,
                              "HXR5DevicePort::GetDefault: " + error + "; no driver is used");
             gDefault = std::make_shared<HXR5NoDriverPort>();
+            gDefaultReason = error;
         }
     }
+    reason = gDefaultReason;
     return gDefault;
 }
 
 void HXR5DevicePort::SetDefault(std::shared_ptr<HXR5DevicePort> port) {
     std::lock_guard<std::mutex> guard(gDefaultLock);
     gDefault = std::move(port);
+    gDefaultReason.clear();
 }
+
+std::string HXR5DevicePort::GetSelection() { return HXR5DevicePortSystem::Environment(kSelectionVariable); }

@@ -15,4 +15,5 @@ public:
     uint32_t Close(Handle handle) override;
     uint32_t IoControl(Handle handle, uint32_t controlCode, const void* in, uint32_t inSize, void* out,
                        uint32_t outSize, uint32_t& bytesReturned) override;
+    std::string GetName() const override { return "none"; }
 };
