@@ -57,7 +57,9 @@ bool messagesOfCode(const std::vector<HXR5SimTraceEntry>& trace) {
 
 TEST_F(MailboxTest, BothPathsCarryTheSameFramesBothWays) {
     for (const Path& path : kPaths) {
-        Mailbox& m = Open(path);
+        // The largest frame by words is some 16,000 register reads: a slow
+        // (sanitizer) build needs more than the channel's usual quarter second.
+        Mailbox& m = Open(path, 10000);
         for (size_t length : {0u, 1u, 3u, 4u, 5u, 8u, 1500u, 0xFFFAu}) {
             SCOPED_TRACE(std::string(path.name) + " payload " + std::to_string(length));
             const std::vector<uint8_t> payload = pattern(length, uint8_t(length));
