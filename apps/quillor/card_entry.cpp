@@ -40,6 +40,11 @@ bool readSerialNumber(CHXR5Card& card, std::string& serial) {
 
 HXR5DeviceID CardEntry::getDeviceId() { return card ? card->GetDeviceID() : DEVICE_ID_NOTFOUND; }
 
+bool CardEntry::answers() {
+    uint32_t boardID = 0;
+    return card && card->IsOpen() && card->ReadRegister(kRegBoardID, boardID);
+}
+
 CardEntryPtr makeCardEntry(int32_t index, const std::string& id, std::shared_ptr<HXR5DevicePort> port) {
     return std::make_shared<CardEntry>(
         index, id, std::make_unique<CHXR5Card>(static_cast<uint32_t>(index), std::string(), std::move(port)));

@@ -34,6 +34,11 @@ public:
     virtual std::string getSerialNumber();
     // DEVICE_ID_NOTFOUND without a card object.
     virtual HXR5DeviceID getDeviceId();
+    // Whether the card object still reaches a card: a request through it (a
+    // read of the board ID) is answered. The handle of a card that was
+    // removed fails every request, also once another card took its slot.
+    // Safe beside the run loop's and the receiver's use of the card object.
+    virtual bool answers();
     // May be null.
     CHXR5Card* getCard() const { return card.get(); }
 

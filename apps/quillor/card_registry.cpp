@@ -43,14 +43,17 @@ bool CardRegistry::remove(const std::string& id) {
 }
 
 bool CardRegistry::insert(const std::string& id, int32_t index) {
+    CardEntryPtr standing;
     {
         std::lock_guard<std::mutex> guard(mutex);
         const auto it = entries.find(id);
         if (it != entries.end() && it->second->getIndex() == index)
-            return false;
+            standing = it->second;
     }
     // Only the card-scan thread inserts, so nothing can come between the
-    // look above and the insert below.
+    // look above and the insert below; the card is asked outside the lock.
+    if (standing && standing->answers())
+        return false;
     CardEntryPtr entry = makeCardEntry(index, id, port);
     if (!entry->isValid())
         return false;
@@ -79,6 +82,19 @@ std::vector<std::string> CardRegistry::keepOnly(const std::set<std::string>& pre
     if (!gone.empty())
         ++changes;
     return gone;
+}
+
+bool CardRegistry::allAnswer() {
+    std::vector<CardEntryPtr> all;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        for (const auto& [id, entry] : entries)
+            all.push_back(entry);
+    }
+    for (const CardEntryPtr& entry : all)
+        if (!entry->answers())
+            return false;
+    return true;
 }
 
 uint64_t CardRegistry::generation() {

@@ -37,9 +37,14 @@ public:
     // True when an entry left.
     bool remove(const std::string& id);
     // Adds an entry for the id, or replaces the one of that id standing at
-    // another index (its card object goes with its last holder); false, and
-    // nothing changes, when an entry of that id and index stands.
+    // another index, or at that index when its card no longer answers (a
+    // card removed and put back at its slot); the replaced card object goes
+    // with its last holder. False, and nothing changes, when an entry of
+    // that id and index stands whose card answers.
     bool insert(const std::string& id, int32_t index);
+    // Whether the card of every entry answers (CardEntry::answers); asked
+    // outside the registry's mutex.
+    bool allAnswer();
     // Removes every entry whose id is not among `present`; their ids.
     std::vector<std::string> keepOnly(const std::set<std::string>& present);
     // Raised at every change of the entries.

@@ -68,7 +68,9 @@ void CardScanThread::scanPass(CardRegistry& registry, const std::shared_ptr<HXR5
                               const std::atomic<bool>& running, std::vector<Listed>& last) {
     uint64_t count = 0;
     const std::vector<Listed> devices = listed(port, count);
-    if (devices == last && devices.size() == registry.count())
+    // A card removed and put back at its slot between two passes is listed
+    // as before; only its entry's card object, which no longer answers, tells.
+    if (devices == last && devices.size() == registry.count() && registry.allAnswer())
         return;
 
     // The ids are built without the registry's lock: a serial-number wait
@@ -87,7 +89,10 @@ void CardScanThread::scanPass(CardRegistry& registry, const std::shared_ptr<HXR5
         if (!running.load())
             return;
         present.insert(id);
-        registry.insert(id, static_cast<int32_t>(device.index));
+        const CardEntryPtr standing = registry.find(id);
+        if (registry.insert(id, static_cast<int32_t>(device.index)) && standing &&
+            standing->getIndex() == static_cast<int32_t>(device.index))
+            Logger::log(LogLevel::Info, "HXR5 card opened again (its card object no longer answered): %s", id.c_str());
     }
     // Entries of cards no longer listed leave, so their tunnels go stale;
     // only after a pass that reached every listed card.

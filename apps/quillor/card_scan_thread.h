@@ -6,7 +6,11 @@
 // handed, it builds the card id of every listed device (waiting for a serial
 // number where one is due, without holding the registry) and brings the
 // registry in line: new cards are entered, cards at another index replaced,
-// and cards the scanner no longer lists removed. The registry must outlive
+// and cards the scanner no longer lists removed. Every pass also asks each
+// entry's card object whether it still answers: one that does not (its card
+// was removed, and maybe put back at the same slot since, so that the list
+// looks as before) is replaced by an entry opened on the card now listed
+// there. The registry must outlive
 // the object. Started and stopped by one owner thread; a stop ends a
 // serial-number wait at once.
 #pragma once

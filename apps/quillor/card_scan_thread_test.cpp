@@ -148,6 +148,42 @@ TEST_F(CardScanTest, ThePassFollowsCardsThatComeMoveAndGo) {
     EXPECT_EQ(registry.ids(), std::vector<std::string>({mailbox, kOtherModel + "_CD654321"}));
 }
 
+// A card removed and put back at its slot between two passes is listed as
+// before (same index, model and serial); its entry's card object refers to
+// the card that went and answers nothing, so the pass opens the card anew.
+TEST_F(CardScanTest, ACardPutBackAtItsSlotBetweenTwoPassesIsOpenedAgain) {
+    Add("mailbox", "QX0001ZOK0000042");
+    Add("legacy", "AB123456");
+    Pass();
+    const std::string mailbox = kModel + "_QX0001ZOK0000042";
+    const std::string legacy = kOtherModel + "_AB123456";
+    const CardEntryPtr before = registry.find(mailbox), other = registry.find(legacy);
+    ASSERT_TRUE(before && other);
+    EXPECT_TRUE(before->answers());
+
+    ASSERT_EQ(cards.bus.bus->RemoveCard(0), 0);
+    Add("mailbox", "QX0001ZOK0000042", 0, 0);
+    EXPECT_FALSE(before->answers()) << "a handle of the removed card";
+    const uint64_t generation = registry.generation();
+    LogCapture log;
+    Pass();
+    const CardEntryPtr after = registry.find(mailbox);
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->getIndex(), 0);
+    EXPECT_TRUE(after->answers());
+    EXPECT_EQ(after->getSerialNumber(), "QX0001ZOK0000042");
+    EXPECT_EQ(registry.find(legacy), other) << "the card that stayed keeps its entry";
+    EXPECT_EQ(registry.generation(), generation + 1) << "one change: the entry replaced";
+    EXPECT_NE(log.take().find("HXR5 card opened again (its card object no longer answered): " + mailbox),
+              std::string::npos);
+
+    // Settled: the next pass changes nothing.
+    Pass();
+    EXPECT_EQ(registry.find(mailbox), after);
+    EXPECT_EQ(registry.generation(), generation + 1);
+}
+
 // The server's first look: what is listed, without a serial-number wait and
 // without entering anything in the registry.
 TEST_F(CardScanTest, TheFirstLookListsWithoutWaitingOrEntering) {

@@ -167,6 +167,23 @@ void Server::refreshCards() {
         cardRefreshTimer.start(now);
     }
     registryGeneration = generation;
+    // A tunnel whose card entry was replaced and whose card object no longer
+    // answers (its card was removed and put back) leads nowhere: it goes now,
+    // and its card gets a new tunnel on the new entry below. One whose entry
+    // was replaced only because its card moved to another index keeps
+    // running on its card object.
+    for (auto& m : managers) {
+        const auto* channel = m ? dynamic_cast<const MBChannel*>(m->getChannel()) : nullptr;
+        if (channel == nullptr)
+            continue;
+        const CardEntryPtr entry = registry.find(m->getCardId());
+        const CardEntryPtr& used = channel->getCardEntry();
+        if (entry && used && used != entry && !used->answers()) {
+            Logger::log(LogLevel::Info, "HXR5 card %s was opened again: its tunnel starts anew",
+                        m->getCardId().c_str());
+            m->setState(TunnelState::STALE_CARD);
+        }
+    }
     removeStaleManagers();
 
     const size_t count = registry.count();

@@ -2,7 +2,8 @@
 // listening port (tcpBasePort and up, `connections` of them); over the
 // mailbox one per supported HXR5 card of its card registry, which its
 // card-scan thread keeps up to date: a card that appears gets a tunnel, the
-// tunnel of a card that has gone is dropped. The cards are reached through
+// tunnel of a card that has gone is dropped, and that of a card whose entry
+// was replaced (re-plugged) is made anew on the new entry. The cards are reached through
 // the device port it is handed. It steps the managers from the
 // single-threaded run loop until AppIsRunning says stop. Use from one thread
 // (the card-scan thread is its own).
@@ -41,8 +42,9 @@ public:
 
     // Mailbox server, once per pass of the run loop: when the refresh period
     // has passed or the registry has changed, drops the managers of cards
-    // marked stale, marks those whose card left the registry, and adds one
-    // for every supported card without one.
+    // marked stale and those whose card entry was replaced, marks those
+    // whose card left the registry, and adds one for every supported card
+    // without one.
     void refreshCards();
     // The cards that carry a mailbox tunnel.
     static bool isCardSupported(CHXR5Card& card);

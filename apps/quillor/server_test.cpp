@@ -11,6 +11,7 @@
 #include "card_registry.h"
 #include "chxr5_card_test_support.h"
 #include "client.h"
+#include "hxr5_sim_far_side.h"
 #include "log_capture_test_support.h"
 #include "mb_channel.h"
 #include "steady_clock.h"
@@ -311,6 +312,59 @@ TEST_F(MailboxServerTest, ReplugsGiveACardItsNetworkAgain) {
     settle();
     EXPECT_EQ(own(a), "100.127.254.9");
     EXPECT_EQ(own(b), "100.127.254.5");
+}
+
+// A card removed and put back at its slot within one scan pause is listed as
+// before; its tunnel still goes, and a new one comes on the new card's entry,
+// with the card's network, and runs there: the server's first request of the
+// handshake reaches the new card's far side. The test makes the scan passes.
+TEST_F(MailboxServerTest, ACardPutBackWithinAScanPauseGetsANewTunnelOnIt) {
+    QuillorSettings s;
+    s.protocol = ChannelProtocol::MAILBOX;
+    server = std::make_unique<Server>(s, cards.port);
+    server->tunnelAddress = s.baseTunnelIp;
+    const std::atomic<bool> running{true};
+    std::vector<CardScanThread::Listed> listed;
+    auto pass = [&] { CardScanThread::scanPass(server->getCardRegistry(), cards.port, running, listed); };
+    const std::string id = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_QX0001ZOK0000042";
+    // The tunnel's channel's card entry; null while there is no tunnel.
+    auto tunnelEntry = [&]() -> CardEntryPtr {
+        for (const auto& m : server->getManagers())
+            if (m->getName() == id && m->getState() != TunnelState::STALE_CARD)
+                if (const auto* channel = dynamic_cast<const MBChannel*>(m->getChannel()))
+                    return channel->getCardEntry();
+        return nullptr;
+    };
+    // Run-loop passes until the server's request for the client's details
+    // comes out of the card in the slot.
+    auto requestArrives = [&](const std::shared_ptr<HXR5SimCard>& card) {
+        HXR5SimFarSide far(card);
+        std::vector<uint8_t> frame;
+        return RunUntil([&] {
+            return far.PopFrame(frame, 0) == 0 && frame.size() >= 2 &&
+                   (frame[0] | frame[1] << 8) == uint16_t(MessageKey::ReqChannelDetail);
+        });
+    };
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042"), 0), 0) << cards.bus.error;
+    pass();
+    server->refreshCards();
+    const CardEntryPtr first = server->getCardRegistry().find(id);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(tunnelEntry(), first);
+    ASSERT_TRUE(requestArrives(cards.Sim(0)));
+
+    ASSERT_EQ(cards.bus.bus->RemoveCard(0), 0);
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042"), 0), 0) << cards.bus.error;
+    pass();
+    server->refreshCards();
+    const CardEntryPtr second = server->getCardRegistry().find(id);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first) << "the entry of the card that went stayed";
+    EXPECT_EQ(tunnelEntry(), second) << "the tunnel is not on the new card's entry";
+    EXPECT_EQ(server->getManagers().size(), 1u);
+    ASSERT_NE(server->getManagers()[0]->getTun(), nullptr);
+    EXPECT_EQ(server->getManagers()[0]->getTun()->getOwnAddress(), "100.127.254.1");
+    EXPECT_TRUE(requestArrives(cards.Sim(0)));
 }
 
 // A card of another model gets no tunnel, and the log says so once, at the
