@@ -66,13 +66,17 @@ spawn() {  # spawn <ns> <name> <command...>
 }
 start_server() { spawn "$srv" server "$quillor" -m server --stats; }
 start_client() { spawn "$cli" client "$quillor" -m client -t tcp -a 10.201.1.1; }
-start_bridge() {
-    spawn "$srv" bridge "$hxr5sim" --bus "$bus" bridge 0 --listen 10.201.1.1:15000
+# wait_listen <ns> <port> <what>: waits (30 s at most) until a TCP port listens in the namespace.
+wait_listen() {
     local end=$((SECONDS + 30))
-    until [[ -n $(ip netns exec "$srv" ss -Hltn "sport = :15000") ]]; do
-        ((SECONDS < end)) || fail "the bridge does not listen"
+    until [[ -n $(ip netns exec "$1" ss -Hltn "sport = :$2") ]]; do
+        ((SECONDS < end)) || fail "$3 does not listen"
         sleep 0.05
     done
+}
+start_bridge() {
+    spawn "$srv" bridge "$hxr5sim" --bus "$bus" bridge 0 --listen 10.201.1.1:15000
+    wait_listen "$srv" 15000 "the bridge"
 }
 
 # A ping through the tunnel answered within 200 ms.
@@ -123,6 +127,8 @@ pids+=($!)
 ping_pid=$!
 ip netns exec "$srv" iperf3 -s >"$work/iperf-s.log" 2>&1 &
 pids+=($!)
+# A client started before the server listens would be refused, a run that no event broke off.
+wait_listen "$srv" 5201 "iperf3 -s"
 (
     end=$((SECONDS + duration + 5))
     while ((SECONDS < end)); do
@@ -133,6 +139,7 @@ pids+=($!)
     done
 ) &
 pids+=($!)
+iperf_loop=$!
 
 start=$(now)
 events="$work/events"
@@ -178,6 +185,9 @@ done
 sleep 2
 kill -INT "$ping_pid" 2>/dev/null || true
 wait "$ping_pid" 2>/dev/null || true
+# The iperf3 run in progress is due to end a few seconds after the last
+# event; it is counted once it has (or its time-out has ended it).
+wait "$iperf_loop" 2>/dev/null || true
 
 alive "$pid_server" || fail "the server is not running at the end"
 alive "$pid_client" || fail "the client is not running at the end"
