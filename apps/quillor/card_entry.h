@@ -4,7 +4,8 @@
 // card, so it outlives its removal from the registry while a channel holds
 // it. Its fields never change; the card object is used by one thread at a
 // time, except that a mailbox channel's receiver takes frames through it
-// while the run loop sends.
+// while the run loop sends, and that the card-scan thread asks it whether it
+// still answers (one register read, which touches no state of the object).
 #pragma once
 
 #include <atomic>
@@ -37,7 +38,7 @@ public:
     // Whether the card object still reaches a card: a request through it (a
     // read of the board ID) is answered. The handle of a card that was
     // removed fails every request, also once another card took its slot.
-    // Safe beside the run loop's and the receiver's use of the card object.
+    // False without a card object.
     virtual bool answers();
     // May be null.
     CHXR5Card* getCard() const { return card.get(); }
