@@ -101,7 +101,7 @@ int HXR5SimBus::Open(const std::string& bus, bool create, std::unique_ptr<HXR5Si
     return EAGAIN;
 }
 
-bool HXR5SimBus::IsAlive() { return Shared().destroyed.load() == 0; }
+bool HXR5SimBus::IsAlive() { return !object.IsDamaged() && Shared().destroyed.load() == 0; }
 
 std::vector<HXR5SimBus::Member> HXR5SimBus::Members() {
     std::vector<Member> members;
@@ -114,6 +114,8 @@ int HXR5SimBus::Members(std::vector<Member>& members) {
     HXR5SimMutexGuard guard(Shared().lock);
     if (!guard.Held())
         return static_cast<int>(guard.Error());
+    if (object.IsDamaged())
+        return kDamaged;
     if (Shared().destroyed.load() != 0)
         return 0;
     for (uint32_t slot = 0; slot < kHXR5SimMaxCards; ++slot) {
@@ -132,6 +134,10 @@ int HXR5SimBus::AddCard(const HXR5SimProfile::Options& options, int slot, Member
         error = "the bus's lock was not free within " + std::to_string(HXR5SimMutex::kWaitMs) +
                 " ms (its holder stopped, or the lock is broken)";
         return static_cast<int>(guard.Error());
+    }
+    if (object.IsDamaged()) {
+        error = "the bus's shared object is damaged";
+        return kDamaged;
     }
     if (bus.destroyed.load() != 0) {
         error = "the bus was taken down";
@@ -199,6 +205,8 @@ int HXR5SimBus::RemoveCard(uint32_t slot) {
     HXR5SimMutexGuard guard(bus.lock);
     if (!guard.Held())
         return static_cast<int>(guard.Error());
+    if (object.IsDamaged())
+        return kDamaged;
     if (slot >= kHXR5SimMaxCards || !bus.slots[slot].present)
         return ENOENT;
     HXR5SimBusSlot& entry = bus.slots[slot];
