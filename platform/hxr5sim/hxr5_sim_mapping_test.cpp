@@ -103,10 +103,10 @@ TEST(HXR5SimMappingTest, WritesBeyondTheEndFromManyThreadsAllHold) {
             ASSERT_EQ(cut.Read(page * kPage + uint64_t(t)), t + 1) << "page " << page << ", thread " << t;
 }
 
-// Ended as the process would end without the watch: by the signal, or under
-// AddressSanitizer (whose handler came first) by its report.
+// Ended as the process would end without the watch: by the signal, or in a
+// sanitizer build by the sanitizer's report, which takes the system's place.
 bool EndedOnBusError(int status) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return WIFEXITED(status) && WEXITSTATUS(status) != 0;
 #else
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,6 +64,15 @@ bool Contains(const View& v, uint64_t address) {
     return address >= start && address - start < v.length.load(std::memory_order_relaxed);
 }
 
+// Private zero pages in place of `length` bytes at `address`; false when the
+// system refused. The system call itself, not a sanitizer's wrapper, which
+// would count the pages' replacement as this thread writing all of them,
+// against every other thread that goes on using them.
+bool ZeroPages(uint64_t address, uint64_t length) {
+    return ::syscall(SYS_mmap, address, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
+                     0) != -1;
+}
+
 void MarkDamaged(View& v) {
     if (v.damaged.exchange(1) == 0)
         gDamaged.fetch_add(1);
@@ -94,9 +104,7 @@ bool TakeOver(uint64_t address) {
         bool replaced = true;
         // Pages another thread's fault replaced already stay as they are.
         if (at < zeroFrom) {
-            void* zero = ::mmap(reinterpret_cast<void*>(start + at), zeroFrom - at, PROT_READ | PROT_WRITE,
-                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-            replaced = zero != MAP_FAILED;
+            replaced = ZeroPages(start + at, zeroFrom - at);
             if (replaced)
                 v.zeroFrom.store(at);
         }
@@ -221,8 +229,7 @@ int HXR5SimMapping::Unmap(uint64_t address, uint64_t length) {
             int error = 0;
             if (replacedPages) {
                 // Zero pages over the whole view let go of the object and keep the addresses.
-                if (::mmap(reinterpret_cast<void*>(address), static_cast<size_t>(viewLength), PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
+                if (!ZeroPages(address, viewLength))
                     error = errno;
             } else if (::munmap(reinterpret_cast<void*>(address), static_cast<size_t>(viewLength)) != 0) {
                 error = errno;
