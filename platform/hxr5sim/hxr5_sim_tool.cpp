@@ -612,8 +612,9 @@ std::string HXR5SimTool::Usage() {
            "'.\n"
            "Exit code: 0 when the command did all it was asked (a bridge: until a stop signal, or its one\n"
            "connection with --once); 1 when it did not, or only in part (the bus or card refused it, a\n"
-           "register's read-only bits, a bridge whose card was removed); 2 for a command line that does\n"
-           "not read (no or an unknown command or option, a word where a number belongs).\n";
+           "register's read-only bits, a bridge whose card was removed or its object cut short); 2 for a\n"
+           "command line that does not read (no or an unknown command or option, a word where a number\n"
+           "belongs).\n";
 }
 
 int HXR5SimTool::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
