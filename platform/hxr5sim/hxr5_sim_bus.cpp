@@ -124,6 +124,11 @@ int HXR5SimBus::Members(std::vector<Member>& members) {
             members.push_back(
                 {slot, s.cardUid, Text(s.objectName, sizeof(s.objectName)), Text(s.instanceID, sizeof(s.instanceID))});
     }
+    // Reading the slots may be what found the object cut short.
+    if (object.IsDamaged()) {
+        members.clear();
+        return kDamaged;
+    }
     return 0;
 }
 
@@ -195,6 +200,12 @@ int HXR5SimBus::AddCard(const HXR5SimProfile::Options& options, int slot, Member
     std::snprintf(instance, sizeof(instance), "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%08X\\HXR5SIM_%s_%d",
                   spec.profile.pciVendor, spec.profile.pciDevice, spec.profile.pciSubsystem, name.c_str(), slot);
     SetText(entry.instanceID, sizeof(entry.instanceID), instance);
+    // A slot written on lost pages holds nobody's card: it goes again.
+    if (object.IsDamaged()) {
+        HXR5SimSharedObject::Remove(objectName);
+        error = "the bus's shared object is damaged";
+        return kDamaged;
+    }
     bus.generation.fetch_add(1);
     added = {static_cast<uint32_t>(slot), uid, objectName, instance};
     return 0;

@@ -244,6 +244,33 @@ TEST(HXR5SimProcessTest, CardCutShortInUseFailsItsCallsWithoutACrash) {
     }
 }
 
+// A bus object cut short while in use crashes nobody either: the call that
+// reads lost slots fails instead of listing what they held, the port maps
+// the bus anew and finds it damaged, no card is added to it, and destroy-all
+// still takes everything down.
+TEST(HXR5SimProcessTest, BusCutShortInUseFailsItsCallsWithoutACrash) {
+    HXR5SimTestBus bus;
+    // Slot 20 lies past the bus object's first 4096 bytes.
+    ASSERT_EQ(bus.Add({}, 20), 20) << bus.error;
+    HXR5SimDevicePort port(bus.name);
+    HXR5DeviceInterfaceMember member;
+    ASSERT_EQ(port.GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member), 0u);
+    const std::string prefix = std::string(HXR5SimBus::kObjectPrefix) + bus.name + ".";
+    ASSERT_EQ(::truncate(("/dev/shm/" + prefix + "bus").c_str(), 4096), 0);
+
+    std::vector<HXR5SimBus::Member> members;
+    EXPECT_EQ(bus.bus->Members(members), EBADMSG);
+    EXPECT_TRUE(members.empty());
+    EXPECT_FALSE(bus.bus->IsAlive());
+    EXPECT_EQ(port.GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member), uint32_t(ENODEV));
+    EXPECT_EQ(bus.Add(), -1);
+    EXPECT_EQ(bus.error, "the bus's shared object is damaged");
+    EXPECT_EQ(HXR5SimSharedObject::List(prefix).size(), 2u) << "the bus and its one card";
+    const HXR5SimToolResult destroyed = HXR5SimRunTool(bus.name, "destroy-all");
+    EXPECT_EQ(destroyed.exitCode, 0) << destroyed.out;
+    EXPECT_TRUE(HXR5SimSharedObject::List(prefix).empty());
+}
+
 // A name someone else made first is never taken over: an object open to
 // others is refused.
 TEST(HXR5SimProcessTest, ObjectOpenToOthersIsRefused) {
