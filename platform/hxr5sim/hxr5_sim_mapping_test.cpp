@@ -150,7 +150,6 @@ TEST(HXR5SimMappingDeathTest, BusErrorsElsewhereStillEndTheProcess) {
         },
         EndedOnBusError, "")
         << "a SIGBUS sent, not a fault";
-#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_EXIT(
         {
             std::signal(SIGBUS, EarlierHandler);
@@ -160,7 +159,6 @@ TEST(HXR5SimMappingDeathTest, BusErrorsElsewhereStillEndTheProcess) {
         },
         ::testing::ExitedWithCode(3), "earlier handler")
         << "the handler that was there before the watch gets the others";
-#endif
 }
 
 }  // namespace
