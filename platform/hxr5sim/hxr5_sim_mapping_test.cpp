@@ -126,6 +126,13 @@ volatile uint8_t* UnwatchedMappingCutShort() {
     return static_cast<volatile uint8_t*>(at);
 }
 
+// Sets up the watch in a process that is about to die: a watched view of an
+// object whose name is gone already, so that nothing is left behind.
+void WatchAView() {
+    static TestObject watched(kPage);
+    HXR5SimSharedObject::Remove(watched.name);
+}
+
 void EarlierHandler(int) {
     std::fputs("earlier handler\n", stderr);
     std::_Exit(3);
@@ -136,7 +143,7 @@ TEST(HXR5SimMappingDeathTest, BusErrorsElsewhereStillEndTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            TestObject alsoWatched(kPage);
+            WatchAView();
             (void)*UnwatchedMappingCutShort();
             std::_Exit(0);
         },
@@ -144,7 +151,7 @@ TEST(HXR5SimMappingDeathTest, BusErrorsElsewhereStillEndTheProcess) {
         << "a mapping that is not watched";
     EXPECT_EXIT(
         {
-            TestObject alsoWatched(kPage);
+            WatchAView();
             ::raise(SIGBUS);
             std::_Exit(0);
         },
@@ -153,7 +160,7 @@ TEST(HXR5SimMappingDeathTest, BusErrorsElsewhereStillEndTheProcess) {
     EXPECT_EXIT(
         {
             std::signal(SIGBUS, EarlierHandler);
-            TestObject alsoWatched(kPage);
+            WatchAView();
             (void)*UnwatchedMappingCutShort();
             std::_Exit(0);
         },
