@@ -626,4 +626,39 @@ TEST_F(QuillorExeTest, StopEndsInTimeWhileAnotherProcessHoldsTheCard) {
     EXPECT_FALSE(lockExists());
 }
 
+// The card's shared object cut short under the daemon (by its owner, from
+// outside) crashes nothing: the tunnel on the card resets, the card counts as
+// gone, a new card in its slot gets a tunnel of its own, and a stop ends the
+// daemon in order.
+TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
+    constexpr const char* kConnected = "connectChannel: Server Channel connected OK";
+    HXR5SimTestBus bus;
+    HXR5SimProfile::Options card;
+    card.preset = "mailbox";
+    card.serial = "QX0001ZOK0000042";
+    ASSERT_EQ(bus.Add(card), 0) << bus.error;
+    auto p = start({"-m", "server", "-t", "hxr5"}, testDaemonWithFakeAdapters(kExe),
+                   {"ZOKHXR5_DEVICE_PORT=sim:" + bus.name});
+    ASSERT_TRUE(p->waitFor(kConnected)) << p->output();
+    ASSERT_EQ(::truncate(("/dev/shm/" + bus.bus->Members().at(0).objectName).c_str(), 4096), 0);
+    ASSERT_TRUE(p->waitFor("HXR5 card gone")) << p->output();
+
+    ASSERT_EQ(bus.bus->RemoveCard(0), 0);
+    ASSERT_EQ(bus.Add(card, 0), 0) << bus.error;
+    // Reads the output for a moment, then counts the tunnels connected so far.
+    const auto connections = [&] {
+        p->waitFor("text the daemon never writes", 20);
+        const std::string& out = p->output();
+        int count = 0;
+        for (size_t at = out.find(kConnected); at != std::string::npos; at = out.find(kConnected, at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_TRUE(ZOKWaitUntil([&] { return connections() >= 2; })) << p->output();
+    p->signal(SIGTERM);
+    const int code = p->wait(10000);
+    EXPECT_GE(code, 0) << "ended by a signal: " << p->output();
+    EXPECT_NE(p->output().find("goodbye! -_~"), std::string::npos) << p->output();
+}
+
 #endif  // QUILLOR_EXE

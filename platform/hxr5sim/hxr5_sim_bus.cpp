@@ -101,7 +101,7 @@ int HXR5SimBus::Open(const std::string& bus, bool create, std::unique_ptr<HXR5Si
     return EAGAIN;
 }
 
-bool HXR5SimBus::IsAlive() { return Shared().destroyed.load() == 0; }
+bool HXR5SimBus::IsAlive() { return !object.IsDamaged() && Shared().destroyed.load() == 0; }
 
 std::vector<HXR5SimBus::Member> HXR5SimBus::Members() {
     std::vector<Member> members;
@@ -114,6 +114,8 @@ int HXR5SimBus::Members(std::vector<Member>& members) {
     HXR5SimMutexGuard guard(Shared().lock);
     if (!guard.Held())
         return static_cast<int>(guard.Error());
+    if (object.IsDamaged())
+        return kDamaged;
     if (Shared().destroyed.load() != 0)
         return 0;
     for (uint32_t slot = 0; slot < kHXR5SimMaxCards; ++slot) {
@@ -121,6 +123,11 @@ int HXR5SimBus::Members(std::vector<Member>& members) {
         if (s.present)
             members.push_back(
                 {slot, s.cardUid, Text(s.objectName, sizeof(s.objectName)), Text(s.instanceID, sizeof(s.instanceID))});
+    }
+    // Reading the slots may be what found the object cut short.
+    if (object.IsDamaged()) {
+        members.clear();
+        return kDamaged;
     }
     return 0;
 }
@@ -132,6 +139,10 @@ int HXR5SimBus::AddCard(const HXR5SimProfile::Options& options, int slot, Member
         error = "the bus's lock was not free within " + std::to_string(HXR5SimMutex::kWaitMs) +
                 " ms (its holder stopped, or the lock is broken)";
         return static_cast<int>(guard.Error());
+    }
+    if (object.IsDamaged()) {
+        error = "the bus's shared object is damaged";
+        return kDamaged;
     }
     if (bus.destroyed.load() != 0) {
         error = "the bus was taken down";
@@ -189,6 +200,12 @@ int HXR5SimBus::AddCard(const HXR5SimProfile::Options& options, int slot, Member
     std::snprintf(instance, sizeof(instance), "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%08X\\HXR5SIM_%s_%d",
                   spec.profile.pciVendor, spec.profile.pciDevice, spec.profile.pciSubsystem, name.c_str(), slot);
     SetText(entry.instanceID, sizeof(entry.instanceID), instance);
+    // A slot written on lost pages holds nobody's card: it goes again.
+    if (object.IsDamaged()) {
+        HXR5SimSharedObject::Remove(objectName);
+        error = "the bus's shared object is damaged";
+        return kDamaged;
+    }
     bus.generation.fetch_add(1);
     added = {static_cast<uint32_t>(slot), uid, objectName, instance};
     return 0;
@@ -199,6 +216,8 @@ int HXR5SimBus::RemoveCard(uint32_t slot) {
     HXR5SimMutexGuard guard(bus.lock);
     if (!guard.Held())
         return static_cast<int>(guard.Error());
+    if (object.IsDamaged())
+        return kDamaged;
     if (slot >= kHXR5SimMaxCards || !bus.slots[slot].present)
         return ENOENT;
     HXR5SimBusSlot& entry = bus.slots[slot];

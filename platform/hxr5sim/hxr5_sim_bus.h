@@ -6,6 +6,7 @@
 // One object per user; safe from any thread.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,12 +44,16 @@ public:
     const std::string& Name() const { return name; }
     // "zokhxr5sim.<bus>.": the prefix of this bus's objects.
     std::string Prefix() const;
+    // A call on a bus whose object was cut short under this process fails
+    // with it (see HXR5SimMapping); the bus is not alive any more.
+    static constexpr int kDamaged = EBADMSG;
+
     // The present cards, by slot: 0, or EDEADLK (none given) when the bus's
-    // lock is not free within HXR5SimMutex::kWaitMs.
+    // lock is not free within HXR5SimMutex::kWaitMs, or kDamaged.
     int Members(std::vector<Member>& members);
     // The same, empty when the lock is not free.
     std::vector<Member> Members();
-    // True while the bus object has not been taken down.
+    // True while the bus object has not been taken down (nor damaged).
     bool IsAlive();
     // Raised at every add and remove.
     uint32_t Generation() { return Shared().generation.load(); }
@@ -58,7 +63,7 @@ public:
     int AddCard(const HXR5SimProfile::Options& options, int slot, Member& added, std::string& error);
     // Takes the card of a slot off the bus: its handles fail from now on and
     // its object is removed once the last process lets go. ENOENT when empty,
-    // EDEADLK when the bus's lock is not free.
+    // EDEADLK when the bus's lock is not free, kDamaged.
     int RemoveCard(uint32_t slot);
     // Removes every card, the bus object and any object left with the bus's
     // prefix (from processes that died); the number of objects removed. It

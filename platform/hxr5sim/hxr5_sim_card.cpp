@@ -45,11 +45,23 @@ HXR5SimCard::HXR5SimCard(std::string objectName, HXR5SimSharedObject mapped)
     : name(std::move(objectName)),
       object(std::move(mapped)),
       shared(static_cast<HXR5SimCardShared*>(object.Address())),
+      uid(shared->cardUid),
       registers(Base(), *shared),
       toCardFifo(Base(), shared->toCard),
       toHostFifo(Base(), shared->toHost) {}
 
 HXR5SimCard::~HXR5SimCard() = default;
+
+HXR5SimCard::Guard::Guard(HXR5SimCard& card) : damaged(card.IsDamaged()) {
+    if (damaged)
+        return;
+    lock.emplace(card.shared->lock);
+    // Taking the lock may be what found the object cut short.
+    if (card.IsDamaged()) {
+        damaged = true;
+        lock.reset();
+    }
+}
 
 uint64_t HXR5SimCard::NowNs() {
     return static_cast<uint64_t>(
@@ -187,6 +199,9 @@ bool HXR5SimCard::IsWhole(const HXR5SimCardShared& s, uint64_t size) {
 int HXR5SimCard::Open(const std::string& objectName, std::shared_ptr<HXR5SimCard>& card) {
     HXR5SimSharedObject object;
     const int error = object.Open(objectName);
+    // A valid name whose object has no bytes at all: one cut short to nothing.
+    if (error == EINVAL && HXR5SimSharedObject::IsValidName(objectName))
+        return EBADMSG;
     if (error != 0)
         return error;
     if (object.Size() < sizeof(HXR5SimCardShared))
@@ -291,6 +306,9 @@ uint32_t HXR5SimCard::Await(HXR5SimFifo& fifo, int64_t timeoutNs, const std::fun
             if (IsRemoved())
                 return ENODEV;
             const uint32_t result = attempt();
+            // An attempt that found the object cut short moved nothing that holds.
+            if (IsDamaged())
+                return kDamaged;
             if (result != kAgain)
                 return result;
             left = Remaining(deadline);
@@ -306,7 +324,7 @@ uint32_t HXR5SimCard::Await(HXR5SimFifo& fifo, int64_t timeoutNs, const std::fun
 uint32_t HXR5SimCard::PutWords(bool toCard, const uint32_t* words, uint32_t count, int64_t timeoutNs) {
     HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
     if (count > fifo.Depth())
-        return EMSGSIZE;
+        return IsDamaged() ? kDamaged : EMSGSIZE;
     return Await(fifo, timeoutNs, [&]() -> uint32_t {
         if (!fifo.Put(words, count))
             return kAgain;
@@ -320,7 +338,7 @@ uint32_t HXR5SimCard::TakeWords(bool toCard, uint32_t count, int64_t timeoutNs,
     if (count == 0)
         return 0;
     if (count > (toCard ? toCardFifo : toHostFifo).Depth())
-        return EMSGSIZE;
+        return IsDamaged() ? kDamaged : EMSGSIZE;
     return TakeSizedWords(
         toCard, timeoutNs, [count](uint32_t) { return count; },
         [&](const uint32_t* words, uint32_t) { return accept(words); });

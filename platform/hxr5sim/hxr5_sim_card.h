@@ -6,9 +6,11 @@
 // Locked ones are for code that already holds it through a Guard.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "hxr5_sim_fifo.h"
@@ -37,29 +39,38 @@ public:
     // inside it: a damaged object is refused before anything reads through it.
     static bool IsWhole(const HXR5SimCardShared& shared, uint64_t size);
 
+    // A call on a card whose object was cut short under this process fails
+    // with it, as an open of a damaged object does.
+    static constexpr uint32_t kDamaged = EBADMSG;
+
     // Holds the card's lock, once it got it within HXR5SimMutex::kWaitMs: a
     // process that stopped holding it, or lock bytes left broken, make the
     // wait fail instead of hanging. Check Held() before touching the state; a
-    // call that does not get the lock fails with Error().
+    // call that does not get the lock fails with Error(). A damaged card is
+    // never held (kDamaged).
     class Guard {
     public:
-        explicit Guard(HXR5SimCard& card) : lock(card.shared->lock) {}
+        explicit Guard(HXR5SimCard& card);
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
 
-        bool Held() const { return lock.Held(); }
-        uint32_t Error() const { return lock.Error(); }
+        bool Held() const { return lock && lock->Held(); }
+        uint32_t Error() const { return damaged ? kDamaged : lock->Error(); }
 
     private:
-        HXR5SimMutexGuard lock;
+        bool damaged;
+        std::optional<HXR5SimMutexGuard> lock;
     };
 
     const std::string& ObjectName() const { return name; }
     HXR5SimCardShared& Shared() { return *shared; }
     uint8_t* Base() { return static_cast<uint8_t*>(object.Address()); }
     int Descriptor() const { return object.Descriptor(); }
-    uint64_t Uid() const { return shared->cardUid; }
+    uint64_t Uid() const { return uid; }
     bool IsRemoved() const { return shared->removed.load() != 0; }
+    // True once the card's object was found cut short under this process
+    // (see HXR5SimMapping): every call fails with kDamaged from then on.
+    bool IsDamaged() const { return object.IsDamaged(); }
     // Hot remove: from now on every call through a handle fails; waiters wake.
     void MarkRemoved();
 
@@ -156,6 +167,8 @@ private:
     std::string name;
     HXR5SimSharedObject object;
     HXR5SimCardShared* shared;
+    // Fixed at creation; kept here so that it stays what it was when the object is damaged.
+    const uint64_t uid;
     HXR5SimRegisterFile registers;
     HXR5SimFifo toCardFifo;
     HXR5SimFifo toHostFifo;

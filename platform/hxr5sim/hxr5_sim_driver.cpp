@@ -495,7 +495,10 @@ uint32_t HXR5SimDriver::IoControl(HXR5SimHandle& handle, uint32_t controlCode, c
     const uint32_t kept = std::min<uint32_t>(inSize, kHXR5SimTraceRequestBytes);
     if (kept > 0)
         std::memcpy(sent, request.record.data(), kept);
-    uint32_t error = Dispatch(request, outSize);
+    uint32_t error = card.IsDamaged() ? HXR5SimCard::kDamaged : Dispatch(request, outSize);
+    // A request during which the card's object was found cut short worked on lost pages.
+    if (card.IsDamaged())
+        error = HXR5SimCard::kDamaged;
     if (error == 0 && (request.replySize > outSize || request.replySize > request.record.size()))
         error = EINVAL;
     if (error == 0) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "hxr5_mailbox_message.h"
+#include "hxr5_sim_far_side.h"
 #include "hxr5_sim_layout.h"
 #include "hxr5_sim_mutex.h"
 #include "hxr5_sim_port_test_support.h"
@@ -178,6 +179,98 @@ TEST(HXR5SimProcessTest, DamagedCardObjectIsRefusedOnOpen) {
     }
 }
 
+// A card object cut short while a process has it mapped (by its owner,
+// from outside) crashes nobody: the call that finds it and every call after
+// it fail as damaged, through the port and through another mapping of the
+// card alike; other cards go on, a fresh open is refused, and once the card
+// is taken off the bus a new one in its slot works.
+TEST(HXR5SimProcessTest, CardCutShortInUseFailsItsCallsWithoutACrash) {
+    const struct {
+        const char* what;
+        off_t size;
+    } rows[] = {{"past its first page", 4096}, {"to nothing, its lock with it", 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        HXR5SimTestBus bus;
+        ASSERT_EQ(bus.Add(), 0) << bus.error;
+        ASSERT_EQ(bus.Add(), 1) << bus.error;
+        HXR5SimDevicePort port(bus.name);
+        HXR5DevicePort::Handle handle = HXR5DevicePort::kInvalidHandle;
+        HXR5DevicePort::Handle other = HXR5DevicePort::kInvalidHandle;
+        ASSERT_EQ(port.Open(HXR5SimDevicePort::DevicePath(bus.name, 0), false, handle), 0u);
+        ASSERT_EQ(port.Open(HXR5SimDevicePort::DevicePath(bus.name, 1), false, other), 0u);
+        HXR5SimFarSide far(bus.Card(0));
+        std::vector<uint8_t> write = HXR5SimTestRegister(2, 300, 0xA5);
+        ASSERT_EQ(HXR5SimTestSend(port, handle, 0, write), 0u);
+        const std::string name = bus.bus->Members().at(0).objectName;
+        ASSERT_EQ(::truncate(("/dev/shm/" + name).c_str(), row.size), 0);
+
+        std::vector<uint8_t> read = HXR5SimTestRegister(1, 300);
+        EXPECT_EQ(HXR5SimTestSend(port, handle, 0, read), EBADMSG) << "the request that finds it";
+        EXPECT_EQ(HXR5SimTestSend(port, handle, 0, read), EBADMSG);
+        uint8_t frame[8] = {4, 0, 4, 0, 1, 2, 3, 4};
+        HXR5MailboxMessage send;
+        EXPECT_EQ(HXR5SimTestMail(port, handle, send, frame, sizeof(frame), HXR5MailboxMessage::kDirectionSend, 50),
+                  EBADMSG);
+        const uint32_t words[2] = {0x00040004, 0x04030201};
+        EXPECT_EQ(far.Push(words, 2, 50), EBADMSG) << "another mapping of the card";
+        uint32_t value = 0;
+        EXPECT_EQ(far.Card().ReadRegister(300, value), EBADMSG);
+        {
+            HXR5SimCard::Guard guard(far.Card());
+            EXPECT_FALSE(guard.Held());
+            EXPECT_EQ(guard.Error(), EBADMSG);
+        }
+        // The card next to it is not touched.
+        std::vector<uint8_t> next = HXR5SimTestRegister(2, 300, 0x5A);
+        EXPECT_EQ(HXR5SimTestSend(port, other, 0, next), 0u);
+        // Another process does not map it at all.
+        const HXR5SimToolResult tool = HXR5SimRunTool(bus.name, "reg read 0 300");
+        EXPECT_EQ(tool.exitCode, 1);
+        EXPECT_NE(tool.out.find("cannot open the card in slot 0: the card's shared object is damaged"),
+                  std::string::npos)
+            << tool.out;
+
+        EXPECT_EQ(port.Close(handle), 0u);
+        EXPECT_EQ(port.Open(HXR5SimDevicePort::DevicePath(bus.name, 0), false, handle), EBADMSG);
+        ASSERT_EQ(bus.bus->RemoveCard(0), 0);
+        ASSERT_EQ(bus.Add({}, 0), 0) << bus.error;
+        ASSERT_EQ(port.Open(HXR5SimDevicePort::DevicePath(bus.name, 0), false, handle), 0u);
+        ASSERT_EQ(HXR5SimTestSend(port, handle, 0, write), 0u);
+        ASSERT_EQ(HXR5SimTestSend(port, handle, 0, read), 0u);
+        EXPECT_EQ(HXR5SimTestGet32(read, 28), 0xA5u) << "the new card in the slot";
+        port.Close(handle);
+        port.Close(other);
+    }
+}
+
+// A bus object cut short while in use crashes nobody either: the call that
+// reads lost slots fails instead of listing what they held, the port maps
+// the bus anew and finds it damaged, no card is added to it, and destroy-all
+// still takes everything down.
+TEST(HXR5SimProcessTest, BusCutShortInUseFailsItsCallsWithoutACrash) {
+    HXR5SimTestBus bus;
+    // Slot 20 lies past the bus object's first 4096 bytes.
+    ASSERT_EQ(bus.Add({}, 20), 20) << bus.error;
+    HXR5SimDevicePort port(bus.name);
+    HXR5DeviceInterfaceMember member;
+    ASSERT_EQ(port.GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member), 0u);
+    const std::string prefix = std::string(HXR5SimBus::kObjectPrefix) + bus.name + ".";
+    ASSERT_EQ(::truncate(("/dev/shm/" + prefix + "bus").c_str(), 4096), 0);
+
+    std::vector<HXR5SimBus::Member> members;
+    EXPECT_EQ(bus.bus->Members(members), EBADMSG);
+    EXPECT_TRUE(members.empty());
+    EXPECT_FALSE(bus.bus->IsAlive());
+    EXPECT_EQ(port.GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member), uint32_t(ENODEV));
+    EXPECT_EQ(bus.Add(), -1);
+    EXPECT_EQ(bus.error, "the bus's shared object is damaged");
+    EXPECT_EQ(HXR5SimSharedObject::List(prefix).size(), 2u) << "the bus and its one card";
+    const HXR5SimToolResult destroyed = HXR5SimRunTool(bus.name, "destroy-all");
+    EXPECT_EQ(destroyed.exitCode, 0) << destroyed.out;
+    EXPECT_TRUE(HXR5SimSharedObject::List(prefix).empty());
+}
+
 // A name someone else made first is never taken over: an object open to
 // others is refused.
 TEST(HXR5SimProcessTest, ObjectOpenToOthersIsRefused) {
@@ -312,6 +405,49 @@ TEST(HXR5SimProcessTest, ToolExitCodeSaysWhetherAllWasDone) {
             rest += line;
         ::pclose(tool);
         EXPECT_NE(rest.find("hxr5sim: bridge: the card was removed\nexit 1\n"), std::string::npos) << rest;
+    }
+}
+
+// A bridge whose card's object is cut short under it does not die of it: it
+// ends naming the card, with 1, whether it was waiting for a connection (and
+// looks at the card between waits) or carrying one (and meets the cut with
+// the next frame from the peer).
+TEST(HXR5SimProcessTest, BridgeEndsWhenItsCardIsCutShort) {
+    const struct {
+        bool connected;
+        off_t size;
+    } rows[] = {{false, 0}, {true, 4096}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.connected ? "connected" : "waiting");
+        HXR5SimTestBus bus;
+        ASSERT_EQ(bus.Add({}, 1), 1) << bus.error;
+        const std::string command = "timeout 60 " + std::string(HXR5SIM_EXE) + " --bus " + bus.name +
+                                    " bridge 1 --listen 127.0.0.1:0 2>&1; echo \"exit $?\"";
+        FILE* tool = ::popen(command.c_str(), "r");
+        ASSERT_TRUE(tool);
+        char line[256] = {};
+        ASSERT_TRUE(std::fgets(line, sizeof(line), tool));
+        unsigned port = 0;
+        ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%u", &port), 1) << line;
+        HXR5SimSocket peer;
+        if (row.connected) {
+            ASSERT_EQ(HXR5SimSocket::Connect("127.0.0.1", static_cast<uint16_t>(port), kHXR5SimWaitBoundMs, peer), 0);
+            ASSERT_TRUE(std::fgets(line, sizeof(line), tool));
+            EXPECT_STREQ(line, "connected\n");
+        }
+        ASSERT_EQ(::truncate(("/dev/shm/" + bus.bus->Members().at(0).objectName).c_str(), row.size), 0);
+        if (row.connected) {
+            const uint8_t frame[6] = {1, 0, 2, 0, 'h', 'i'};
+            ASSERT_EQ(peer.SendAll(frame, sizeof(frame), std::atomic<bool>{false}), 0);
+        }
+        std::string rest;
+        while (std::fgets(line, sizeof(line), tool))
+            rest += line;
+        ::pclose(tool);
+        EXPECT_NE(rest.find("hxr5sim: bridge: the card in slot 1: the card's shared object is damaged"),
+                  std::string::npos)
+            << rest;
+        EXPECT_NE(rest.find("\nexit 1\n"), std::string::npos) << rest;
     }
 }
 

@@ -2,8 +2,10 @@
 // processes using it until it is removed by name. Created owner-only (0600)
 // and exclusively (an existing name is never taken over); an existing block
 // is opened only when it belongs to this user and is closed to everybody
-// else, since anyone may create a name first. Linux code in linux/.
-// Move-only; the mapping goes with the object.
+// else, since anyone may create a name first. The mapping is watched
+// (HXR5SimMapping): a block cut short under it marks it damaged instead of
+// ending the process. Linux code in linux/. Move-only; the mapping goes with
+// the object.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,9 @@ public:
     // The descriptor of the block, for mapping parts of it elsewhere; -1 when closed.
     int Descriptor() const { return fd; }
     bool IsOpen() const { return address != nullptr; }
+    // True once the block was found cut short under this process's mapping
+    // of it; what lay beyond its end now reads as zeros here.
+    bool IsDamaged() const;
     void Close();
 
 private:

@@ -493,6 +493,9 @@ int Bridge(const std::string& bus, const std::vector<std::string>& args, std::os
     if (!HostPort(a.options.at(a.Has("listen") ? "listen" : "connect"), host, port))
         throw UsageError{"bad address"};
     const bool once = a.Has("once");
+    // A card whose object was cut short under the bridge ends it, as a removal does.
+    const std::string damaged =
+        "hxr5sim: bridge: the card in slot " + a.words[0] + ": " + ErrorText(HXR5SimCard::kDamaged) + "\n";
     HXR5SimSocket listener;
     if (a.Has("listen")) {
         if (const int error = HXR5SimSocket::Listen(host, port, listener)) {
@@ -505,12 +508,16 @@ int Bridge(const std::string& bus, const std::vector<std::string>& args, std::os
         HXR5SimSocket connection;
         if (listener.IsOpen()) {
             int error = ETIMEDOUT;
-            while (error == ETIMEDOUT && !stop.load() && !card->IsRemoved())
+            while (error == ETIMEDOUT && !stop.load() && !card->IsRemoved() && !card->IsDamaged())
                 error = listener.Accept(100, connection);
             if (stop.load())
                 return kDone;
             if (card->IsRemoved()) {
                 err << "hxr5sim: bridge: the card was removed\n";
+                return kFailed;
+            }
+            if (card->IsDamaged()) {
+                err << damaged;
                 return kFailed;
             }
             if (error != 0) {
@@ -535,6 +542,10 @@ int Bridge(const std::string& bus, const std::vector<std::string>& args, std::os
             << " frames in" << (result && result != EINTR ? ": " + ErrorText(result) : "") << std::endl;
         if (result == ENODEV || card->IsRemoved()) {
             err << "hxr5sim: bridge: the card was removed\n";
+            return kFailed;
+        }
+        if (result == HXR5SimCard::kDamaged || card->IsDamaged()) {
+            err << damaged;
             return kFailed;
         }
         if (stop.load() || once || !listener.IsOpen())
@@ -601,8 +612,9 @@ std::string HXR5SimTool::Usage() {
            "'.\n"
            "Exit code: 0 when the command did all it was asked (a bridge: until a stop signal, or its one\n"
            "connection with --once); 1 when it did not, or only in part (the bus or card refused it, a\n"
-           "register's read-only bits, a bridge whose card was removed); 2 for a command line that does\n"
-           "not read (no or an unknown command or option, a word where a number belongs).\n";
+           "register's read-only bits, a bridge whose card was removed or its object cut short); 2 for a\n"
+           "command line that does not read (no or an unknown command or option, a word where a number\n"
+           "belongs).\n";
 }
 
 int HXR5SimTool::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "hxr5_sim_mapping.h"
+
 namespace {
 
 constexpr mode_t kOwnerOnly = 0600;
@@ -101,17 +103,21 @@ int HXR5SimSharedObject::Map() {
         return errno;
     if (st.st_size <= 0)
         return EINVAL;
-    void* mapped = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (mapped == MAP_FAILED)
-        return errno;
-    address = mapped;
+    uint64_t mapped = 0;
+    if (const int error = HXR5SimMapping::MapShared(fd, 0, static_cast<uint64_t>(st.st_size), mapped))
+        return error;
+    address = reinterpret_cast<void*>(mapped);
     size = static_cast<uint64_t>(st.st_size);
     return 0;
 }
 
+bool HXR5SimSharedObject::IsDamaged() const {
+    return address && HXR5SimMapping::IsDamaged(reinterpret_cast<uint64_t>(address));
+}
+
 void HXR5SimSharedObject::Close() {
     if (address)
-        munmap(address, static_cast<size_t>(size));
+        HXR5SimMapping::Unmap(reinterpret_cast<uint64_t>(address), size);
     if (fd >= 0)
         close(fd);
     address = nullptr;
