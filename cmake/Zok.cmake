@@ -366,6 +366,10 @@ function(zok_tests name)
     list(APPEND roottests ${r})
     list(APPEND benches ${b})
   endforeach()
+  # Every test of the module (unit and root) carries the name of its test
+  # executable as a label too: ctest -L '^zokbase_tests$' runs the base
+  # library's tests, whatever else the build folder holds.
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${name})
   if(tests)
     add_executable(${name} ${tests})
     target_link_libraries(${name} PRIVATE ${Z_LINK} GTest::gtest GTest::gmock GTest::gtest_main)

@@ -55,16 +55,20 @@ else
 fi
 
 # The threaded modules' tests once more under ThreadSanitizer (locks,
-# threads, shared memory): the base library, the simulated card and the
-# daemon. Skipped when the main build is itself a sanitizer build.
+# threads, shared memory, signals): the base library, the simulated card, the
+# daemon, the service manager and the adapter library, their root tests too.
+# Through ctest, in parallel, as in the main build: each module's tests carry
+# its test executable's name as a label, and every test executable of those
+# modules is built (one left out would stand in ctest as a failing
+# <name>_NOT_BUILT). Skipped when the main build is itself a sanitizer build.
 if [[ "${CMAKE_ARGS:-}" != *ZOK_SANITIZE* ]]; then
   tsan="$build-tsan"
-  tsan_tests=(zokbase_tests zokhxr5sim_tests quillor_tests)
-  if stage "ThreadSanitizer build" configure_and_build "$tsan" -DZOK_SANITIZE=thread -- --target "${tsan_tests[@]}"; then
-    for t in "${tsan_tests[@]}"; do
-      TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" stage "ThreadSanitizer tests ($t)" \
-        "$tsan/bin/$t" --gtest_brief=1
-    done
+  tsan_modules=(zokbase_tests zokhxr5sim_tests quillor_tests zokservicemanager_tests zoktun_tests)
+  tsan_targets=("${tsan_modules[@]}" zokbase_tests_root zokhxr5sim_tests_root quillor_tests_root zoktun_tests_root)
+  if stage "ThreadSanitizer build" configure_and_build "$tsan" -DZOK_SANITIZE=thread -- --target "${tsan_targets[@]}"; then
+    labels="^($(IFS='|'; echo "${tsan_modules[*]}"))\$"
+    TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" stage "ThreadSanitizer tests" \
+      ctest --test-dir "$tsan" -L "$labels" --output-on-failure -j "$(nproc)" --timeout 600
   else
     failed+=("ThreadSanitizer tests (not run: the build failed)")
   fi

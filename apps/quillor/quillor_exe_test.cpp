@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "daemon_process_test_support.h"
@@ -392,14 +393,18 @@ TEST_F(QuillorExeTest, SignalsDuringTheStartAndAClosedOutputEndInOrder) {
         EXPECT_NE(p->output().find("Ctrl-C handled..."), std::string::npos) << p->output();
         EXPECT_FALSE(lockExists());
     }
-    // At later points of the start: with the lock taken, with the settings merged.
-    for (const char* when : {"Lockfile ", "Settings: "}) {
-        SCOPED_TRACE(when);
-        auto p = start(server);
-        ASSERT_TRUE(p->waitFor(when)) << p->output();
-        p->signal(SIGTERM);
-        EXPECT_EQ(p->wait(), 0) << p->output();
-        EXPECT_FALSE(lockExists());
+    // At later points of the start: with the lock taken, with the settings
+    // merged, and as the run loop begins to wait (a narrow moment: a few runs).
+    const std::pair<const char*, int> moments[] = {{"Lockfile ", 1}, {"Settings: ", 1}, {"Server::init: OK", 5}};
+    for (const auto& [when, runs] : moments) {
+        for (int run = 0; run < runs; ++run) {
+            SCOPED_TRACE(when);
+            auto p = start(server);
+            ASSERT_TRUE(p->waitFor(when)) << p->output();
+            p->signal(SIGTERM);
+            EXPECT_EQ(p->wait(), 0) << p->output();
+            EXPECT_FALSE(lockExists());
+        }
     }
 
     // During a client's first connect: a server whose accept queue is full

@@ -130,19 +130,19 @@ TEST_F(ServerWithRawClient, QueuedFramesLeaveAsSoonAsTheSocketTakesThem) {
     std::vector<uint8_t> expected = {2, 0, 0, 0};  // the server's request first
     expected.insert(expected.end(), burst.begin(), burst.end());
 
-    // The frames that came back, without the server's own Pings.
-    std::vector<uint8_t> back;
-    auto frames = [&back] {
-        std::vector<uint8_t> kept;
-        for (size_t at = 0; at + 4 <= back.size();) {
-            const size_t length = back[at + 2] | back[at + 3] << 8;
-            if (at + 4 + length > back.size())
+    // The frames that came back (kept), without the server's own Pings; each
+    // whole frame of what was read (back) is looked at once, up to `parsed`.
+    std::vector<uint8_t> back, kept;
+    size_t parsed = 0;
+    auto takeFrames = [&] {
+        while (parsed + 4 <= back.size()) {
+            const size_t length = back[parsed + 2] | back[parsed + 3] << 8;
+            if (parsed + 4 + length > back.size())
                 break;
-            if (!(back[at] == 0 && length == 0))
-                kept.insert(kept.end(), back.begin() + at, back.begin() + at + 4 + length);
-            at += 4 + length;
+            if (!(back[parsed] == 0 && length == 0))
+                kept.insert(kept.end(), back.begin() + parsed, back.begin() + parsed + 4 + length);
+            parsed += 4 + length;
         }
-        return kept;
     };
     std::atomic<bool> sentAll{false}, readNow{false}, done{false};
     std::thread client([&] {
@@ -153,9 +153,11 @@ TEST_F(ServerWithRawClient, QueuedFramesLeaveAsSoonAsTheSocketTakesThem) {
         sentAll = true;
         ZOKWaitUntil([&] { return readNow.load(); });
         std::vector<uint8_t> buffer(1 << 16);
-        while (frames().size() < expected.size() && peer.waitReadable(kZOKWaitBoundMs) &&
-               peer.receive(buffer.data(), buffer.size(), n) == TcpSocket::Io::Ok)
+        while (kept.size() < expected.size() && peer.waitReadable(kZOKWaitBoundMs) &&
+               peer.receive(buffer.data(), buffer.size(), n) == TcpSocket::Io::Ok) {
             back.insert(back.end(), buffer.begin(), buffer.begin() + n);
+            takeFrames();
+        }
         done = true;
     });
     const int64_t deadline = SteadyClock::nowNs() + int64_t(kZOKWaitBoundMs) * 1000000;
@@ -170,7 +172,7 @@ TEST_F(ServerWithRawClient, QueuedFramesLeaveAsSoonAsTheSocketTakesThem) {
     if (!done)
         ::shutdown(peer.descriptor(), SHUT_RDWR);
     client.join();
-    EXPECT_TRUE(frames() == expected) << "got " << frames().size() << " of " << expected.size() << " bytes back";
+    EXPECT_TRUE(kept == expected) << "got " << kept.size() << " of " << expected.size() << " bytes back";
 }
 
 TEST(Server, FactoryMakesAMailboxServerButNoMailboxClient) {
