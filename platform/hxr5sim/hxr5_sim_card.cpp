@@ -1,5 +1,6 @@
 #include "hxr5_sim_card.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -294,7 +295,16 @@ uint32_t HXR5SimCard::WriteRegisterLocked(uint32_t number, uint32_t value, uint3
     return 0;
 }
 
-uint32_t HXR5SimCard::Await(HXR5SimFifo& fifo, int64_t timeoutNs, const std::function<uint32_t()>& attempt) {
+namespace {
+
+// How long a waiter watches the FIFO before it sleeps, nanoseconds (words
+// come in runs, and a driver would not sleep between them either).
+constexpr int64_t kSpinNs = 30000;
+
+}  // namespace
+
+uint32_t HXR5SimCard::Await(HXR5SimFifo& fifo, bool forWords, int64_t timeoutNs,
+                            const std::function<uint32_t()>& attempt) {
     const uint64_t deadline = NowNs() + static_cast<uint64_t>(timeoutNs < 0 ? 0 : timeoutNs);
     for (;;) {
         uint32_t seen;
@@ -315,88 +325,150 @@ uint32_t HXR5SimCard::Await(HXR5SimFifo& fifo, int64_t timeoutNs, const std::fun
             if (left == 0)
                 return ETIMEDOUT;
             seen = fifo.ChangeValue();
-            fifo.BeginWait();
         }
-        fifo.Wait(seen, left);
+        // Words come in runs: a change that follows within a moment is
+        // waited for awake, which costs the other side no wake-up call and
+        // this one no sleep.
+        if (fifo.AwaitChange(seen, std::min(kSpinNs, left)))
+            continue;
+        fifo.BeginWait(forWords);
+        fifo.Wait(forWords, seen, left);
     }
 }
 
-uint32_t HXR5SimCard::PutWords(bool toCard, const uint32_t* words, uint32_t count, int64_t timeoutNs) {
+uint32_t HXR5SimCard::EndCopy(HXR5SimFifo& fifo, bool put, uint32_t count, uint32_t copyError) {
+    Guard guard(*this);
+    if (!guard.Held()) {
+        // The lock did not come back: the block does not count, and the
+        // mark goes so that the FIFO is not closed to others for good.
+        fifo.DropMarkUnlocked(put);
+        return guard.Error();
+    }
+    const uint32_t error = copyError != 0 ? copyError : IsDamaged() ? kDamaged : IsRemoved() ? ENODEV : 0;
+    if (error != 0) {
+        put ? fifo.AbortPut() : fifo.AbortTake();
+        return error;
+    }
+    put ? fifo.EndPut(count) : fifo.EndTake(count);
+    return 0;
+}
+
+uint32_t HXR5SimCard::PutWordsFrom(bool toCard, uint32_t count, int64_t timeoutNs,
+                                   const std::function<uint32_t(const HXR5SimFifo::Runs&)>& fill) {
     HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
     if (count > fifo.Depth())
         return IsDamaged() ? kDamaged : EMSGSIZE;
-    return Await(fifo, timeoutNs, [&]() -> uint32_t {
-        if (!fifo.Put(words, count))
-            return kAgain;
-        fifo.Changed();
-        return 0;
+    HXR5SimFifo::Runs runs;
+    if (const uint32_t error =
+            Await(fifo, false, timeoutNs, [&]() -> uint32_t { return fifo.BeginPut(count, runs) ? 0 : kAgain; }))
+        return error;
+    // The copy runs without the lock: only this put writes behind the tail.
+    return EndCopy(fifo, true, count, fill(runs));
+}
+
+uint32_t HXR5SimCard::PutWords(bool toCard, const uint32_t* words, uint32_t count, int64_t timeoutNs) {
+    return PutWordsFrom(toCard, count, timeoutNs, [&](const HXR5SimFifo::Runs& runs) {
+        std::memcpy(runs.first, words, uint64_t(runs.firstCount) * 4);
+        std::memcpy(runs.second, words + runs.firstCount, uint64_t(runs.secondCount) * 4);
+        return 0u;
     });
+}
+
+uint32_t HXR5SimCard::TakeBlock(bool toCard, int64_t timeoutNs, const std::function<uint32_t(uint32_t&)>& measure,
+                                const std::function<uint32_t(const HXR5SimFifo::Runs&, uint32_t)>& accept) {
+    HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
+    HXR5SimFifo::Runs runs;
+    uint32_t count = 0;
+    if (const uint32_t error = Await(fifo, true, timeoutNs, [&]() -> uint32_t {
+            if (fifo.TakeBusy())
+                return kAgain;
+            if (const uint32_t r = measure(count))
+                return r;
+            return fifo.BeginTake(count, runs) ? 0 : kAgain;
+        }))
+        return error;
+    // The copy runs without the lock: only this take reads from the head.
+    return EndCopy(fifo, false, count, accept(runs, count));
+}
+
+namespace {
+
+// A block's words in one piece, for a reader that parses them; kept per
+// thread (a block of the largest frame is taken thousands of times a second).
+const uint32_t* Contiguous(const HXR5SimFifo::Runs& runs) {
+    if (runs.secondCount == 0)
+        return runs.first;
+    thread_local std::vector<uint32_t> words;
+    words.resize(runs.firstCount + runs.secondCount);
+    std::memcpy(words.data(), runs.first, uint64_t(runs.firstCount) * 4);
+    std::memcpy(words.data() + runs.firstCount, runs.second, uint64_t(runs.secondCount) * 4);
+    return words.data();
+}
+
+}  // namespace
+
+uint32_t HXR5SimCard::TakeWordsInto(bool toCard, uint32_t count, int64_t timeoutNs,
+                                    const std::function<uint32_t(const HXR5SimFifo::Runs&)>& accept) {
+    if (count == 0)
+        return 0;
+    HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
+    if (count > fifo.Depth())
+        return IsDamaged() ? kDamaged : EMSGSIZE;
+    return TakeBlock(
+        toCard, timeoutNs,
+        [&](uint32_t& n) -> uint32_t {
+            n = count;
+            return count <= fifo.Count() ? 0 : kAgain;
+        },
+        [&](const HXR5SimFifo::Runs& runs, uint32_t) { return accept(runs); });
 }
 
 uint32_t HXR5SimCard::TakeWords(bool toCard, uint32_t count, int64_t timeoutNs,
                                 const std::function<uint32_t(const uint32_t* words)>& accept) {
-    if (count == 0)
-        return 0;
-    if (count > (toCard ? toCardFifo : toHostFifo).Depth())
-        return IsDamaged() ? kDamaged : EMSGSIZE;
-    return TakeSizedWords(
-        toCard, timeoutNs, [count](uint32_t) { return count; },
-        [&](const uint32_t* words, uint32_t) { return accept(words); });
+    return TakeWordsInto(toCard, count, timeoutNs,
+                         [&](const HXR5SimFifo::Runs& runs) { return accept(Contiguous(runs)); });
 }
 
 uint32_t HXR5SimCard::TakeSizedWords(bool toCard, int64_t timeoutNs, const std::function<uint32_t(uint32_t)>& wordsOf,
                                      const std::function<uint32_t(const uint32_t*, uint32_t)>& accept) {
     HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
-    // Kept per thread: a block of the largest frame is taken thousands of
-    // times a second.
-    thread_local std::vector<uint32_t> words;
-    return Await(fifo, timeoutNs, [&]() -> uint32_t {
-        uint32_t first = 0;
-        if (!fifo.Peek(&first, 1))
-            return kAgain;
-        const uint32_t count = wordsOf(first);
-        if (count == 0 || count > fifo.Depth())
-            return EMSGSIZE;
-        words.resize(count);
-        if (!fifo.Peek(words.data(), count))
-            return kAgain;
-        if (const uint32_t error = accept(words.data(), count))
-            return error;
-        fifo.Drop(count);
-        fifo.Changed();
-        return 0;
-    });
+    return TakeBlock(
+        toCard, timeoutNs,
+        [&](uint32_t& count) -> uint32_t {
+            uint32_t first = 0;
+            if (!fifo.Peek(&first, 1))
+                return kAgain;
+            count = wordsOf(first);
+            if (count == 0 || count > fifo.Depth())
+                return EMSGSIZE;
+            return count <= fifo.Count() ? 0 : kAgain;
+        },
+        [&](const HXR5SimFifo::Runs& runs, uint32_t count) { return accept(Contiguous(runs), count); });
 }
 
 uint32_t HXR5SimCard::TakeBlocks(bool toCard, int64_t timeoutNs, uint32_t most,
                                  const std::function<uint32_t(uint32_t)>& wordsOf,
                                  const std::function<uint32_t(const uint32_t*, uint32_t)>& accept) {
     HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
-    thread_local std::vector<uint32_t> words;
-    return Await(fifo, timeoutNs, [&]() -> uint32_t {
-        // The whole blocks from the head on, as far as they reach.
-        uint32_t whole = 0;
-        uint32_t first = 0;
-        while (fifo.PeekAt(whole, &first, 1)) {
-            const uint32_t count = wordsOf(first);
-            // A block no FIFO holds fails when it comes first; until then
-            // the blocks before it go.
-            if ((count == 0 || count > fifo.Depth()) && whole == 0)
-                return EMSGSIZE;
-            if (count == 0 || count > fifo.Count() - whole || (whole > 0 && whole + count > most))
-                break;
-            whole += count;
-        }
-        if (whole == 0)
-            return kAgain;
-        words.resize(whole);
-        fifo.Peek(words.data(), whole);
-        if (const uint32_t error = accept(words.data(), whole))
-            return error;
-        fifo.Drop(whole);
-        fifo.Changed();
-        return 0;
-    });
+    return TakeBlock(
+        toCard, timeoutNs,
+        [&](uint32_t& whole) -> uint32_t {
+            // The whole blocks from the head on, as far as they reach.
+            whole = 0;
+            uint32_t first = 0;
+            while (fifo.PeekAt(whole, &first, 1)) {
+                const uint32_t count = wordsOf(first);
+                // A block no FIFO holds fails when it comes first; until then
+                // the blocks before it go.
+                if ((count == 0 || count > fifo.Depth()) && whole == 0)
+                    return EMSGSIZE;
+                if (count == 0 || count > fifo.Count() - whole || (whole > 0 && whole + count > most))
+                    break;
+                whole += count;
+            }
+            return whole == 0 ? kAgain : 0;
+        },
+        [&](const HXR5SimFifo::Runs& runs, uint32_t count) { return accept(Contiguous(runs), count); });
 }
 
 uint32_t HXR5SimCard::FifoCount(bool toCard) {

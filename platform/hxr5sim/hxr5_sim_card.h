@@ -90,13 +90,21 @@ public:
     // Mailbox. toCard selects the host's send FIFO (else its receive FIFO).
     HXR5SimFifo& FifoLocked(bool toCard) { return toCard ? toCardFifo : toHostFifo; }
     // Puts all count words within timeoutNs (0: one look) or none: 0, ETIMEDOUT,
-    // EMSGSIZE for a block larger than the FIFO, ENODEV once removed.
+    // EMSGSIZE for a block larger than the FIFO, ENODEV once removed. The
+    // words are copied without the card's lock.
     uint32_t PutWords(bool toCard, const uint32_t* words, uint32_t count, int64_t timeoutNs);
-    // Waits until count words are there, hands them to accept (with the lock
-    // held) and takes them only when accept returns 0; errors as PutWords, or
+    // The same with the words copied in by fill, straight into the ring's
+    // runs (without the lock); a failure of fill puts nothing and is the result.
+    uint32_t PutWordsFrom(bool toCard, uint32_t count, int64_t timeoutNs,
+                          const std::function<uint32_t(const HXR5SimFifo::Runs&)>& fill);
+    // Waits until count words are there, hands them to accept (without the
+    // lock) and takes them only when accept returns 0; errors as PutWords, or
     // accept's own.
     uint32_t TakeWords(bool toCard, uint32_t count, int64_t timeoutNs,
                        const std::function<uint32_t(const uint32_t* words)>& accept);
+    // The same with the words as they lie in the ring's runs.
+    uint32_t TakeWordsInto(bool toCard, uint32_t count, int64_t timeoutNs,
+                           const std::function<uint32_t(const HXR5SimFifo::Runs&)>& accept);
     // As TakeWords for a block whose length in words follows from its first
     // word (a frame's header): waits for the first word, then for the whole block.
     uint32_t TakeSizedWords(bool toCard, int64_t timeoutNs, const std::function<uint32_t(uint32_t first)>& wordsOf,
@@ -159,9 +167,16 @@ private:
 
     HXR5SimCard(std::string objectName, HXR5SimSharedObject mapped);
     // Runs attempt under the lock until it gives a result other than kAgain,
-    // waiting for the FIFO to change in between; ETIMEDOUT when the time is
-    // up, ENODEV once the card is removed.
-    uint32_t Await(HXR5SimFifo& fifo, int64_t timeoutNs, const std::function<uint32_t()>& attempt);
+    // waiting for words (or for room) to come in between; ETIMEDOUT when the
+    // time is up, ENODEV once the card is removed.
+    uint32_t Await(HXR5SimFifo& fifo, bool forWords, int64_t timeoutNs, const std::function<uint32_t()>& attempt);
+    // Ends a put's or take's copy under the lock: the block counts when the
+    // copy did (copyError 0) and the card is still whole and present.
+    uint32_t EndCopy(HXR5SimFifo& fifo, bool put, uint32_t count, uint32_t copyError);
+    // The block measure names (its word count, under the lock; kAgain to wait
+    // for words), handed to accept without the lock and taken when it returns 0.
+    uint32_t TakeBlock(bool toCard, int64_t timeoutNs, const std::function<uint32_t(uint32_t& count)>& measure,
+                       const std::function<uint32_t(const HXR5SimFifo::Runs&, uint32_t count)>& accept);
     void ToggleFieldLocked(uint32_t kind, uint64_t times);
 
     std::string name;

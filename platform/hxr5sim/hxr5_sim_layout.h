@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t kHXR5SimLayoutVersion = 5;
+constexpr uint32_t kHXR5SimLayoutVersion = 6;
 constexpr uint32_t kHXR5SimBusMagic = 0x48585342;   // "HXSB"
 constexpr uint32_t kHXR5SimCardMagic = 0x48585343;  // "HXSC"
 
@@ -77,14 +77,19 @@ struct HXR5SimProfileRecord {
 };
 
 struct HXR5SimFifoShared {
-    uint64_t head;                  // words taken out since creation
-    uint64_t tail;                  // words put in since creation
-    uint64_t wordsOffset;           // of the word ring, from the object's start
-    uint32_t depth;                 // words the ring holds
-    std::atomic<uint32_t> changes;  // futex word: raised at every put, take and clear
-    uint64_t cleared;               // words discarded by clears
-    std::atomic<uint32_t> waiters;  // threads waiting on the change word, in any process
+    uint64_t head;                      // words taken out since creation
+    uint64_t tail;                      // words put in since creation
+    uint64_t wordsOffset;               // of the word ring, from the object's start
+    uint32_t depth;                     // words the ring holds
+    std::atomic<uint32_t> changes;      // futex word: raised at every put, take, clear and finished copy
+    uint64_t cleared;                   // words discarded by clears
+    std::atomic<uint32_t> wordWaiters;  // threads waiting for words, in any process
+    std::atomic<uint32_t> roomWaiters;  // threads waiting for room, in any process
+    std::atomic<uint32_t> putter;       // process copying a block in behind the tail now (0: none)
+    std::atomic<uint32_t> taker;        // process copying a block out from the head now (0: none)
+    uint32_t clears;                    // raised at every clear
     uint32_t reserved;
+    uint64_t takeFrom;  // the first word of the take on its way (while taker is set)
 };
 
 struct HXR5SimInterruptShared {

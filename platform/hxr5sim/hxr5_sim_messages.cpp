@@ -40,21 +40,21 @@ uint32_t Mail(HXR5SimRequest& r) {
     const uint32_t words = Words(count);
     if (words > r.card.FifoLocked(direction == 1).Depth())
         return EMSGSIZE;
+    // The bytes go straight between the caller's buffer and the ring, the
+    // last word's padding cleared for a send.
+    const auto pieces = [](const HXR5SimFifo::Runs& runs) {
+        return HXR5SimUserMemory::Pieces{runs.first, uint64_t(runs.firstCount) * 4, runs.second};
+    };
     uint32_t result = 0;
     if (direction == 1) {
-        // Kept per thread (the tunnel sends thousands of blocks a second);
-        // the last word's padding is cleared for each block.
-        thread_local std::vector<uint32_t> block;
-        if (block.size() < words)
-            block.resize(words);
-        if (words > 0)
-            block[words - 1] = 0;
-        if (const int error = HXR5SimUserMemory::CopyIn(block.data(), buffer.address, count))
-            return static_cast<uint32_t>(error);
-        result = count == 0 ? 0 : r.card.PutWords(true, block.data(), words, timeoutNs);
+        if (count > 0)
+            result = r.card.PutWordsFrom(true, words, timeoutNs, [&](const HXR5SimFifo::Runs& runs) {
+                (runs.secondCount > 0 ? runs.second[runs.secondCount - 1] : runs.first[runs.firstCount - 1]) = 0;
+                return static_cast<uint32_t>(HXR5SimUserMemory::CopyIn(pieces(runs), buffer.address, count));
+            });
     } else if (count > 0) {
-        result = r.card.TakeWords(false, words, timeoutNs, [&](const uint32_t* taken) {
-            return static_cast<uint32_t>(HXR5SimUserMemory::CopyOut(buffer.address, taken, count));
+        result = r.card.TakeWordsInto(false, words, timeoutNs, [&](const HXR5SimFifo::Runs& runs) {
+            return static_cast<uint32_t>(HXR5SimUserMemory::CopyOut(buffer.address, pieces(runs), count));
         });
     }
     if (result == ETIMEDOUT) {

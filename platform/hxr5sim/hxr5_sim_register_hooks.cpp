@@ -32,24 +32,25 @@ uint32_t Pid() { return HXR5SimProcess::Pid(); }
 
 uint32_t MailboxWrite(HXR5SimCard& card, uint32_t, uint32_t merged, bool& store) {
     store = false;
-    HXR5SimFifo& fifo = card.FifoLocked(true);
-    if (!fifo.Put(&merged, 1))
+    // Full, or a block on its way in: the word does not go.
+    if (!card.FifoLocked(true).Put(&merged, 1))
         return ENOSPC;
-    fifo.Changed();
     return 0;
 }
 
 uint32_t MailboxRead(HXR5SimCard& card, uint32_t, uint32_t& raw) {
     HXR5SimFifo& fifo = card.FifoLocked(false);
-    if (!fifo.Peek(&raw, 1))
+    // Empty, or a block on its way out: no word to read.
+    if (fifo.TakeBusy() || !fifo.Peek(&raw, 1))
         return ENODATA;
     fifo.Drop(1);
-    fifo.Changed();
     return 0;
 }
 
 uint32_t MailboxStatus(HXR5SimCard& card, uint32_t, uint32_t& raw) {
-    raw = (card.FifoLocked(false).Count() == 0 ? 1u : 0u) | (card.FifoLocked(true).Free() == 0 ? 2u : 0u);
+    HXR5SimFifo& receive = card.FifoLocked(false);
+    HXR5SimFifo& send = card.FifoLocked(true);
+    raw = (receive.Count() == 0 || receive.TakeBusy() ? 1u : 0u) | (send.Free() == 0 || send.PutBusy() ? 2u : 0u);
     return 0;
 }
 
@@ -57,9 +58,7 @@ uint32_t MailboxControl(HXR5SimCard& card, uint32_t, uint32_t merged, bool&) {
     for (const bool toCard : {true, false}) {
         if ((merged & (toCard ? 1u : 2u)) == 0)
             continue;
-        HXR5SimFifo& fifo = card.FifoLocked(toCard);
-        fifo.Clear();
-        fifo.Changed();
+        card.FifoLocked(toCard).Clear();
     }
     card.Shared().lastControl = merged;
     ++card.Shared().controlWrites;

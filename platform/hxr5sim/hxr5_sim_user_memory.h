@@ -13,4 +13,13 @@ public:
     // 0 or EFAULT; a count of 0 always succeeds.
     static int CopyIn(void* to, uint64_t fromAddress, size_t count);
     static int CopyOut(uint64_t toAddress, const void* from, size_t count);
+    // The same for a local side in two pieces (count bytes in all: the first
+    // piece's bytes, then the rest in the second), in one step.
+    struct Pieces {
+        void* first;
+        size_t firstBytes;
+        void* second;
+    };
+    static int CopyIn(const Pieces& to, uint64_t fromAddress, size_t count);
+    static int CopyOut(uint64_t toAddress, const Pieces& from, size_t count);
 };

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "hxr5_sim_process.h"
+
 #if defined(__SANITIZE_THREAD__)
 #define HXR5SIM_THREAD_SANITIZER 1
 #elif defined(__has_feature)
@@ -30,6 +32,21 @@ int64_t Now(clockid_t clock) {
 }
 
 timespec At(int64_t ns) { return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)}; }
+
+// The lock is held for a few hundred nanoseconds at a time (no copy runs
+// under it): a thread that finds it taken tries again for a moment before it
+// goes to sleep in the kernel, which costs two system calls and a wake-up.
+constexpr int kSpinTries = 100;
+
+int SpinLock(pthread_mutex_t* mutex) {
+    for (int i = 0; i < kSpinTries; ++i) {
+        const int error = pthread_mutex_trylock(mutex);
+        if (error != EBUSY)
+            return error;
+        HXR5SimProcess::Relax();
+    }
+    return EBUSY;
+}
 
 // Takes the lock by a deadline of the steady clock.
 int TimedLock(pthread_mutex_t* mutex, int64_t deadline) {
@@ -67,8 +84,15 @@ int HXR5SimMutex::Initialise(HXR5SimMutexStorage& storage) {
 }
 
 int HXR5SimMutex::LockWithin(HXR5SimMutexStorage& storage, uint32_t milliseconds) {
+    int error = SpinLock(Mutex(storage));
+    if (error == EOWNERDEAD) {
+        // The sanitizer follows a try-lock, a taken-over one too.
+        pthread_mutex_consistent(Mutex(storage));
+        return error;
+    }
+    if (error != EBUSY)
+        return error;
     const int64_t deadline = Now(CLOCK_MONOTONIC) + int64_t(milliseconds) * 1000000;
-    int error;
     do
         error = TimedLock(Mutex(storage), deadline);
     while (error == EINTR);

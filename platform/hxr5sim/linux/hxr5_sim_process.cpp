@@ -24,3 +24,9 @@ uint32_t HXR5SimProcess::Pid() {
     }
     return pid;
 }
+
+void HXR5SimProcess::Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}

@@ -29,15 +29,31 @@ pid_t Self() {
     return self;
 }
 
-// Bytes moved, or -1 with errno.
-ssize_t Move(bool in, void* local, uint64_t remote, size_t count) {
-    iovec mine = {local, count};
-    iovec theirs = {reinterpret_cast<void*>(remote), count};
-    return in ? ::process_vm_readv(Self(), &mine, 1, &theirs, 1, 0)
-              : ::process_vm_writev(Self(), &mine, 1, &theirs, 1, 0);
+// The local side of a copy: up to two pieces, count bytes in all.
+struct Local {
+    uint8_t* piece[2];
+    size_t bytes[2];
+};
+
+// Bytes moved from offset `done` on, or -1 with errno.
+ssize_t Move(bool in, const Local& local, uint64_t remote, size_t done, size_t count) {
+    iovec mine[2];
+    int pieces = 0;
+    size_t skip = done;
+    for (int i = 0; i < 2; ++i) {
+        if (skip >= local.bytes[i]) {
+            skip -= local.bytes[i];
+            continue;
+        }
+        mine[pieces++] = iovec{local.piece[i] + skip, local.bytes[i] - skip};
+        skip = 0;
+    }
+    iovec theirs = {reinterpret_cast<void*>(remote + done), count - done};
+    return in ? ::process_vm_readv(Self(), mine, pieces, &theirs, 1, 0)
+              : ::process_vm_writev(Self(), mine, pieces, &theirs, 1, 0);
 }
 
-int Copy(bool in, void* local, uint64_t remote, size_t count) {
+int Copy(bool in, const Local& local, uint64_t remote, size_t count) {
     if (count == 0)
         return 0;
     if (remote == 0 || remote + count < remote)
@@ -45,7 +61,7 @@ int Copy(bool in, void* local, uint64_t remote, size_t count) {
     if (gChecked.load(std::memory_order_relaxed)) {
         size_t done = 0;
         while (done < count) {
-            const ssize_t n = Move(in, static_cast<uint8_t*>(local) + done, remote + done, count - done);
+            const ssize_t n = Move(in, local, remote, done, count);
             if (n > 0) {
                 done += static_cast<size_t>(n);
                 continue;
@@ -61,19 +77,38 @@ int Copy(bool in, void* local, uint64_t remote, size_t count) {
         if (done == count)
             return 0;
     }
-    if (in)
-        std::memcpy(local, reinterpret_cast<const void*>(remote), count);
-    else
-        std::memcpy(reinterpret_cast<void*>(remote), local, count);
+    uint8_t* address = reinterpret_cast<uint8_t*>(remote);
+    for (int i = 0; i < 2; ++i) {
+        if (in)
+            std::memcpy(local.piece[i], address, local.bytes[i]);
+        else
+            std::memcpy(address, local.piece[i], local.bytes[i]);
+        address += local.bytes[i];
+    }
     return 0;
+}
+
+Local One(void* bytes, size_t count) { return Local{{static_cast<uint8_t*>(bytes), nullptr}, {count, 0}}; }
+
+Local Two(const HXR5SimUserMemory::Pieces& p, size_t count) {
+    const size_t first = count < p.firstBytes ? count : p.firstBytes;
+    return Local{{static_cast<uint8_t*>(p.first), static_cast<uint8_t*>(p.second)}, {first, count - first}};
 }
 
 }  // namespace
 
 int HXR5SimUserMemory::CopyIn(void* to, uint64_t fromAddress, size_t count) {
-    return Copy(true, to, fromAddress, count);
+    return Copy(true, One(to, count), fromAddress, count);
 }
 
 int HXR5SimUserMemory::CopyOut(uint64_t toAddress, const void* from, size_t count) {
-    return Copy(false, const_cast<void*>(from), toAddress, count);
+    return Copy(false, One(const_cast<void*>(from), count), toAddress, count);
+}
+
+int HXR5SimUserMemory::CopyIn(const Pieces& to, uint64_t fromAddress, size_t count) {
+    return Copy(true, Two(to, count), fromAddress, count);
+}
+
+int HXR5SimUserMemory::CopyOut(uint64_t toAddress, const Pieces& from, size_t count) {
+    return Copy(false, Two(from, count), toAddress, count);
 }

@@ -1,0 +1,155 @@
+// The mailbox FIFOs as a driver moves blocks through them: the copy of a
+// block runs without the card's lock (a register request gets through
+// meanwhile, and sees the FIFO as busy), a clear in the middle of a take
+// leaves the taken words and the new ones whole, and the mark of a process
+// that ended in the middle of its copy does not close the FIFO.
+#include "hxr5_sim_fifo.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "hxr5_sim_far_side.h"
+#include "hxr5_sim_port_test_support.h"
+
+namespace {
+
+// The mailbox block at the default base 0x400000.
+constexpr uint32_t kStatus = 0x100004;
+constexpr uint32_t kControl = 0x10000B;
+
+class HXR5SimFifoTest : public HXR5SimPortFixture {
+public:
+    HXR5SimProfile::Options Options() override {
+        HXR5SimProfile::Options options;
+        options.fifoDepth = 8;
+        return options;
+    }
+    // A put into the send FIFO (or the receive one) of count words from `first` on.
+    uint32_t Put(bool toCard, uint32_t first, uint32_t count, int64_t timeoutNs = 1000000000) {
+        std::vector<uint32_t> words(count);
+        for (uint32_t i = 0; i < count; ++i)
+            words[i] = first + i;
+        return card->PutWords(toCard, words.data(), count, timeoutNs);
+    }
+    std::vector<uint32_t> Take(bool toCard, uint32_t count, int64_t timeoutNs = 1000000000) {
+        std::vector<uint32_t> words(count);
+        const uint32_t r = card->TakeWords(toCard, count, timeoutNs, [&](const uint32_t* taken) {
+            std::copy(taken, taken + count, words.begin());
+            return 0u;
+        });
+        return r == 0 ? words : std::vector<uint32_t>{};
+    }
+};
+
+std::vector<uint32_t> Counting(uint32_t first, uint32_t count) {
+    std::vector<uint32_t> words(count);
+    for (uint32_t i = 0; i < count; ++i)
+        words[i] = first + i;
+    return words;
+}
+
+}  // namespace
+
+TEST_F(HXR5SimFifoTest, ABlockIsCopiedWithoutTheCardsLock) {
+    // Inside the copy a register request gets the lock; Status shows the
+    // send FIFO full while a block is on its way in, the receive FIFO empty
+    // while one is on its way out.
+    uint32_t duringPut = 0xFF, duringTake = 0xFF;
+    ASSERT_EQ(card->PutWordsFrom(true, 3, 1000000000,
+                                 [&](const HXR5SimFifo::Runs& runs) {
+                                     for (uint32_t i = 0; i < runs.firstCount; ++i)
+                                         runs.first[i] = 10 + i;
+                                     return card->ReadRegister(kStatus, duringPut);
+                                 }),
+              0u);
+    EXPECT_EQ(duringPut, 3u) << "receive empty, send busy";
+    ASSERT_EQ(Put(false, 20, 2), 0u);
+    ASSERT_EQ(card->TakeWordsInto(false, 2, 1000000000,
+                                  [&](const HXR5SimFifo::Runs&) { return card->ReadRegister(kStatus, duringTake); }),
+              0u);
+    EXPECT_EQ(duringTake, 1u) << "receive busy, send not full";
+    EXPECT_EQ(Take(true, 3), Counting(10, 3));
+
+    // A second put waits for the one on its way and lands behind it.
+    std::thread second;
+    ASSERT_EQ(card->PutWordsFrom(true, 2, 1000000000,
+                                 [&](const HXR5SimFifo::Runs& runs) {
+                                     second = std::thread([&] { EXPECT_EQ(Put(true, 50, 2), 0u); });
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                     runs.first[0] = 40;
+                                     runs.first[1] = 41;
+                                     return 0u;
+                                 }),
+              0u);
+    second.join();
+    EXPECT_EQ(Take(true, 4), (std::vector<uint32_t>{40, 41, 50, 51}));
+    // A copy that fails puts nothing.
+    EXPECT_EQ(card->PutWordsFrom(true, 2, 0, [](const HXR5SimFifo::Runs&) { return uint32_t(EFAULT); }),
+              uint32_t(EFAULT));
+    EXPECT_EQ(card->FifoCount(true), 0u);
+}
+
+TEST_F(HXR5SimFifoTest, AClearInTheMiddleOfATakeKeepsTheTakenAndTheNewWordsWhole) {
+    ASSERT_EQ(Put(false, 100, 6), 0u);
+    std::vector<uint32_t> taken;
+    HXR5SimFarSide far(card);
+    ASSERT_EQ(card->TakeWords(false, 6, 1000000000,
+                              [&](const uint32_t* words) {
+                                  // The host clears its receive FIFO and the far side
+                                  // fills it again: the new words may not land on the
+                                  // ones still being copied (the ring holds 8).
+                                  EXPECT_EQ(card->WriteRegister(kControl, 2), 0u);
+                                  const std::vector<uint32_t> fresh = Counting(200, 2);
+                                  EXPECT_EQ(far.Push(fresh.data(), 2, 100), 0u);
+                                  const std::vector<uint32_t> more = Counting(300, 3);
+                                  EXPECT_EQ(far.Push(more.data(), 3, 0), uint32_t(ETIMEDOUT))
+                                      << "no room while the cleared words are still being copied";
+                                  taken.assign(words, words + 6);
+                                  return 0u;
+                              }),
+              0u);
+    EXPECT_EQ(taken, Counting(100, 6));
+    EXPECT_EQ(card->FifoCount(false), 2u) << "the clear took the six, the take no more";
+    EXPECT_EQ(Take(false, 2), Counting(200, 2));
+    EXPECT_EQ(Put(false, 300, 8), 0u) << "the whole ring is free again";
+}
+
+TEST_F(HXR5SimFifoTest, TheMarkOfAProcessThatEndedMidCopyDoesNotCloseTheFifo) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    struct Case {
+        const char* what;
+        uint32_t pid;
+        bool put;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{"a put of a process that ended", uint32_t(child), true, 0},
+                          Case{"a take of a process that ended", uint32_t(child), false, 0},
+                          Case{"a put of a live process", 1, true, uint32_t(ETIMEDOUT)},
+                          Case{"a take of a live process", 1, false, uint32_t(ETIMEDOUT)}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Put(true, 1, 1), 0u);
+        {
+            HXR5SimCard::Guard guard(*card);
+            ASSERT_TRUE(guard.Held());
+            (c.put ? card->Shared().toCard.putter : card->Shared().toCard.taker).store(c.pid);
+        }
+        uint32_t word = 0;
+        EXPECT_EQ(c.put ? Put(true, 2, 1, 50000000)
+                        : card->TakeWords(true, 1, 50000000, [&](const uint32_t* w) { return word = *w, 0u; }),
+                  c.expected);
+        HXR5SimCard::Guard guard(*card);
+        card->Shared().toCard.putter.store(0);
+        card->Shared().toCard.taker.store(0);
+        card->FifoLocked(true).Clear();
+    }
+}
