@@ -133,18 +133,19 @@ int HXR5SimSocket::SendAll(const void* bytes, size_t count, const std::atomic<bo
     while (done < count) {
         if (stop.load())
             return EINTR;
-        const int n = Wait(fd, POLLOUT, kSliceMs);
-        if (n < 0)
-            return errno;
-        if (n == 0)
+        // Room is there most of the time: the wait only when the send would block.
+        const ssize_t sent =
+            send(fd, static_cast<const uint8_t*>(bytes) + done, count - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0) {
+            done += static_cast<size_t>(sent);
             continue;
-        const ssize_t sent = send(fd, static_cast<const uint8_t*>(bytes) + done, count - done, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            return errno == EPIPE ? ECONNRESET : errno;
         }
-        done += static_cast<size_t>(sent);
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return errno == EPIPE ? ECONNRESET : errno;
+        if (Wait(fd, POLLOUT, kSliceMs) < 0 && errno != EINTR)
+            return errno;
     }
     return 0;
 }
