@@ -38,7 +38,7 @@ TunSession::TunSession(std::shared_ptr<TunDevice> device, uint32_t capacity)
 TunSession::~TunSession() {
     if (writer.joinable()) {
         {
-            std::lock_guard<std::mutex> hold(lock);
+            std::lock_guard<std::mutex> hold(sendLock);
             stopping = true;
         }
         wake.notify_all();
@@ -87,7 +87,7 @@ int TunSession::start() {
     return error;
 }
 
-TunSession::Packet TunSession::take(uint32_t size) {
+TunSession::Packet TunSession::Side::take(uint32_t size) {
     Packet packet;
     packet.large = size > kSmallBuffer;
     auto& spare = packet.large ? spareLarge : spareSmall;
@@ -99,26 +99,35 @@ TunSession::Packet TunSession::take(uint32_t size) {
     }
     packet.bytes = packet.storage.get();
     packet.size = size;
-    bytesHeld += size;
     return packet;
 }
 
-void TunSession::recycle(Packet& packet) {
-    bytesHeld -= packet.size;
-    auto& spare = packet.large ? spareLarge : spareSmall;
-    if (spare.size() < (packet.large ? kSpareLarge : kSpareSmall)) {
-        spare.push_back(std::move(packet.storage));
+void TunSession::Side::recycle(std::unique_ptr<uint8_t[]> storage, bool large) {
+    auto& spare = large ? spareLarge : spareSmall;
+    if (spare.size() < (large ? kSpareLarge : kSpareSmall)) {
+        spare.push_back(std::move(storage));
     }
-    packet.storage.reset();
 }
 
-bool TunSession::forget(const uint8_t* packet, Packet& taken) {
+void TunSession::Side::recycle(Packet& packet) { recycle(std::move(packet.storage), packet.large); }
+
+bool TunSession::Side::forget(const uint8_t* packet, Packet& taken) {
     auto found = outstanding.find(packet);
     if (found == outstanding.end()) {
         return false;
     }
     taken = std::move(found->second);
     outstanding.erase(found);
+    return true;
+}
+
+bool TunSession::hold(uint64_t bytes) {
+    uint64_t held = bytesHeld.load();
+    do {
+        if (held + bytes > capacity) {
+            return false;
+        }
+    } while (!bytesHeld.compare_exchange_weak(held, held + bytes));
     return true;
 }
 
@@ -132,56 +141,68 @@ void TunSession::signalReady(bool on) {
 }
 
 bool TunSession::readDevice(int& error) {
-    // The packet's size is not known before the read: a large buffer.
-    Packet buffer = take(WINTUN_MAX_IP_PACKET_SIZE);
+    // The packet's size is not known before the read: a large buffer, its
+    // largest packet counted as held until the read tells.
+    if (!hold(WINTUN_MAX_IP_PACKET_SIZE)) {
+        error = ENOBUFS;
+        return false;
+    }
+    Packet buffer = received.take(WINTUN_MAX_IP_PACKET_SIZE);
     ssize_t count;
     do {
         count = ::read(device->descriptor(), buffer.storage.get(), kLargeBuffer);
     } while (count < 0 && errno == EINTR);
+    letGo(WINTUN_MAX_IP_PACKET_SIZE);
     if (count <= 0) {
         // A read of nothing hands out nothing.
         error = count < 0 ? errno : EAGAIN;
-        recycle(buffer);
+        received.recycle(buffer);
         return false;
     }
-    // Held from here on: what it turns into.
-    bytesHeld -= buffer.size;
     buffer.size = 0;
     VnetHeader header{};
     if (static_cast<size_t>(count) <= kHeaderSize) {
-        recycle(buffer);
+        received.recycle(buffer);
         return true;  // nothing behind the header: read again
     }
     std::memcpy(&header, buffer.storage.get(), kHeaderSize);
     uint8_t* packet = buffer.storage.get() + kHeaderSize;
     const size_t length = static_cast<size_t>(count) - kHeaderSize;
 
+    // Whole where it lies.
+    auto keepWhole = [&](size_t size) {
+        if (!hold(size)) {
+            // As a full ring would: the packet is lost (TCP sends it again).
+            received.recycle(buffer);
+            error = ENOBUFS;
+            return false;
+        }
+        buffer.bytes = packet;
+        buffer.size = static_cast<uint32_t>(size);
+        ready.push_back(std::move(buffer));
+        return true;
+    };
     TcpSegmenter::Result result;
     if (!TcpSegmenter::needsSegmentation(header)) {
         result = TcpSegmenter::finishChecksum(header, packet, length);
         if (result == TcpSegmenter::Result::Ok) {
-            buffer.bytes = packet;
-            buffer.size = static_cast<uint32_t>(length);
-            bytesHeld += buffer.size;
-            ready.push_back(std::move(buffer));
-            return true;
+            return keepWhole(length);
         }
     } else {
         TcpSegmenter::Plan plan;
         result = TcpSegmenter::plan(header, packet, length, plan);
-        if (result == TcpSegmenter::Result::Ok && bytesHeld + plan.totalBytes > capacity) {
-            // As a full ring would: the packet is lost, TCP sends it again.
-            recycle(buffer);
-            error = ENOBUFS;
-            return false;
-        }
         if (result == TcpSegmenter::Result::Ok) {
+            if (!hold(plan.totalBytes)) {
+                received.recycle(buffer);
+                error = ENOBUFS;
+                return false;
+            }
             for (size_t i = 0; i < plan.count; ++i) {
-                Packet segment = take(static_cast<uint32_t>(TcpSegmenter::segmentSize(plan, i)));
+                Packet segment = received.take(static_cast<uint32_t>(TcpSegmenter::segmentSize(plan, i)));
                 TcpSegmenter::writeSegment(plan, packet, i, segment.bytes);
                 ready.push_back(std::move(segment));
             }
-            recycle(buffer);
+            received.recycle(buffer);
             return true;
         }
     }
@@ -192,19 +213,16 @@ bool TunSession::readDevice(int& error) {
                           (result == TcpSegmenter::Result::Unsupported ? L": unsupported segmentation"
                                                                        : L": malformed offload header"));
     }
-    recycle(buffer);
+    received.recycle(buffer);
     return true;
 }
 
 uint8_t* TunSession::receive(uint32_t* size, int& error) {
-    std::lock_guard<std::mutex> hold(lock);
+    // Only the receiving side waits here, also while a read runs.
+    std::lock_guard<std::mutex> hold(receiveLock);
     for (int reads = 0; ready.empty(); ++reads) {
         if (reads == kReadsPerReceive) {
             error = EAGAIN;
-            return nullptr;
-        }
-        if (bytesHeld + WINTUN_MAX_IP_PACKET_SIZE > capacity) {
-            error = ENOBUFS;
             return nullptr;
         }
         if (!readDevice(error)) {
@@ -216,38 +234,39 @@ uint8_t* TunSession::receive(uint32_t* size, int& error) {
     signalReady(!ready.empty());
     uint8_t* bytes = packet.bytes;
     *size = packet.size;
-    outstanding.emplace(bytes, std::move(packet));
+    received.outstanding.emplace(bytes, std::move(packet));
     return bytes;
 }
 
 void TunSession::releaseReceived(const uint8_t* packet) {
-    std::lock_guard<std::mutex> hold(lock);
+    std::lock_guard<std::mutex> hold(receiveLock);
     Packet taken;
-    if (forget(packet, taken)) {
-        recycle(taken);
+    if (received.forget(packet, taken)) {
+        letGo(taken.size);
+        received.recycle(taken);
     }
 }
 
 uint8_t* TunSession::allocateSend(uint32_t size, int& error) {
-    std::lock_guard<std::mutex> hold(lock);
     if (size == 0 || size > WINTUN_MAX_IP_PACKET_SIZE) {
         error = EINVAL;
         return nullptr;
     }
-    if (bytesHeld + size > capacity) {
+    if (!hold(size)) {
         error = ENOBUFS;
         return nullptr;
     }
-    Packet packet = take(size);
+    std::lock_guard<std::mutex> hold(sendLock);
+    Packet packet = sent.take(size);
     uint8_t* bytes = packet.bytes;
-    outstanding.emplace(bytes, std::move(packet));
+    sent.outstanding.emplace(bytes, std::move(packet));
     return bytes;
 }
 
 void TunSession::send(const uint8_t* packet) {
-    std::unique_lock<std::mutex> hold(lock);
+    std::unique_lock<std::mutex> hold(sendLock);
     Packet taken;
-    if (!forget(packet, taken)) {
+    if (!sent.forget(packet, taken)) {
         return;
     }
     if (!writing && pending.empty() && !TcpCoalescer::isCandidate(taken.bytes, taken.size)) {
@@ -258,9 +277,10 @@ void TunSession::send(const uint8_t* packet) {
         VnetHeader header{};
         iovec iov[2] = {{&header, sizeof header}, {taken.bytes, taken.size}};
         writeVector(iov, 2);
+        letGo(taken.size);
         hold.lock();
         writing = false;
-        recycle(taken);
+        sent.recycle(taken);
         if (!pending.empty()) {
             wake.notify_one();
         }
@@ -279,8 +299,7 @@ void TunSession::writerLoop() {
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     std::vector<Packet> run;
-    std::vector<std::unique_ptr<uint8_t[]>> freedSmall, freedLarge;
-    std::unique_lock<std::mutex> hold(lock);
+    std::unique_lock<std::mutex> hold(sendLock);
     for (;;) {
         wake.wait(hold, [this] { return (!pending.empty() && !writing) || (stopping && !writing); });
         if (pending.empty()) {
@@ -290,26 +309,17 @@ void TunSession::writerLoop() {
         writing = true;
         hold.unlock();
         writeRun(run);
-        // The buffers are sorted out before the lock is taken again: the
-        // sender waits for it only while they are handed back in bulk.
-        freedSmall.clear();
-        freedLarge.clear();
         uint64_t freedBytes = 0;
         for (Packet& packet : run) {
             freedBytes += packet.size;
-            (packet.large ? freedLarge : freedSmall).push_back(std::move(packet.storage));
+        }
+        letGo(freedBytes);
+        hold.lock();
+        // The buffers go back in bulk, for the next packets to be sent.
+        for (Packet& packet : run) {
+            sent.recycle(packet);
         }
         run.clear();
-        hold.lock();
-        bytesHeld -= freedBytes;
-        for (auto [freed, spare, keep] :
-             {std::tuple{&freedSmall, &spareSmall, kSpareSmall}, std::tuple{&freedLarge, &spareLarge, kSpareLarge}}) {
-            const size_t room = keep > spare->size() ? keep - spare->size() : 0;
-            const size_t moved = std::min(room, freed->size());
-            spare->insert(spare->end(), std::make_move_iterator(freed->end() - static_cast<long>(moved)),
-                          std::make_move_iterator(freed->end()));
-            freed->resize(freed->size() - moved);
-        }
         writing = false;
     }
 }

@@ -8,10 +8,12 @@
 // thread of the session writes what was sent, joining consecutive segments
 // of a TCP flow into one write that the kernel takes as a whole; a packet
 // that joins nothing goes down at once from the sending thread while the
-// writer is idle. Thread-safe; the session must not be used after
-// WintunEndSession.
+// writer is idle. Receiving and sending each have a lock of their own, so
+// one thread may receive while another sends. Thread-safe; the session must
+// not be used after WintunEndSession.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -54,17 +56,32 @@ private:
         uint32_t size = 0;
         bool large = false;  // storage of kLargeBuffer bytes, else kSmallBuffer
     };
+    // The packets of one direction that the caller holds, and the buffers
+    // freed for reuse; each direction has its own, under its own lock, so
+    // that receiving and sending never wait for each other.
+    struct Side {
+        std::unordered_map<const uint8_t*, Packet> outstanding;
+        std::vector<std::unique_ptr<uint8_t[]>> spareSmall;
+        std::vector<std::unique_ptr<uint8_t[]>> spareLarge;
 
-    // A packet of size bytes (at most WINTUN_MAX_IP_PACKET_SIZE) in a buffer
-    // of the fitting class, reusing freed ones; counted as held.
-    Packet take(uint32_t size);
-    // Gives a packet's buffer back and its bytes up. Lock held.
-    void recycle(Packet& packet);
-    // Removes a handed-out packet; false when the pointer is not one.
-    bool forget(const uint8_t* packet, Packet& taken);
-    // One read from the device into ready; false when nothing came (error set).
+        // A packet of size bytes (at most WINTUN_MAX_IP_PACKET_SIZE) in a
+        // buffer of the fitting class, reusing a freed one.
+        Packet take(uint32_t size);
+        // Keeps a packet's buffer for reuse (up to the spare limits).
+        void recycle(Packet& packet);
+        void recycle(std::unique_ptr<uint8_t[]> storage, bool large);
+        // Removes a handed-out packet; false when the pointer is not one.
+        bool forget(const uint8_t* packet, Packet& taken);
+    };
+
+    // Counts bytes as held when they fit the capacity; false otherwise.
+    bool hold(uint64_t bytes);
+    void letGo(uint64_t bytes) { bytesHeld.fetch_sub(bytes); }
+    // One read from the device into ready; false when nothing came (error
+    // set). receiveLock held.
     bool readDevice(int& error);
     // Keeps the wait descriptor readable exactly while ready holds packets.
+    // receiveLock held.
     void signalReady(bool on);
 
     void writerLoop();
@@ -73,21 +90,25 @@ private:
 
     std::shared_ptr<TunDevice> device;
     const uint32_t capacity;
-    alignas(64) std::mutex lock;
     // Bytes of the packets handed out, ready or waiting to be written.
-    uint64_t bytesHeld = 0;
-    std::unordered_map<const uint8_t*, Packet> outstanding;
-    std::vector<std::unique_ptr<uint8_t[]>> spareSmall;
-    std::vector<std::unique_ptr<uint8_t[]>> spareLarge;
+    std::atomic<uint64_t> bytesHeld{0};
+
+    // Receiving.
+    alignas(64) std::mutex receiveLock;
+    Side received;
     // Packets cut from a large segment, not yet handed out.
     std::deque<Packet> ready;
-
     // Readable while the device or ready has packets: an epoll set of the
     // device and readyEvent (an eventfd set while ready is not empty).
     int waitFd = -1;
     int readyEvent = -1;
     bool readySignalled = false;
+    // Received packets dropped as malformed or unsupported (the first is logged).
+    uint64_t receiveDrops = 0;
 
+    // Sending.
+    alignas(64) std::mutex sendLock;
+    Side sent;
     std::thread writer;
     std::condition_variable wake;
     std::vector<Packet> pending;  // sent, not yet written
@@ -96,6 +117,4 @@ private:
     TcpCoalescer coalescer;  // the writer's
     // Failed writes since the last one that worked (only the first is logged).
     uint64_t writeFailures = 0;
-    // Received packets dropped as malformed or unsupported (the first is logged).
-    uint64_t receiveDrops = 0;
 };
