@@ -5,9 +5,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "message.h"
 #include "quillor_settings.h"
+#include "tun_if.h"
 #include "zok_result.h"
 
 class ChannelIF {
@@ -53,6 +55,16 @@ public:
     // Server: replaces the current connection with a client that waits to be
     // accepted; false (nothing changed) when none waits.
     virtual bool takeWaitingPeer() { return false; }
+    // A channel that receives on a thread of its own may write "IP" frames to
+    // the tunnel's adapter from there, rather than hand them out through
+    // receive (one thread hand-over less per run of frames): the manager lends
+    // it an adapter whose sendsFromAnyThread is true while the tunnel runs, and
+    // takes it back (null) before the adapter's session closes; taking it back
+    // returns once the channel's thread no longer uses it. False: this channel
+    // hands every frame out through receive.
+    virtual bool lendAdapter(TunIF*) { return false; }
+    // The frames written to a lent adapter since the last call, appended.
+    virtual void takeAdapterWrites(std::vector<AdapterWrite>&) {}
 
     AppMode getMode() const { return settings.mode; }
 

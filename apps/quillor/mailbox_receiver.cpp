@@ -85,6 +85,27 @@ void MailboxReceiver::noteBad(const BadFrame& frame) {
     badLoggedNs = now;
 }
 
+void MailboxReceiver::setAdapter(TunIF* tun) {
+    std::lock_guard<std::mutex> guard(adapterLock);
+    adapter = tun;
+}
+
+void MailboxReceiver::takeAdapterWrites(std::vector<AdapterWrite>& out) {
+    std::lock_guard<std::mutex> guard(writesLock);
+    out.insert(out.end(), writes.begin(), writes.end());
+    writes.clear();
+}
+
+void MailboxReceiver::writeToAdapter(const uint8_t* packet, uint16_t length, size_t frameBytes) {
+    // An empty packet carries nothing, as on the run loop's way.
+    if (length == 0 || adapter->sendPacket(packet, length) != Ok)
+        return;
+    // One time for the frames of one take: the meter keeps them as one entry.
+    if (takeNs == 0)
+        takeNs = SteadyClock::nowNs();
+    written.push_back({takeNs, static_cast<uint32_t>(frameBytes)});
+}
+
 ZOKResult MailboxReceiver::takeWhole(size_t& begin, size_t end, std::vector<Item>& batch) {
     const uint8_t* bytes = stream.data();
     while (end > begin) {
@@ -121,6 +142,11 @@ ZOKResult MailboxReceiver::takeWhole(size_t& begin, size_t end, std::vector<Item
                 begin += next;
                 continue;
             }
+            if (adapter != nullptr) {
+                writeToAdapter(payload, h.length, h.frameSize());
+                begin += words;
+                continue;
+            }
         }
         Item item;
         item.result = Message::create(h.key, h.length, payload, item.message);
@@ -145,7 +171,22 @@ void MailboxReceiver::run() {
     uint32_t skips = 0, skipRun = 0;
     for (;;) {
         size_t begin = 0;
-        const ZOKResult failure = takeWhole(begin, end, batch);
+        ZOKResult failure;
+        {
+            std::lock_guard<std::mutex> guard(adapterLock);
+            takeNs = 0;
+            failure = takeWhole(begin, end, batch);
+        }
+        if (!written.empty()) {
+            std::lock_guard<std::mutex> guard(writesLock);
+            for (const AdapterWrite& w : written) {
+                if (writes.size() < kMostWritesKept)
+                    writes.push_back(w);
+                else
+                    writes.back().bytes += w.bytes;
+            }
+            written.clear();
+        }
         if (!batch.empty() && !deliver(batch))
             return;
         // A failure went to the run loop last.

@@ -11,11 +11,14 @@
 // burst and dropped; where an IP frame begins inside it, reading goes on
 // there (a lying length word does not swallow the frames after it).
 // A failure (the card refused a transfer, a frame broke off) is queued after
-// the frames before it and ends receiving until the next start. start and
-// stop come from one owner thread; take, hasPending and descriptor from the
-// run loop. The mailbox must have its transfer hooks (else frames are taken
-// one at a time) and outlive the receiver; no one else may receive from it
-// while it runs.
+// the frames before it and ends receiving until the next start. While an
+// adapter is lent to it, the receiver writes "IP" frames to the adapter
+// itself (one thread hand-over less per run of frames), and only the others
+// wait for the run loop. start, stop and setAdapter come from one owner
+// thread; take, hasPending, descriptor and takeAdapterWrites from the run
+// loop. The mailbox must have its transfer hooks (else frames are taken one
+// at a time) and outlive the receiver; no one else may receive from it while
+// it runs.
 #pragma once
 
 #include <atomic>
@@ -28,6 +31,7 @@
 
 #include "mailbox.h"
 #include "stop_event.h"
+#include "tun_if.h"
 
 class MailboxReceiver {
 public:
@@ -52,11 +56,21 @@ public:
     // Frames dropped because their bytes were not what their key says.
     uint64_t badFrames() const { return bad.load(); }
 
+    // "IP" frames from now on go to this adapter from the receiver's thread
+    // (its sendsFromAnyThread must be true); null takes it back, returning
+    // once no frame is being written to it.
+    void setAdapter(TunIF* tun);
+    // The frames written to the lent adapter since the last call, appended.
+    void takeAdapterWrites(std::vector<AdapterWrite>& out);
+
     // Frames held before the receiver waits for room.
     static constexpr size_t kDefaultCapacity = 256;
     // Longest wait of one transfer for a frame to begin, milliseconds: a stop
     // is seen within it.
     static constexpr uint32_t kWaitSliceMs = 100;
+    // Writes kept for the meter between two looks of the run loop; beyond,
+    // they count into the last one.
+    static constexpr size_t kMostWritesKept = 65536;
     // FIFO words held at most: two of the largest frames.
     static constexpr size_t kStreamWords = 2 * (Message::kHeaderSize + Message::kMaxPayload + 3) / 4;
 
@@ -74,12 +88,15 @@ private:
 
     void run();
     void runFrames();
-    // The whole frames from word `begin` on into `batch`; `begin` moves past
-    // them. A header no frame can have: its failure, else Ok.
+    // The whole frames from word `begin` on into `batch` (or, the "IP" ones,
+    // to the lent adapter); `begin` moves past them. A header no frame can
+    // have: its failure, else Ok. adapterLock held.
     ZOKResult takeWhole(size_t& begin, size_t end, std::vector<Item>& batch);
     // Hands the items to the run loop, waiting for room; false once stopping.
     bool deliver(std::vector<Item>& items);
     void noteBad(const BadFrame& frame);
+    // Writes one "IP" frame's packet to the lent adapter. adapterLock held.
+    void writeToAdapter(const uint8_t* packet, uint16_t length, size_t frameBytes);
 
     Mailbox& mailbox;
     std::vector<Item> queue;  // a ring: `count` filled ones from `head` on
@@ -92,6 +109,12 @@ private:
     StopEvent ready;              // set while an item waits
     std::vector<uint8_t> stream;  // words of the FIFO taken and not yet handed on
     std::atomic<uint64_t> bad{0};
+    std::mutex adapterLock;  // held by the receiver while it takes frames
+    TunIF* adapter = nullptr;
+    std::vector<AdapterWrite> written;  // the receiver's, handed on after each take
+    int64_t takeNs = 0;                 // steady clock of the take's first write, 0 before
+    std::mutex writesLock;
+    std::vector<AdapterWrite> writes;  // for takeAdapterWrites
     uint64_t badUnlogged = 0;
     int64_t badLoggedNs = 0;
     std::thread thread;

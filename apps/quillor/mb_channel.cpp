@@ -211,3 +211,15 @@ ZOKResult MBChannel::flush() {
 void MBChannel::onSendTimeout() { mailbox.writeControl(Mailbox::kControlSendTimeout); }
 
 void MBChannel::onRecvTimeout() { mailbox.writeControl(Mailbox::kControlRecvTimeout); }
+
+bool MBChannel::lendAdapter(TunIF* tun) {
+    if (!receiver)
+        return false;
+    receiver->setAdapter(tun);
+    return true;
+}
+
+void MBChannel::takeAdapterWrites(std::vector<AdapterWrite>& out) {
+    if (receiver)
+        receiver->takeAdapterWrites(out);
+}

@@ -50,6 +50,9 @@ public:
     ZOKResult flush() override;
     void beginSendBatch() override { batching = true; }
     ZOKResult endSendBatch() override;
+    // With the transfer hooks, its receiver writes "IP" frames to the lent adapter.
+    bool lendAdapter(TunIF* tun) override;
+    void takeAdapterWrites(std::vector<AdapterWrite>& out) override;
 
     // Bytes of frames one batch transfer carries at most.
     static constexpr size_t kBatchBytes = 64 * 1024;

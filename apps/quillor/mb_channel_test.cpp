@@ -10,6 +10,9 @@
 
 #include <unistd.h>
 
+#include <mutex>
+#include <thread>
+
 #include "chxr5_card.h"
 #include "log_capture_test_support.h"
 #include "mailbox_test_support.h"
@@ -357,6 +360,79 @@ TEST_F(MBChannelTest, BatchesAndRunsOfFramesKeepEveryFrameInOrder) {
         EXPECT_EQ(got[i]->getKey(), 3);
         EXPECT_EQ(payloadOf(got[i]), payloads[i]) << "frame " << i;
     }
+}
+
+// An adapter that another thread may write to: what it was given, in order,
+// and which thread gave it.
+class ThreadSafeTun : public TunIF {
+public:
+    bool isOpen() override { return true; }
+    bool openSession() override { return true; }
+    bool closeSession() override { return true; }
+    ZOKResult recvMsg(MessagePtr&) override { return ZOKResult::Null; }
+    ZOKResult sendMsg(const MessagePtr& m) override { return sendPacket(m->getPayload(), m->getPayloadLength()); }
+    ZOKResult sendPacket(const uint8_t* packet, size_t length) override {
+        std::lock_guard<std::mutex> hold(lock);
+        packets.emplace_back(packet, packet + length);
+        threads.push_back(std::this_thread::get_id());
+        return ZOKResult::Ok;
+    }
+    bool sendsFromAnyThread() const override { return true; }
+    bool isRecvReady() override { return false; }
+    bool isSendReady() override { return true; }
+    size_t count() {
+        std::lock_guard<std::mutex> hold(lock);
+        return packets.size();
+    }
+
+    std::mutex lock;
+    std::vector<std::vector<uint8_t>> packets;
+    std::vector<std::thread::id> threads;
+};
+
+// With the adapter lent, the receiver writes IP frames to it itself, in
+// order, while the other frames still wait for the run loop; taken back, IP
+// frames wait for the run loop again.
+TEST_F(MBChannelTest, ALentAdapterGetsTheIpFramesFromTheReceiverItself) {
+    MBChannel channel(ChannelSettings(), Entry());
+    ASSERT_TRUE(channel.initServer());
+    ASSERT_TRUE(channel.connect());
+    ThreadSafeTun tun;
+    ASSERT_TRUE(channel.lendAdapter(&tun));
+    const std::vector<uint8_t> a = ipv4Ping(84, 1), b = ipv4Ping(1500, 2), c = ipv4Ping(28, 3);
+    std::vector<uint32_t> words;
+    for (const auto& [key, payload] : std::vector<std::pair<uint16_t, std::vector<uint8_t>>>{
+             {6, a}, {0, {}}, {6, b}, {6, {}}, {3, {'{', '}'}}, {6, c}}) {
+        const std::vector<uint32_t> w = frameWords(key, uint16_t(payload.size()), payload);
+        words.insert(words.end(), w.begin(), w.end());
+    }
+    ASSERT_EQ(far->Push(words.data(), uint32_t(words.size()), 5000), 0u);
+    ASSERT_TRUE(ZOKWaitUntil([&] { return tun.count() == 3; }));
+    EXPECT_EQ(tun.packets, (std::vector<std::vector<uint8_t>>{a, b, c})) << "an empty IP frame carries nothing";
+    for (const std::thread::id& t : tun.threads)
+        EXPECT_NE(t, std::this_thread::get_id());
+    const std::vector<MessagePtr> control = receiveFrames(channel, 2);
+    ASSERT_EQ(control.size(), 2u);
+    EXPECT_EQ(control[0]->getKey(), 0);
+    EXPECT_EQ(control[1]->getKey(), 3);
+    MessagePtr in;
+    EXPECT_EQ(channel.receive(in, false), ZOKResult::TryAgain);
+    std::vector<AdapterWrite> writes;
+    channel.takeAdapterWrites(writes);
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(writes[0].bytes, 4 + a.size()) << "frame bytes, as the meter counts them";
+    EXPECT_EQ(writes[1].bytes, 4 + b.size());
+    EXPECT_LE(writes[0].timeNs, writes[2].timeNs);
+    writes.clear();
+    channel.takeAdapterWrites(writes);
+    EXPECT_TRUE(writes.empty()) << "each write is told once";
+
+    ASSERT_TRUE(channel.lendAdapter(nullptr));
+    ASSERT_EQ(far->PushFrame(6, a.data(), uint32_t(a.size()), 5000), 0u);
+    const std::vector<MessagePtr> got = receiveFrames(channel, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(payloadOf(got[0]), a);
+    EXPECT_EQ(tun.count(), 3u);
 }
 
 TEST_F(MBChannelTest, ACardThatGoesFailsTheChannel) {

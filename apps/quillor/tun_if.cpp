@@ -31,3 +31,10 @@ bool TunIF::setId(int newId) {
 }
 int TunIF::getId() { return id; }
 uint32_t TunIF::getMaxPacketSize() { return maxPacketSize; }
+
+ZOKResult TunIF::sendPacket(const uint8_t* packet, size_t length) {
+    if (length > Message::kMaxPayload)
+        return ZOKResult::InvalidSize;
+    MessagePtr message = makeMessage(MessageKey::IP, static_cast<uint16_t>(length), packet);
+    return message ? sendMsg(message) : ZOKResult::OutOfMemory;
+}

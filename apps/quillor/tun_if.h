@@ -1,14 +1,25 @@
 // TunIF: the virtual network adapter of one tunnel as the tunnel manager sees
 // it: addresses, identity, session and packet moves as "IP" messages. Used
-// from the run-loop thread only.
+// from the run-loop thread only, except that an adapter whose
+// sendsFromAnyThread is true takes sendPacket from one other thread while its
+// session is open (the manager lends it to a channel that receives on a
+// thread of its own, and takes it back before it closes the session).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "ipv4_address.h"
 #include "message.h"
 #include "zok_result.h"
+
+// One packet written to an adapter away from the run loop, for its meter:
+// when (steady clock) and the bytes of its frame.
+struct AdapterWrite {
+    int64_t timeNs = 0;
+    uint32_t bytes = 0;
+};
 
 class TunIF {
 public:
@@ -38,6 +49,9 @@ public:
     // for a packet that was dropped.
     virtual ZOKResult recvMsg(MessagePtr& out) = 0;
     virtual ZOKResult sendMsg(const MessagePtr& message) = 0;
+    // One packet's bytes, as sendMsg writes an "IP" message's payload.
+    virtual ZOKResult sendPacket(const uint8_t* packet, size_t length);
+    virtual bool sendsFromAnyThread() const { return false; }
     virtual bool isRecvReady() = 0;
     virtual bool isSendReady() = 0;
 

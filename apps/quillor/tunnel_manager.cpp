@@ -82,6 +82,8 @@ TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& set
 }
 
 TunnelManager::~TunnelManager() {
+    // The channel's thread lets go of the adapter before either goes.
+    takeTunBack();
     Logger::log(LogLevel::Info, "[%s] ChanSendQ: MaxSize=%zu MaxMessageSize=%zu", name.c_str(), sendQueue.getMaxSize(),
                 sendQueue.getMaxMessageSize());
     // The tunnel's network is free for the next one (or for its card, back).
@@ -109,6 +111,7 @@ bool TunnelManager::init() {
 }
 
 void TunnelManager::close() {
+    takeTunBack();
     if (channel) {
         channel->stop();
         channel.reset();
@@ -125,8 +128,11 @@ bool TunnelManager::isPausing() const {
 
 bool TunnelManager::tick() {
     // A manager whose card has gone waits, untouched, to be dropped.
-    if (state == TunnelState::STALE_CARD)
+    if (state == TunnelState::STALE_CARD) {
+        takeTunBack();
         return false;
+    }
+    meterAdapterWrites();
     const char* n = name.c_str();
     if (state == TunnelState::RESET && resumeNs != 0) {
         // The pause after an error is a real one: a closed or refusing peer is
@@ -154,7 +160,7 @@ bool TunnelManager::tick() {
             state = TunnelState::ERROR;
         }
         Logger::log(LogLevel::Warn, "[%s] Stopping Tunnel...", n);
-        if (tun && tun->isOpen() && !tun->closeSession())
+        if (tun && tun->isOpen() && !closeTunSession())
             state = TunnelState::ERROR;
         if (state != TunnelState::ERROR)
             state = TunnelState::CONNECT;
@@ -219,7 +225,47 @@ bool TunnelManager::tick() {
     // it refused (or a handler held back) is offered again from the next pass.
     if (queueStalled && channel && !channel->hasPendingSend())
         queueStalled = false;
+    lendTun();
     return state == TunnelState::TUNNEL_RUNNING;
+}
+
+void TunnelManager::lendTun() {
+    TunIF* wanted = state == TunnelState::TUNNEL_RUNNING && channel && tun && tun->isOpen() &&
+                            tun->sendsFromAnyThread() && !lendRefused
+                        ? tun.get()
+                        : nullptr;
+    if (wanted == lentTun)
+        return;
+    if (wanted == nullptr) {
+        takeTunBack();
+        return;
+    }
+    if (channel->lendAdapter(wanted))
+        lentTun = wanted;
+    else
+        lendRefused = true;
+}
+
+void TunnelManager::takeTunBack() {
+    if (lentTun == nullptr || !channel)
+        return;
+    channel->lendAdapter(nullptr);
+    lentTun = nullptr;
+    meterAdapterWrites();
+}
+
+bool TunnelManager::closeTunSession() {
+    takeTunBack();
+    return tun->closeSession();
+}
+
+void TunnelManager::meterAdapterWrites() {
+    if (!channel)
+        return;
+    adapterWrites.clear();
+    channel->takeAdapterWrites(adapterWrites);
+    for (const AdapterWrite& w : adapterWrites)
+        tunWriteMeter.add(w.bytes, w.timeNs);
 }
 
 uint32_t TunnelManager::dueInMs(int64_t nowNs) {
@@ -641,7 +687,7 @@ void TunnelManager::restartProtocol() {
     sessionWanted = false;
     sendQueue.clear();
     if (tun && tun->isOpen())
-        tun->closeSession();
+        closeTunSession();
     state = TunnelState::CHANNEL_UP;
     channelUpWatch.start();
     pongReceivedWatch.start();
@@ -708,7 +754,7 @@ ZOKResult TunnelManager::handleMessageReqChannelDetail(const MessagePtr&) {
                 "[%s] TunnelManager::handleMessageReqChannelDetail: Sending Channel details to server...", n);
     if (tun && tun->isOpen()) {
         Logger::log(LogLevel::Info, "[%s] Stop existing tunnel", n);
-        tun->closeSession();
+        closeTunSession();
     }
     nlohmann::json details = {{"messageProtocol", kMessageProtocol}};
     return pushMessage(ChannelDetail, details.dump()) ? Ok : Null;

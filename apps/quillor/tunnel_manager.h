@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "card_entry.h"
 #include "channel_if.h"
@@ -130,6 +131,13 @@ private:
     bool peerTakes(uint16_t key) const;
     // Ends the send batch of handleQueue; a channel that failed resets the tunnel.
     void endSendBatch();
+    // The adapter goes to the channel's own receiving thread while the tunnel
+    // runs (where both can), and comes back before its session closes.
+    void lendTun();
+    void takeTunBack();
+    bool closeTunSession();
+    // What the channel wrote to a lent adapter, into the adapter's meter.
+    void meterAdapterWrites();
     // Server: the client opened a fresh session on the same connection.
     void restartProtocol();
     // Server, before the handshake: drop or replace a peer that stalls.
@@ -171,6 +179,9 @@ private:
         bool ready = false;
     };
     Seen channelSeen, tunSeen;
+    TunIF* lentTun = nullptr;  // the adapter while the channel writes to it
+    bool lendRefused = false;  // the channel hands every frame out itself
+    std::vector<AdapterWrite> adapterWrites;
     RateMeter tunWriteMeter{5.0};
     RateMeter tunReadMeter{5.0};
 };

@@ -174,6 +174,48 @@ TEST_F(TunnelPair, ClientRestartIsAFreshSessionOnTheServer) {
     EXPECT_EQ(serverTun->getId(), 0);
 }
 
+// A channel that receives on a thread of its own gets the adapter while the
+// tunnel runs, and gives it back before the adapter's session closes (a
+// client's restart, an error); a channel that cannot take it is asked once.
+TEST_F(TunnelPair, AdapterIsLentWhileTheTunnelRunsAndTakenBackBeforeItsSessionCloses) {
+    serverChannel->lends = true;
+    serverTun->anyThread = true;
+    clientTun->anyThread = true;  // its channel does not take it
+    std::vector<TunIF*> lentAtClose;
+    serverTun->onCloseSession = [&] { lentAtClose.push_back(serverChannel->lent); };
+    ASSERT_TRUE(runUntil([&] { return bothRunning() && serverChannel->lent != nullptr; }));
+    EXPECT_EQ(serverChannel->lent, serverTun);
+    EXPECT_EQ(clientChannel->lendCalls.size(), 0u);
+
+    // What the channel wrote to it counts as written to the adapter.
+    serverApp.settings.showStats = true;
+    serverChannel->adapterWrites.push_back({SteadyClock::nowNs(), 1504});
+    {
+        LogCapture log(LogLevel::Info);
+        std::string seen;
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            runUntil([] { return false; }, 1);
+            seen += log.take();
+            return seen.find("[srv] [tun]") != std::string::npos;
+        }));
+        // The adapter's send side (what was written to it) saw the frame.
+        EXPECT_NE(seen.find("| send avg="), std::string::npos);
+        const std::string sendSide = seen.substr(seen.find("| send avg="));
+        EXPECT_NE(sendSide.find("max=1504B"), std::string::npos) << seen;
+    }
+    serverApp.settings.showStats = false;
+
+    client->setState(TunnelState::ERROR);
+    pass(*client);
+    ASSERT_TRUE(runUntil([&] { return bothRunning() && serverChannel->lent != nullptr; }));
+    server->setState(TunnelState::ERROR);
+    ASSERT_TRUE(runUntil([&] { return bothRunning() && serverChannel->lent != nullptr; }, 400));
+    ASSERT_EQ(lentAtClose.size(), 2u) << "the restart and the reset closed the session";
+    EXPECT_EQ(lentAtClose, (std::vector<TunIF*>{nullptr, nullptr}));
+    EXPECT_EQ(serverChannel->lendCalls, (std::vector<TunIF*>{serverTun, nullptr, serverTun, nullptr, serverTun}));
+    server.reset();
+}
+
 TEST_F(TunnelPair, BadControlPayloadsAreRefusedWithoutACrash) {
     struct Case {
         const char* what;

@@ -366,18 +366,27 @@ ZOKResult WindowsTun::sendMsg(const MessagePtr& message) {
         Logger::log(LogLevel::Error, "WindowsTun::sendMsg: Message is NULL!");
         return ZOKResult::Null;
     }
-    uint16_t length = message->getPayloadLength();
+    return sendPacket(message->getPayload(), message->getPayloadLength());
+}
+
+ZOKResult WindowsTun::sendPacket(const uint8_t* payload, size_t length) {
+    // Read once: the run loop changes the session only after it has taken
+    // the adapter back from another thread that sends.
+    WintunSessionHandle current = session;
+    if (adapter == nullptr || current == nullptr) {
+        Logger::log(LogLevel::Error, "WindowsTun::sendMsg: Wintun adapter or session not configured!");
+        return ZOKResult::Null;
+    }
     if (length == 0) {
         return ZOKResult::Ok;
     }
-    const uint8_t* payload = message->getPayload();
     if (!isIPv4Packet(payload, length)) {
         Logger::log(LogLevel::Trace, isIPv6Packet(payload, length)
                                          ? "WindowsTun::sendMsg: Ignoring IPv6 packet"
                                          : "WindowsTun::sendMsg: Ignoring a Non-IPv4 packet:");
         return ZOKResult::NotImplemented;
     }
-    uint8_t* packet = entry<WintunAllocateSendPacketFunc>(AllocateSendPacket)(session, length);
+    uint8_t* packet = entry<WintunAllocateSendPacketFunc>(AllocateSendPacket)(current, static_cast<uint32_t>(length));
     if (packet == nullptr) {
         if (TunSystem::isBufferOverflow(TunSystem::lastError())) {
             Logger::log(LogLevel::Error, "WindowsTun::sendMsg: Buffer overflow in WintunAllocateSendPacket!");
@@ -387,7 +396,7 @@ ZOKResult WindowsTun::sendMsg(const MessagePtr& message) {
         return ZOKResult::Null;
     }
     std::memcpy(packet, payload, length);
-    entry<WintunSendPacketFunc>(SendPacket)(session, packet);
+    entry<WintunSendPacketFunc>(SendPacket)(current, packet);
     Logger::log(LogLevel::Trace, "WindowsTun::sendMsg: Sent packet %d bytes", static_cast<int>(length));
     return ZOKResult::Ok;
 }

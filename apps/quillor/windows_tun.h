@@ -1,8 +1,9 @@
 // WindowsTun: the tunnel's adapter on the WinTun-shaped adapter library
 // (libzoktun.so beside the executable): the library, then one adapter with
 // the tunnel's own address, then a session that moves IPv4 packets as "IP"
-// messages. Run-loop thread only; handles open library -> adapter -> session
-// and close in reverse.
+// messages. Run-loop thread only, but for sendPacket while the session is
+// open (see TunIF); handles open library -> adapter -> session and close in
+// reverse.
 #pragma once
 
 #include <array>
@@ -30,6 +31,9 @@ public:
     bool closeSession() override;
     ZOKResult recvMsg(MessagePtr& out) override;
     ZOKResult sendMsg(const MessagePtr& message) override;
+    ZOKResult sendPacket(const uint8_t* packet, size_t length) override;
+    // The adapter library's sessions take packets from any thread.
+    bool sendsFromAnyThread() const override { return true; }
     bool isRecvReady() override;
     bool isSendReady() override;
     // The session's read-wait descriptor (readable while packets wait), so

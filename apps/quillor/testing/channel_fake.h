@@ -68,6 +68,24 @@ public:
         return true;
     }
 
+    // Lending the adapter, when lends is set: the one lent now, each call,
+    // and what the channel reports as written to it.
+    bool lendAdapter(TunIF* tun) override {
+        if (!lends)
+            return false;
+        lent = tun;
+        lendCalls.push_back(tun);
+        return true;
+    }
+    void takeAdapterWrites(std::vector<AdapterWrite>& out) override {
+        out.insert(out.end(), adapterWrites.begin(), adapterWrites.end());
+        adapterWrites.clear();
+    }
+    bool lends = false;
+    TunIF* lent = nullptr;
+    std::vector<TunIF*> lendCalls;
+    std::vector<AdapterWrite> adapterWrites;
+
     int stops = 0;
     int waitDescriptor = -1;               // what the run loop waits on; -1: none
     ZOKResult sendResult = ZOKResult::Ok;  // what sendMessage answers when not Ok

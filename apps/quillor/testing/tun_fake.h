@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "tun_if.h"
@@ -16,6 +17,8 @@ public:
         return session = sessionOpens;
     }
     bool closeSession() override {
+        if (onCloseSession)
+            onCloseSession();
         session = false;
         return true;
     }
@@ -39,12 +42,15 @@ public:
     bool isRecvReady() override { return session && (!routed.empty() || emptyReads > 0); }
     bool isSendReady() override { return session; }
     int getDescriptor() override { return session ? waitDescriptor : -1; }
+    bool sendsFromAnyThread() const override { return anyThread; }
 
     bool session = false;
     bool sessionOpens = true;
     int emptyReads = 0;
     int sessionAttempts = 0;
     int waitDescriptor = -1;  // what the run loop waits on while in session
+    bool anyThread = false;   // what sendsFromAnyThread says
+    std::function<void()> onCloseSession;
     std::deque<std::vector<uint8_t>> routed;
     std::vector<std::vector<uint8_t>> written;
 };
