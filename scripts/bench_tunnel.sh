@@ -190,7 +190,7 @@ for mtu in $mtus; do
     [[ -n ${BENCH_COMPARE:-} ]] && quillor_pair "$mtu" "$mtu" "quillor (compared build)" "$(readlink -f "$BENCH_COMPARE")"
     # The same tunnel with both ends in service mode, as systemd runs them.
     row service && quillor_pair "$mtu" "$mtu" "quillor (service mode)" \
-        env -u SYSTEMD_EXEC_PID INVOCATION_ID="bench$$" "$quillor" -s run
+        env -u SYSTEMD_EXEC_PID INVOCATION_ID="bench$$" "$quillor" -s on
     row mailbox && mailbox_pair "$mtu" "$mtu"
     row openvpn || continue
 
