@@ -193,13 +193,20 @@ public:
         server.reset();
         HXR5DevicePort::SetDefault(nullptr);
     }
-    void Start() {
+    // A mailbox server, not yet started.
+    void Make() {
         QuillorSettings s;
         s.protocol = ChannelProtocol::MAILBOX;
         server = std::make_unique<Server>(s, cards.port);
         server->tunnelAddress = s.baseTunnelIp;
+    }
+    void Start() {
+        Make();
         ASSERT_TRUE(server->init());
     }
+    // One pass of the card-scan thread, made by the test itself (the server
+    // is not started).
+    void ScanPass() { CardScanThread::scanPass(server->getCardRegistry(), cards.port, scanning, listed); }
     // Passes of the run loop until the condition holds (or the bound).
     template <typename Condition>
     bool RunUntil(Condition condition) {
@@ -218,6 +225,8 @@ public:
 
     CHXR5SimCards cards;
     std::unique_ptr<Server> server;
+    const std::atomic<bool> scanning{true};
+    std::vector<CardScanThread::Listed> listed;
 };
 
 TEST_F(MailboxServerTest, StartsWithoutCardsAndWaitsForThem) {
@@ -264,14 +273,9 @@ TEST_F(MailboxServerTest, OneTunnelPerSupportedCardThatComesAndGoes) {
 // The test makes the scan passes itself (the server is not started), each
 // followed by a refresh of the run loop.
 TEST_F(MailboxServerTest, ReplugsGiveACardItsNetworkAgain) {
-    QuillorSettings s;
-    s.protocol = ChannelProtocol::MAILBOX;
-    server = std::make_unique<Server>(s, cards.port);
-    server->tunnelAddress = s.baseTunnelIp;
-    const std::atomic<bool> running{true};
-    std::vector<CardScanThread::Listed> listed;
+    Make();
     auto settle = [&] {
-        CardScanThread::scanPass(server->getCardRegistry(), cards.port, running, listed);
+        ScanPass();
         server->refreshCards();
     };
     const std::string model = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_";
@@ -321,13 +325,7 @@ TEST_F(MailboxServerTest, ReplugsGiveACardItsNetworkAgain) {
 // with the card's network, and runs there: the server's first request of the
 // handshake reaches the new card's far side. The test makes the scan passes.
 TEST_F(MailboxServerTest, ACardPutBackWithinAScanPauseGetsANewTunnelOnIt) {
-    QuillorSettings s;
-    s.protocol = ChannelProtocol::MAILBOX;
-    server = std::make_unique<Server>(s, cards.port);
-    server->tunnelAddress = s.baseTunnelIp;
-    const std::atomic<bool> running{true};
-    std::vector<CardScanThread::Listed> listed;
-    auto pass = [&] { CardScanThread::scanPass(server->getCardRegistry(), cards.port, running, listed); };
+    Make();
     const std::string id = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_QX0001ZOK0000042";
     // The tunnel's channel's card entry; null while there is no tunnel.
     auto tunnelEntry = [&]() -> CardEntryPtr {
@@ -348,7 +346,7 @@ TEST_F(MailboxServerTest, ACardPutBackWithinAScanPauseGetsANewTunnelOnIt) {
         });
     };
     ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042"), 0), 0) << cards.bus.error;
-    pass();
+    ScanPass();
     server->refreshCards();
     const CardEntryPtr first = server->getCardRegistry().find(id);
     ASSERT_TRUE(first);
@@ -357,7 +355,7 @@ TEST_F(MailboxServerTest, ACardPutBackWithinAScanPauseGetsANewTunnelOnIt) {
 
     ASSERT_EQ(cards.bus.bus->RemoveCard(0), 0);
     ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042"), 0), 0) << cards.bus.error;
-    pass();
+    ScanPass();
     server->refreshCards();
     const CardEntryPtr second = server->getCardRegistry().find(id);
     ASSERT_TRUE(second);

@@ -116,7 +116,9 @@ TEST_F(HXR5SimBridgeTest, CarriesRunsOfFramesWholeAndInOrder) {
         got.resize(f.size());
         ASSERT_EQ(got, f);
     }
-    EXPECT_EQ(b.bridge.FramesToHost(), frames.size());
+    // Counted once the bridge's put returns, which may be a moment after the
+    // host took the words.
+    EXPECT_TRUE(ZOKWaitUntil([&] { return b.bridge.FramesToHost() == frames.size(); })) << b.bridge.FramesToHost();
 
     // The host sends them back as one block of words per two frames; the peer
     // reads the frames' own bytes, no padding between them.
@@ -138,23 +140,15 @@ TEST_F(HXR5SimBridgeTest, CarriesRunsOfFramesWholeAndInOrder) {
 }
 
 TEST_F(HXR5SimBridgeTest, ToolBridgesAsAProcessOfItsOwn) {
-    const std::string command =
-        std::string(HXR5SIM_EXE) + " --bus " + bus.name + " bridge 0 --listen 127.0.0.1:0 --once 2>&1";
-    FILE* tool = ::popen(command.c_str(), "r");
-    ASSERT_TRUE(tool);
-    char line[256] = {};
-    ASSERT_TRUE(std::fgets(line, sizeof(line), tool));
-    unsigned port = 0;
-    ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%u", &port), 1) << line;
+    HXR5SimBridgeProcess tool(bus.name, 0, "--once");
+    ASSERT_NE(tool.Port(), 0);
     HXR5SimSocket peer;
-    ASSERT_EQ(HXR5SimSocket::Connect("127.0.0.1", static_cast<uint16_t>(port), kHXR5SimWaitBoundMs, peer), 0);
+    ASSERT_EQ(HXR5SimSocket::Connect("127.0.0.1", tool.Port(), kHXR5SimWaitBoundMs, peer), 0);
     ExchangeFrames(*this, peer);
     peer.Shutdown();
-    std::string rest;
-    while (std::fgets(line, sizeof(line), tool))
-        rest += line;
-    EXPECT_EQ(::pclose(tool), 0) << rest;
+    const std::string rest = tool.Rest();
     EXPECT_NE(rest.find("disconnected after 1 frames out, 2 frames in"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("\nexit 0\n"), std::string::npos) << rest;
 }
 
 // One bridge per card: the far side goes to one live process at a time, a

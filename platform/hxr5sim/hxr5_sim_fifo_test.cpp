@@ -22,18 +22,19 @@ namespace {
 constexpr uint32_t kStatus = 0x100004;
 constexpr uint32_t kControl = 0x10000B;
 
-class HXR5SimFifoTest : public HXR5SimPortFixture {
+std::vector<uint32_t> Counting(uint32_t first, uint32_t count) {
+    std::vector<uint32_t> words(count);
+    for (uint32_t i = 0; i < count; ++i)
+        words[i] = first + i;
+    return words;
+}
+
+// FIFOs of four words.
+class HXR5SimFifoTest : public HXR5SimSmallFifoFixture {
 public:
-    HXR5SimProfile::Options Options() override {
-        HXR5SimProfile::Options options;
-        options.fifoDepth = 8;
-        return options;
-    }
     // A put into the send FIFO (or the receive one) of count words from `first` on.
     uint32_t Put(bool toCard, uint32_t first, uint32_t count, int64_t timeoutNs = 1000000000) {
-        std::vector<uint32_t> words(count);
-        for (uint32_t i = 0; i < count; ++i)
-            words[i] = first + i;
+        const std::vector<uint32_t> words = Counting(first, count);
         return card->PutWords(toCard, words.data(), count, timeoutNs);
     }
     std::vector<uint32_t> Take(bool toCard, uint32_t count, int64_t timeoutNs = 1000000000) {
@@ -45,13 +46,6 @@ public:
         return r == 0 ? words : std::vector<uint32_t>{};
     }
 };
-
-std::vector<uint32_t> Counting(uint32_t first, uint32_t count) {
-    std::vector<uint32_t> words(count);
-    for (uint32_t i = 0; i < count; ++i)
-        words[i] = first + i;
-    return words;
-}
 
 }  // namespace
 
@@ -81,8 +75,11 @@ TEST_F(HXR5SimFifoTest, ABlockIsCopiedWithoutTheCardsLock) {
                                  [&](const HXR5SimFifo::Runs& runs) {
                                      second = std::thread([&] { EXPECT_EQ(Put(true, 50, 2), 0u); });
                                      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                     // The block wraps round the end of the ring.
+                                     EXPECT_EQ(runs.firstCount, 1u);
+                                     EXPECT_EQ(runs.secondCount, 1u);
                                      runs.first[0] = 40;
-                                     runs.first[1] = 41;
+                                     runs.second[0] = 41;
                                      return 0u;
                                  }),
               0u);
@@ -95,28 +92,28 @@ TEST_F(HXR5SimFifoTest, ABlockIsCopiedWithoutTheCardsLock) {
 }
 
 TEST_F(HXR5SimFifoTest, AClearInTheMiddleOfATakeKeepsTheTakenAndTheNewWordsWhole) {
-    ASSERT_EQ(Put(false, 100, 6), 0u);
+    ASSERT_EQ(Put(false, 100, 3), 0u);
     std::vector<uint32_t> taken;
     HXR5SimFarSide far(card);
-    ASSERT_EQ(card->TakeWords(false, 6, 1000000000,
+    ASSERT_EQ(card->TakeWords(false, 3, 1000000000,
                               [&](const uint32_t* words) {
                                   // The host clears its receive FIFO and the far side
                                   // fills it again: the new words may not land on the
-                                  // ones still being copied (the ring holds 8).
+                                  // ones still being copied (the ring holds 4).
                                   EXPECT_EQ(card->WriteRegister(kControl, 2), 0u);
-                                  const std::vector<uint32_t> fresh = Counting(200, 2);
-                                  EXPECT_EQ(far.Push(fresh.data(), 2, 100), 0u);
-                                  const std::vector<uint32_t> more = Counting(300, 3);
-                                  EXPECT_EQ(far.Push(more.data(), 3, 0), uint32_t(ETIMEDOUT))
+                                  const uint32_t fresh = 200;
+                                  EXPECT_EQ(far.Push(&fresh, 1, 100), 0u);
+                                  const std::vector<uint32_t> more = Counting(300, 2);
+                                  EXPECT_EQ(far.Push(more.data(), 2, 0), uint32_t(ETIMEDOUT))
                                       << "no room while the cleared words are still being copied";
-                                  taken.assign(words, words + 6);
+                                  taken.assign(words, words + 3);
                                   return 0u;
                               }),
               0u);
-    EXPECT_EQ(taken, Counting(100, 6));
-    EXPECT_EQ(card->FifoCount(false), 2u) << "the clear took the six, the take no more";
-    EXPECT_EQ(Take(false, 2), Counting(200, 2));
-    EXPECT_EQ(Put(false, 300, 8), 0u) << "the whole ring is free again";
+    EXPECT_EQ(taken, Counting(100, 3));
+    EXPECT_EQ(card->FifoCount(false), 1u) << "the clear took the three, the take no more";
+    EXPECT_EQ(Take(false, 1), Counting(200, 1));
+    EXPECT_EQ(Put(false, 300, 4), 0u) << "the whole ring is free again";
 }
 
 TEST_F(HXR5SimFifoTest, TheMarkOfAProcessThatEndedMidCopyDoesNotCloseTheFifo) {

@@ -385,25 +385,15 @@ TEST(HXR5SimProcessTest, ToolExitCodeSaysWhetherAllWasDone) {
     for (const bool connected : {false, true}) {
         SCOPED_TRACE(connected ? "connected" : "waiting");
         ASSERT_EQ(HXR5SimRunTool(bus.name, "create --slot 1").exitCode, 0);
-        const std::string command = "timeout 60 " + std::string(HXR5SIM_EXE) + " --bus " + bus.name +
-                                    " bridge 1 --listen 127.0.0.1:0 2>&1; echo \"exit $?\"";
-        FILE* tool = ::popen(command.c_str(), "r");
-        ASSERT_TRUE(tool);
-        char line[256] = {};
-        ASSERT_TRUE(std::fgets(line, sizeof(line), tool));
-        unsigned port = 0;
-        ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%u", &port), 1) << line;
+        HXR5SimBridgeProcess tool(bus.name, 1);
+        ASSERT_NE(tool.Port(), 0);
         HXR5SimSocket peer;
         if (connected) {
-            ASSERT_EQ(HXR5SimSocket::Connect("127.0.0.1", static_cast<uint16_t>(port), kHXR5SimWaitBoundMs, peer), 0);
-            ASSERT_TRUE(std::fgets(line, sizeof(line), tool));
-            EXPECT_STREQ(line, "connected\n");
+            ASSERT_EQ(HXR5SimSocket::Connect("127.0.0.1", tool.Port(), kHXR5SimWaitBoundMs, peer), 0);
+            EXPECT_EQ(tool.Line(), "connected\n");
         }
         ASSERT_EQ(HXR5SimRunTool(bus.name, "remove 1").exitCode, 0);
-        std::string rest;
-        while (std::fgets(line, sizeof(line), tool))
-            rest += line;
-        ::pclose(tool);
+        const std::string rest = tool.Rest();
         EXPECT_NE(rest.find("hxr5sim: bridge: the card was removed\nexit 1\n"), std::string::npos) << rest;
     }
 }
@@ -421,29 +411,19 @@ TEST(HXR5SimProcessTest, BridgeEndsWhenItsCardIsCutShort) {
         SCOPED_TRACE(row.connected ? "connected" : "waiting");
         HXR5SimTestBus bus;
         ASSERT_EQ(bus.Add({}, 1), 1) << bus.error;
-        const std::string command = "timeout 60 " + std::string(HXR5SIM_EXE) + " --bus " + bus.name +
-                                    " bridge 1 --listen 127.0.0.1:0 2>&1; echo \"exit $?\"";
-        FILE* tool = ::popen(command.c_str(), "r");
-        ASSERT_TRUE(tool);
-        char line[256] = {};
-        ASSERT_TRUE(std::fgets(line, sizeof(line), tool));
-        unsigned port = 0;
-        ASSERT_EQ(std::sscanf(line, "listening on 127.0.0.1:%u", &port), 1) << line;
+        HXR5SimBridgeProcess tool(bus.name, 1);
+        ASSERT_NE(tool.Port(), 0);
         HXR5SimSocket peer;
         if (row.connected) {
-            ASSERT_EQ(HXR5SimSocket::Connect("127.0.0.1", static_cast<uint16_t>(port), kHXR5SimWaitBoundMs, peer), 0);
-            ASSERT_TRUE(std::fgets(line, sizeof(line), tool));
-            EXPECT_STREQ(line, "connected\n");
+            ASSERT_EQ(HXR5SimSocket::Connect("127.0.0.1", tool.Port(), kHXR5SimWaitBoundMs, peer), 0);
+            EXPECT_EQ(tool.Line(), "connected\n");
         }
         ASSERT_EQ(::truncate(("/dev/shm/" + bus.bus->Members().at(0).objectName).c_str(), row.size), 0);
         if (row.connected) {
             const uint8_t frame[6] = {1, 0, 2, 0, 'h', 'i'};
             ASSERT_EQ(peer.SendAll(frame, sizeof(frame), std::atomic<bool>{false}), 0);
         }
-        std::string rest;
-        while (std::fgets(line, sizeof(line), tool))
-            rest += line;
-        ::pclose(tool);
+        const std::string rest = tool.Rest();
         EXPECT_NE(rest.find("hxr5sim: bridge: the card in slot 1: the card's shared object is damaged"),
                   std::string::npos)
             << rest;

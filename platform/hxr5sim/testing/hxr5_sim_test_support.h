@@ -153,3 +153,45 @@ inline HXR5SimToolResult HXR5SimRunTool(const std::string& bus, const std::strin
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
+
+// The tool's bridge of a card's slot as a process of its own, listening on a
+// port of the loopback address the system picks, run until the tool ends;
+// the shell says "exit <code>" after it. Tests only.
+class HXR5SimBridgeProcess {
+public:
+    HXR5SimBridgeProcess(const std::string& bus, uint32_t slot, const std::string& more = "") {
+        const std::string command = "timeout 60 " + std::string(HXR5SIM_EXE) + " --bus " + bus + " bridge " +
+                                    std::to_string(slot) + " --listen 127.0.0.1:0 " + more + " 2>&1; echo \"exit $?\"";
+        tool = ::popen(command.c_str(), "r");
+        const std::string first = Line();
+        unsigned found = 0;
+        if (std::sscanf(first.c_str(), "listening on 127.0.0.1:%u", &found) == 1)
+            port = static_cast<uint16_t>(found);
+    }
+    ~HXR5SimBridgeProcess() { Rest(); }
+    HXR5SimBridgeProcess(const HXR5SimBridgeProcess&) = delete;
+    HXR5SimBridgeProcess& operator=(const HXR5SimBridgeProcess&) = delete;
+
+    // The port it listens on; 0 when it did not say.
+    uint16_t Port() const { return port; }
+    // Its next line of output; empty once it ended.
+    std::string Line() {
+        char line[256] = {};
+        return tool && std::fgets(line, sizeof(line), tool) ? std::string(line) : std::string();
+    }
+    // All it writes until it ends, with the shell's "exit <code>" line.
+    std::string Rest() {
+        std::string rest;
+        if (!tool)
+            return rest;
+        for (std::string line = Line(); !line.empty(); line = Line())
+            rest += line;
+        ::pclose(tool);
+        tool = nullptr;
+        return rest;
+    }
+
+private:
+    FILE* tool = nullptr;
+    uint16_t port = 0;
+};
