@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <tuple>
@@ -29,6 +30,23 @@ constexpr size_t kSpareSmall = 1024;
 constexpr size_t kSpareLarge = 16;
 // Reads of malformed packets in a row before a receive gives up for now.
 constexpr int kReadsPerReceive = 8;
+// A burst comes through the send call one packet at a time (a run the
+// caller took from a socket or a card). While its packets keep coming, each
+// within kGatherGapNs of the one before, the writer waits for them, at most
+// kGatherMostNs in all, so that they go down joined in fewer, larger writes;
+// fewer writes also mean fewer acknowledgements from the stack that takes
+// them. A lone packet waits one gap.
+constexpr auto kGatherGapNs = std::chrono::nanoseconds(5000);
+constexpr auto kGatherMostNs = std::chrono::nanoseconds(80000);
+
+// A pause of the spinning thread (it gives the sibling hardware thread room).
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 }  // namespace
 
@@ -305,6 +323,7 @@ void TunSession::writerLoop() {
         if (pending.empty()) {
             return;  // stopping, and everything is written
         }
+        gatherBurst(hold);
         run.swap(pending);
         writing = true;
         hold.unlock();
@@ -321,6 +340,25 @@ void TunSession::writerLoop() {
         }
         run.clear();
         writing = false;
+    }
+}
+
+void TunSession::gatherBurst(std::unique_lock<std::mutex>& hold) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + kGatherMostNs;
+    while (!stopping) {
+        const size_t before = pending.size();
+        hold.unlock();
+        const Clock::time_point gapEnd = std::min(Clock::now() + kGatherGapNs, end);
+        do {
+            for (int i = 0; i < 16; ++i) {
+                relax();
+            }
+        } while (Clock::now() < gapEnd);
+        hold.lock();
+        if (pending.size() == before || Clock::now() >= end) {
+            return;
+        }
     }
 }
 

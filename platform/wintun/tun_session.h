@@ -6,7 +6,8 @@
 // packets it stands for and handed out one by one; the read-wait descriptor
 // is readable while the device or those packets wait. Sending: a writer
 // thread of the session writes what was sent, joining consecutive segments
-// of a TCP flow into one write that the kernel takes as a whole; a packet
+// of a TCP flow into one write that the kernel takes as a whole (it waits a
+// moment while a burst's packets keep coming, to join more); a packet
 // that joins nothing goes down at once from the sending thread while the
 // writer is idle. Receiving and sending each have a lock of their own, so
 // one thread may receive while another sends. Thread-safe; the session must
@@ -85,6 +86,9 @@ private:
     void signalReady(bool on);
 
     void writerLoop();
+    // Waits, sendLock given up meanwhile, while more packets of a burst keep
+    // coming (at most a moment); sendLock held on entry and on return.
+    void gatherBurst(std::unique_lock<std::mutex>& hold);
     void writeRun(std::vector<Packet>& run);
     void writeVector(const iovec* iov, size_t count);
 
