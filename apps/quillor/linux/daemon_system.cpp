@@ -8,19 +8,12 @@
 #include <ctime>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_THREAD__)
-#define QUILLOR_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QUILLOR_THREAD_SANITIZER 1
-#endif
-#endif
+#include "zok_native_thread.h"
 
 namespace {
 
@@ -41,21 +34,6 @@ void consoleCtrlHandler(int) {
     ignored = ::write(STDOUT_FILENO, kCtrlCText, sizeof kCtrlCText - 1);
     (void)ignored;
     errno = saved;
-}
-
-// ThreadSanitizer (of g++ 12) keeps a record of each thread's pending
-// signals, made on the thread's first wait; a signal that arrives while it is
-// being made is lost (the handler makes a second record, which the first
-// then replaces). A thread that takes the stop signals has its record made
-// here first, with every signal held back meanwhile.
-void makeSignalRecord() {
-#ifdef QUILLOR_THREAD_SANITIZER
-    sigset_t all, before;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &before);
-    ::poll(nullptr, 0, 0);  // a wait of no time
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-#endif
 }
 
 sigset_t stopSignalSet() {
@@ -178,7 +156,7 @@ void DaemonSystem::blockStopSignals() {
 }
 
 void DaemonSystem::unblockStopSignals() {
-    makeSignalRecord();
+    ZOKNativeThread::PrepareForSignals();
     const sigset_t set = stopSignalSet();
     ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }

@@ -45,6 +45,12 @@ public:
 
     // The calling thread's system id.
     static uint32_t CurrentId();
+    // Readies the calling thread to take signals: a runtime that makes a
+    // thread's record of pending signals lazily, on its first wait, loses a
+    // signal that arrives meanwhile (g++ 12's ThreadSanitizer does). Called,
+    // with the signals it is to take still blocked, by a thread before it
+    // takes them; without such a runtime it does nothing.
+    static void PrepareForSignals();
 
     // Shared by the handle and the running thread; defined per platform.
     struct State;

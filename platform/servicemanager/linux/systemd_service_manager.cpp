@@ -21,16 +21,9 @@
 #include <vector>
 
 #include "systemd_unit.h"
+#include "zok_native_thread.h"
 
 extern char** environ;
-
-#if defined(__SANITIZE_THREAD__)
-#define ZOK_SERVICE_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ZOK_SERVICE_THREAD_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
@@ -51,21 +44,6 @@ void onSignal(int signal) {
         (void)!::write(gSignalPipe, &byte, 1);
     }
     errno = saved;
-}
-
-// ThreadSanitizer (of g++ 12) keeps a record of each thread's pending
-// signals, made on the thread's first wait; a signal that arrives while it is
-// being made is lost (the handler makes a second record, which the first
-// then replaces). The dispatcher's thread has its record made here first,
-// with every signal held back meanwhile.
-void makeSignalRecord() {
-#ifdef ZOK_SERVICE_THREAD_SANITIZER
-    sigset_t all, before;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &before);
-    ::poll(nullptr, 0, 0);  // a wait of no time
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-#endif
 }
 
 uint32_t controlForSignal(int signal) {
@@ -378,7 +356,7 @@ bool SystemdServiceManager::runDispatcher(const std::string& name, ServiceMainFn
         return false;
     }
     gSignalPipe = fds[1];
-    makeSignalRecord();
+    ZOKNativeThread::PrepareForSignals();
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);

@@ -3,13 +3,23 @@
 // time-critical asks for the strongest value the process may set.
 #include "zok_native_thread.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+
+#if defined(__SANITIZE_THREAD__)
+#define ZOK_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZOK_THREAD_SANITIZER 1
+#endif
+#endif
 
 struct ZOKNativeThread::State {
     std::mutex mutex;
@@ -174,3 +184,15 @@ bool ZOKNativeThread::Kill(uint32_t) {
 }
 
 uint32_t ZOKNativeThread::CurrentId() { return static_cast<uint32_t>(gettid()); }
+
+void ZOKNativeThread::PrepareForSignals() {
+#ifdef ZOK_THREAD_SANITIZER
+    // The record is made on a wait of no time, with every signal held back
+    // meanwhile (one that came during it would be lost).
+    sigset_t all, before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    ::poll(nullptr, 0, 0);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+#endif
+}
