@@ -89,7 +89,8 @@ endfunction()
 
 # zok_library(<name> DIRS <dir>... [OS_DIRS <dir>...] [PUBLIC_INCLUDE <dir>...]
 #             [INTERNAL_INCLUDE <dir>...] [PRIVATE_INCLUDE <dir>...]
-#             [INSTALL_INCLUDE <subdir>] [LINK <lib>...] [OS_LINK <lib>...])
+#             [INSTALL_INCLUDE <subdir>] [LINK <lib>...] [PRIVATE_LINK <lib>...]
+#             [OS_LINK <lib>...])
 # A static library of every source in DIRS and OS_DIRS; an INTERFACE library
 # while it has none. DIRS hold the portable code, OS_DIRS the calls into the
 # operating system (the module's linux/ folders). The OS sources are compiled
@@ -101,12 +102,14 @@ endfunction()
 # Headers: PUBLIC_INCLUDE what the library's users include (installed under
 # include/<INSTALL_INCLUDE> when that is given), INTERNAL_INCLUDE what the
 # tree's other targets may include but an installed user never sees,
-# PRIVATE_INCLUDE the library's own. Every such library takes part in the
+# PRIVATE_INCLUDE the library's own. LINK is what the library and its users
+# may include; PRIVATE_LINK what only the library's own files may (its users
+# link it, but may not include it). Every such library takes part in the
 # layering check (zok_layering_check): its files include only its own headers
 # and those of the libraries it links, and no two libraries link each other.
 function(zok_library name)
   cmake_parse_arguments(Z "" "INSTALL_INCLUDE"
-                        "DIRS;OS_DIRS;PUBLIC_INCLUDE;INTERNAL_INCLUDE;PRIVATE_INCLUDE;LINK;OS_LINK" ${ARGN})
+                        "DIRS;OS_DIRS;PUBLIC_INCLUDE;INTERNAL_INCLUDE;PRIVATE_INCLUDE;LINK;PRIVATE_LINK;OS_LINK" ${ARGN})
   zok_require_dirs(${name} ${Z_DIRS} ${Z_OS_DIRS} ${Z_PUBLIC_INCLUDE} ${Z_INTERNAL_INCLUDE} ${Z_PRIVATE_INCLUDE})
   foreach(dir IN LISTS Z_DIRS Z_OS_DIRS)
     file(GLOB doubles CONFIGURE_DEPENDS ${dir}/*_fake.* ${dir}/*_test_support.*)
@@ -115,7 +118,7 @@ function(zok_library name)
                           "built by zok_test_support(), not in a library folder: ${dir} ${doubles}")
     endif()
   endforeach()
-  foreach(lib IN LISTS Z_LINK Z_OS_LINK)
+  foreach(lib IN LISTS Z_LINK Z_PRIVATE_LINK Z_OS_LINK)
     if(lib MATCHES "_testing$")
       message(FATAL_ERROR "${name}: a library never links test support (${lib}); only tests do")
     endif()
@@ -135,13 +138,16 @@ function(zok_library name)
   if(os_srcs)
     add_library(${name}_os OBJECT ${os_srcs})
     target_include_directories(${name}_os PRIVATE ${Z_PUBLIC_INCLUDE} ${Z_INTERNAL_INCLUDE} ${Z_PRIVATE_INCLUDE})
-    target_link_libraries(${name}_os PRIVATE ${Z_LINK} ${Z_OS_LINK})
+    target_link_libraries(${name}_os PRIVATE ${Z_LINK} ${Z_PRIVATE_LINK} ${Z_OS_LINK})
     list(APPEND srcs $<TARGET_OBJECTS:${name}_os>)
   endif()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${usage} PRIVATE ${Z_PRIVATE_INCLUDE})
     target_link_libraries(${name} PUBLIC ${Z_LINK})
+    if(Z_PRIVATE_LINK)
+      target_link_libraries(${name} PRIVATE ${Z_PRIVATE_LINK})
+    endif()
     foreach(lib IN LISTS Z_OS_LINK)
       target_link_libraries(${name} PRIVATE $<LINK_ONLY:${lib}>)
     endforeach()
@@ -150,6 +156,9 @@ function(zok_library name)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${usage})
     target_link_libraries(${name} INTERFACE ${Z_LINK})
+    foreach(lib IN LISTS Z_PRIVATE_LINK)
+      target_link_libraries(${name} INTERFACE $<LINK_ONLY:${lib}>)
+    endforeach()
   endif()
   set_property(TARGET ${name} PROPERTY ZOK_PUBLIC_INCLUDE ${Z_PUBLIC_INCLUDE})
   set_property(TARGET ${name} PROPERTY ZOK_INSTALL_INCLUDE ${Z_INSTALL_INCLUDE})
@@ -176,17 +185,26 @@ function(zok_umbrella name)
   set_property(GLOBAL APPEND PROPERTY ZOK_LAYERED_TARGETS ${name})
 endfunction()
 
-# The libraries a layered library links directly, layered ones only.
+# The libraries a layered library links directly, layered ones only; with
+# PUBLIC_ONLY only those its users may include too (not its PRIVATE_LINK or
+# OS_LINK ones).
 function(zok_layered_links target out)
   get_property(layered GLOBAL PROPERTY ZOK_LAYERED_TARGETS)
   get_target_property(type ${target} TYPE)
-  if(type STREQUAL "INTERFACE_LIBRARY")
+  set(public_only FALSE)
+  if(ARGC GREATER 2 AND ARGV2 STREQUAL "PUBLIC_ONLY")
+    set(public_only TRUE)
+  endif()
+  if(type STREQUAL "INTERFACE_LIBRARY" OR public_only)
     get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
   else()
     get_target_property(links ${target} LINK_LIBRARIES)
   endif()
   set(result "")
   foreach(lib IN LISTS links)
+    if(public_only AND lib MATCHES "^\\$<LINK_ONLY:")
+      continue()
+    endif()
     string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
     if(lib IN_LIST layered)
       list(APPEND result ${lib})
@@ -216,13 +234,18 @@ function(zok_layering_walk target path)
   set_property(GLOBAL APPEND PROPERTY ZOK_LAYERING_DONE ${target})
 endfunction()
 
-# Every layered library the target links, directly or through another.
+# Every layered library whose headers the target may include: those it
+# links, and what they link for their users, and so on down.
 function(zok_layered_closure target out)
   set(todo ${target})
   set(seen "")
   while(todo)
     list(POP_FRONT todo t)
-    zok_layered_links(${t} links)
+    if(t STREQUAL target)
+      zok_layered_links(${t} links)
+    else()
+      zok_layered_links(${t} links PUBLIC_ONLY)
+    endif()
     foreach(lib IN LISTS links)
       if(NOT lib IN_LIST seen)
         list(APPEND seen ${lib})

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Checks that the tree's own tooling says when something is wrong: the style
-# check fails on a misformatted file and names it, and the configure step
-# stops with a message on a missing library folder or module. Exit 77 (skip)
-# when clang-format is missing.
+# check fails on a misformatted file and names it, the configure step
+# stops with a message on a missing library folder or module, and the
+# daemon's core may include nothing of the areas above it. Exit 77 (skip)
+# when clang-format is missing. The argument, when given, is a configured
+# build folder of this tree (the daemon's layering rules are taken from it).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -129,6 +132,45 @@ layered layers-circle "$low LINK high)
 $high LINK low)"
 expect "two libraries that link each other fail the configure step" 1 \
   "Libraries that link each other in a circle: " configure layers-circle
+
+# The daemon's rooms, with the rules the build gives them: a file of the
+# core that includes a header of the channels, the adapter or the program
+# fails the check, naming the header and its owner, and so does one of the
+# channels that includes the card object (only the card area may; it links
+# the device library privately); the core's own headers and those below it
+# pass.
+if [[ -n $build ]]; then
+  includes_in() {  # <target> <header>...: the target's check of one file of its own that includes them
+    local target=$1 probe="$work/probe-$1"
+    shift
+    mkdir -p "$probe"
+    printf '#include "%s"\n' "$@" >"$probe/probe.cpp"
+    { grep -v '^FILE ' "$build/apps/quillor/${target}_layering.txt"
+      echo "PRIVATE $target $probe"
+      echo "FILE $probe/probe.cpp"; } >"$work/$target-rules.txt"
+    cmake -DRULES="$work/$target-rules.txt" -DSTAMP="$work/$target.stamp" -P "$root/cmake/zok_include_check.cmake"
+  }
+  if [[ ! -f $build/apps/quillor/quillor_core_layering.txt ]]; then
+    fail "the daemon's rooms: no layering rules in $build"
+  else
+    expect "the daemon's core includes its own headers and those below it" 0 "" \
+      includes_in quillor_core tunnel_manager.h channel_if.h logger.h
+    expect "the daemon's core may not include a channel's header" 1 \
+      "tcp_channel.h belongs to quillor_channels, which quillor_core does not link" \
+      includes_in quillor_core tcp_channel.h
+    expect "the daemon's core may not include the adapter's header" 1 \
+      "windows_tun.h belongs to quillor_adapter, which quillor_core does not link" \
+      includes_in quillor_core windows_tun.h
+    expect "the daemon's core may not include the program's headers" 1 \
+      "quillor_app.h belongs to quillor_app, which quillor_core does not link" includes_in quillor_core quillor_app.h
+    expect "the daemon's channels reach a card through its entry" 0 "" includes_in quillor_channels card_entry.h
+    expect "the daemon's channels may not include the card object" 1 \
+      "chxr5_card.h belongs to zokhxr5_card, which quillor_channels does not link" \
+      includes_in quillor_channels chxr5_card.h
+  fi
+else
+  echo "skip: the daemon's rooms (no build folder given)"
+fi
 
 project listed-modules 'zok_modules(present)'
 mkdir -p "$work/listed-modules/present" "$work/listed-modules/notes"

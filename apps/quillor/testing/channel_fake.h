@@ -68,23 +68,27 @@ public:
         return true;
     }
 
-    // Lending the adapter, when lends is set: the one lent now, each call,
-    // and what the channel reports as written to it.
-    bool lendAdapter(TunIF* tun) override {
+    // Lending the adapter writer, when lends is set: the adapter it writes
+    // into now (null: none lent), each call's, and a packet written through
+    // it as the channel's own thread would.
+    bool lendAdapter(AdapterWriter* w) override {
         if (!lends)
             return false;
-        lent = tun;
-        lendCalls.push_back(tun);
+        writer = w;
+        lent = w ? &w->getTun() : nullptr;
+        lendCalls.push_back(lent);
         return true;
     }
-    void takeAdapterWrites(std::vector<AdapterWrite>& out) override {
-        out.insert(out.end(), adapterWrites.begin(), adapterWrites.end());
-        adapterWrites.clear();
+    ZOKResult writeThroughLent(const std::vector<uint8_t>& packet) {
+        if (writer == nullptr)
+            return ZOKResult::Null;
+        AdapterWriter::Run run(*writer);
+        return run.write(packet.data(), static_cast<uint16_t>(packet.size()));
     }
     bool lends = false;
+    AdapterWriter* writer = nullptr;
     TunIF* lent = nullptr;
     std::vector<TunIF*> lendCalls;
-    std::vector<AdapterWrite> adapterWrites;
 
     int stops = 0;
     int waitDescriptor = -1;               // what the run loop waits on; -1: none

@@ -1,0 +1,67 @@
+#include "client.h"
+
+#include "logger.h"
+
+Client::Client(const QuillorSettings& settings, TunnelFactories factories)
+    : QuillorApp(settings), factories(std::move(factories)) {}
+
+Client::~Client() = default;
+
+bool Client::addChannel(const std::string& name, const QuillorSettings& channelSettings) {
+    stop();
+    manager = factories.makeManager(name, channelSettings, this);
+    if (!manager->init()) {
+        Logger::log(LogLevel::Error, "Error initializing TunnelManager!");
+        manager.reset();
+        return false;
+    }
+    Logger::log(LogLevel::Info, "Client::addChannel: Successfully added Client Channel");
+    return true;
+}
+
+bool Client::init() {
+    if (!manager)
+        return false;
+    Logger::log(LogLevel::Info, "Client::init: Client is running");
+    running = true;
+    return true;
+}
+
+void Client::run() {
+    Logger::log(LogLevel::Info, "Client::refresh: IsRunning? %c", running ? 'Y' : 'N');
+    while (running) {
+        if (!AppIsRunning) {
+            Logger::log(LogLevel::Error, "Client::run: AppIsRunning callback not set!");
+            return;
+        }
+        running = AppIsRunning();
+        if (!running)
+            break;
+        if (!readWrite()) {
+            running = false;
+            break;
+        }
+    }
+}
+
+bool Client::readWrite() {
+    if (!manager) {
+        Logger::log(LogLevel::Error, "Client::readWrite: TunnelManager object is NULL!");
+        return false;
+    }
+    manager->tick();
+    bool ready = manager->isChannelReady();
+    if (ready)
+        manager->readFromChannel();
+    manager->handleQueue();
+    if (manager->isTunnelReady()) {
+        manager->readFromTunnel();
+        return true;
+    }
+    if (ready)
+        return true;
+    TunnelManager::waitForWork(kIdleWaitMs);
+    return true;
+}
+
+void Client::stop() { manager.reset(); }

@@ -1,0 +1,244 @@
+#include "server.h"
+
+#include "io_waiter.h"
+#include "logger.h"
+#include "steady_clock.h"
+
+Server::Server(const QuillorSettings& settings, TunnelFactories factories, std::shared_ptr<HXR5DevicePort> port)
+    : QuillorApp(settings), factories(std::move(factories)), port(std::move(port)), registry(this->port) {}
+
+Server::~Server() {
+    for (auto& m : managers)
+        if (m)
+            m->close();
+    managers.clear();
+    cardOf.clear();
+    if (cardScanThread)
+        cardScanThread->stop();
+    cardScanThread.reset();
+}
+
+bool Server::addChannel(const std::string& name, const QuillorSettings& channelSettings) {
+    CardEntryPtr card;
+    if (channelSettings.protocol == ChannelProtocol::MAILBOX)
+        card = registry.find(channelSettings.cardId);
+    return addManager(name, channelSettings, std::move(card));
+}
+
+bool Server::addManager(const std::string& name, const QuillorSettings& channelSettings, CardEntryPtr card) {
+    Logger::log(LogLevel::Info, "Server::addChannel: Creating %s channel and tunnel...",
+                protocolName(channelSettings.protocol).c_str());
+    std::unique_ptr<TunnelManager> manager = factories.makeManager(name, channelSettings, this, card);
+    if (!manager->init())
+        return false;
+    if (card)
+        cardOf[manager.get()] = std::move(card);
+    managers.push_back(std::move(manager));
+    Logger::log(LogLevel::Info, "Server::addChannel: Successfully created %s channel and tunnel",
+                protocolName(channelSettings.protocol).c_str());
+    return true;
+}
+
+bool Server::init() {
+    switch (settings.protocol) {
+    case ChannelProtocol::TCP:
+        Logger::log(LogLevel::Info, "Adding %d TCP Server channels", static_cast<int>(settings.connections));
+        for (uint32_t i = 0; i < settings.connections; ++i) {
+            QuillorSettings channelSettings;
+            channelSettings.protocol = ChannelProtocol::TCP;
+            channelSettings.mode = AppMode::SERVER;
+            channelSettings.channelPort = settings.tcpBasePort + static_cast<int32_t>(i);
+            std::string name = "tcp_" + std::to_string(i) + "_" + std::to_string(channelSettings.channelPort);
+            if (!addChannel(name, channelSettings)) {
+                Logger::log(LogLevel::Error, "Error adding TCP Server Channel!");
+                return false;
+            }
+            Logger::log(LogLevel::Info, "TCP Server Channel added");
+        }
+        running = true;
+        Logger::log(LogLevel::Info, "Server::init: OK");
+        return true;
+    case ChannelProtocol::MAILBOX: {
+        // The scan thread does all the looking: a first listing here, then its passes.
+        cardScanThread = std::make_unique<CardScanThread>(registry, port);
+        const std::string portName = cardScanThread->portName();
+        Logger::log(LogLevel::Info, "Server::init: Looking for HXR5 cards through device port %s", portName.c_str());
+        bool found = false;
+        for (const CardScanThread::Listed& device : cardScanThread->listDevices())
+            found = found || HXR5DeviceID(device.deviceID) == kMailboxCardID;
+        if (!found) {
+            // A port whose list cannot be read says why.
+            if (const std::string problem = cardScanThread->listProblem(); !problem.empty())
+                Logger::log(LogLevel::Warn, "Server::init: Device port %s cannot list its cards: %s", portName.c_str(),
+                            problem.c_str());
+            Logger::log(LogLevel::Warn, "Server::init: No supported HXR5 cards found! Is the driver is loaded?");
+        }
+        // The managers come with the cards, from refreshCards.
+        cardScanThread->start();
+        running = true;
+        Logger::log(LogLevel::Info, "Server::init: OK");
+        return true;
+    }
+    default: Logger::log(LogLevel::Info, "Server::init: OK"); return true;
+    }
+}
+
+void Server::run() {
+    while (running) {
+        if (AppIsRunning)
+            running = AppIsRunning();
+        if (settings.protocol == ChannelProtocol::MAILBOX)
+            refreshCards();
+        if (!readWrite()) {
+            running = false;
+            return;
+        }
+    }
+}
+
+bool Server::readWrite() {
+    if (managers.empty()) {
+        IoWaiter::wait(nullptr, 0, kNoManagerWaitMs);  // ends early on the service's stop event
+        return true;
+    }
+    std::vector<TunnelManager*> ready;
+    for (auto& m : managers) {
+        if (!m) {
+            Logger::log(LogLevel::Error, "TunnelManager instance is NULL!");
+            return false;
+        }
+        m->tick();
+        // Queued messages go as soon as the channel can take them, not only
+        // when input comes.
+        if (m->isChannelReady() || m->isTunnelReady() || m->isQueueReady())
+            ready.push_back(m.get());
+    }
+    for (TunnelManager* m : ready) {
+        m->readFromChannel();
+        m->readFromTunnel();
+        m->handleQueue();
+    }
+    // Nothing was ready: wait for the next packet or frame, but briefly, so a
+    // busy tunnel between packets does not spin the processor.
+    if (ready.empty())
+        TunnelManager::waitForWork(kIdleWaitMs);
+    return true;
+}
+
+void Server::stop() { running = false; }
+
+void Server::removeStaleManagers() {
+    for (auto it = managers.begin(); it != managers.end();) {
+        TunnelManager* m = it->get();
+        if (!m || m->getState() != TunnelState::STALE_CARD) {
+            ++it;
+            continue;
+        }
+        Logger::log(LogLevel::Debug, "Removed stale HXR5 card reference: %s", m->getCardId().c_str());
+        // Only the entry this tunnel used: a card that came back under the
+        // same id has a new one, which stays.
+        const auto used = cardOf.find(m);
+        const CardEntryPtr entry = registry.find(m->getCardId());
+        if (entry && used != cardOf.end() && used->second == entry)
+            registry.remove(m->getCardId());
+        if (used != cardOf.end())
+            cardOf.erase(used);
+        m->close();
+        it = managers.erase(it);
+    }
+}
+
+void Server::refreshCards() {
+    const uint64_t generation = registry.generation();
+    const int64_t now = SteadyClock::nowNs();
+    // The period, or at once when the scan changed the registry.
+    if (cardRefreshTimer.isRunning()) {
+        if (cardRefreshTimer.elapsedMs(now) < cardRefreshTimer.getPeriod() && generation == registryGeneration)
+            return;
+    } else {
+        cardRefreshTimer.start(now);
+    }
+    registryGeneration = generation;
+    // A tunnel whose card entry was replaced and whose card object no longer
+    // answers (its card was removed and put back) leads nowhere: it goes now,
+    // and its card gets a new tunnel on the new entry below. One whose entry
+    // was replaced only because its card moved to another index keeps
+    // running on its card object.
+    for (auto& m : managers) {
+        const auto found = cardOf.find(m.get());
+        if (found == cardOf.end())
+            continue;
+        const CardEntryPtr entry = registry.find(m->getCardId());
+        const CardEntryPtr& used = found->second;
+        if (entry && used && used != entry && !used->answers()) {
+            Logger::log(LogLevel::Info, "HXR5 card %s was opened again: its tunnel starts anew",
+                        m->getCardId().c_str());
+            m->setState(TunnelState::STALE_CARD);
+        }
+    }
+    removeStaleManagers();
+
+    const size_t count = registry.count();
+    uint32_t period = count == 0 ? kRefreshEmptyMs : kRefreshMs;
+    // Managers whose card left the registry go stale, whatever the counts
+    // say: with a card of another model registered, the counts can match
+    // just after a supported card went.
+    size_t live = 0;
+    bool marked = false;
+    for (auto& m : managers) {
+        if (m && !registry.find(m->getCardId())) {
+            m->setState(TunnelState::STALE_CARD);
+            marked = true;
+        } else if (m) {
+            ++live;
+        }
+    }
+    if (count != live && count != 0) {
+        uint32_t added = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const CardEntryPtr entry = registry.getAt(i);
+            if (!entry) {
+                Logger::log(LogLevel::Error, "CardEntry at index %d is NULL!", static_cast<int>(i));
+                continue;
+            }
+            const std::string id = entry->getId();
+            if (!entry->hasCard()) {
+                Logger::log(LogLevel::Error, "Card at index %d (id: %s) is NULL!", static_cast<int>(i), id.c_str());
+                continue;
+            }
+            if (!entry->isSupported()) {
+                // Named once, so a user who expects a tunnel on it learns why none comes.
+                if (unsupportedReported.insert(id).second)
+                    Logger::log(LogLevel::Warn, "HXR5 card %s (device ID 0x%08X) is not supported: it gets no tunnel",
+                                id.c_str(), static_cast<uint32_t>(entry->getDeviceId()));
+                continue;
+            }
+            bool exists = false;
+            for (auto& m : managers)
+                exists = exists || (m && m->getName() == id);
+            if (exists)
+                continue;
+            QuillorSettings channelSettings;
+            channelSettings.protocol = ChannelProtocol::MAILBOX;
+            channelSettings.mode = AppMode::SERVER;
+            channelSettings.cardId = id;
+            channelSettings.mailboxOffset = 0x400000;
+            channelSettings.subnetMask = settings.subnetMask;
+            // The time-out the user gave reaches the card's channel.
+            channelSettings.mailboxTimeoutMs = settings.mailboxTimeoutMs;
+            if (addManager(id, channelSettings, entry)) {
+                Logger::log(LogLevel::Info, "Added HXR5 Card channel: %d %s", static_cast<int>(i), id.c_str());
+                ++added;
+            }
+        }
+        Logger::log(LogLevel::Debug, "%u HXR5 card channels added.", added);
+    } else if (count != 0) {
+        Logger::log(LogLevel::Debug, "%u HXR5 card channels added.", 0u);
+    } else {
+        Logger::log(LogLevel::Debug, "Enumerating HXR5 cards...");
+    }
+    // A manager marked stale goes at the next refresh, soon.
+    if (marked)
+        period = kRefreshStaleMs;
+    cardRefreshTimer.restart(period, now);
+}

@@ -1,0 +1,450 @@
+#include "server.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "adapter_factory.h"
+#include "card_registry.h"
+#include "channel_factory.h"
+#include "chxr5_card_test_support.h"
+#include "client.h"
+#include "hxr5_sim_far_side.h"
+#include "log_capture_test_support.h"
+#include "mb_channel.h"
+#include "steady_clock.h"
+#include "tcp_socket.h"
+#include "zok_wait_test_support.h"
+
+namespace {
+
+// The tunnels' parts as the program makes them.
+const TunnelFactories kFactories{makeChannel, makeAdapter};
+
+// The first of `count` consecutive loopback ports that were free a moment ago.
+int freePorts(int count) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        TcpSocket probe;
+        uint32_t a = 0;
+        uint16_t base = 0;
+        if (!probe.open() || !probe.bind(0x7F000001, 0) || !probe.localAddress(a, base) || base + count > 0xFFFF)
+            continue;
+        bool free = true;
+        for (int i = 1; i < count && free; ++i) {
+            TcpSocket s;
+            free = s.open() && s.bind(0x7F000001, uint16_t(base + i));
+        }
+        if (free)
+            return base;
+    }
+    return 0;
+}
+
+QuillorSettings tcpServer(uint32_t connections, int basePort) {
+    QuillorSettings s;
+    s.protocol = ChannelProtocol::TCP;
+    s.mode = AppMode::SERVER;
+    s.connections = connections;
+    s.tcpBasePort = basePort;
+    return s;
+}
+
+// A TCP server of one tunnel on a port that was free, and a raw client
+// connected to it.
+struct ServerWithRawClient : ::testing::Test {
+    int port = freePorts(1);
+    Server server{tcpServer(1, port), kFactories};
+    TcpSocket peer;
+
+    void SetUp() override {
+        ASSERT_NE(port, 0);
+        server.tunnelAddress = server.settings.baseTunnelIp;
+        ASSERT_TRUE(server.init());
+        ASSERT_TRUE(peer.open());
+        ASSERT_TRUE(peer.connect(0x7F000001, uint16_t(port), 30000));
+    }
+};
+
+}  // namespace
+
+TEST(Server, OneNamedManagerPerPortWithItsOwnNetwork) {
+    int base = freePorts(3);
+    ASSERT_NE(base, 0);
+    Server server(tcpServer(3, base), kFactories);
+    server.tunnelAddress = server.settings.baseTunnelIp;
+    ASSERT_TRUE(server.init());
+    EXPECT_TRUE(server.running);
+    ASSERT_EQ(server.getManagers().size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(server.getManagers()[i]->getName(), "tcp_" + std::to_string(i) + "_" + std::to_string(base + i));
+    EXPECT_EQ(server.tunnelCount, 2);
+    EXPECT_EQ(server.tunnelAddress.toString(), "100.127.254.12");
+}
+
+TEST(Server, StartsWithoutChannelsOrWithAnInvalidProtocol) {
+    Server none(tcpServer(0, 15000), kFactories);
+    ASSERT_TRUE(none.init());
+    EXPECT_TRUE(none.running);
+    EXPECT_TRUE(none.getManagers().empty());
+    EXPECT_TRUE(none.readWrite());  // a pass without managers only waits
+
+    QuillorSettings invalid = tcpServer(1, 15000);
+    invalid.protocol = ChannelProtocol::INVALID;
+    Server idle(invalid, kFactories);
+    EXPECT_TRUE(idle.init());
+    EXPECT_FALSE(idle.running);  // run returns at once
+}
+
+TEST_F(ServerWithRawClient, SilentClientDoesNotSpinTheRunLoop) {
+    // A client that connects and sends nothing: the server's first request
+    // reaches it without waiting for it to speak, and the run loop keeps
+    // pacing instead of passing without a wait.
+
+    const int64_t end = SteadyClock::nowNs() + 400 * 1000000LL;
+    int passes = 0;
+    while (SteadyClock::nowNs() < end) {
+        ASSERT_TRUE(server.readWrite());
+        ++passes;
+    }
+    ASSERT_EQ(server.getManagers()[0]->getState(), TunnelState::CHANNEL_UP);
+    EXPECT_LT(passes, 40);  // 50 ms pacing: about 8 passes
+    uint8_t request[4] = {};
+    size_t got = 0;
+    ASSERT_TRUE(peer.setNonBlocking(true));
+    EXPECT_EQ(peer.receive(request, sizeof request, got), TcpSocket::Io::Ok);
+    EXPECT_EQ(std::vector<uint8_t>(request, request + got), (std::vector<uint8_t>{2, 0, 0, 0}));  // ReqChannelDetail
+}
+
+TEST_F(ServerWithRawClient, QueuedFramesLeaveAsSoonAsTheSocketTakesThem) {
+    // A client sends a burst of frames that the server hands back (keys it
+    // does not consume) and reads nothing until the server has taken all of
+    // it: the server's socket is full and frames wait in its queue. Then the
+    // client only reads; every frame must come back without further input.
+
+    constexpr size_t kFrames = 120, kPayload = 50000;  // 6 MB: more than the sockets and the send buffer hold
+    std::vector<uint8_t> burst;
+    for (size_t i = 0; i < kFrames; ++i) {
+        const uint8_t header[4] = {0, 0, uint8_t(kPayload), uint8_t(kPayload >> 8)};  // Ping with a payload
+        burst.insert(burst.end(), header, header + 4);
+        burst.insert(burst.end(), kPayload, uint8_t(i));
+    }
+    std::vector<uint8_t> expected = {2, 0, 0, 0};  // the server's request first
+    expected.insert(expected.end(), burst.begin(), burst.end());
+
+    // The frames that came back (kept), without the server's own Pings; each
+    // whole frame of what was read (back) is looked at once, up to `parsed`.
+    std::vector<uint8_t> back, kept;
+    size_t parsed = 0;
+    auto takeFrames = [&] {
+        while (parsed + 4 <= back.size()) {
+            const size_t length = back[parsed + 2] | back[parsed + 3] << 8;
+            if (parsed + 4 + length > back.size())
+                break;
+            if (!(back[parsed] == 0 && length == 0))
+                kept.insert(kept.end(), back.begin() + parsed, back.begin() + parsed + 4 + length);
+            parsed += 4 + length;
+        }
+    };
+    std::atomic<bool> sentAll{false}, readNow{false}, done{false};
+    std::thread client([&] {
+        size_t n = 0;
+        for (size_t sent = 0;
+             sent < burst.size() && peer.send(burst.data() + sent, burst.size() - sent, n) == TcpSocket::Io::Ok;)
+            sent += n;
+        sentAll = true;
+        ZOKWaitUntil([&] { return readNow.load(); });
+        std::vector<uint8_t> buffer(1 << 16);
+        while (kept.size() < expected.size() && peer.waitReadable(kZOKWaitBoundMs) &&
+               peer.receive(buffer.data(), buffer.size(), n) == TcpSocket::Io::Ok) {
+            back.insert(back.end(), buffer.begin(), buffer.begin() + n);
+            takeFrames();
+        }
+        done = true;
+    });
+    const int64_t deadline = SteadyClock::nowNs() + int64_t(kZOKWaitBoundMs) * 1000000;
+    TunnelManager& manager = *server.getManagers()[0];
+    // This client never completes the handshake: not a reason to drop it here.
+    manager.setHandshakeBounds(kZOKWaitBoundMs, kZOKWaitBoundMs);
+    while ((!sentAll || manager.isChannelReady()) && SteadyClock::nowNs() < deadline)
+        ASSERT_TRUE(server.readWrite());
+    readNow = true;
+    while (!done && SteadyClock::nowNs() < deadline)
+        ASSERT_TRUE(server.readWrite());
+    if (!done)
+        ::shutdown(peer.descriptor(), SHUT_RDWR);
+    client.join();
+    EXPECT_TRUE(kept == expected) << "got " << kept.size() << " of " << expected.size() << " bytes back";
+}
+
+TEST(Server, FactoryMakesAMailboxServerButNoMailboxClient) {
+    QuillorSettings s;  // the default protocol is the mailbox
+    std::unique_ptr<QuillorApp> app = createApplication(s, kFactories);
+    ASSERT_NE(app, nullptr);
+    EXPECT_NE(dynamic_cast<Server*>(app.get()), nullptr);
+    s.mode = AppMode::CLIENT;
+    LogCapture log;
+    EXPECT_EQ(createApplication(s, kFactories), nullptr);
+    EXPECT_NE(log.take().find("A mailbox (hxr5) tunnel has no client on the host"), std::string::npos);
+}
+
+// A mailbox server on simulated cards, handed the device port of their bus.
+class MailboxServerTest : public ::testing::Test {
+public:
+    void TearDown() override {
+        server.reset();
+        HXR5DevicePort::SetDefault(nullptr);
+    }
+    // A mailbox server, not yet started.
+    void Make() {
+        QuillorSettings s;
+        s.protocol = ChannelProtocol::MAILBOX;
+        server = std::make_unique<Server>(s, kFactories, cards.port);
+        server->tunnelAddress = s.baseTunnelIp;
+    }
+    void Start() {
+        Make();
+        ASSERT_TRUE(server->init());
+    }
+    // One pass of the card-scan thread, made by the test itself (the server
+    // is not started).
+    void ScanPass() { CardScanThread::scanPass(server->getCardRegistry(), cards.port, scanning, listed); }
+    // Passes of the run loop until the condition holds (or the bound).
+    template <typename Condition>
+    bool RunUntil(Condition condition) {
+        return ZOKWaitUntil([&] {
+            server->refreshCards();
+            server->readWrite();
+            return condition();
+        });
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (const auto& m : server->getManagers())
+            names.push_back(m->getName());
+        return names;
+    }
+
+    CHXR5SimCards cards;
+    std::unique_ptr<Server> server;
+    const std::atomic<bool> scanning{true};
+    std::vector<CardScanThread::Listed> listed;
+};
+
+TEST_F(MailboxServerTest, StartsWithoutCardsAndWaitsForThem) {
+    LogCapture log;
+    Start();
+    EXPECT_TRUE(server->running);
+    EXPECT_TRUE(server->getManagers().empty());
+    ASSERT_NE(server->getCardScanThread(), nullptr);
+    EXPECT_TRUE(server->getCardScanThread()->isRunning());
+    const std::string text = log.take();
+    EXPECT_NE(text.find("Server::init: No supported HXR5 cards found! Is the driver is loaded?"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Server::init: OK"), std::string::npos);
+
+    ASSERT_GE(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042")), 0);
+    const std::string id = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_QX0001ZOK0000042";
+    ASSERT_TRUE(RunUntil([&] { return Names() == std::vector<std::string>({id}); }));
+    EXPECT_EQ(server->getManagers()[0]->getCardId(), id);
+}
+
+TEST_F(MailboxServerTest, OneTunnelPerSupportedCardThatComesAndGoes) {
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("legacy", "AB123456")), 0);
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042")), 1);
+    LogCapture log;
+    Start();
+    EXPECT_EQ(log.take().find("No supported HXR5 cards found"), std::string::npos);
+    const std::string id = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_QX0001ZOK0000042";
+    ASSERT_TRUE(RunUntil([&] { return !server->getManagers().empty(); }));
+    EXPECT_EQ(Names(), std::vector<std::string>({id})) << "the other model is registered but gets no tunnel";
+    EXPECT_EQ(server->getCardRegistry().count(), 2u);
+
+    // The card goes: its tunnel is dropped within a few seconds.
+    ASSERT_EQ(cards.bus.bus->RemoveCard(1), 0);
+    ASSERT_TRUE(RunUntil([&] { return server->getManagers().empty(); }));
+    EXPECT_EQ(server->getCardRegistry().count(), 1u);
+    // It comes back: a new tunnel.
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042"), 1), 1);
+    ASSERT_TRUE(RunUntil([&] { return !server->getManagers().empty(); }));
+    EXPECT_EQ(Names(), std::vector<std::string>({id}));
+}
+
+// A card that goes and comes back gets its network again, or the lowest free
+// one when another card took it meanwhile: a hundred re-plugs use up nothing.
+// The test makes the scan passes itself (the server is not started), each
+// followed by a refresh of the run loop.
+TEST_F(MailboxServerTest, ReplugsGiveACardItsNetworkAgain) {
+    Make();
+    auto settle = [&] {
+        ScanPass();
+        server->refreshCards();
+    };
+    const std::string model = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_";
+    // Each card's tunnel by its own address; "" while it has none.
+    auto own = [&](const std::string& serial) -> std::string {
+        for (const auto& m : server->getManagers())
+            if (m->getName() == model + serial && m->getState() != TunnelState::STALE_CARD)
+                return m->getTun()->getOwnAddress();
+        return "";
+    };
+    const std::string a = "QX0001ZOK0000042", b = "QX0001ZOK0000043", c = "QX0001ZOK0000044";
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", a), 0), 0) << cards.bus.error;
+    settle();
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", b), 1), 1) << cards.bus.error;
+    settle();
+    ASSERT_EQ(own(a), "100.127.254.1");
+    ASSERT_EQ(own(b), "100.127.254.5");
+
+    for (int plug = 0; plug < 100; ++plug) {
+        SCOPED_TRACE(plug);
+        ASSERT_EQ(cards.bus.bus->RemoveCard(0), 0);
+        settle();
+        ASSERT_EQ(own(a), "");
+        ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", a), 0), 0) << cards.bus.error;
+        settle();
+        ASSERT_EQ(own(a), "100.127.254.1");
+        ASSERT_EQ(own(b), "100.127.254.5");
+    }
+    EXPECT_EQ(server->getManagers().size(), 2u);
+    EXPECT_EQ(server->tunnelAddress.toString(), "100.127.254.8");
+
+    // Gone, and its network taken by a newcomer meanwhile: back, it gets the
+    // lowest free one.
+    ASSERT_EQ(cards.bus.bus->RemoveCard(0), 0);
+    settle();
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", c), 2), 2) << cards.bus.error;
+    settle();
+    EXPECT_EQ(own(c), "100.127.254.1");
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", a), 0), 0) << cards.bus.error;
+    settle();
+    EXPECT_EQ(own(a), "100.127.254.9");
+    EXPECT_EQ(own(b), "100.127.254.5");
+}
+
+// A card removed and put back at its slot within one scan pause is listed as
+// before; its tunnel still goes, and a new one comes on the new card's entry,
+// with the card's network, and runs there: the server's first request of the
+// handshake reaches the new card's far side. The test makes the scan passes.
+TEST_F(MailboxServerTest, ACardPutBackWithinAScanPauseGetsANewTunnelOnIt) {
+    Make();
+    const std::string id = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_QX0001ZOK0000042";
+    // The tunnel's channel's card entry; null while there is no tunnel.
+    auto tunnelEntry = [&]() -> CardEntryPtr {
+        for (const auto& m : server->getManagers())
+            if (m->getName() == id && m->getState() != TunnelState::STALE_CARD)
+                if (const auto* channel = dynamic_cast<const MBChannel*>(m->getChannel()))
+                    return channel->getCardEntry();
+        return nullptr;
+    };
+    // Run-loop passes until the server's request for the client's details
+    // comes out of the card in the slot.
+    auto requestArrives = [&](const std::shared_ptr<HXR5SimCard>& card) {
+        HXR5SimFarSide far(card);
+        std::vector<uint8_t> frame;
+        return RunUntil([&] {
+            return far.PopFrame(frame, 0) == 0 && frame.size() >= 2 &&
+                   (frame[0] | frame[1] << 8) == uint16_t(MessageKey::ReqChannelDetail);
+        });
+    };
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042"), 0), 0) << cards.bus.error;
+    ScanPass();
+    server->refreshCards();
+    const CardEntryPtr first = server->getCardRegistry().find(id);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(tunnelEntry(), first);
+    ASSERT_TRUE(requestArrives(cards.Sim(0)));
+
+    ASSERT_EQ(cards.bus.bus->RemoveCard(0), 0);
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042"), 0), 0) << cards.bus.error;
+    ScanPass();
+    server->refreshCards();
+    const CardEntryPtr second = server->getCardRegistry().find(id);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first) << "the entry of the card that went stayed";
+    EXPECT_EQ(tunnelEntry(), second) << "the tunnel is not on the new card's entry";
+    EXPECT_EQ(server->getManagers().size(), 1u);
+    ASSERT_NE(server->getManagers()[0]->getTun(), nullptr);
+    EXPECT_EQ(server->getManagers()[0]->getTun()->getOwnAddress(), "100.127.254.1");
+    EXPECT_TRUE(requestArrives(cards.Sim(0)));
+}
+
+// A card of another model gets no tunnel, and the log says so once, at the
+// daemon's default level, also when the cards are gone through again (here
+// for a supported card that comes later).
+TEST_F(MailboxServerTest, ACardOfAnotherModelIsNamedOnce) {
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("legacy", "AB123456")), 0);
+    LogCapture log(LogLevel::Fatal);
+    Start();
+    const std::string line = "is not supported: it gets no tunnel";
+    std::string text;
+    ASSERT_TRUE(RunUntil([&] {
+        text += log.take();
+        return text.find(line) != std::string::npos;
+    })) << text;
+    EXPECT_TRUE(server->getManagers().empty());
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042")), 1);
+    ASSERT_TRUE(RunUntil([&] {
+        text += log.take();
+        return server->getManagers().size() == 1;
+    }));
+    text += log.take();
+    const size_t first = text.find(line);
+    EXPECT_NE(text.find("[WARN] HXR5 card "), std::string::npos) << text;
+    EXPECT_NE(text.find("AB123456 (device ID 0x"), std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
+}
+
+// The cards the server opens (its start-up look, its scan, its registry's
+// entries, its tunnels' channels) are those of the port it is handed; the
+// process default is never asked.
+TEST_F(MailboxServerTest, TheCardsAreOpenedThroughTheHandedPort) {
+    CHXR5SimCards others;
+    ASSERT_EQ(others.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000077")), 0) << others.bus.error;
+    auto counting = std::make_shared<HXR5CountingDevicePort>(others.port);
+    HXR5DevicePort::SetDefault(counting);
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042")), 0);
+    LogCapture log;
+    Start();
+    EXPECT_EQ(log.take().find("No supported HXR5 cards found"), std::string::npos) << "the handed port's card";
+    const std::string id = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_QX0001ZOK0000042";
+    ASSERT_TRUE(RunUntil([&] { return Names() == std::vector<std::string>({id}); }));
+    const CardEntryPtr entry = server->getCardRegistry().find(id);
+    ASSERT_TRUE(entry);
+    ASSERT_NE(entry->getCard(), nullptr);
+    EXPECT_EQ(entry->getCard()->GetDevicePort(), cards.port);
+    const auto* channel = dynamic_cast<const MBChannel*>(server->getManagers()[0]->getChannel());
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->getCardEntry(), entry) << "the channel is given the registry's entry";
+    EXPECT_EQ(channel->getName(), HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + " QX0001ZOK0000042");
+
+    // A channel added by name is given the registry's entry of its card id too.
+    QuillorSettings byName;
+    byName.protocol = ChannelProtocol::MAILBOX;
+    byName.mode = AppMode::SERVER;
+    byName.cardId = id;
+    byName.mailboxOffset = 0x400000;
+    ASSERT_TRUE(server->addChannel("by name", byName));
+    const auto* second = dynamic_cast<const MBChannel*>(server->getManagers().back()->getChannel());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getCardEntry(), entry);
+    EXPECT_EQ(counting->Calls(), 0u) << "the process default was asked";
+}
+
+TEST(Client, WithoutAReachableServerThereIsNoManager) {
+    int port = freePorts(1);
+    ASSERT_NE(port, 0);
+    QuillorSettings s;
+    s.protocol = ChannelProtocol::TCP;
+    s.mode = AppMode::CLIENT;
+    s.serverAddress = IPv4Address("127.0.0.1");
+    s.channelPort = port;
+    Client client(s, kFactories);
+    EXPECT_FALSE(client.addChannel("tcp_client", s));
+    EXPECT_EQ(client.getManager(), nullptr);
+    EXPECT_FALSE(client.init());
+    EXPECT_FALSE(client.readWrite());
+}

@@ -1,0 +1,100 @@
+// CardEntry: one HXR5 card of the card registry: its device index, its card
+// id (model and serial number) and the card object opened on it, which the
+// entry owns. It stands between the daemon and the card: the server and the
+// mailbox channels ask it what they need of the card (its identity, whether
+// it carries a tunnel, its mailbox), and only the card area reaches the card
+// object itself. Shared by the registry and the mailbox channels that use the
+// card, so it outlives its removal from the registry while a channel holds
+// it. Its fields never change; the card object is used by one thread at a
+// time, except that a mailbox channel's receiver takes frames through it
+// while the run loop sends, and that the card-scan thread asks it whether it
+// still answers (one register read, which touches no state of the object).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "hxr5_device_id.h"
+
+class CHXR5Card;
+class HXR5DevicePort;
+
+class CardEntry {
+public:
+    CardEntry(int32_t index, std::string id, std::unique_ptr<CHXR5Card> card);
+    virtual ~CardEntry();
+    CardEntry(const CardEntry&) = delete;
+    CardEntry& operator=(const CardEntry&) = delete;
+
+    virtual bool isValid() const { return true; }
+    virtual int32_t getIndex() const { return index; }
+    virtual std::string getId() const { return id; }
+    // "<index> - <model> (<serial>)", the serial part only when there is
+    // one; "Unknown" without a card object.
+    virtual std::string getDescription();
+    // Empty without a card object or a serial.
+    virtual std::string getSerialNumber();
+    // DEVICE_ID_NOTFOUND without a card object.
+    virtual HXR5DeviceID getDeviceId();
+    // Whether the card object still reaches a card: a request through it (a
+    // read of the board ID) is answered. The handle of a card that was
+    // removed fails every request, also once another card took its slot.
+    // False without a card object.
+    virtual bool answers();
+    // Whether the entry has a card object (it may not have opened).
+    bool hasCard() const { return card != nullptr; }
+    // Whether the card carries a mailbox tunnel (device ID kMailboxCardID).
+    bool isSupported();
+    // The short model name of the card's device ID ("TibuIP25G").
+    std::string getModelName();
+
+    // The card's mailbox, as a mailbox channel reaches it; each is false
+    // without a card object or when the driver call fails. A register by its
+    // number (byte address / 4), the value masked and shifted.
+    bool readRegister(uint32_t number, uint32_t& value, uint32_t mask, uint32_t shift);
+    bool writeRegister(uint32_t number, uint32_t value, uint32_t mask, uint32_t shift);
+    // One 'mail' driver transfer of `length` bytes at `data` (direction
+    // HXR5MailboxMessage::kDirectionSend or kDirectionReceive), with the poll
+    // delay and the time-out in units of 100 ns; the driver's status (done,
+    // timed out, another error) in `status`.
+    bool mailTransfer(void* data, uint32_t length, uint32_t direction, uint32_t delayUs, uint32_t timeout,
+                      uint32_t& status);
+    // The card's mailbox lock, held by one process at a time (a holder that
+    // ends lets it go), and the driver-held data beside it, by tag.
+    bool acquireMailboxLock();
+    void releaseMailboxLock();
+    bool readVirtualData(uint32_t tag, void* data, uint32_t bytes);
+    bool writeVirtualData(uint32_t tag, const void* data, uint32_t bytes);
+
+    // May be null; for the card area and tests.
+    CHXR5Card* getCard() const { return card.get(); }
+
+private:
+    const int32_t index;
+    const std::string id;
+    std::unique_ptr<CHXR5Card> card;
+};
+
+using CardEntryPtr = std::shared_ptr<CardEntry>;
+
+// A new entry with a card object opened on the index through the port (null:
+// the process default), whether or not the open succeeds.
+CardEntryPtr makeCardEntry(int32_t index, const std::string& id, std::shared_ptr<HXR5DevicePort> port = nullptr);
+
+// The card id of an opened card: "<model>_<serial>", or, when no serial
+// number can be read, "<index>_<model>_NOSERIAL". The card the daemon tunnels
+// through (device ID 0x11001400) is given up to kSerialWaitMs for its serial
+// number to appear; any other device one try. The wait also ends when
+// `running` is given and goes false (its id is then of the second form).
+std::string makeCardId(CHXR5Card& card, const std::atomic<bool>* running = nullptr);
+
+// The card's serial number; empty (false) when it has none or it cannot be read.
+bool readSerialNumber(CHXR5Card& card, std::string& serial);
+
+// Longest wait for a card's serial number, and the pause between tries.
+constexpr uint32_t kSerialWaitMs = 60000;
+constexpr uint32_t kSerialRetryUs = 500;
+// The device ID of the cards that carry a mailbox tunnel.
+constexpr HXR5DeviceID kMailboxCardID = DEVICE_ID_TIBUIP_25G;

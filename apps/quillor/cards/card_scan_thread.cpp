@@ -1,0 +1,119 @@
+#include "card_scan_thread.h"
+
+#include <cerrno>
+#include <chrono>
+#include <set>
+
+#include "card_registry.h"
+#include "chxr5_card.h"
+#include "chxr5_device_scanner.h"
+#include "hxr5_device_port.h"
+#include "logger.h"
+
+namespace {
+
+// Rescans through the port; the records listed in index order, and the
+// number the scanner holds (more when a record's index is past the last tried).
+std::vector<CardScanThread::Listed> listed(const std::shared_ptr<HXR5DevicePort>& port, uint64_t& count) {
+    CHXR5DeviceScanner::ScanHardware(port);
+    count = CHXR5DeviceScanner::GetNumDevices();
+    std::vector<CardScanThread::Listed> devices;
+    // Indexes are those of the records (one whose device ID read as not found has none).
+    for (uint32_t index = 0; index < CHXR5DriverInterface::kMaxDeviceIndex && devices.size() < count; ++index) {
+        HXR5DeviceInfo info;
+        if (CHXR5DeviceScanner::GetDeviceInfoAtIndex(index, info, false))
+            devices.push_back({info.deviceIndex, uint32_t(info.deviceID), info.serialNumber});
+    }
+    return devices;
+}
+
+}  // namespace
+
+CardScanThread::CardScanThread(CardRegistry& registry, std::shared_ptr<HXR5DevicePort> port)
+    : registry(registry), port(std::move(port)) {}
+
+CardScanThread::~CardScanThread() { stop(); }
+
+std::vector<CardScanThread::Listed> CardScanThread::listDevices() const {
+    uint64_t count = 0;
+    return listed(port, count);
+}
+
+std::string CardScanThread::portName() const { return (port ? port : HXR5DevicePort::GetDefault())->GetName(); }
+
+std::string CardScanThread::listProblem() const {
+    const std::shared_ptr<HXR5DevicePort> through = port ? port : HXR5DevicePort::GetDefault();
+    HXR5DeviceInterfaceMember member;
+    const uint32_t error = through->GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member);
+    if (error == HXR5DevicePort::kSuccess || error == ENOENT)
+        return "";
+    return through->ErrorText(error);
+}
+
+void CardScanThread::start() {
+    if (thread.joinable())
+        return;
+    running.store(true);
+    thread = std::thread([this] { run(); });
+}
+
+void CardScanThread::stop() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        running.store(false);
+    }
+    wake.notify_all();
+    if (thread.joinable())
+        thread.join();
+}
+
+void CardScanThread::run() {
+    std::vector<Listed> last;
+    while (running.load()) {
+        scanPass(registry, port, running, last);
+        passes.fetch_add(1);
+        std::unique_lock<std::mutex> guard(lock);
+        wake.wait_for(guard, std::chrono::milliseconds(kPassPauseMs), [this] { return !running.load(); });
+    }
+}
+
+void CardScanThread::scanPass(CardRegistry& registry, const std::shared_ptr<HXR5DevicePort>& port,
+                              const std::atomic<bool>& running, std::vector<Listed>& last) {
+    uint64_t count = 0;
+    const std::vector<Listed> devices = listed(port, count);
+    // A card removed and put back at its slot between two passes is listed
+    // as before; only its entry's card object, which no longer answers, tells.
+    if (devices == last && devices.size() == registry.count() && registry.allAnswer())
+        return;
+
+    // The ids are built without the registry's lock: a serial-number wait
+    // may take a minute, and the run loop reads the registry meanwhile.
+    std::set<std::string> present;
+    bool complete = devices.size() == count;
+    for (const Listed& device : devices) {
+        if (!running.load())
+            return;
+        CHXR5Card card(port);
+        if (!CHXR5DeviceScanner::GetDeviceAtIndex(device.index, card)) {
+            complete = false;  // tried again at the next pass
+            continue;
+        }
+        const std::string id = makeCardId(card, &running);
+        if (!running.load())
+            return;
+        present.insert(id);
+        const CardEntryPtr standing = registry.find(id);
+        if (registry.insert(id, static_cast<int32_t>(device.index)) && standing &&
+            standing->getIndex() == static_cast<int32_t>(device.index))
+            Logger::log(LogLevel::Info, "HXR5 card opened again (its card object no longer answered): %s", id.c_str());
+    }
+    // Entries of cards no longer listed leave, so their tunnels go stale;
+    // only after a pass that reached every listed card.
+    if (complete) {
+        for (const std::string& id : registry.keepOnly(present))
+            Logger::log(LogLevel::Info, "HXR5 card gone: %s", id.c_str());
+        last = devices;
+    } else {
+        last.clear();
+    }
+}

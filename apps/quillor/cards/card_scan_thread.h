@@ -1,0 +1,82 @@
+// CardScanThread: the mailbox server's scanning, the one place that looks
+// for cards: a first listing for the server's start-up, then a background
+// thread whose every pass rescans the hardware through the device port it is
+// handed. When the scanner's list differs from the last pass (a card added,
+// gone, moved, or its serial number readable now) or from the registry it is
+// handed, it builds the card id of every listed device (waiting for a serial
+// number where one is due, without holding the registry) and brings the
+// registry in line: new cards are entered, cards at another index replaced,
+// and cards the scanner no longer lists removed. Every pass also asks each
+// entry's card object whether it still answers: one that does not (its card
+// was removed, and maybe put back at the same slot since, so that the list
+// looks as before) is replaced by an entry opened on the card now listed
+// there. The registry must outlive
+// the object. Started and stopped by one owner thread; a stop ends a
+// serial-number wait at once.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CardRegistry;
+class HXR5DevicePort;
+
+class CardScanThread {
+public:
+    // The cards are reached through the port (null: the process default).
+    explicit CardScanThread(CardRegistry& registry, std::shared_ptr<HXR5DevicePort> port = nullptr);
+    ~CardScanThread();
+    CardScanThread(const CardScanThread&) = delete;
+    CardScanThread& operator=(const CardScanThread&) = delete;
+
+    // Once per object.
+    void start();
+    // Waits for the pass in progress (not from the scan thread itself).
+    void stop();
+    bool isRunning() const { return running.load(); }
+    // Passes completed so far.
+    uint64_t getPasses() const { return passes.load(); }
+
+    // Pause between passes, milliseconds.
+    static constexpr uint32_t kPassPauseMs = 500;
+
+    // What a pass saw of one listed device.
+    struct Listed {
+        uint32_t index;
+        uint32_t deviceID;
+        std::string serial;
+        bool operator==(const Listed&) const = default;
+    };
+
+    // A rescan and what it lists, as a pass begins (no card is opened for the
+    // registry, no serial number waited for): for the owner's look before start.
+    std::vector<Listed> listDevices() const;
+    // The name of the device port the cards are looked for through.
+    std::string portName() const;
+    // Why the port cannot list its cards (the system's error text); empty
+    // when it can (no card at all is an empty list, not a failure).
+    std::string listProblem() const;
+
+    // One pass, given what the last one listed (updated); the body of the
+    // thread, for tests also on their own thread.
+    static void scanPass(CardRegistry& registry, const std::shared_ptr<HXR5DevicePort>& port,
+                         const std::atomic<bool>& running, std::vector<Listed>& last);
+
+private:
+    void run();
+
+    CardRegistry& registry;
+    const std::shared_ptr<HXR5DevicePort> port;
+
+    std::atomic<bool> running{false};
+    std::atomic<uint64_t> passes{0};
+    std::mutex lock;
+    std::condition_variable wake;
+    std::thread thread;
+};

@@ -1,0 +1,72 @@
+// ChannelIF: the transport of one tunnel, carrying whole Message frames
+// between its two endpoints. A TunnelManager owns exactly one and drives it
+// from the run-loop thread only; implementations never block that thread
+// longer than their own bounded waits.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "adapter_writer.h"
+#include "message.h"
+#include "quillor_settings.h"
+#include "zok_result.h"
+
+class ChannelIF {
+public:
+    explicit ChannelIF(const QuillorSettings& settings);
+    virtual ~ChannelIF();
+    ChannelIF(const ChannelIF&) = delete;
+    ChannelIF& operator=(const ChannelIF&) = delete;
+
+    virtual bool connect() = 0;
+    virtual bool stop() = 0;
+    virtual bool initServer() = 0;
+    virtual bool initClient() = 0;
+    virtual bool isRecvReady() = 0;
+    virtual bool isSendReady() = 0;
+    // One whole frame into out; TryAgain while none is complete.
+    virtual ZOKResult receive(MessagePtr& out, bool blocking) = 0;
+    // Ok once the frame is committed to the transport (a transport may still
+    // be finishing it); TryAgain when it could not be taken now.
+    virtual ZOKResult sendMessage(const MessagePtr& message) = 0;
+    virtual std::string getName() const;
+    virtual bool isConnected() = 0;
+    virtual bool isServer() const;
+    virtual void onSendTimeout() {}
+    virtual void onRecvTimeout() {}
+
+    // Platform descriptor whose readability means work for this channel
+    // (incoming data, a closed peer, or a client to accept); -1 when none.
+    virtual int getWaitDescriptor() const { return -1; }
+    // True while a whole received frame waits in memory (no wait needed).
+    virtual bool hasPendingReceive() const { return false; }
+    // True while part of a frame still waits to be sent; the caller then
+    // also waits for the descriptor to become writable and calls flush.
+    virtual bool hasPendingSend() const { return false; }
+    // Continues a frame that was only partly sent: Ok when nothing is left,
+    // TryAgain while some remains, an error when the transport failed.
+    virtual ZOKResult flush() { return ZOKResult::Ok; }
+    // Between the two, frames sent may wait to leave together; the end sends
+    // what the transport takes now (the rest as flush does). Ok, or the
+    // transport's error.
+    virtual void beginSendBatch() {}
+    virtual ZOKResult endSendBatch() { return ZOKResult::Ok; }
+    // Server: replaces the current connection with a client that waits to be
+    // accepted; false (nothing changed) when none waits.
+    virtual bool takeWaitingPeer() { return false; }
+    // A channel that receives on a thread of its own may write "IP" frames to
+    // the tunnel's adapter from there, rather than hand them out through
+    // receive (one thread hand-over less per run of frames): the manager lends
+    // it its adapter writer while the tunnel runs (AdapterWriter says when and
+    // why), and takes it back (null) before the adapter's session closes;
+    // taking it back returns once the channel's thread no longer writes.
+    // False: this channel hands every frame out through receive.
+    virtual bool lendAdapter(AdapterWriter*) { return false; }
+
+    AppMode getMode() const { return settings.mode; }
+
+protected:
+    QuillorSettings settings;
+    std::string name;
+};

@@ -1,0 +1,630 @@
+#include "tunnel_manager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "io_waiter.h"
+#include "logger.h"
+#include "steady_clock.h"
+
+using enum ZOKResult;
+using enum MessageKey;
+
+namespace {
+
+bool isActive(TunnelState s) { return s == TunnelState::CHANNEL_UP || s == TunnelState::TUNNEL_RUNNING; }
+
+// Per-packet trace lines only when they are written: their arguments cost
+// more than the packet's own work.
+bool tracing() { return Logger::getLevel() == LogLevel::Trace; }
+
+}  // namespace
+
+TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& settings, TunnelHost* host,
+                             std::unique_ptr<ChannelIF> channel, std::unique_ptr<TunIF> tun)
+    : name(name), channel(std::move(channel)), tun(std::move(tun)), host(host), settings(settings) {
+    if (this->tun) {
+        this->tun->setSubnetMask(settings.subnetMask);
+        writer = std::make_unique<AdapterWriter>(*this->tun);
+    }
+    TunnelWait::add(this);
+}
+
+TunnelManager::~TunnelManager() {
+    // The channel's thread lets go of the adapter before either goes.
+    takeTunBack();
+    Logger::log(LogLevel::Info, "[%s] ChanSendQ: MaxSize=%zu MaxMessageSize=%zu", name.c_str(), sendQueue.getMaxSize(),
+                sendQueue.getMaxMessageSize());
+    // The tunnel's network is free for the next one (or for its card, back).
+    if (networkHeld && host)
+        host->releaseTunnelNetwork(network);
+    TunnelWait::remove(this);
+}
+
+bool TunnelManager::init() {
+    if (!channel || !tun)
+        return false;
+    if (settings.mode == AppMode::SERVER) {
+        if (!configureTun() || !channel->initServer() || !tun->open())
+            return false;
+    } else {
+        if (!channel->initClient() || !tun->open())
+            return false;
+        // The connection just made is the tunnel's first: the first reset
+        // keeps it rather than dropping it unused and connecting again.
+        freshConnection = channel->isConnected();
+    }
+    Logger::log(LogLevel::Info, "[%s] TunnelManager initialized OK", name.c_str());
+    return true;
+}
+
+void TunnelManager::close() {
+    takeTunBack();
+    if (channel) {
+        channel->stop();
+        channel.reset();
+    }
+    if (tun) {
+        tun->closeSession();
+        writer.reset();
+        tun.reset();
+    }
+}
+
+bool TunnelManager::isPausing() const {
+    return state == TunnelState::RESET && resumeNs != 0 && SteadyClock::nowNs() < resumeNs;
+}
+
+bool TunnelManager::tick() {
+    // A manager whose card has gone waits, untouched, to be dropped.
+    if (state == TunnelState::STALE_CARD) {
+        takeTunBack();
+        return false;
+    }
+    meterAdapterWrites();
+    const char* n = name.c_str();
+    if (state == TunnelState::RESET && resumeNs != 0) {
+        // The pause after an error is a real one: a closed or refusing peer is
+        // always "ready", so waiting for work would end it at once. Other
+        // managers' work still ends this step's wait.
+        const int64_t left = resumeNs - SteadyClock::nowNs();
+        if (left > 0) {
+            waitForWork(std::min<uint32_t>(kIdleWaitMs, static_cast<uint32_t>((left + 999999) / 1000000)));
+            return false;
+        }
+        resumeNs = 0;
+    }
+    if (state == TunnelState::RESET) {
+        pingTimer.stop();
+        statsTimer.stop();
+        for (Stopwatch* w : {&channelUpWatch, &pingSentWatch, &pingReceivedWatch, &pongSentWatch, &pongReceivedWatch})
+            w->reset();
+        sendQueue.clear();
+        restartRequested = false;
+        channelSeen = tunSeen = {};
+        Logger::log(LogLevel::Warn, "[%s] Stopping Channel...", n);
+        if (!channel) {
+            Logger::log(LogLevel::Error, "[%s] Channel not connected!", n);
+        } else if (channel->isConnected() && !freshConnection && !channel->stop()) {
+            state = TunnelState::ERROR;
+        }
+        Logger::log(LogLevel::Warn, "[%s] Stopping Tunnel...", n);
+        if (tun && tun->isOpen() && !closeTunSession())
+            state = TunnelState::ERROR;
+        if (state != TunnelState::ERROR)
+            state = TunnelState::CONNECT;
+    }
+
+    connectChannel();
+    heartbeat();
+
+    // Finish a frame the socket took only in part before anything else.
+    if (isActive(state) && channel && channel->hasPendingSend()) {
+        ZOKResult r = channel->flush();
+        if (r != Ok && r != TryAgain) {
+            Logger::log(LogLevel::Error, "[%s] Sending to channel failed: %s", n, ZOKResultToString(r).c_str());
+            state = TunnelState::ERROR;
+        }
+        // The socket took all it held: a message it could not take may go now.
+        if (r == Ok)
+            queueStalled = false;
+    }
+
+    if (state == TunnelState::ERROR) {
+        Logger::log(LogLevel::Error, "[%s] TunnelManager error state encountered!", n);
+        if (settings.mode == AppMode::CLIENT)
+            clientConnectSent = false;
+        state = TunnelState::RESET;
+        // A server waits for its next client at the same pace; a client backs
+        // off while its reconnects keep failing.
+        if (settings.mode == AppMode::CLIENT && errorPauseMs > 0)
+            errorPauseMs = std::min(errorPauseMs * 2, kMaxReconnectPauseMs);
+        else
+            errorPauseMs = kErrorWaitMs;
+        resumeNs = SteadyClock::nowNs() + static_cast<int64_t>(errorPauseMs) * 1000000;
+    }
+    if (state == TunnelState::TUNNEL_RUNNING)
+        errorPauseMs = 0;
+
+    if (host && host->hostSettings().showStats && statsTimer.expired()) {
+        // Average and peak of one direction over the same stretch (whole
+        // seconds back to its oldest frame), so the peak is never the smaller.
+        const int64_t now = SteadyClock::nowNs();
+        const RateMeter::Reading recv = tunReadMeter.reading(1.0, now);
+        const RateMeter::Reading send = tunWriteMeter.reading(1.0, now);
+        Logger::log(LogLevel::Info,
+                    "[%s] [tun] recv avg=%.2fB/sec peak=%.2fB/sec max=%zuB min=%zuB | send avg=%.2fB/sec "
+                    "peak=%.2fB/sec max=%zuB min=%zuB",
+                    n, recv.average, recv.peak, static_cast<size_t>(tunReadMeter.max()),
+                    static_cast<size_t>(tunReadMeter.min()), send.average, send.peak,
+                    static_cast<size_t>(tunWriteMeter.max()), static_cast<size_t>(tunWriteMeter.min()));
+        statsTimer.restart();
+    }
+
+    uint32_t wantSleep =
+        (tunWriteMeter.average() <= kIdleRate && tunReadMeter.average() <= kIdleRate) ? kIdleWaitMs : 0;
+    if (wantSleep != sleepMs) {
+        Logger::log(LogLevel::Debug, "[%s] Set sleep duration: %ums", n, wantSleep);
+        sleepMs = wantSleep;
+    }
+    // An idle step waits for data, or until some manager has something due.
+    if (sleepMs)
+        waitForWork(kIdleWaitLimitMs);
+    // A channel that holds nothing unsent has nothing to wait for: a message
+    // it refused (or a handler held back) is offered again from the next pass.
+    if (queueStalled && channel && !channel->hasPendingSend())
+        queueStalled = false;
+    lendTun();
+    return state == TunnelState::TUNNEL_RUNNING;
+}
+
+void TunnelManager::lendTun() {
+    // The frames a channel receives go into the adapter from its own
+    // receiving thread while the tunnel runs, where it has one and the
+    // adapter takes packets from any thread: a run of frames then needs no
+    // hand-over to this thread. Else, and outside the running tunnel, this
+    // thread writes them (readFromChannel).
+    const bool wanted = state == TunnelState::TUNNEL_RUNNING && channel && tun && writer && tun->isOpen() &&
+                        tun->sendsFromAnyThread() && !lendRefused;
+    if (wanted == writerLent)
+        return;
+    if (!wanted) {
+        takeTunBack();
+        return;
+    }
+    if (channel->lendAdapter(writer.get()))
+        writerLent = true;
+    else
+        lendRefused = true;
+}
+
+void TunnelManager::takeTunBack() {
+    if (!writerLent || !channel)
+        return;
+    channel->lendAdapter(nullptr);
+    writerLent = false;
+    meterAdapterWrites();
+}
+
+bool TunnelManager::closeTunSession() {
+    takeTunBack();
+    return tun->closeSession();
+}
+
+void TunnelManager::meterAdapterWrites() {
+    if (!writer)
+        return;
+    adapterWrites.clear();
+    writer->takeWrites(adapterWrites);
+    for (const AdapterWrite& w : adapterWrites)
+        tunWriteMeter.add(w.bytes, w.timeNs);
+}
+
+uint32_t TunnelManager::dueInMs(int64_t nowNs) {
+    // A manager that data cannot wake (a transport or adapter without a wait
+    // descriptor), or one that is still connecting, keeps the short pace.
+    if (!isActive(state) || channel->getWaitDescriptor() < 0 ||
+        (state == TunnelState::TUNNEL_RUNNING && tun && tun->isOpen() && tun->getDescriptor() < 0))
+        return kIdleWaitMs;
+    // Nor does a newcomer wake a server whose peer has not completed the
+    // handshake: it looks for one at the short pace.
+    if (settings.mode == AppMode::SERVER && state == TunnelState::CHANNEL_UP && !handshakeDone)
+        return kIdleWaitMs;
+    double due = kIdleWaitLimitMs / 1000.0;
+    auto upTo = [&](double seconds) { due = std::min(due, seconds); };
+    auto timerDue = [&](const IntervalTimer& t) {
+        if (t.isRunning())
+            upTo((static_cast<double>(t.getPeriod()) - t.elapsedMs(nowNs)) / 1000.0);
+    };
+    if (host && host->hostSettings().showStats)
+        timerDue(statsTimer);
+    if (settings.mode == AppMode::SERVER) {
+        timerDue(pingTimer);
+        if (state == TunnelState::TUNNEL_RUNNING)
+            upTo(kHeartbeatLimit - pongReceivedWatch.elapsedSeconds(nowNs));
+        else
+            upTo(kChannelUpLimit - channelUpWatch.elapsedSeconds(nowNs));
+    } else {
+        upTo(kHeartbeatLimit - pingReceivedWatch.elapsedSeconds(nowNs));
+    }
+    // The adapter's next attempt after it failed to open.
+    if (sessionWanted && sessionRetryNs > nowNs)
+        upTo(static_cast<double>(sessionRetryNs - nowNs) / 1e9);
+    // A millisecond past the limit, which is checked with "more than".
+    return due <= 0.0 ? 0 : static_cast<uint32_t>(due * 1000.0) + 1;
+}
+
+TunnelWait::Interest TunnelManager::waitInterest(int64_t nowNs) {
+    TunnelWait::Interest in;
+    if (!channel || state == TunnelState::STALE_CARD)
+        return in;
+    in.watched = true;
+    in.dueMs = dueInMs(nowNs);
+    if (isPausing()) {
+        in.pausing = true;
+        in.resumeNs = resumeNs;
+        return in;
+    }
+    const bool active = isActive(state);
+    // A whole frame in memory, or messages queued that can go: work now.
+    if (active && (channel->hasPendingReceive() || isQueueReady())) {
+        in.workNow = true;
+        return in;
+    }
+    in.channelDescriptor = channel->getWaitDescriptor();
+    in.channelWrite = active && channel->hasPendingSend();
+    if (state == TunnelState::TUNNEL_RUNNING && tun && tun->isOpen()) {
+        in.tunWatched = true;
+        in.tunDescriptor = tun->getDescriptor();
+    }
+    return in;
+}
+
+void TunnelManager::sawReadiness(const TunnelWait::Seen& channelSaw, const TunnelWait::Seen& tunSaw) {
+    channelSeen = channelSaw;
+    tunSeen = tunSaw;
+}
+
+void TunnelManager::look() {
+    IoWaiter::Item items[2] = {{channel ? channel->getWaitDescriptor() : -1, true, false},
+                               {tun && tun->isOpen() ? tun->getDescriptor() : -1, true, false}};
+    IoWaiter::waitAndMark(items, 2, 0);
+    channelSeen = {items[0].descriptor >= 0, items[0].readable};
+    tunSeen = {items[1].descriptor >= 0, items[1].readable};
+}
+
+bool TunnelManager::connectChannel() {
+    if (state != TunnelState::CONNECT)
+        return true;
+    const char* n = name.c_str();
+    if (!channel) {
+        state = TunnelState::ERROR;
+    } else if (settings.mode == AppMode::SERVER) {
+        if (!channel->connect()) {
+            Logger::log(LogLevel::Error, "[%s] connectChannel: Error starting Server Channel!", n);
+            state = TunnelState::ERROR;
+        } else if (!channel->isConnected()) {
+            state = TunnelState::ERROR;
+        } else {
+            Logger::log(LogLevel::Info, "[%s] connectChannel: Server Channel connected OK", n);
+            if (!pushMessage(ReqChannelDetail, {}))
+                state = TunnelState::ERROR;
+        }
+    } else if (settings.mode == AppMode::CLIENT) {
+        const bool fresh = freshConnection && channel->isConnected();
+        freshConnection = false;
+        if (!fresh && !channel->connect())
+            state = TunnelState::ERROR;
+    } else {
+        state = TunnelState::ERROR;
+    }
+    if (state != TunnelState::CONNECT)
+        return false;
+    statsTimer.start();
+    pingTimer.start();
+    for (Stopwatch* w : {&pingSentWatch, &pingReceivedWatch, &pongSentWatch, &pongReceivedWatch, &channelUpWatch})
+        w->start();
+    handshakeDone = false;
+    sessionWanted = false;
+    connectedNs = SteadyClock::nowNs();
+    state = TunnelState::CHANNEL_UP;
+    return true;
+}
+
+void TunnelManager::heartbeat() {
+    if (!isActive(state))
+        return;
+    const char* n = name.c_str();
+    if (settings.mode == AppMode::SERVER) {
+        if (!sendPing()) {
+            Logger::log(LogLevel::Warn, "[%s] Channel heartbeat error!", n);
+            state = TunnelState::ERROR;
+        } else if (state == TunnelState::CHANNEL_UP && channelUpWatch.elapsedSeconds() >= kChannelUpLimit) {
+            Logger::log(LogLevel::Warn, "[%s] Tunnel not started for 30sec! Restarting Channel...", n);
+            state = TunnelState::ERROR;
+        } else if (state == TunnelState::CHANNEL_UP && !handshakeDone) {
+            checkHandshake();
+        } else if (state == TunnelState::CHANNEL_UP && sessionWanted && tun && !tun->isOpen() &&
+                   SteadyClock::nowNs() >= sessionRetryNs) {
+            startServerSession();
+        }
+        if (state == TunnelState::TUNNEL_RUNNING) {
+            double since = pongReceivedWatch.elapsedSeconds();
+            if (since > kHeartbeatLimit) {
+                Logger::log(LogLevel::Warn, "[%s] No Client heartbeat PONG received for %d seconds (t+%f)!", n,
+                            static_cast<int>(kHeartbeatLimit), since);
+                state = TunnelState::ERROR;
+            }
+        }
+        return;
+    }
+    if (state != TunnelState::TUNNEL_RUNNING) {
+        if (!channel) {
+            Logger::log(LogLevel::Error, "[%s] Channel not connected!", n);
+        } else if (channel->isConnected() && !clientConnectSent) {
+            Logger::log(LogLevel::Info, "[%s] Send Client Connect Message", n);
+            const uint8_t restart = 1;
+            MessagePtr m = makeMessage(ClientConnect, 1, &restart);
+            if (m) {
+                clientConnectSent = true;
+                channel->sendMessage(m);
+            }
+        }
+    }
+    if (pingReceivedWatch.elapsedSeconds() > kHeartbeatLimit) {
+        Logger::log(LogLevel::Warn, "[%s] No Server heartbeat PING received for %d seconds!", n,
+                    static_cast<int>(kHeartbeatLimit));
+        state = TunnelState::ERROR;
+    }
+}
+
+bool TunnelManager::sendPing() {
+    if (!channel)
+        return false;
+    if (!pingTimer.isRunning() || !pingTimer.expired())
+        return true;
+    MessagePtr ping = makeMessage(Ping, 0);
+    if (!ping)
+        return false;
+    ZOKResult r = channel->sendMessage(ping);
+    // A full socket is not a dead peer: the Ping goes at the next step.
+    if (r == TryAgain)
+        return true;
+    if (r != Ok) {
+        Logger::log(LogLevel::Warn, "[%s] Sending PING failed!", name.c_str());
+        return false;
+    }
+    Logger::log(LogLevel::Info, "[%s] Sending PING (t+%f)", name.c_str(), pingSentWatch.elapsedSeconds());
+    pingSentWatch.start();
+    pingTimer.restart();
+    return true;
+}
+
+bool TunnelManager::isChannelReady() {
+    if (!channel) {
+        Logger::log(LogLevel::Error, "[%s] Channel not connected!", name.c_str());
+        return false;
+    }
+    if (!channel->isConnected())
+        return false;
+    // What the last wait or look saw, else one look at channel and adapter
+    // together (the adapter's question in this pass needs no look of its own).
+    if (channel->hasPendingReceive() || channel->getWaitDescriptor() < 0)
+        return channel->isRecvReady();
+    if (!channelSeen.known)
+        look();
+    channelSeen.known = false;
+    return channelSeen.ready;
+}
+
+bool TunnelManager::readFromChannel() {
+    if (!isActive(state))
+        return false;
+    const char* n = name.c_str();
+    if (!channel) {
+        Logger::log(LogLevel::Error, "[%s] Channel not connected!", n);
+        return false;
+    }
+    if (!channel->isConnected())
+        return false;
+    // All complete frames up to a budget, so a busy link costs few passes;
+    // a control frame ends the call, so that it is handled before anything
+    // that followed it. The IP frames go into the adapter as one run.
+    std::optional<AdapterWriter::Run> toAdapter;
+    size_t bytes = 0;
+    for (size_t frames = 0; frames < kFramesPerPass && bytes < kBytesPerPass; ++frames) {
+        MessagePtr message;
+        ZOKResult r = channel->receive(message, false);
+        if (r == TryAgain)
+            return true;
+        if (r == TimedOut) {
+            channel->onRecvTimeout();
+            return true;
+        }
+        if (r != Ok || !message) {
+            Logger::log(LogLevel::Error, "[%s] readFromChannel: Error receiving channel Message: %s", n,
+                        ZOKResultToString(r).c_str());
+            state = TunnelState::ERROR;
+            return false;
+        }
+        uint16_t key = message->getKey();
+        if (!isValidMessageKey(key)) {
+            Logger::log(LogLevel::Error, "[%s] readFromChannel: Invalid Message key=%s len=%d", n,
+                        messageKeyToString(key).c_str(), message->getLength());
+            state = TunnelState::ERROR;
+            return false;
+        }
+        if (tracing())
+            Logger::log(LogLevel::Trace, "[%s] readFromChannel: key=%s len=%d", n, messageKeyToString(key).c_str(),
+                        message->getLength());
+        if (key != static_cast<uint16_t>(IP)) {
+            message->markFromPeer();
+            sendQueue.push(message);
+            return true;
+        }
+        bytes += message->getSize();
+        if (tun && tun->isOpen() && writer && message->getPayloadLength() > 0) {
+            if (!toAdapter)
+                toAdapter.emplace(*writer);
+            if (toAdapter->write(message->getPayload(), message->getPayloadLength()) == Ok && tracing())
+                Logger::log(LogLevel::Trace, "[%s] handleMessageIP: Wrote tun msg with len %d", n,
+                            message->getLength());
+        }
+        // Without a whole frame in memory, the next receive would only ask
+        // the socket again: the next pass does.
+        if (!channel->hasPendingReceive())
+            return true;
+    }
+    return true;
+}
+
+bool TunnelManager::readFromTunnel() {
+    const char* n = name.c_str();
+    if (state != TunnelState::TUNNEL_RUNNING) {
+        Logger::log(LogLevel::Trace, "[%s] readFromTunnel: Tunnel %d not ready! State=%d", n, tun ? tun->getId() : -1,
+                    static_cast<int>(state));
+        return false;
+    }
+    if (!tun || !tun->isOpen()) {
+        Logger::log(LogLevel::Error, "[%s] readFromTunnel: Tunnel %d not connected!", n, tun ? tun->getId() : -1);
+        return false;
+    }
+    // Packets up to a budget while the queue has room (the first one is read
+    // in any case, and dropped when the queue is full).
+    const int64_t now = SteadyClock::nowNs();
+    size_t bytes = 0;
+    for (size_t packets = 0; packets < kPacketsPerPass && bytes < kBytesPerPass; ++packets) {
+        if (packets > 0 && sendQueue.size() >= kQueueCapacity)
+            return true;
+        MessagePtr message;
+        ZOKResult r = tun->recvMsg(message);
+        if (r == Ok && message) {
+            tunReadMeter.add(message->getSize(), now);
+            bytes += message->getSize();
+            if (tracing())
+                Logger::log(LogLevel::Trace, "[%s] readFromTunnel: Read message from tunnel %d with len=%d", n,
+                            tun->getId(), message->getLength());
+            sendQueue.push(message);
+            continue;
+        }
+        // A packet ignored: look for the next. Ok without a packet is an empty
+        // read, Null or TryAgain nothing waiting.
+        if (r == NotImplemented)
+            continue;
+        if (r == Ok || r == Null || r == TryAgain)
+            return true;
+        Logger::log(LogLevel::Error, "[%s] readFromTunnel: Error receiving tunnel %d Message: Result=%s (%d)", n,
+                    tun->getId(), ZOKResultToString(r).c_str(), static_cast<int>(r));
+        state = TunnelState::ERROR;
+        return false;
+    }
+    return true;
+}
+
+bool TunnelManager::handleQueue() {
+    if (!isActive(state))
+        return false;
+    const char* n = name.c_str();
+    // The frames of this pass leave the channel together, when it ends.
+    struct SendBatch {
+        TunnelManager& manager;
+        ~SendBatch() { manager.endSendBatch(); }
+    };
+    if (channel)
+        channel->beginSendBatch();
+    SendBatch batch{*this};
+    // Each entry is offered once per step at most: a message that cannot go
+    // now waits for the next step, so the heartbeat checks keep running.
+    queueStalled = false;
+    while (sendQueue.size() > 0 && isActive(state)) {
+        MessagePtr message = sendQueue.front();
+        if (!message) {
+            Logger::log(LogLevel::Trace, "[%s] Channel Message is NULL!", n);
+            state = TunnelState::ERROR;
+            return false;
+        }
+        if (tracing())
+            Logger::log(LogLevel::Trace, "[%s] Channel Message: key=%s len=%d", n,
+                        messageKeyToString(message->getKey()).c_str(), message->getSize());
+        ZOKResult r;
+        if (settings.mode == AppMode::SERVER) {
+            r = handleServerMessage(message);
+        } else if (settings.mode == AppMode::CLIENT) {
+            r = handleClientMessage(message);
+        } else {
+            r = NotImplemented;
+        }
+        if (r == InvalidArgument || r == NotConfigured || r == NotImplemented) {
+            if (!channel) {
+                state = TunnelState::ERROR;
+                return false;
+            }
+            // Not taken here. One of this end's own leaves; one from the peer
+            // goes back only when the peer's role takes its key, so that a
+            // message neither end takes never travels to and fro.
+            if (message->isFromPeer() && !peerTakes(message->getKey())) {
+                Logger::log(LogLevel::Warn, "[%s] %s message from the peer not taken; dropped", n,
+                            messageKeyToString(message->getKey()).c_str());
+                r = Ok;
+            } else {
+                r = channel->sendMessage(message);
+            }
+        }
+        if (r != Ok) {
+            if (r == TimedOut) {
+                Logger::log(LogLevel::Trace, "[%s] Timed Out handling Channel Message!", n);
+                channel->onSendTimeout();
+            } else if (r == TryAgain) {
+                Logger::log(LogLevel::Trace, "[%s] Try Again handling Channel Message...", n);
+            } else if (r == NetworkError || r == NotConfigured || r == IoError) {
+                // The connection is gone, or a frame broke off on the way
+                // (the transport is out of step); the reset empties the queue.
+                Logger::log(LogLevel::Error, "[%s] Channel send failed: %s", n, ZOKResultToString(r).c_str());
+                state = TunnelState::ERROR;
+            }
+            queueStalled = true;
+            return true;
+        }
+        if (tracing())
+            Logger::log(LogLevel::Trace, "[%s] Handled Message %s", n, messageKeyToString(message->getKey()).c_str());
+        sendQueue.pop();
+        if (restartRequested)
+            restartProtocol();
+    }
+    return true;
+}
+
+void TunnelManager::endSendBatch() {
+    if (!channel)
+        return;
+    ZOKResult r = channel->endSendBatch();
+    if (r != Ok && isActive(state)) {
+        Logger::log(LogLevel::Error, "[%s] Channel send failed: %s", name.c_str(), ZOKResultToString(r).c_str());
+        state = TunnelState::ERROR;
+    }
+}
+
+bool TunnelManager::pushMessage(MessageKey key, const std::string& payload) {
+    MessagePtr m = makeMessage(key, payload.size(), payload.empty() ? nullptr : payload.data());
+    if (!m)
+        return false;
+    sendQueue.push(m);
+    return true;
+}
+
+bool TunnelManager::isQueueReady() const { return isActive(state) && sendQueue.size() > 0 && !queueStalled; }
+
+bool TunnelManager::isTunnelReady() {
+    if (!tun || !tun->isOpen() || !tun->isRecvReady())
+        return false;
+    // An adapter that offers a wait descriptor is ready only while a packet waits.
+    if (tun->getDescriptor() < 0)
+        return true;
+    if (!tunSeen.known)
+        look();
+    tunSeen.known = false;
+    return tunSeen.ready;
+}

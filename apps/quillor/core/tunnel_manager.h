@@ -1,0 +1,190 @@
+// TunnelManager: runs one tunnel. It is handed the tunnel's channel and
+// adapter and owns them, agrees the tunnel with the peer's manager through
+// the control messages, moves IPv4 packets between channel and adapter and
+// keeps the link alive with Ping and Pong. It knows the channel and the
+// adapter only by their interfaces, and its application only as its
+// TunnelHost. Its code lies in three files: the state machine and the data
+// path (tunnel_manager.cpp), the control protocol's message handling
+// (tunnel_manager_protocol.cpp) and, apart, the pacing wait that all managers
+// of the process share (TunnelWait). Every operation runs on the
+// application's run-loop thread; nothing here blocks longer than its bounded
+// pacing waits. The host must outlive its managers.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adapter_writer.h"
+#include "channel_if.h"
+#include "interval_timer.h"
+#include "message_queue.h"
+#include "quillor_settings.h"
+#include "rate_meter.h"
+#include "stopwatch.h"
+#include "tun_if.h"
+#include "tunnel_host.h"
+#include "tunnel_state.h"
+#include "tunnel_wait.h"
+
+class TunnelManager {
+public:
+    // Takes the given channel and adapter (either may be null: init then fails).
+    TunnelManager(const std::string& name, const QuillorSettings& settings, TunnelHost* host,
+                  std::unique_ptr<ChannelIF> channel, std::unique_ptr<TunIF> tun);
+    ~TunnelManager();
+    TunnelManager(const TunnelManager&) = delete;
+    TunnelManager& operator=(const TunnelManager&) = delete;
+
+    bool init();
+    // One step of the state machine; true when the tunnel runs at its end.
+    bool tick();
+    bool isChannelReady();
+    bool readFromChannel();
+    bool readFromTunnel();
+    bool handleQueue();
+    bool isTunnelReady();
+    // Messages wait in the send queue that can go now: the last pass did not
+    // stop at one the channel could not take, or the channel can take more since.
+    bool isQueueReady() const;
+    void close();
+
+    const std::string& getName() const { return name; }
+    const std::string& getCardId() const { return settings.cardId; }
+    const ChannelIF* getChannel() const { return channel.get(); }
+    TunIF* getTun() const { return tun.get(); }
+    TunnelState getState() const { return state; }
+    void setState(TunnelState s) { state = s; }
+    // The pause after the last error, milliseconds (0 before any error and
+    // once the tunnel runs again).
+    uint32_t getErrorPauseMs() const { return errorPauseMs; }
+    // In the pause after an error: the manager neither connects nor watches
+    // its channel until the pause is over.
+    bool isPausing() const;
+    // Other handshake bounds than kHandshakeGraceMs and kHandshakeLimitMs (tests).
+    void setHandshakeBounds(uint32_t graceMs, uint32_t limitMs) {
+        handshakeGraceMs = graceMs;
+        handshakeLimitMs = limitMs;
+    }
+
+    // Whether a role takes messages of that key from its peer: the server
+    // "Pong", "ChannelDetail", "NoOp" and "ClientConnect", the client "Ping",
+    // "ReqChannelDetail" and "UpdateChannelConfig" ("IP" goes to the adapter).
+    static bool roleTakes(AppMode mode, uint16_t key);
+
+    // Queue capacity of every manager.
+    static constexpr size_t kQueueCapacity = 256;
+    // Most a manager takes from its channel and from its adapter in one call
+    // (frames or packets, and their bytes), so one busy direction cannot
+    // starve the other.
+    static constexpr size_t kFramesPerPass = 256;
+    static constexpr size_t kPacketsPerPass = 256;
+    static constexpr size_t kBytesPerPass = 256 * 1024;
+    // Heartbeat limits, seconds.
+    static constexpr double kHeartbeatLimit = 7.0;
+    static constexpr double kChannelUpLimit = 30.0;
+    // A server's client completes the handshake (its channel details
+    // accepted) within this long, or is dropped; a newcomer waiting on the
+    // port takes the place of one that has not done so after kHandshakeGraceMs.
+    static constexpr uint32_t kHandshakeLimitMs = 5000;
+    static constexpr uint32_t kHandshakeGraceMs = 2000;
+    // Pacing: below this rate (bytes per second, both directions) a step may wait.
+    static constexpr double kIdleRate = 1500.0;
+    static constexpr uint32_t kIdleWaitMs = 50;
+    // An idle step of a manager whose channel and adapter can wake it waits
+    // until the next thing due (a Ping, a heartbeat limit, a statistics
+    // line), but at most this long (milliseconds).
+    static constexpr uint32_t kIdleWaitLimitMs = 1000;
+    // Pause after an error before the reset connects again. A client whose
+    // reconnects keep failing doubles it up to kMaxReconnectPauseMs; it goes
+    // back to kErrorWaitMs once a tunnel runs.
+    static constexpr uint32_t kErrorWaitMs = 100;
+    static constexpr uint32_t kMaxReconnectPauseMs = 5000;
+    // After a server's adapter session failed to open, the next attempt
+    // waits this long (milliseconds).
+    static constexpr uint32_t kSessionRetryMs = 1000;
+
+    // Waits at most timeoutMs until any manager of this process has work
+    // (TunnelWait::forWork).
+    static void waitForWork(uint32_t timeoutMs) { TunnelWait::forWork(timeoutMs); }
+
+    // What the pacing wait needs of this manager, and what it saw for it.
+    TunnelWait::Interest waitInterest(int64_t nowNs);
+    void sawReadiness(const TunnelWait::Seen& channel, const TunnelWait::Seen& tun);
+
+private:
+    bool connectChannel();
+    // Milliseconds until this manager has something due on time.
+    uint32_t dueInMs(int64_t nowNs);
+    // One look, without waiting, at channel and adapter together.
+    void look();
+    void heartbeat();
+    bool sendPing();
+    bool configureTun();
+    ZOKResult handleServerMessage(const MessagePtr& message);
+    ZOKResult handleClientMessage(const MessagePtr& message);
+    ZOKResult handleMessage_ChannelDetail(const MessagePtr& message);
+    ZOKResult handleMessage_NoOp(const MessagePtr& message);
+    ZOKResult handleMessageReqChannelDetail(const MessagePtr& message);
+    ZOKResult handleMessage_UpdateChannelConfig(const MessagePtr& message);
+    // Server: opens the adapter's session; a failure is tried again after
+    // kSessionRetryMs.
+    bool startServerSession();
+    // Whether the peer's role takes a message of that key.
+    bool peerTakes(uint16_t key) const;
+    // Ends the send batch of handleQueue; a channel that failed resets the tunnel.
+    void endSendBatch();
+    // Decides which thread writes the frames the channel receives into the
+    // adapter: while the tunnel runs, the channel's own receiving thread
+    // where the channel has one and the adapter takes packets from any
+    // thread (the writer is lent to it); the run loop otherwise. The writer
+    // comes back before the adapter's session closes.
+    void lendTun();
+    void takeTunBack();
+    bool closeTunSession();
+    // What went into the adapter (from whichever thread), into its meter.
+    void meterAdapterWrites();
+    // Server: the client opened a fresh session on the same connection.
+    void restartProtocol();
+    // Server, before the handshake: drop or replace a peer that stalls.
+    void checkHandshake();
+    bool isClientAddressAcceptable(const IPv4Address& address) const;
+    // A control payload the peer got wrong: reset this tunnel.
+    ZOKResult protocolError(const char* what);
+    bool pushMessage(MessageKey key, const std::string& payload);
+
+    std::string name;
+    bool clientConnectSent = false;
+    bool freshConnection = false;   // client: the connection init made, not used yet
+    bool restartRequested = false;  // set by "ClientConnect", acted on after its pop
+    bool queueStalled = false;      // the last queue pass stopped at a message that could not go
+    uint32_t sleepMs = 0;           // pacing wait chosen by the last step
+    uint32_t errorPauseMs = 0;      // pause chosen after the last error
+    int64_t resumeNs = 0;           // steady clock; end of the pause after an error
+    bool handshakeDone = false;     // server: this connection's channel details were accepted
+    uint32_t handshakeGraceMs = kHandshakeGraceMs;
+    uint32_t handshakeLimitMs = kHandshakeLimitMs;
+    int64_t connectedNs = 0;     // server: steady clock when this connection came up
+    int64_t sessionRetryNs = 0;  // steady clock; no session open is tried before it
+    bool sessionWanted = false;  // server: the client started its end, the adapter has not opened yet
+    bool networkHeld = false;    // server: the application's network plan gave this tunnel `network`
+    IPv4Address network;
+    TunnelState state = TunnelState::RESET;
+    std::unique_ptr<ChannelIF> channel;
+    std::unique_ptr<TunIF> tun;
+    std::unique_ptr<AdapterWriter> writer;  // on `tun`, while there is one
+    TunnelHost* host;
+    QuillorSettings settings;
+    MessageQueue sendQueue{kQueueCapacity};
+    IntervalTimer pingTimer{2000};
+    IntervalTimer statsTimer{1000};
+    Stopwatch channelUpWatch, pingSentWatch, pingReceivedWatch, pongSentWatch, pongReceivedWatch;
+    // What the last wait or look saw of the channel's and the adapter's
+    // descriptors; a readiness question takes its answer from it once.
+    TunnelWait::Seen channelSeen, tunSeen;
+    bool writerLent = false;   // the channel's thread writes into the adapter
+    bool lendRefused = false;  // the channel hands every frame out itself
+    std::vector<AdapterWrite> adapterWrites;
+    RateMeter tunWriteMeter{5.0};
+    RateMeter tunReadMeter{5.0};
+};

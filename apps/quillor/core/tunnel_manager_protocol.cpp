@@ -1,0 +1,334 @@
+// The tunnel manager's part of the control protocol: the messages each role
+// takes from its peer, the handshake that agrees a tunnel's addresses, and
+// the configuration of the adapter from them.
+#include "tunnel_manager.h"
+
+#include <climits>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "logger.h"
+#include "steady_clock.h"
+
+using enum ZOKResult;
+using enum MessageKey;
+
+namespace {
+
+// The daemon's message-protocol number, as the channel details carry it.
+constexpr int kMessageProtocol = 0;
+
+std::string payloadText(const MessagePtr& m) {
+    return std::string(reinterpret_cast<const char*>(m->getPayload()), m->getPayloadLength());
+}
+
+// A control payload as JSON; discarded when it does not parse or carries a
+// NUL (no JSON text has one, and a reader may stop at it).
+nlohmann::json parsePayload(const std::string& text) {
+    if (text.find('\0') != std::string::npos)
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
+// Peer text as a log line may show it: control bytes (line ends, terminal
+// escapes) as \xNN, so a peer can neither forge lines nor drive the console.
+std::string loggable(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void TunnelManager::checkHandshake() {
+    // A peer that connects and never completes the handshake must not hold
+    // the port: after a grace a waiting newcomer takes its place, and after
+    // the limit it is dropped. A peer that completed it is never displaced.
+    const int64_t elapsedMs = (SteadyClock::nowNs() - connectedNs) / 1000000;
+    if (elapsedMs >= handshakeGraceMs && channel->takeWaitingPeer()) {
+        Logger::log(LogLevel::Warn, "[%s] A new client takes the place of one that did not complete the handshake",
+                    name.c_str());
+        connectedNs = SteadyClock::nowNs();
+        restartRequested = false;
+        restartProtocol();
+    } else if (elapsedMs >= handshakeLimitMs) {
+        Logger::log(LogLevel::Warn, "[%s] Client did not complete the handshake within %u ms; dropping it",
+                    name.c_str(), handshakeLimitMs);
+        state = TunnelState::ERROR;
+    }
+}
+
+void TunnelManager::restartProtocol() {
+    // Same connection, fresh session: drop what the old one still had queued,
+    // close the adapter session and ask for the client's details again.
+    restartRequested = false;
+    sessionWanted = false;
+    sendQueue.clear();
+    if (tun && tun->isOpen())
+        closeTunSession();
+    state = TunnelState::CHANNEL_UP;
+    channelUpWatch.start();
+    pongReceivedWatch.start();
+    if (!pushMessage(ReqChannelDetail, {}))
+        state = TunnelState::ERROR;
+}
+
+ZOKResult TunnelManager::protocolError(const char* what) {
+    Logger::log(LogLevel::Error, "[%s] Protocol error: %s; resetting the tunnel", name.c_str(), what);
+    state = TunnelState::ERROR;
+    return Ok;  // consumed: the reset empties the queue
+}
+
+ZOKResult TunnelManager::handleServerMessage(const MessagePtr& message) {
+    switch (static_cast<MessageKey>(message->getKey())) {
+    case Pong:
+        Logger::log(LogLevel::Info, "[%s] Got Client PONG (t+%f)", name.c_str(), pongReceivedWatch.elapsedSeconds());
+        pongReceivedWatch.start();
+        return Ok;
+    case ChannelDetail: return handleMessage_ChannelDetail(message);
+    case NoOp: return handleMessage_NoOp(message);
+    case ClientConnect:
+        if (message->getPayloadLength() >= 1 && message->getPayload()[0] == 1) {
+            Logger::log(LogLevel::Warn, "[%s] Received Client restart message", name.c_str());
+            restartRequested = true;
+        }
+        return Ok;
+    default: return NotConfigured;
+    }
+}
+
+ZOKResult TunnelManager::handleClientMessage(const MessagePtr& message) {
+    const char* n = name.c_str();
+    uint16_t key = message->getKey();
+    Logger::log(LogLevel::Trace, "[%s] Client::handleMessage: key=%s len=%d", n, messageKeyToString(key).c_str(),
+                message->getLength());
+    switch (static_cast<MessageKey>(key)) {
+    case Ping: {
+        Logger::log(LogLevel::Info, "[%s] Got Server PING. Sending PONG... (t+%f)", n, pongSentWatch.elapsedSeconds());
+        pingReceivedWatch.start();
+        pongSentWatch.start();
+        return pushMessage(Pong, {}) ? Ok : Null;
+    }
+    case ReqChannelDetail: return handleMessageReqChannelDetail(message);
+    case ChannelDetail: Logger::log(LogLevel::Info, "[%s] Client got Channel Details!", n); return NotImplemented;
+    case UpdateChannelConfig: return handleMessage_UpdateChannelConfig(message);
+    default:
+        Logger::log(LogLevel::Trace, "[%s] Client::handleMessage: Unsupported Message key %d", n, key);
+        return NotImplemented;
+    }
+}
+
+ZOKResult TunnelManager::handleMessageReqChannelDetail(const MessagePtr&) {
+    const char* n = name.c_str();
+    Logger::log(LogLevel::Info,
+                "[%s] TunnelManager::handleMessageReqChannelDetail: Sending Channel details to server...", n);
+    if (tun && tun->isOpen()) {
+        Logger::log(LogLevel::Info, "[%s] Stop existing tunnel", n);
+        closeTunSession();
+    }
+    nlohmann::json details = {{"messageProtocol", kMessageProtocol}};
+    return pushMessage(ChannelDetail, details.dump()) ? Ok : Null;
+}
+
+ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message) {
+    const char* n = name.c_str();
+    if (!tun)
+        return Null;
+    Logger::log(LogLevel::Debug, "[%s] handleMessage_ChannelDetail", n);
+    if (settings.mode == AppMode::CLIENT)
+        return NotImplemented;
+    std::string text = payloadText(message);
+    Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Incoming Message JSON=", n);
+    Logger::log(LogLevel::Info, "[%s] %s", n, loggable(text).c_str());
+    nlohmann::json value = parsePayload(text);
+    if (value.is_discarded())
+        return protocolError("channel details are not JSON");
+    if (!value.is_object() || !value.contains("messageProtocol")) {
+        Logger::log(LogLevel::Error, "[%s] Client Message Protocol not found!", n);
+        return NotConfigured;
+    }
+    // The protocol number is an integer: neither a boolean nor a fraction is
+    // taken for one.
+    const nlohmann::json& field = value["messageProtocol"];
+    if (!field.is_number_integer())
+        return protocolError("\"messageProtocol\" is not an integer");
+    const long long protocol =
+        field.is_number_unsigned() && field.get<unsigned long long>() > LLONG_MAX ? LLONG_MAX : field.get<long long>();
+    if (protocol != kMessageProtocol) {
+        Logger::log(LogLevel::Error, "[%s] Server-Client Message Protocol mismatch: server=%d client=%lld", n,
+                    kMessageProtocol, protocol);
+        return NotConfigured;
+    }
+    Logger::log(LogLevel::Info, "[%s] Client Message Protocol version %d OK", n, kMessageProtocol);
+    handshakeDone = true;
+    nlohmann::json config = {{"tunnelIp", tun->getP2pAddress()}};
+    std::string out = config.dump();
+    Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Outgoing Message JSON=", n);
+    Logger::log(LogLevel::Info, "[%s] %s", n, out.c_str());
+    if (!pushMessage(UpdateChannelConfig, out))
+        return Null;
+    Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Client Message created", n);
+    return Ok;
+}
+
+ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& message) {
+    const char* n = name.c_str();
+    if (!message || !host)
+        return Null;  // the address goes to the application
+    std::string text = payloadText(message);
+    Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Message JSON: %s", n, loggable(text).c_str());
+    nlohmann::json value = parsePayload(text);
+    if (value.is_discarded())
+        return protocolError("channel configuration is not JSON");
+    // Left at the head of the queue, a configuration without an address would
+    // hold every message behind it until the heartbeat gave up.
+    if (!value.is_object() || !value.contains("tunnelIp"))
+        return protocolError("channel configuration has no \"tunnelIp\"");
+    const nlohmann::json& field = value["tunnelIp"];
+    if (!field.is_string())
+        return protocolError("\"tunnelIp\" is not a string");
+    std::string ip = field.get<std::string>();
+    IPv4Address address;
+    if (IPv4Address::parseStrict(ip, address) != IPv4Address::ParseResult::Ok || !isClientAddressAcceptable(address)) {
+        Logger::log(LogLevel::Error,
+                    "[%s] handleMessage_UpdateChannelConfig: Refused tunnel IP %s (not a client address of the "
+                    "networks from %s/%s on)",
+                    n, loggable(ip).c_str(), host->hostSettings().baseTunnelIp.toString().c_str(),
+                    host->hostSettings().subnetMask.toString().c_str());
+        return protocolError("refused tunnel address");
+    }
+    host->setTunnelAddress(address);
+    Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Tunnel IP: %s", n, loggable(ip).c_str());
+    if (!pushMessage(NoOp, {}))
+        return Null;
+    if (!configureTun())
+        return NotConfigured;
+    if (!tun->isOpen() && tun->openSession())
+        state = TunnelState::TUNNEL_RUNNING;
+    return Ok;
+}
+
+ZOKResult TunnelManager::handleMessage_NoOp(const MessagePtr& message) {
+    if (!message || !tun)
+        return Null;
+    Logger::log(LogLevel::Debug, "[%s] handleMessage_NoOp", name.c_str());
+    if (tun->isOpen())
+        return Ok;
+    // The client has started its end. An adapter that cannot open now is
+    // tried again from the heartbeat at a measured pace; the "NoOp" itself
+    // never travels back.
+    sessionWanted = true;
+    if (SteadyClock::nowNs() < sessionRetryNs)
+        return Ok;
+    return startServerSession() ? Ok : NotConfigured;
+}
+
+bool TunnelManager::startServerSession() {
+    const int64_t now = SteadyClock::nowNs();
+    if (!tun->openSession()) {
+        Logger::log(LogLevel::Error, "[%s] handleMessage_NoOp: Error starting tunnel!", name.c_str());
+        sessionRetryNs = now + static_cast<int64_t>(kSessionRetryMs) * 1000000;
+        return false;
+    }
+    Logger::log(LogLevel::Info, "[%s] handleMessage_NoOp: Tunnel started!", name.c_str());
+    sessionWanted = false;
+    state = TunnelState::TUNNEL_RUNNING;
+    channelUpWatch.reset();
+    return true;
+}
+
+bool TunnelManager::peerTakes(uint16_t key) const {
+    using enum AppMode;
+    switch (settings.mode) {
+    case SERVER: return roleTakes(CLIENT, key);
+    case CLIENT: return roleTakes(SERVER, key);
+    default: return false;
+    }
+}
+
+bool TunnelManager::roleTakes(AppMode mode, uint16_t key) {
+    // Every key but "IP" (written into the adapter on arrival) is one role's.
+    switch (static_cast<MessageKey>(key)) {
+    case Pong:
+    case ChannelDetail:
+    case NoOp:
+    case ClientConnect: return mode == AppMode::SERVER;
+    case Ping:
+    case ReqChannelDetail:
+    case UpdateChannelConfig: return mode == AppMode::CLIENT;
+    default: return false;
+    }
+}
+
+bool TunnelManager::isClientAddressAcceptable(const IPv4Address& address) const {
+    // The server hands out networks of four addresses upwards from the
+    // configured base by its last octet: base + 4k + 1 for itself, base + 4k
+    // + 2 for its client. Only the client's address of one of them will do,
+    // and it must be a host address under the mask.
+    if (!host)
+        return false;
+    const IPv4Address& base = host->hostSettings().baseTunnelIp;
+    uint32_t mask = host->hostSettings().subnetMask.toHostOrder();
+    uint32_t a = address.toHostOrder();
+    uint32_t b = base.toHostOrder();
+    if (address.isZero() || (a & 0xFFFFFF00u) != (b & 0xFFFFFF00u) || (a & 0xFFu) < (b & 0xFFu))
+        return false;
+    if (((a & 0xFFu) - (b & 0xFFu)) % 4 != 2)
+        return false;
+    uint32_t host = a & ~mask;
+    return host != 0 && host != (~mask & 0xFFFFFFFFu);
+}
+
+bool TunnelManager::configureTun() {
+    const char* n = name.c_str();
+    if (!channel || !tun || !host)
+        return false;
+    IPv4Address own, peer;
+    if (settings.mode == AppMode::SERVER) {
+        // The card's own network when it comes back and that is free, else
+        // the lowest free one; the whole /30 (network, two hosts, broadcast)
+        // must fit in the last octet.
+        if (networkHeld)
+            host->releaseTunnelNetwork(network);
+        networkHeld = host->takeTunnelNetwork(name, network);
+        if (!networkHeld) {
+            Logger::log(LogLevel::Error, "[%s] configureTun: No tunnel network left after %s", n,
+                        host->getTunnelAddress().toString().c_str());
+            return false;
+        }
+        own = network;
+        own.incrementLastOctet(1);
+        peer = network;
+        peer.incrementLastOctet(2);
+        tun->setOwnAddress(own);
+        tun->setP2pAddress(peer);
+        tun->setId(host->nextTunnelId());
+    } else if (settings.mode == AppMode::CLIENT) {
+        own = host->getTunnelAddress();
+        peer = own;
+        peer.decrementLastOctet(1);
+        tun->setOwnAddress(own);
+        tun->setP2pAddress(peer);
+        tun->setId(1);
+    } else {
+        return false;
+    }
+    Logger::log(LogLevel::Info, "[%s] configureTun: Tunnel own address: %s", n, tun->getOwnAddress().c_str());
+    Logger::log(LogLevel::Info, "[%s] configureTun: Tunnel p2p address: %s", n, tun->getP2pAddress().c_str());
+    if (settings.mode == AppMode::SERVER) {
+        Logger::log(LogLevel::Info, "[%s] configureTun: Tunnel subnet mask: %s", n, tun->getSubnetMask().c_str());
+        Logger::log(LogLevel::Info, "[%s] configureTun: Server Tunnel ID is %d", n, tun->getId());
+    }
+    return true;
+}

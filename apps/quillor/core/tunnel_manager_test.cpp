@@ -1,0 +1,670 @@
+#include "tunnel_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "channel_fake.h"
+#include "log_capture_test_support.h"
+#include "logger.h"
+#include "quillor_app.h"
+#include "steady_clock.h"
+#include "tcp_channel.h"
+#include "tcp_socket.h"
+#include "tun_fake.h"
+#include "zok_wait_test_support.h"
+
+using enum ZOKResult;
+using enum MessageKey;
+using namespace std::string_literals;
+
+namespace {
+
+class TestApp : public QuillorApp {
+public:
+    using QuillorApp::QuillorApp;
+    bool init() override { return true; }
+    void run() override {}
+    bool readWrite() override { return true; }
+    void stop() override {}
+    bool addChannel(const std::string&, const QuillorSettings&) override { return false; }
+};
+
+QuillorSettings settingsFor(AppMode mode) {
+    QuillorSettings s;
+    s.protocol = ChannelProtocol::TCP;
+    s.mode = mode;
+    return s;
+}
+
+std::vector<uint8_t> frame(MessageKey key, const std::string& payload) {
+    std::vector<uint8_t> f(4 + payload.size());
+    f[0] = uint8_t(key);
+    f[2] = uint8_t(payload.size());
+    f[3] = uint8_t(payload.size() >> 8);
+    std::copy(payload.begin(), payload.end(), f.begin() + 4);
+    return f;
+}
+
+bool contains(const std::vector<ChannelFakeWire::Frame>& frames, const ChannelFakeWire::Frame& f) {
+    return std::find(frames.begin(), frames.end(), f) != frames.end();
+}
+
+// A server and a client manager joined by a fake wire, each with a fake adapter.
+struct TunnelPair : ::testing::Test {
+    std::shared_ptr<ChannelFakeWire> wire = std::make_shared<ChannelFakeWire>();
+    TestApp serverApp{settingsFor(AppMode::SERVER)};
+    TestApp clientApp{settingsFor(AppMode::CLIENT)};
+    ChannelFake* serverChannel = nullptr;
+    ChannelFake* clientChannel = nullptr;
+    TunFake* serverTun = nullptr;
+    TunFake* clientTun = nullptr;
+    std::unique_ptr<TunnelManager> server, client;
+
+    void SetUp() override {
+        serverApp.tunnelAddress = serverApp.settings.baseTunnelIp;
+        server = make(AppMode::SERVER, serverApp, serverChannel, serverTun);
+        client = make(AppMode::CLIENT, clientApp, clientChannel, clientTun);
+        ASSERT_TRUE(server->init());
+        ASSERT_TRUE(client->init());
+    }
+
+    std::unique_ptr<TunnelManager> make(AppMode mode, TestApp& app, ChannelFake*& channel, TunFake*& tun) {
+        auto c = std::make_unique<ChannelFake>(settingsFor(mode), wire);
+        auto t = std::make_unique<TunFake>();
+        channel = c.get();
+        tun = t.get();
+        return std::make_unique<TunnelManager>(mode == AppMode::SERVER ? "srv" : "cli", settingsFor(mode), &app,
+                                               std::move(c), std::move(t));
+    }
+
+    static void pass(TunnelManager& m) {
+        m.tick();
+        if (m.isChannelReady())
+            m.readFromChannel();
+        m.handleQueue();
+        if (m.isTunnelReady())
+            m.readFromTunnel();
+    }
+
+    bool runUntil(const std::function<bool()>& done, int passes = 40) {
+        for (int i = 0; i < passes && !done(); ++i) {
+            pass(*server);
+            pass(*client);
+        }
+        return done();
+    }
+
+    bool bothRunning() {
+        return server->getState() == TunnelState::TUNNEL_RUNNING && client->getState() == TunnelState::TUNNEL_RUNNING;
+    }
+};
+
+}  // namespace
+
+TEST_F(TunnelPair, AgreesTheTunnelAndCarriesPackets) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+
+    // The address plan of the first tunnel from the default base.
+    EXPECT_EQ(serverTun->getOwnAddress(), "100.127.254.1");
+    EXPECT_EQ(serverTun->getP2pAddress(), "100.127.254.2");
+    EXPECT_EQ(serverTun->getId(), 0);
+    EXPECT_EQ(serverApp.tunnelAddress.toString(), "100.127.254.4");
+    EXPECT_EQ(clientTun->getOwnAddress(), "100.127.254.2");
+    EXPECT_EQ(clientTun->getP2pAddress(), "100.127.254.1");
+    EXPECT_EQ(clientTun->getId(), 1);
+
+    // The control frames, byte for byte.
+    EXPECT_TRUE(contains(wire->sentByClient, {0x07, 0x00, 0x01, 0x00, 0x01}));
+    EXPECT_TRUE(contains(wire->sentByClient, frame(ChannelDetail, "{\"messageProtocol\":0}")));
+    EXPECT_EQ(frame(ChannelDetail, "{\"messageProtocol\":0}").size(), 4u + 21u);
+    EXPECT_TRUE(contains(wire->sentByClient, {0x05, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(contains(wire->sentByServer, {0x02, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(contains(wire->sentByServer, frame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}")));
+    EXPECT_EQ(frame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}").size(), 4u + 28u);
+    // "ClientConnect" restarted the server's session, not its connection.
+    EXPECT_EQ(serverChannel->stops, 0);
+
+    // A minimal IPv4 header each way.
+    std::vector<uint8_t> packet(20, 0);
+    packet[0] = 0x45;
+    clientTun->routed.push_back(packet);
+    packet[19] = 7;
+    serverTun->routed.push_back(packet);
+    ASSERT_TRUE(runUntil([&] { return !serverTun->written.empty() && !clientTun->written.empty(); }));
+    EXPECT_EQ(serverTun->written[0][19], 0);
+    EXPECT_EQ(clientTun->written[0][19], 7);
+
+    // A zero-length read from the adapter is nothing received, not an error.
+    clientTun->emptyReads = 3;
+    runUntil([&] { return clientTun->emptyReads == 0; });
+    EXPECT_EQ(client->getState(), TunnelState::TUNNEL_RUNNING);
+}
+
+TEST_F(TunnelPair, IdleTunnelPacesItsSteps) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    // Nothing to carry: each step waits out its pacing bound (50 ms).
+    const int64_t end = SteadyClock::nowNs() + 300 * 1000000LL;
+    int passes = 0;
+    while (SteadyClock::nowNs() < end) {
+        pass(*server);
+        pass(*client);
+        ++passes;
+    }
+    EXPECT_TRUE(bothRunning());
+    EXPECT_LT(passes, 20);
+}
+
+TEST_F(TunnelPair, ClientRestartIsAFreshSessionOnTheServer) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    // The client resets (as after 7 s without a Ping) and says so again.
+    client->setState(TunnelState::ERROR);
+    pass(*client);
+    EXPECT_NE(client->getState(), TunnelState::TUNNEL_RUNNING);
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    EXPECT_EQ(std::count(wire->sentByClient.begin(), wire->sentByClient.end(), ChannelFakeWire::Frame{7, 0, 1, 0, 1}),
+              2);
+    EXPECT_EQ(serverApp.tunnelAddress.toString(), "100.127.254.4");  // same tunnel, same network
+    EXPECT_EQ(serverTun->getId(), 0);
+}
+
+// A channel that receives on a thread of its own gets the adapter while the
+// tunnel runs, and gives it back before the adapter's session closes (a
+// client's restart, an error); a channel that cannot take it is asked once.
+TEST_F(TunnelPair, AdapterIsLentWhileTheTunnelRunsAndTakenBackBeforeItsSessionCloses) {
+    serverChannel->lends = true;
+    serverTun->anyThread = true;
+    clientTun->anyThread = true;  // its channel does not take it
+    std::vector<TunIF*> lentAtClose;
+    serverTun->onCloseSession = [&] { lentAtClose.push_back(serverChannel->lent); };
+    ASSERT_TRUE(runUntil([&] { return bothRunning() && serverChannel->lent != nullptr; }));
+    EXPECT_EQ(serverChannel->lent, serverTun);
+    EXPECT_EQ(clientChannel->lendCalls.size(), 0u);
+
+    // What the channel wrote to it counts as written to the adapter.
+    serverApp.settings.showStats = true;
+    ASSERT_EQ(serverChannel->writeThroughLent(std::vector<uint8_t>(1500)), Ok);
+    {
+        LogCapture log(LogLevel::Info);
+        std::string seen;
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            runUntil([] { return false; }, 1);
+            seen += log.take();
+            return seen.find("[srv] [tun]") != std::string::npos;
+        }));
+        // The adapter's send side (what was written to it) saw the frame.
+        EXPECT_NE(seen.find("| send avg="), std::string::npos);
+        const std::string sendSide = seen.substr(seen.find("| send avg="));
+        EXPECT_NE(sendSide.find("max=1504B"), std::string::npos) << seen;
+    }
+    serverApp.settings.showStats = false;
+
+    client->setState(TunnelState::ERROR);
+    pass(*client);
+    ASSERT_TRUE(runUntil([&] { return bothRunning() && serverChannel->lent != nullptr; }));
+    server->setState(TunnelState::ERROR);
+    ASSERT_TRUE(runUntil([&] { return bothRunning() && serverChannel->lent != nullptr; }, 400));
+    ASSERT_EQ(lentAtClose.size(), 2u) << "the restart and the reset closed the session";
+    EXPECT_EQ(lentAtClose, (std::vector<TunIF*>{nullptr, nullptr}));
+    EXPECT_EQ(serverChannel->lendCalls, (std::vector<TunIF*>{serverTun, nullptr, serverTun, nullptr, serverTun}));
+    server.reset();
+}
+
+TEST_F(TunnelPair, BadControlPayloadsAreRefusedWithoutACrash) {
+    struct Case {
+        const char* what;
+        bool toServer;
+        MessageKey key;
+        std::string payload;
+        bool resets;    // the tunnel is reset
+        bool answered;  // the server answered with its configuration
+    };
+    auto address = [](const std::string& ip) { return "{\"tunnelIp\":\"" + ip + "\"}"; };
+    const Case cases[] = {
+        {"details not JSON", true, ChannelDetail, "{messageProtocol", true, false},
+        {"protocol of wrong type", true, ChannelDetail, "{\"messageProtocol\":\"0\"}", true, false},
+        {"protocol mismatch", true, ChannelDetail, "{\"messageProtocol\":1}", false, false},
+        // Only the integer 0 is protocol 0.
+        {"boolean true", true, ChannelDetail, "{\"messageProtocol\":true}", true, false},
+        {"boolean false", true, ChannelDetail, "{\"messageProtocol\":false}", true, false},
+        {"fraction 0.5", true, ChannelDetail, "{\"messageProtocol\":0.5}", true, false},
+        {"fraction 0.9", true, ChannelDetail, "{\"messageProtocol\":0.9}", true, false},
+        {"fraction -0.9", true, ChannelDetail, "{\"messageProtocol\":-0.9}", true, false},
+        {"0 then NUL and junk", true, ChannelDetail, "{\"messageProtocol\":0}\0junk"s, true, false},
+        {"integer 0", true, ChannelDetail, "{\"messageProtocol\":0}", false, true},
+        // A configuration the client refuses is consumed as a protocol error,
+        // never left at the head of its queue.
+        {"configuration not JSON", false, UpdateChannelConfig, "[1,", true, false},
+        {"configuration without address", false, UpdateChannelConfig, "{\"other\":1}", true, false},
+        {"configuration not an object", false, UpdateChannelConfig, "[1]", true, false},
+        {"address of wrong type", false, UpdateChannelConfig, "{\"tunnelIp\":5}", true, false},
+        // Only the client's host of a network of the plan, in the plain form.
+        {"outside the plan", false, UpdateChannelConfig, address("8.8.8.8"), true, false},
+        {"the server's own end", false, UpdateChannelConfig, address("100.127.254.1"), true, false},
+        {"the base network address", false, UpdateChannelConfig, address("100.127.254.0"), true, false},
+        {"its broadcast", false, UpdateChannelConfig, address("100.127.254.3"), true, false},
+        {"the next server end", false, UpdateChannelConfig, address("100.127.254.5"), true, false},
+        {"a later network address", false, UpdateChannelConfig, address("100.127.254.4"), true, false},
+        {"a later broadcast", false, UpdateChannelConfig, address("100.127.254.7"), true, false},
+        {"trailing command", false, UpdateChannelConfig, address("100.127.254.6 ; rm -rf /"), true, false},
+        {"leading blank", false, UpdateChannelConfig, address(" 100.127.254.10"), true, false},
+        {"leading zero", false, UpdateChannelConfig, address("100.127.254.018"), true, false},
+        {"escaped NUL and junk", false, UpdateChannelConfig, address("100.127.254.6\\u0000junk"), true, false},
+        {"raw NUL after the text", false, UpdateChannelConfig, address("100.127.254.6") + "\0junk"s, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TunnelManager& m = c.toServer ? *server : *client;
+        // Bring the manager up on its own: its first steps connect the channel.
+        m.setState(TunnelState::RESET);
+        m.tick();
+        ASSERT_EQ(m.getState(), TunnelState::CHANNEL_UP);
+        wire->toServer.clear();
+        wire->toClient.clear();
+        size_t sentBefore = c.toServer ? wire->sentByServer.size() : wire->sentByClient.size();
+        (c.toServer ? wire->toServer : wire->toClient).push_back(frame(c.key, c.payload));
+        ASSERT_TRUE(m.readFromChannel());
+        m.handleQueue();
+        EXPECT_EQ(m.getState() == TunnelState::ERROR, c.resets);
+        auto& sent = c.toServer ? wire->sentByServer : wire->sentByClient;
+        bool configSent = false;
+        for (size_t i = sentBefore; i < sent.size(); ++i)
+            configSent |= sent[i][0] == uint8_t(UpdateChannelConfig);
+        EXPECT_EQ(configSent, c.answered);
+        if (!c.toServer) {
+            EXPECT_FALSE(clientTun->isOpen());  // no address was taken
+            EXPECT_EQ(clientApp.tunnelAddress.toString(), "100.127.254.0");
+        }
+    }
+}
+
+TEST_F(TunnelPair, AcceptedAddressFromALaterNetwork) {
+    client->tick();
+    ASSERT_EQ(client->getState(), TunnelState::CHANNEL_UP);
+    wire->toClient.push_back(frame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.6\"}"));
+    ASSERT_TRUE(client->readFromChannel());
+    client->handleQueue();
+    EXPECT_EQ(client->getState(), TunnelState::TUNNEL_RUNNING);
+    EXPECT_EQ(clientTun->getOwnAddress(), "100.127.254.6");
+    EXPECT_EQ(clientTun->getP2pAddress(), "100.127.254.5");
+}
+
+TEST_F(TunnelPair, MessageThatCannotBeSentDoesNotHoldTheStep) {
+    client->tick();
+    ASSERT_EQ(client->getState(), TunnelState::CHANNEL_UP);
+    clientChannel->sendResult = TryAgain;
+    wire->toClient.push_back(frame(ReqChannelDetail, ""));
+    ASSERT_TRUE(client->readFromChannel());
+    EXPECT_TRUE(client->handleQueue());  // returns although the details cannot leave
+    EXPECT_EQ(client->getState(), TunnelState::CHANNEL_UP);
+    clientChannel->sendResult = Ok;
+    client->handleQueue();
+    EXPECT_TRUE(contains(wire->sentByClient, frame(ChannelDetail, "{\"messageProtocol\":0}")));
+}
+
+TEST_F(TunnelPair, AdapterThatCannotOpenIsRetriedAtAMeasuredPace) {
+    // The server's adapter does not open on the client's "NoOp": the server
+    // tries it again only after a pause, and the "NoOp" never travels back.
+    serverTun->sessionOpens = false;
+    ASSERT_TRUE(runUntil([&] { return serverTun->sessionAttempts > 0; }));
+    const int64_t end = SteadyClock::nowNs() + 300 * 1000000LL;
+    while (SteadyClock::nowNs() < end) {
+        pass(*server);
+        pass(*client);
+    }
+    EXPECT_EQ(serverTun->sessionAttempts, 1);
+    EXPECT_EQ(server->getState(), TunnelState::CHANNEL_UP);
+
+    // Once the adapter can open, the held "NoOp" starts the tunnel.
+    serverTun->sessionOpens = true;
+    EXPECT_TRUE(runUntil([&] { return bothRunning(); }, 60));
+    EXPECT_EQ(serverTun->sessionAttempts, 2);
+    EXPECT_EQ(std::count(wire->sentByServer.begin(), wire->sentByServer.end(), frame(NoOp, "")), 0);
+}
+
+// A message that neither end takes (details the server refuses, as two ends
+// of different protocol numbers would send them) is dropped where it is
+// refused, never passed back; one that the other end takes is passed on to
+// it unchanged, once.
+TEST_F(TunnelPair, MessageNeitherEndTakesIsDroppedNotPassedBack) {
+    struct Case {
+        const char* what;
+        bool toServer;  // arrives at the server, else at the client
+        MessageKey key;
+        std::string payload;
+        long fromServer;  // copies the server sends on
+        long fromClient;  // copies the client sends on
+    };
+    const Case cases[] = {
+        {"another protocol number", true, ChannelDetail, "{\"messageProtocol\":99}", 0, 0},
+        {"details without the number", true, ChannelDetail, "{}", 0, 0},
+        {"another protocol number at the client", false, ChannelDetail, "{\"messageProtocol\":99}", 0, 1},
+        {"a Ping at the server", true, Ping, "", 1, 0},
+        {"a configuration at the server", true, UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}", 1, 0},
+        {"a Pong at the client", false, Pong, "", 0, 1},
+        {"a NoOp at the client", false, NoOp, "", 0, 1},
+    };
+    auto quiet = [&] {
+        return wire->toServer.empty() && wire->toClient.empty() && !server->isQueueReady() && !client->isQueueReady();
+    };
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(runUntil(quiet));
+        const long serverBefore = long(wire->sentByServer.size()), clientBefore = long(wire->sentByClient.size());
+        const ChannelFakeWire::Frame f = frame(c.key, c.payload);
+        (c.toServer ? wire->toServer : wire->toClient).push_back(f);
+        EXPECT_TRUE(runUntil(quiet)) << "the frame is still travelling";
+        EXPECT_EQ(std::count(wire->sentByServer.begin() + serverBefore, wire->sentByServer.end(), f), c.fromServer);
+        EXPECT_EQ(std::count(wire->sentByClient.begin() + clientBefore, wire->sentByClient.end(), f), c.fromClient);
+        EXPECT_TRUE(bothRunning());
+    }
+}
+
+TEST_F(TunnelPair, PeerTextReachesTheLogWithoutControlBytes) {
+    // Raw control bytes in a payload, and escaped ones that the JSON reader
+    // turns into control bytes inside an otherwise accepted address.
+    const std::string payloads[] = {
+        "{\"messageProtocol\":0}\x1b[2J\nFORGED line",
+        "{\"tunnelIp\":\"100.127.254.2\\u001b[31m\\nFORGED line\"}",
+    };
+    std::ostringstream captured;
+    std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
+    const LogLevel level = Logger::getLevel();
+    Logger::setLevel(LogLevel::Fatal);
+    for (TunnelManager* m : {server.get(), client.get()}) {
+        m->setState(TunnelState::RESET);
+        m->tick();
+    }
+    wire->toServer.clear();
+    wire->toClient.clear();
+    wire->toServer.push_back(frame(ChannelDetail, payloads[0]));
+    wire->toClient.push_back(frame(UpdateChannelConfig, payloads[1]));
+    server->readFromChannel();
+    server->handleQueue();
+    client->readFromChannel();
+    client->handleQueue();
+    Logger::setLevel(level);
+    std::cout.rdbuf(saved);
+
+    const std::string out = captured.str();
+    // (The console's own level tags are the only escapes.)
+    EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[31m\n"), std::string::npos);
+    EXPECT_EQ(out.find("\nFORGED"), std::string::npos);
+    EXPECT_NE(out.find("\\x1B[2J\\x0AFORGED line"), std::string::npos) << out;  // raw payload
+    EXPECT_NE(out.find("Refused tunnel IP 100.127.254.2\\x1B[31m\\x0AFORGED line"), std::string::npos) << out;
+}
+
+// The pause after an error: a client doubles it while its reconnects keep
+// failing, up to a few seconds, and starts again from 100 ms once its tunnel
+// has run; a server waits 100 ms every time.
+TEST_F(TunnelPair, ErrorPauseBacksOffForAClientAndResetsOnceTheTunnelRuns) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    auto fail = [](TunnelManager& m) {
+        m.setState(TunnelState::ERROR);
+        m.tick();
+        EXPECT_EQ(m.getState(), TunnelState::RESET);
+        EXPECT_TRUE(m.isPausing());
+        return m.getErrorPauseMs();
+    };
+    for (uint32_t expected : {100u, 200u, 400u})
+        EXPECT_EQ(fail(*client), expected);
+    // Pausing, a step neither resets nor connects.
+    const int stops = clientChannel->stops;
+    client->tick();
+    EXPECT_EQ(clientChannel->stops, stops);
+    EXPECT_EQ(client->getState(), TunnelState::RESET);
+
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }, 200));
+    EXPECT_EQ(client->getErrorPauseMs(), 0u);
+    for (uint32_t expected : {100u, 200u, 400u, 800u, 1600u, 3200u, 5000u, 5000u})
+        EXPECT_EQ(fail(*client), expected);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(fail(*server), 100u);
+}
+
+// A server's peer that never completes the handshake (no accepted channel
+// details) does not hold the port: a newcomer takes its place after the grace,
+// and alone it is dropped after the limit. A running tunnel is never displaced.
+TEST_F(TunnelPair, StalledPeerGivesWayButARunningTunnelNeverDoes) {
+    server->setHandshakeBounds(400, 800);
+    auto passFor = [&](int ms) {
+        const int64_t end = SteadyClock::nowNs() + ms * 1000000LL;
+        while (SteadyClock::nowNs() < end)
+            pass(*server);
+    };
+    // The first peer connects and says nothing; a newcomer waits.
+    server->tick();
+    ASSERT_EQ(server->getState(), TunnelState::CHANNEL_UP);
+    serverChannel->waitingPeer = true;
+    pass(*server);
+    EXPECT_EQ(serverChannel->peersTaken, 0);  // within the grace
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        pass(*server);
+        return serverChannel->peersTaken == 1;
+    }));
+    EXPECT_EQ(server->getState(), TunnelState::CHANNEL_UP);
+
+    // The newcomer stalls too and nobody waits: it is dropped after the limit.
+    const int stops = serverChannel->stops;
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        pass(*server);
+        return serverChannel->stops > stops;
+    }));
+
+    // A tunnel that runs keeps its client whoever waits, past any grace.
+    server->setHandshakeBounds(TunnelManager::kHandshakeGraceMs, TunnelManager::kHandshakeLimitMs);
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }, 200));
+    server->setHandshakeBounds(0, 0);
+    serverChannel->waitingPeer = true;
+    passFor(300);
+    EXPECT_EQ(serverChannel->peersTaken, 1);
+    EXPECT_TRUE(bothRunning());
+}
+
+// A peer that accepts, sends a burst of bytes and closes, again and again:
+// the client backs off instead of reconnecting in a tight loop and flooding
+// its log.
+TEST(TunnelManagerReconnect, ClientBacksOffFromAPeerThatAcceptsAndCloses) {
+    TcpSocket listener;
+    ASSERT_TRUE(listener.open() && listener.setReuseAddress(true) && listener.bind(0x7F000001, 0) &&
+                listener.listen(16) && listener.setNonBlocking(true));
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(listener.localAddress(address, port));
+    std::atomic<bool> done{false};
+    std::atomic<int> accepted{0};
+    std::thread peer([&] {
+        std::vector<uint8_t> burst = frame(Ping, "");
+        burst.resize(103, 'x');  // then bytes of no frame
+        while (!done) {
+            TcpSocket connection;
+            if (!listener.waitReadable(10) || listener.accept(connection) != TcpSocket::Io::Ok)
+                continue;
+            ++accepted;
+            size_t sent = 0;
+            connection.send(burst.data(), burst.size(), sent);
+            connection.close();
+        }
+    });
+
+    QuillorSettings s = settingsFor(AppMode::CLIENT);
+    s.serverAddress = IPv4Address("127.0.0.1");
+    s.channelPort = port;
+    TestApp app(s);
+    std::ostringstream captured;
+    std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
+    const LogLevel level = Logger::getLevel();
+    const bool filter = Logger::getRepeatFilter();
+    Logger::setLevel(LogLevel::Fatal);
+    Logger::setRepeatFilter(true);
+    {
+        TunnelManager m("cli", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<TunFake>());
+        if (m.init()) {
+            const int64_t end = SteadyClock::nowNs() + 2000 * 1000000LL;
+            while (SteadyClock::nowNs() < end)
+                TunnelPair::pass(m);
+        }
+    }
+    Logger::setLevel(level);
+    Logger::setRepeatFilter(filter);
+    std::cout.rdbuf(saved);
+    done = true;
+    peer.join();
+
+    const std::string out = captured.str();
+    const long lines = std::count(out.begin(), out.end(), '\n');
+    EXPECT_GT(accepted, 2) << out;  // it does reconnect
+    // Pauses of 100, 200, 400 and 800 ms: about six connections in 2 s.
+    EXPECT_LE(accepted, 10) << "connections in 2 s";
+    EXPECT_LE(lines, 150) << out.substr(0, 4000);
+}
+
+// The connection a client makes as it starts is the tunnel's own: the
+// server accepts exactly one, and neither end logs an error on the way up
+// (dropping it unused would have the server's first read fail on a reset).
+TEST(TunnelManagerTcp, FirstConnectionOfAClientCarriesTheTunnel) {
+    QuillorSettings serverSettings = settingsFor(AppMode::SERVER);
+    serverSettings.channelPort = 0;  // any free port
+    TestApp serverApp(serverSettings);
+    serverApp.tunnelAddress = serverApp.settings.baseTunnelIp;
+    bool running = false;
+    const std::string log = logOf([&] {
+        auto listening = std::make_unique<TcpChannel>(serverSettings);
+        TcpChannel* listener = listening.get();
+        TunnelManager server("srv", serverSettings, &serverApp, std::move(listening), std::make_unique<TunFake>());
+        if (!server.init())
+            return;
+        QuillorSettings clientSettings = settingsFor(AppMode::CLIENT);
+        clientSettings.serverAddress = IPv4Address("127.0.0.1");
+        clientSettings.channelPort = listener->getListenPort();
+        TestApp clientApp(clientSettings);
+        TunnelManager client("cli", clientSettings, &clientApp, std::make_unique<TcpChannel>(clientSettings),
+                             std::make_unique<TunFake>());
+        if (!client.init())
+            return;
+        const int64_t end = SteadyClock::nowNs() + 20000 * 1000000LL;
+        while (!running && SteadyClock::nowNs() < end) {
+            TunnelPair::pass(server);
+            TunnelPair::pass(client);
+            running =
+                server.getState() == TunnelState::TUNNEL_RUNNING && client.getState() == TunnelState::TUNNEL_RUNNING;
+        }
+    });
+    ASSERT_TRUE(running) << log;
+    size_t accepted = 0;
+    for (size_t at = log.find("Client connected"); at != std::string::npos; at = log.find("Client connected", at + 1))
+        ++accepted;
+    EXPECT_EQ(accepted, 1u) << log;
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+}
+
+TEST(TunnelManagerClose, StopsItsChannelAlsoWithoutAConnection) {
+    QuillorSettings s = settingsFor(AppMode::SERVER);
+    s.channelPort = 0;
+    TestApp app(s);
+    TunnelManager m("srv", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<TunFake>());
+    const std::string log = logOf([&] { m.close(); });
+    EXPECT_NE(log.find("[ERROR] TcpChannel::stop: Connection is already closed"), std::string::npos) << log;
+}
+
+TEST_F(TunnelPair, ManyFramesAndPacketsInOnePassControlFramesInTheirPlace) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    runUntil([&] { return wire->toClient.empty() && wire->toServer.empty(); });
+    std::vector<uint8_t> packet(20, 0);
+    packet[0] = 0x45;
+    std::string ip(packet.begin(), packet.end());
+    // Two packets, a control frame, a third packet: one call writes the two
+    // and queues the control frame; the third waits until it is handled.
+    for (const auto& f : {frame(IP, ip), frame(IP, ip), frame(Ping, ""), frame(IP, ip)})
+        wire->toClient.push_back(f);
+    clientTun->written.clear();
+    ASSERT_TRUE(client->readFromChannel());
+    EXPECT_EQ(clientTun->written.size(), 2u);
+    EXPECT_EQ(wire->toClient.size(), 1u);
+    client->handleQueue();
+    EXPECT_EQ(wire->toServer.size(), 1u) << "the Pong";
+    ASSERT_TRUE(client->readFromChannel());
+    EXPECT_EQ(clientTun->written.size(), 3u);
+
+    // The adapter is read while the queue has room: nothing is dropped then.
+    // Once it is full, a read takes one packet and drops it.
+    for (int i = 0; i < 300; ++i)
+        clientTun->routed.push_back(packet);
+    ASSERT_TRUE(client->readFromTunnel());
+    EXPECT_EQ(clientTun->routed.size(), 300u - TunnelManager::kQueueCapacity);
+    ASSERT_TRUE(client->readFromTunnel());
+    EXPECT_EQ(clientTun->routed.size(), 300u - TunnelManager::kQueueCapacity - 1);
+    client->handleQueue();
+    EXPECT_EQ(std::count(wire->toServer.begin(), wire->toServer.end(), frame(IP, ip)),
+              static_cast<long>(TunnelManager::kQueueCapacity));
+}
+
+TEST_F(TunnelPair, IdleTunnelThatDataCanWakeWaitsUntilDataComes) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    ASSERT_TRUE(runUntil([&] { return wire->toClient.empty() && wire->toServer.empty(); }));
+    // Channels and adapters with a descriptor the run loop can wait on (the
+    // fakes' own frames do not make it readable: set only now).
+    int idle[2];
+    ASSERT_EQ(::pipe(idle), 0);
+    for (ChannelFake* c : {serverChannel, clientChannel})
+        c->waitDescriptor = idle[0];
+    for (TunFake* t : {serverTun, clientTun})
+        t->waitDescriptor = idle[0];
+
+    // Data 150 ms from now: the idle step waits past its 50 ms pace for it,
+    // and ends when it comes rather than at the next thing due (the Ping,
+    // up to 2 s away).
+    std::thread peer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(::write(idle[1], "x", 1), 1);
+    });
+    const int64_t t0 = SteadyClock::nowNs();
+    server->tick();
+    const int64_t waitedMs = (SteadyClock::nowNs() - t0) / 1000000;
+    peer.join();
+    EXPECT_GE(waitedMs, 140);
+    EXPECT_LT(waitedMs, 1000);
+    EXPECT_TRUE(bothRunning());
+    for (ChannelFake* c : {serverChannel, clientChannel})
+        c->waitDescriptor = -1;
+    for (TunFake* t : {serverTun, clientTun})
+        t->waitDescriptor = -1;
+    ::close(idle[0]);
+    ::close(idle[1]);
+}
+
+TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds) {
+    // Base .248: .249/.250, then .253/.254 (the last /30), then no network is left.
+    struct Row {
+        const char* own;
+        const char* peer;
+        int id;
+    };
+    const Row rows[] = {{"100.127.254.249", "100.127.254.250", 0}, {"100.127.254.253", "100.127.254.254", 1}};
+    TestApp app(settingsFor(AppMode::SERVER));
+    app.tunnelAddress = IPv4Address("100.127.254.248");
+    auto wire = std::make_shared<ChannelFakeWire>();
+    std::vector<std::unique_ptr<TunnelManager>> managers;
+    for (const Row& r : rows) {
+        auto tun = std::make_unique<TunFake>();
+        TunFake* t = tun.get();
+        managers.push_back(std::make_unique<TunnelManager>(
+            "srv", settingsFor(AppMode::SERVER), &app,
+            std::make_unique<ChannelFake>(settingsFor(AppMode::SERVER), wire), std::move(tun)));
+        ASSERT_TRUE(managers.back()->init());
+        EXPECT_EQ(t->getOwnAddress(), r.own);
+        EXPECT_EQ(t->getP2pAddress(), r.peer);
+        EXPECT_EQ(t->getId(), r.id);
+    }
+    TunnelManager third("srv", settingsFor(AppMode::SERVER), &app,
+                        std::make_unique<ChannelFake>(settingsFor(AppMode::SERVER), wire), std::make_unique<TunFake>());
+    EXPECT_FALSE(third.init());
+}

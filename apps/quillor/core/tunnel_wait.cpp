@@ -1,0 +1,72 @@
+#include "tunnel_wait.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "io_waiter.h"
+#include "steady_clock.h"
+#include "tunnel_manager.h"
+
+namespace {
+
+// Every manager of the process. Touched only on the run-loop thread.
+std::vector<TunnelManager*>& registry() {
+    static std::vector<TunnelManager*> all;
+    return all;
+}
+
+}  // namespace
+
+void TunnelWait::add(TunnelManager* manager) { registry().push_back(manager); }
+
+void TunnelWait::remove(TunnelManager* manager) {
+    auto& all = registry();
+    all.erase(std::remove(all.begin(), all.end(), manager), all.end());
+}
+
+void TunnelWait::forWork(uint32_t timeoutMs) {
+    const int64_t now = SteadyClock::nowNs();
+    std::vector<IoWaiter::Item> items;
+    // Which manager each item is, and whether it is its adapter.
+    std::vector<std::pair<TunnelManager*, bool>> owners;
+    int64_t earliestResumeNs = 0;
+    for (TunnelManager* m : registry())
+        m->sawReadiness({}, {});
+    for (TunnelManager* m : registry()) {
+        const Interest in = m->waitInterest(now);
+        if (!in.watched)
+            continue;
+        timeoutMs = std::min(timeoutMs, in.dueMs);
+        // A pausing manager's channel is not watched (a dead connection stays
+        // readable); the wait ends no later than its pause.
+        if (in.pausing) {
+            if (earliestResumeNs == 0 || in.resumeNs < earliestResumeNs)
+                earliestResumeNs = in.resumeNs;
+            continue;
+        }
+        if (in.workNow)
+            return;
+        items.push_back({in.channelDescriptor, true, in.channelWrite});
+        owners.emplace_back(m, false);
+        if (in.tunWatched) {
+            items.push_back({in.tunDescriptor, true, false});
+            owners.emplace_back(m, true);
+        }
+    }
+    if (earliestResumeNs != 0) {
+        const int64_t left = std::max<int64_t>(earliestResumeNs - SteadyClock::nowNs(), 0);
+        timeoutMs = static_cast<uint32_t>(std::min<int64_t>(timeoutMs, (left + 999999) / 1000000));
+    }
+    IoWaiter::waitAndMark(items.data(), items.size(), timeoutMs);
+    // What the wait saw answers the readiness questions of the next pass.
+    for (size_t i = 0; i < items.size();) {
+        TunnelManager* m = owners[i].first;
+        Seen channel, tun;
+        for (; i < items.size() && owners[i].first == m; ++i) {
+            if (items[i].descriptor >= 0)
+                (owners[i].second ? tun : channel) = {true, items[i].readable};
+        }
+        m->sawReadiness(channel, tun);
+    }
+}
