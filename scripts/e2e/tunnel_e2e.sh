@@ -16,6 +16,10 @@ work=$(mktemp -d "/tmp/quillor-e2e-$scenario.XXXXXX")
 failed=1
 # Generous bound of every wait on a condition, seconds: the machine may be loaded.
 bound=30
+# How many times slower this build runs (a sanitizer build: 4); the bounds on
+# round trips under load grow with it.
+slowdown=${E2E_SLOWDOWN:-1}
+export E2E_SLOWDOWN=$slowdown
 source "$here/../lib/netns.sh"
 
 # The simulated cards of the mailbox scenario live on a bus of this run.
@@ -336,7 +340,7 @@ mtu1500)
     ip netns exec "${tag}c1" ping -c 20 -i 0.1 -W 5 100.127.254.1 >"$work/ping.log" || true
     wait "$transfer" || { cat "$work/iperf-c.json"; fail "iperf3 through the tunnel at MTU 1500"; }
     python3 - "$work/iperf-c.json" "$work/ping.log" <<'PY' || fail "transfer and pings at MTU 1500"
-import json, re, sys
+import json, os, re, sys
 d = json.load(open(sys.argv[1]))
 gbit = d["end"]["sum_received"]["bits_per_second"] / 1e9
 ping = open(sys.argv[2]).read()
@@ -351,8 +355,8 @@ if gbit <= 0:
 # data, but neither waits for it to end nor gets lost for long.
 if not loss or int(loss.group(1)) < 15:
     errors.append("fewer than 15 of 20 pings answered under load")
-elif float(rtt.group(2)) > 2000:
-    errors.append("a ping took over 2 s under load")
+elif float(rtt.group(2)) > 2000 * int(os.environ["E2E_SLOWDOWN"]):
+    errors.append("a ping took over %d s under load" % (2 * int(os.environ["E2E_SLOWDOWN"])))
 if errors:
     print("\n".join(errors)); sys.exit(1)
 PY
@@ -509,10 +513,12 @@ mailbox1500)
     ip netns exec "${tag}c1" timeout 30 ping -c 200 -i 0.01 -W 2 100.127.254.1 >"$work/ping.log" || true
     wait "$transfer" || { cat "$work/iperf-c.json"; fail "iperf3 through the card at MTU 1500"; }
     python3 - "$work/iperf-c.json" "$work/ping.log" <<'PY' || fail "transfer and pings through the card at MTU 1500"
-import json, re, statistics, sys
+import json, os, re, statistics, sys
 d = json.load(open(sys.argv[1]))
 gbit = d["end"]["sum_received"]["bits_per_second"] / 1e9
 rtts = [float(t) for t in re.findall(r"time=([\d.]+) ms", open(sys.argv[2]).read())]
+# A stall is 50 ms over the median (a sanitizer build's, longer).
+stall = 50 * int(os.environ["E2E_SLOWDOWN"])
 print("iperf3 through the card at MTU 1500: %.2f Gbit/s" % gbit)
 errors = []
 if gbit <= 0:
@@ -521,13 +527,13 @@ if len(rtts) < 190:
     errors.append("%d of 200 pings answered under load" % len(rtts))
 else:
     median = statistics.median(rtts)
-    late = [r for r in rtts if r > median + 50]
-    print("pings under load: %d answered, median %.2f ms, largest %.2f ms, %d over median + 50 ms"
-          % (len(rtts), median, max(rtts), len(late)))
+    late = [r for r in rtts if r > median + stall]
+    print("pings under load: %d answered, median %.2f ms, largest %.2f ms, %d over median + %d ms"
+          % (len(rtts), median, max(rtts), len(late), stall))
     if len(late) > 3:
-        errors.append("%d pings held up by over 50 ms: a stall" % len(late))
-    if max(rtts) > 1000:
-        errors.append("a ping took over 1 s")
+        errors.append("%d pings held up by over %d ms: a stall" % (len(late), stall))
+    if max(rtts) > 20 * stall:
+        errors.append("a ping took over %d ms" % (20 * stall))
 if errors:
     print("\n".join(errors)); sys.exit(1)
 PY

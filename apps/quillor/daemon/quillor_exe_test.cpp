@@ -624,7 +624,7 @@ TEST_F(QuillorExeTest, StopEndsInTimeWhileAnotherProcessHoldsTheCard) {
         code = p->wait(10000);
         stopMs = (SteadyClock::nowNs() - t0) / 1000000;
     }
-    EXPECT_LT(stopMs, 3000) << p->output();
+    EXPECT_LT(stopMs, 3000 * kZOKSanitizerSlowdown) << p->output();
     const bool cut = p->output().find("quillor: the stop did not complete within 800 ms") != std::string::npos;
     EXPECT_EQ(code, cut ? 1 : 0) << p->output();
     EXPECT_NE(p->output().find("goodbye! -_~"), std::string::npos) << p->output();

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "zok_wait_test_support.h"
+
 namespace {
 
 #ifdef QUILLOR_EXE
@@ -49,8 +51,11 @@ TEST_P(TunnelEndToEnd, Scenario) {
     std::string why = missing();
     if (!why.empty())
         GTEST_SKIP() << "end-to-end tunnel test skipped: " << why;
-    std::string command = std::string("HXR5SIM='") + kSimTool + "' timeout -k 5 300 bash " + scriptPath() + " " +
-                          GetParam() + " " + QUILLOR_EXE + " 2>&1";
+    // A sanitizer build runs several times slower: the scenarios then judge
+    // what arrives, not how soon.
+    std::string command = std::string("HXR5SIM='") + kSimTool +
+                          "' E2E_SLOWDOWN=" + std::to_string(kZOKSanitizerSlowdown) + " timeout -k 5 300 bash " +
+                          scriptPath() + " " + GetParam() + " " + QUILLOR_EXE + " 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "scenario " << GetParam() << " failed (its output is above)";

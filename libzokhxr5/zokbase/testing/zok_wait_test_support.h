@@ -9,6 +9,15 @@
 // Bound of a test's wait on a condition, milliseconds.
 constexpr int kZOKWaitBoundMs = 30000;
 
+// How much slower a sanitizer build runs: a test that bounds how long
+// something takes (a promise of the program, such as a stop within a second)
+// gives it this many times as long there.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kZOKSanitizerSlowdown = 4;
+#else
+constexpr int kZOKSanitizerSlowdown = 1;
+#endif
+
 // True as soon as `condition()` is true; false when the bound ran out first
 // (the condition is asked once more at the bound).
 template <typename Condition>
