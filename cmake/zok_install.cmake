@@ -10,6 +10,17 @@ include(CMakePackageConfigHelpers)
 set(zok_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/zokhxr5)
 get_property(zokhxr5_areas GLOBAL PROPERTY ZOKHXR5_AREA_TARGETS)
 set(zok_installed zokbase zokanc ${zokhxr5_areas} zokhxr5)
+# The public headers are C++20 (defaulted comparisons, std::endian, ...): the
+# requirement travels with every exported target, so that an application
+# which sets no standard of its own (g++ 12 defaults to C++17) gets it.
+foreach(target IN LISTS zok_installed)
+  get_property(type TARGET ${target} PROPERTY TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_compile_features(${target} INTERFACE cxx_std_20)
+  else()
+    target_compile_features(${target} PUBLIC cxx_std_20)
+  endif()
+endforeach()
 install(TARGETS ${zok_installed} EXPORT zokhxr5Targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
