@@ -2,8 +2,9 @@
 # libraries, the public headers (include/zokbase, include/zokanc,
 # include/zokhxr5) and zokhxr5Config.cmake, so that an application outside
 # the tree finds the library with find_package(zokhxr5) and links
-# zokhxr5::zokhxr5. The simulated card, the daemon and the tests are not
-# installed.
+# zokhxr5::zokhxr5. The simulated card (the tool hxr5sim and its driver
+# libzokhxr5sim.so) is installed by its own folder's rules; the daemon and the
+# tests are not installed.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -37,7 +38,8 @@ foreach(target IN LISTS zok_installed)
 endforeach()
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/zokhxr5Config.cmake.in
-  ${CMAKE_BINARY_DIR}/package/zokhxr5Config.cmake INSTALL_DESTINATION ${zok_package_dir})
+  ${CMAKE_BINARY_DIR}/package/zokhxr5Config.cmake INSTALL_DESTINATION ${zok_package_dir}
+  PATH_VARS CMAKE_INSTALL_LIBDIR)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/zokhxr5ConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/package/zokhxr5Config.cmake ${CMAKE_BINARY_DIR}/package/zokhxr5ConfigVersion.cmake
