@@ -13,17 +13,27 @@ records="HXR5Buffer HXR5MessageHeader HXR5MessageTrailer HXR5RegisterInfo HXR5RP
   HXR5SDIStatisticsMessage HXR5SDIInputStatistics HXR5AutoCirculateStatusMessage
   HXR5AutoCirculateTransferMessage HXR5AutoCirculateTransferStatus HXR5FrameStamp
   HXR5TransferAuxRecord HXR5AutoCirculateCommand"
-objects=$(find "$build/libzokhxr5/zokhxr5" -name '*.cpp.o')
+declare -A layout
+missing=($records)
+# One pahole run per file for the records not found yet, until every record
+# has its layout: the device library's test executable first (it uses them
+# all), then the object files.
+while IFS= read -r o; do
+  [[ ${#missing[@]} -eq 0 ]] && break
+  out=$(pahole -C "$(IFS=,; echo "${missing[*]}")" "$o" 2>/dev/null || true)
+  [[ -z "$out" ]] && continue
+  still=()
+  for record in "${missing[@]}"; do
+    block=$(awk -v r="$record" '$0 ~ "^(struct|class) " r " \\{" {on=1} on {print} on && /^};/ {exit}' <<<"$out")
+    if [[ -n "$block" ]]; then layout[$record]=$block; else still+=("$record"); fi
+  done
+  missing=("${still[@]}")
+done < <(find "$build/bin" -maxdepth 1 -name zokhxr5_tests; find "$build/libzokhxr5/zokhxr5" -name '*.cpp.o')
 status=0
 for record in $records; do
-  layout=""
-  for o in $objects; do
-    layout=$(pahole -C "$record" "$o" 2>/dev/null || true)
-    [[ -n "$layout" ]] && break
-  done
-  if [[ -z "$layout" ]]; then echo "$record: not found"; status=1; continue; fi
-  size=$(grep -o 'size: [0-9]*' <<<"$layout" | head -1)
-  holes=$(grep -c 'XXX.*hole' <<<"$layout" || true)
+  if [[ -z "${layout[$record]:-}" ]]; then echo "$record: not found"; status=1; continue; fi
+  size=$(grep -o 'size: [0-9]*' <<<"${layout[$record]}" | head -1)
+  holes=$(grep -c 'XXX.*hole' <<<"${layout[$record]}" || true)
   echo "$record: $size, holes: $holes"
   [[ "$holes" == 0 ]] || status=1
 done

@@ -38,7 +38,7 @@ for t in "${targets[@]}"; do
 done
 
 start=$SECONDS
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DZOK_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DZOK_FUZZ=ON -DZOK_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 echo "fuzz: ${#targets[@]} targets built in $((SECONDS - start)) s"
 start=$SECONDS

@@ -61,6 +61,13 @@ void initLinkRequest(LinkRequest& request, int ifindex) {
     request.info.ifi_index = ifindex;
 }
 
+// NLMSG_OK with its comparison of the message's unsigned length and the
+// signed count of bytes left spelled out.
+bool MessageFits(const nlmsghdr* message, int remaining) {
+    return remaining >= static_cast<int>(sizeof(nlmsghdr)) && message->nlmsg_len >= sizeof(nlmsghdr) &&
+           message->nlmsg_len <= static_cast<unsigned>(remaining);
+}
+
 }  // namespace
 
 RtNetlink::RtNetlink() {
@@ -178,7 +185,7 @@ int RtNetlink::request(void* buffer, uint32_t length) {
             return errno;
         }
         auto remaining = static_cast<int>(received);
-        for (auto* answer = reinterpret_cast<nlmsghdr*>(reply); NLMSG_OK(answer, remaining);
+        for (auto* answer = reinterpret_cast<nlmsghdr*>(reply); MessageFits(answer, remaining);
              answer = NLMSG_NEXT(answer, remaining)) {
             if (answer->nlmsg_seq != header->nlmsg_seq || answer->nlmsg_type != NLMSG_ERROR) {
                 continue;

@@ -11,11 +11,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "logger.h"
+#include "other_user_copy_test_support.h"
+#include "tun_system.h"
 #include "tun_test_support.h"
 
 namespace {
@@ -98,11 +101,16 @@ TEST_F(WindowsTunRootTest, AdaptersAreNumberedAndAddressed) {
 
 // Whether adapters can be made is known before any tunnel is offered: as
 // root the probe makes one and leaves none behind; as a user without the
-// right (here nobody, in a child process) it fails and says what is missing.
+// right (here nobody, in a child process, with a copy of the adapter library
+// it may reach wherever the build lies) it fails and says what is missing.
 TEST_F(WindowsTunRootTest, ProbeKnowsWhetherThisUserMayMakeAdapters) {
     std::string reason;
     EXPECT_TRUE(WindowsTun::probeAdapters(true, reason)) << reason;
     EXPECT_EQ(netns.output("ls /sys/class/net | grep zoktun"), "");
+    const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const TestOtherUserCopy forNobody(65534, 65534, {(beside / TunSystem::kLibraryFileName).string()});
+    if (!forNobody.reason().empty())
+        GTEST_SKIP() << "the probe as another user skipped: " << forNobody.reason();
 
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -114,7 +122,7 @@ TEST_F(WindowsTunRootTest, ProbeKnowsWhetherThisUserMayMakeAdapters) {
         bool made = false;
         if (::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
             ::setresuid(65534, 65534, 65534) == 0)
-            made = WindowsTun::probeAdapters(true, why);
+            made = WindowsTun::probeAdapters(true, why, forNobody.file(TunSystem::kLibraryFileName));
         const ssize_t written = ::write(fds[1], why.data(), why.size());
         ::_exit(made ? 0 : (written >= 0 ? 1 : 2));
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "daemon_process_test_support.h"
+#include "other_user_copy_test_support.h"
 #include "temp_dir_test_support.h"
 
 #ifdef QUILLOR_EXE
@@ -65,12 +66,18 @@ TEST(LockFolderRoot, UnsafeFoldersStopTheStartSafeOnesAreUsed) {
         {"user: a planted folder in /tmp", "mkdir -m 0777 /tmp/quillor-65534", "nobody", "", false,
          "/tmp/quillor-65534 is not a directory owned by user 65534"},
     };
-    // The build folder (the executable's bin/ and the libraries beside it).
-    const std::string buildDir =
-        std::filesystem::weakly_canonical(std::filesystem::path(QUILLOR_EXE)).parent_path().parent_path().string();
-    if (buildDir.rfind("/run/", 0) == 0)
-        GTEST_SKIP() << "lock-folder root test skipped: the build lies under /run, which this test replaces";
-    const bool buildUnderTmp = buildDir.rfind("/tmp/", 0) == 0;
+    // A copy of the executable and the adapter library beside it, in a folder
+    // the other user may enter wherever the build lies.
+    const std::filesystem::path bin = std::filesystem::path(QUILLOR_EXE).parent_path();
+    const TestOtherUserCopy copy(65534, 65534, {QUILLOR_EXE, (bin / "libzoktun.so").string()});
+    if (!copy.reason().empty())
+        GTEST_SKIP() << "lock-folder root test skipped: " << copy.reason();
+    const std::string exeDir = std::filesystem::weakly_canonical(copy.folder()).string();
+    const std::string exe = exeDir + "/" + std::filesystem::path(QUILLOR_EXE).filename().string();
+    if (exeDir.rfind("/run/", 0) == 0)
+        GTEST_SKIP() << "lock-folder root test skipped: the temporary folder lies under /run, which this test "
+                        "replaces";
+    const bool exeUnderTmp = exeDir.rfind("/tmp/", 0) == 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestTempDir work;
@@ -79,18 +86,18 @@ TEST(LockFolderRoot, UnsafeFoldersStopTheStartSafeOnesAreUsed) {
         // TMPDIR the test process gives, as the case's user.
         const std::string user =
             std::string(c.runAs) == "root" ? "" : "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        // A build inside /tmp is carried over into the fresh /tmp, at its own path.
+        // A copy inside /tmp is carried over into the fresh /tmp, at its own path.
         const std::string keep =
-            buildUnderTmp ? "mkdir /run/.build && mount --bind \"$2\" /run/.build && mount -t tmpfs tmpfs /tmp && "
-                            "mkdir -p \"$2\" && mount --bind /run/.build \"$2\" && umount /run/.build && "
-                            "rmdir /run/.build && "
-                          : "mount -t tmpfs tmpfs /tmp && ";
+            exeUnderTmp ? "mkdir /run/.build && mount --bind \"$2\" /run/.build && mount -t tmpfs tmpfs /tmp && "
+                          "mkdir -p \"$2\" && mount --bind /run/.build \"$2\" && umount /run/.build && "
+                          "rmdir /run/.build && "
+                        : "mount -t tmpfs tmpfs /tmp && ";
         const std::string script = std::string("mount --make-rprivate / && mount -t tmpfs tmpfs /run && ") + keep +
                                    (c.setup[0] ? std::string(c.setup) + " && " : "") + "exec " + user +
                                    "env -u TMPDIR " + c.env + " \"$1\" -t tcp -n 0";
         auto p = std::make_unique<TestDaemonProcess>(
-            "/usr/bin/unshare", std::vector<std::string>{"-m", "sh", "-c", script, "sh", QUILLOR_EXE, buildDir},
-            work.path(), work.path());
+            "/usr/bin/unshare", std::vector<std::string>{"-m", "sh", "-c", script, "sh", exe, exeDir}, work.path(),
+            work.path());
         ASSERT_TRUE(p->started());
         if (c.starts) {
             ASSERT_TRUE(p->waitFor("Server::init: OK")) << p->output();

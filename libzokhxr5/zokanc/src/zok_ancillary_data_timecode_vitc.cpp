@@ -8,7 +8,6 @@ constexpr uint8_t kBlack = 16;
 constexpr uint8_t kWhite = 192;
 constexpr uint8_t kThreshold = 102;  // a sample above it reads as 1
 constexpr uint32_t kFirstGroup = 26;
-constexpr uint32_t kGroupSamples = 75;
 constexpr uint32_t kGroups = 9;
 
 // One step of the VITC CRC (generator x^8 + 1) over one bit.

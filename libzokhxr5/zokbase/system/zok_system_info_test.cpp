@@ -175,13 +175,21 @@ TEST(ZOKSystemInfo, AgreesWithThisHost) {
     const std::string totalKb = Command("awk '/^MemTotal:/ {print $2}' /proc/meminfo");
     ASSERT_FALSE(totalKb.empty());
     EXPECT_EQ(Value(info, ZOK_SystemInfo_MemoryTotal), std::to_string(std::stoull(totalKb) / 1024) + " MB");
-    EXPECT_EQ(Value(info, ZOK_SystemInfo_OSBuild), Command("uname -r"));
+    // The build and its update revision: the kernel's release and build number ("#1 SMP ...").
+    EXPECT_EQ(Value(info, ZOK_SystemInfo_OSBuild),
+              Command("uname -r") + "." + Command("uname -v | sed -n 's/^#\\([0-9]*\\).*/\\1/p'"));
     EXPECT_TRUE(HasShape(Value(info, ZOK_SystemInfo_SystemBootTime), "9999-99-99 99:99:99"));
 
-    // Every scanned key but the label table's own has a value; all are listed.
+    // Every key of a scanned section has a value but key 7, which never has
+    // one and so is left out of the list.
     ZOKLabelValuePairs pairs;
     EXPECT_EQ(info.GetLabelValuePairs(pairs), ZOK_STATUS_SUCCESS);
-    EXPECT_EQ(pairs.size(), 22u);
+    EXPECT_EQ(pairs.size(), 21u);
+    std::string kernel = "not set";
+    EXPECT_EQ(info.GetValue(ZOK_SystemInfo_OSKernelVersion, kernel), ZOK_STATUS_FAIL);
+    EXPECT_EQ(kernel, "");
+    for (const auto& [label, value] : pairs)
+        EXPECT_NE(label, "OS Kernel Version");
 }
 
 TEST(ZOKSystemInfo, ReadsAFakeHostsFiles) {
@@ -197,7 +205,7 @@ TEST(ZOKSystemInfo, ReadsAFakeHostsFiles) {
     host.Write("/proc/meminfo", "MemTotal:       16777216 kB\nMemFree:  1 kB\nMemAvailable:    4194304 kB\n");
     host.Write("/proc/uptime", "100.25 200.00\n");
     host.Write("/proc/sys/kernel/osrelease", "6.1.0-test\n");
-    host.Write("/proc/sys/kernel/version", "#1 SMP test\n");
+    host.Write("/proc/sys/kernel/version", "#27 SMP test\n");
     host.Write("/etc/os-release", "NAME=\"Test OS\"\nPRETTY_NAME=\"Test OS 12 (cat)\"\nVERSION_ID=\"12\"\n");
     host.Write("/sys/class/drm/card0/device/uevent", "DRIVER=gpu0\nPCI_ID=1234:5678\n");
     host.Write("/sys/class/drm/card0-HDMI-A-1/status", "connected\n");
@@ -213,8 +221,7 @@ TEST(ZOKSystemInfo, ReadsAFakeHostsFiles) {
         {ZOK_SystemInfo_SystemBios, "FW Inc. 2.1, 03/04/2021"},
         {ZOK_SystemInfo_OSProductName, "Test OS 12 (cat) "},
         {ZOK_SystemInfo_OSVersion, "12"},
-        {ZOK_SystemInfo_OSBuild, "6.1.0-test"},
-        {ZOK_SystemInfo_OSKernelVersion, "#1 SMP test"},
+        {ZOK_SystemInfo_OSBuild, "6.1.0-test.27"},
         {ZOK_SystemInfo_CPUType, "Test CPU @ 3.00GHz"},
         {ZOK_SystemInfo_MemoryTotal, "16384 MB"},
         {ZOK_SystemInfo_MemoryUsed, "12288 MB"},
@@ -228,9 +235,10 @@ TEST(ZOKSystemInfo, ReadsAFakeHostsFiles) {
 TEST(ZOKSystemInfo, MissingSourcesGiveEmptyValues) {
     FakeHost host;  // an empty tree
     ZOKSystemInfo info(new ZOKSystemInfoImpl(2, host.root), ZOK_SystemInfo_All);
-    for (int32_t key : {0, 1, 3, 5, 6, 7, 8, 10, 11, 12, 13})
+    for (int32_t key : {0, 1, 3, 5, 8, 10, 11, 12, 13})
         EXPECT_EQ(Value(info, key), "") << "key " << key;
     EXPECT_EQ(Value(info, ZOK_SystemInfo_OSProductName), "Linux ");
+    EXPECT_EQ(Value(info, ZOK_SystemInfo_OSBuild), ".0") << "an empty build and update revision 0";
 
     host.Write("/proc/meminfo", "MemTotal: 99999999999999999999999 kB\nMemAvailable: junk\n");
     host.Write("/proc/uptime", "garbage\n");
@@ -249,11 +257,14 @@ TEST(ZOKSystemInfo, FoldersOfTheProcesssOwnUser) {
         EXPECT_EQ(Value(info, ZOK_SystemInfo_VirtualDevicesPath), home.root + "/.local/share/ZOK/");
     }
     {
-        // Without a home folder of its own the process uses the system folder.
+        // Without a home folder the process has no user store: the user's
+        // folders are empty, never the system's store.
         ScopedEnv env("HOME", (home.root + "/missing").c_str());
         ZOKSystemInfo info(2, ZOK_SystemInfo_Folders);
-        EXPECT_EQ(Value(info, ZOK_SystemInfo_UserHomePath), "");
-        EXPECT_EQ(Value(info, ZOK_SystemInfo_UserPersistencePath), "/var/lib/ZOK/");
+        for (int32_t key :
+             {ZOK_SystemInfo_UserHomePath, ZOK_SystemInfo_UserPersistencePath, ZOK_SystemInfo_VirtualDevicesPath})
+            EXPECT_EQ(Value(info, key), "") << "key " << key;
+        EXPECT_EQ(Value(info, ZOK_SystemInfo_SystemPersistencePath), "/var/lib/ZOK/");
     }
 }
 
@@ -263,6 +274,7 @@ TEST(ZOKRegistry, MissingAndOversizedValues) {
     host.Write("/sys/class/dmi/id/sys_vendor", std::string(127, 'a') + "\n");
     host.Write("/sys/class/dmi/id/product_name", std::string(128, 'b') + "\n");
     host.Write("/proc/sys/kernel/osrelease", "42\n");
+    host.Write("/proc/sys/kernel/version", "#315 SMP PREEMPT_DYNAMIC\n");
     const ZOKRegistry reg(host.root);
     EXPECT_EQ(reg.ReadString(ZOK_Registry_LocalMachine, bios, "SystemManufacturer"), std::string(127, 'a'));
     EXPECT_EQ(reg.ReadString(ZOK_Registry_LocalMachine, bios, "SystemProductName"), "");
@@ -272,6 +284,7 @@ TEST(ZOKRegistry, MissingAndOversizedValues) {
     EXPECT_EQ(
         reg.ReadDword(ZOK_Registry_LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "CurrentBuild"),
         42u);
+    EXPECT_EQ(reg.ReadDword(ZOK_Registry_LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "UBR"), 315u);
     EXPECT_EQ(ReadRegistryString(ZOK_Registry_CurrentUser, "Volatile Environment", "USERNAME"), "");
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-enum class Source { File, CpuInfo, OsRelease };
+enum class Source { File, CpuInfo, OsRelease, KernelBuildNumber };
 
 struct Mapping {
     ZOKRegistryRoot root;
@@ -23,7 +23,7 @@ const char* const kBios = "HARDWARE\\DESCRIPTION\\System\\BIOS";
 const char* const kCpu0 = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
 const char* const kCurrentVersion = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
-const std::array<Mapping, 11> kMappings = {{
+const std::array<Mapping, 12> kMappings = {{
     {ZOK_Registry_LocalMachine, kBios, "SystemManufacturer", Source::File, "/sys/class/dmi/id/sys_vendor"},
     {ZOK_Registry_LocalMachine, kBios, "SystemProductName", Source::File, "/sys/class/dmi/id/product_name"},
     {ZOK_Registry_LocalMachine, kBios, "SystemFamily", Source::File, "/sys/class/dmi/id/product_family"},
@@ -35,7 +35,18 @@ const std::array<Mapping, 11> kMappings = {{
     {ZOK_Registry_LocalMachine, kCurrentVersion, "DisplayVersion", Source::OsRelease, "VERSION"},
     {ZOK_Registry_LocalMachine, kCurrentVersion, "ReleaseId", Source::OsRelease, "VERSION_ID"},
     {ZOK_Registry_LocalMachine, kCurrentVersion, "CurrentBuild", Source::File, "/proc/sys/kernel/osrelease"},
+    // The update revision of that build: the kernel's build number, the
+    // digits after '#' that begin its version text ("#1 SMP ...").
+    {ZOK_Registry_LocalMachine, kCurrentVersion, "UBR", Source::KernelBuildNumber, "/proc/sys/kernel/version"},
 }};
+
+// The digits after the '#' that begins a kernel version text; empty when it has none.
+std::string KernelBuildNumber(const std::string& version) {
+    if (version.size() < 2 || version[0] != '#')
+        return "";
+    const size_t end = version.find_first_not_of("0123456789", 1);
+    return version.substr(1, (end == std::string::npos ? version.size() : end) - 1);
+}
 
 // The raw value and whether the key and value exist.
 bool ReadRaw(const std::string& root, ZOKRegistryRoot key, const std::string& keyPath, const std::string& valueName,
@@ -47,6 +58,7 @@ bool ReadRaw(const std::string& root, ZOKRegistryRoot key, const std::string& ke
         case Source::File: value = ZOKHostFiles::ReadLine(root + m.where); break;
         case Source::CpuInfo: value = ZOKHostFiles::ReadColonField(root + "/proc/cpuinfo", m.where); break;
         case Source::OsRelease: value = ZOKHostFiles::ReadOsRelease(root, m.where); break;
+        case Source::KernelBuildNumber: value = KernelBuildNumber(ZOKHostFiles::ReadLine(root + m.where)); break;
         }
         return !value.empty();
     }

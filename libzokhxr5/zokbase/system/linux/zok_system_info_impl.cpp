@@ -162,8 +162,11 @@ ZOKStatus ZOKSystemInfoImpl::Rescan(int32_t sections) {
         if (version.empty())
             version = reg(kCurrentVersion, "ReleaseId");
         values[ZOK_SystemInfo_OSVersion] = version;
-        values[ZOK_SystemInfo_OSBuild] = reg(kCurrentVersion, "CurrentBuild");
-        values[ZOK_SystemInfo_OSKernelVersion] = ZOKHostFiles::ReadLine(root_ + "/proc/sys/kernel/version");
+        // "<build>.<update revision>": the kernel's release and its build number.
+        // Key 7 (a kernel version text) is left without a value.
+        values[ZOK_SystemInfo_OSBuild] =
+            reg(kCurrentVersion, "CurrentBuild") + "." +
+            std::to_string(registry.ReadDword(ZOK_Registry_LocalMachine, kCurrentVersion, "UBR"));
     }
 
     if (sections & ZOK_SystemInfo_Processor) {
@@ -184,13 +187,13 @@ ZOKStatus ZOKSystemInfoImpl::Rescan(int32_t sections) {
 
     if (sections & ZOK_SystemInfo_Folders) {
         // Per user: $HOME/.local/share/ZOK/ replaces %USERPROFILE%\AppData\Local\ZOK\.
-        // A process without a home folder (a service account) keeps its
-        // persistence in the system folder instead of borrowing another user's.
-        // System-wide: /var/lib/ZOK/ replaces %ProgramData%\ZOK\ and
+        // A process without a home folder (a service account) has no user
+        // store: both keys are empty, never the system's store or another
+        // user's. System-wide: /var/lib/ZOK/ replaces %ProgramData%\ZOK\ and
         // /opt/ZOK/linux/Applications/ replaces C:\Program Files\ZOK\windows\Applications\.
         const std::string system = "/var/lib/ZOK/";
         const std::string home = OwnHomeFolder();
-        const std::string user = home.empty() ? system : home + (home == "/" ? "" : "/") + ".local/share/ZOK/";
+        const std::string user = home.empty() ? "" : home + (home == "/" ? "" : "/") + ".local/share/ZOK/";
         values[ZOK_SystemInfo_UserHomePath] = home;
         values[ZOK_SystemInfo_UserPersistencePath] = user;
         values[ZOK_SystemInfo_VirtualDevicesPath] = user;

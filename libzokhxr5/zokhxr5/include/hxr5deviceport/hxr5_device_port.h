@@ -93,8 +93,11 @@ public:
     // without the driver (no members); "sim" gives the simulated driver on
     // the bus that the simulator's own variable names (else its default bus),
     // "sim:<bus>" on that bus. The simulator is the shared library below,
-    // loaded from the executable's folder. Null, with the reason in error,
-    // for any other text or a library that cannot be loaded.
+    // loaded from the executable's folder, or where none lies there, by name
+    // along the library path (an installed library's folder, <prefix>/lib,
+    // which the installed CMake package puts on its applications' RUNPATH).
+    // Null, with the reason in error, for any other text or a library that
+    // cannot be loaded.
     static std::shared_ptr<HXR5DevicePort> Create(const std::string& selection, std::string& error);
 
     // The simulator library and its entry point:

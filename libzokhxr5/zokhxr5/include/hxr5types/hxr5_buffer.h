@@ -59,10 +59,10 @@ private:
     void StoreReference(const void* address, uint32_t byteCount);
 
     // The field order and widths are the driver's descriptor layout.
-    void* fAddress;       // null when empty
-    uint32_t fByteCount;  // 0 when empty
-    uint32_t fFlags;      // kFlagOwned | kFlagPageAligned, other bits 0
-    uint64_t fReserved;   // always 0
+    void* fAddress;                       // null when empty
+    uint32_t fByteCount;                  // 0 when empty
+    uint32_t fFlags;                      // kFlagOwned | kFlagPageAligned, other bits 0
+    [[maybe_unused]] uint64_t fReserved;  // always 0
 };
 
 // "0x" (referring) or "0X" (owning), 16 hex digits of the address, "/", the

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kAll = 0xFFFFFFFF;
-
 using namespace HXR5FlashControllerCommands;
 
 // The package text of IP video devices: bank 1, 0xF40000 on, 256 bytes.

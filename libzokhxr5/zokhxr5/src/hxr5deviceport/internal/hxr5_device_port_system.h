@@ -1,6 +1,7 @@
 // HXR5DevicePortSystem: the operating-system calls of HXR5DevicePort's own
-// code: error texts, the environment, and loading the simulator library from
-// the executable's folder. Linux code in linux/. Safe from any thread.
+// code: error texts, the environment, and loading the simulator library
+// (from the executable's folder, else by name along the library path). Linux
+// code in linux/. Safe from any thread.
 #pragma once
 
 #include <cstdint>

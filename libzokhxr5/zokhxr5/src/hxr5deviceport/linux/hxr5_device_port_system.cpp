@@ -23,6 +23,12 @@ std::string ExecutableFolder() {
     return slash == std::string::npos ? "" : full.substr(0, slash + 1);
 }
 
+// Why the last dlopen failed.
+std::string LoadError() {
+    const char* reason = ::dlerror();
+    return reason ? reason : "unknown reason";
+}
+
 }  // namespace
 
 std::string HXR5DevicePortSystem::ErrorText(uint32_t error) {
@@ -45,18 +51,26 @@ HXR5DevicePort* HXR5DevicePortSystem::LoadSimulator(const std::string& bus, std:
     static void* library = nullptr;
     std::lock_guard<std::mutex> guard(lock);
     if (!library) {
+        // The copy beside the executable first, by its absolute path (the
+        // daemon's own folder, the build tree). Only when none lies there,
+        // the one the dynamic linker finds by name as it finds the program's
+        // own libraries (LD_LIBRARY_PATH, the program's RUNPATH, the system's
+        // library folders): an installed device library's, in <prefix>/lib.
         const std::string folder = ExecutableFolder();
-        if (folder.empty()) {
-            error = "the executable's folder is unknown";
-            return nullptr;
-        }
-        // An absolute path: never a search along the library path.
-        const std::string path = folder + HXR5DevicePort::kSimulatorLibrary;
-        library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char* reason = ::dlerror();
-            error = "cannot load " + path + ": " + (reason ? reason : "unknown reason");
-            return nullptr;
+        const std::string beside = folder.empty() ? "" : folder + HXR5DevicePort::kSimulatorLibrary;
+        if (!beside.empty() && ::access(beside.c_str(), F_OK) == 0) {
+            library = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!library) {
+                error = "cannot load " + beside + ": " + LoadError();
+                return nullptr;
+            }
+        } else {
+            library = ::dlopen(HXR5DevicePort::kSimulatorLibrary, RTLD_NOW | RTLD_LOCAL);
+            if (!library) {
+                error = "cannot load " + (beside.empty() ? std::string("the simulator library") : beside) +
+                        " (not there) nor find it on the library path: " + LoadError();
+                return nullptr;
+            }
         }
     }
     ::dlerror();
