@@ -633,8 +633,8 @@ TEST_F(QuillorExeTest, StopEndsInTimeWhileAnotherProcessHoldsTheCard) {
 
 // The card's shared object cut short under the daemon (by its owner, from
 // outside) crashes nothing: the tunnel on the card resets, the card counts as
-// gone, a new card in its slot gets a tunnel of its own, and a stop ends the
-// daemon in order.
+// gone, both said to be for a damaged card object, a new card in its slot
+// gets a tunnel of its own, and a stop ends the daemon in order.
 TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
     constexpr const char* kConnected = "connectChannel: Server Channel connected OK";
     HXR5SimTestBus bus;
@@ -647,6 +647,14 @@ TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
     ASSERT_TRUE(p->waitFor(kConnected)) << p->output();
     ASSERT_EQ(::truncate(("/dev/shm/" + bus.bus->Members().at(0).objectName).c_str(), 4096), 0);
     ASSERT_TRUE(p->waitFor("HXR5 card gone")) << p->output();
+    // Both say why: the card object is damaged (the port's text follows).
+    const std::string id = "TibuIP25G_QX0001ZOK0000042";
+    ASSERT_TRUE(p->waitFor(id + ": its card object is damaged (")) << p->output();
+    EXPECT_NE(p->output().find("[WARN] HXR5 card gone: " + id + ": its card object is damaged ("), std::string::npos)
+        << p->output();
+    EXPECT_NE(p->output().find("RecvAddressImpl: the card object of HXR5 card " + id + " is damaged: "),
+              std::string::npos)
+        << p->output();
 
     ASSERT_EQ(bus.bus->RemoveCard(0), 0);
     ASSERT_EQ(bus.Add(card, 0), 0) << bus.error;
