@@ -131,10 +131,13 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
     }
 
     // Only a regular file of a sane size is read: a fifo would hold up the
-    // start (with the lock held) for ever, a huge file cost its size in memory.
+    // start (with the lock held) for ever, a huge file cost its size in
+    // memory. And only one that no other user can have written: the file
+    // steers what a root quillor does (service mode, addresses, the folder it
+    // writes its unit to), and the working folder may be anybody's.
     std::string text;
     std::string reason;
-    if (!DaemonSystem::readRegularFile(path, kMaxConfigFileBytes, text, reason)) {
+    if (!DaemonSystem::readTrustedFile(path, kMaxConfigFileBytes, text, reason)) {
         error = "Config file " + path + " " + reason;
         return false;
     }

@@ -39,8 +39,10 @@ public:
     // the default file may be missing: a named one that is not found, a file
     // that is not valid JSON or not an object, or a key with a value of the
     // wrong type or out of range, gives false with the file and the problem
-    // in `error`; the keys before the bad one have then been applied. An
-    // unknown key is ignored with a warning that names it.
+    // in `error`; the keys before the bad one have then been applied. So
+    // does a file that another user could have written (see
+    // DaemonSystem::readTrustedFile). An unknown key is ignored with a
+    // warning that names it.
     bool loadConfigFile(const std::string& path, std::string& error);
 
     // Empty when the merged values can be used; else what is wrong with them

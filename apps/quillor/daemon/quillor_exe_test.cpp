@@ -674,4 +674,86 @@ TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
     EXPECT_NE(p->output().find("goodbye! -_~"), std::string::npos) << p->output();
 }
 
+// A configuration file that another user could have written steers nothing:
+// in a folder anyone can write (as /tmp), another user's file, or one others
+// may write, found or named with -c (a link followed), stops the start,
+// naming the file and what is wrong. (Giving a file away needs root.)
+TEST_F(QuillorExeTest, ConfigFileAnotherUserCouldHaveWrittenIsRefused) {
+    constexpr uid_t kOtherUser = 65534;
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(work.path().c_str(), 01777), 0);
+    TestTempDir exeDir;
+    const std::string exe = exeDir.file("quillor");
+    std::filesystem::copy_file(kExe, exe);
+    TestTempDir elsewhere;
+    const std::string theirs = writeConfigFile(elsewhere, "theirs.json", R"({"runAsService": true})");
+    if (root) {
+        ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    }
+    std::filesystem::create_symlink(theirs, work.file("link.json"));
+    const std::string otherUser =
+        "belongs to user 65534, and root obeys only a file of root's: another user could "
+        "have written it (give it to root with chown, or remove it)";
+    const std::string changed = "another user could change it (take that right away with chmod go-w)";
+    const struct {
+        const char* where;  // "work", "beside" or "link"
+        mode_t mode;
+        bool otherOwner;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"work", 0644, true, {}, "Config file quillor-config.json " + otherUser},
+        {"work",
+         0666,
+         false,
+         {},
+         "Config file quillor-config.json can be written by every user (mode 0666): " + changed},
+        {"work",
+         0620,
+         false,
+         {},
+         "Config file quillor-config.json can be written by its group (mode 0620): " + changed},
+        {"beside", 0644, true, {}, "Config file " + exeDir.file("quillor-config.json") + " " + otherUser},
+        {"link", 0644, true, {"-c", "link.json"}, "Config file link.json " + otherUser},
+    };
+    bool skipped = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.otherOwner && !root) {
+            skipped = true;
+            continue;
+        }
+        std::filesystem::remove(work.file("quillor-config.json"));
+        std::filesystem::remove(exeDir.file("quillor-config.json"));
+        if (c.where != std::string("link")) {
+            const std::string path =
+                writeConfigFile(c.where == std::string("beside") ? exeDir : work, "quillor-config.json",
+                                R"({"runAsService": true, "tcpBasePort": 16000})", c.mode);
+            if (c.otherOwner) {
+                ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherUser), 0);
+            }
+        }
+        std::vector<std::string> args = {"-m", "server", "-t", "tcp"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        TestDaemonProcess::Options apart;
+        apart.separateStderr = true;
+        auto p = start(args, exe, {}, apart);
+        EXPECT_EQ(p->wait(), 1) << p->output();
+        EXPECT_NE(p->errorOutput().find("quillor: " + c.message + "\n"), std::string::npos) << p->errorOutput();
+        EXPECT_EQ(p->output().find("Starting quillor systemd service"), std::string::npos) << p->output();
+        EXPECT_EQ(p->output().find("Settings: "), std::string::npos) << p->output();
+        EXPECT_FALSE(lockExists());
+    }
+    // The same file of the user that runs quillor, writable by it alone, is obeyed.
+    std::filesystem::remove(work.file("quillor-config.json"));
+    writeConfigFile(work, "quillor-config.json", R"({"tcpBasePort": 16000})", 0644);
+    auto p = start({"-m", "server", "-t", "tcp", "-n", "0"}, exe);
+    ASSERT_TRUE(p->waitFor(kConsoleReady)) << p->output();
+    p->signal(SIGTERM);
+    EXPECT_EQ(p->wait(), 0);
+    EXPECT_NE(p->output().find(" tcpBasePort=16000 "), std::string::npos) << p->output();
+    if (skipped)
+        GTEST_SKIP() << "the cases of another user's file need root (to give a file away)";
+}
+
 #endif  // QUILLOR_EXE
