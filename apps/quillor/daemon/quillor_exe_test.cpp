@@ -198,17 +198,29 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
         {"{\"tcpBasePort\": 16000,", {}, "is not valid JSON"},
         {"{\"runAsService\": \"yes\"}", {}, "\"runAsService\" must be true or false"},
         {"{\"baseTunnelIp\": \"10.0.0.300\"}", {}, "a number is above 255"},
-        {nullptr, {"-p", "70000"}, "Base port 70000 is outside 1..65535"},
-        {nullptr, {"-p", "0"}, "Base port 0 is outside 1..65535"},
-        {nullptr, {"-t", "tcp", "-p", "65535", "-n", "2"}, "counts past port 65535"},
+        {nullptr, {"-p", "70000"}, "--port: \"70000\" is outside 1..65535"},
+        {nullptr, {"-p", "0"}, "--port: \"0\" is outside 1..65535"},
+        {nullptr,
+         {"-t", "tcp", "-p", "65535", "-n", "2"},
+         "Base port 65535 (-p, --port or \"tcpBasePort\") with 2 connections (-n, --connections) counts past port "
+         "65535"},
+        {nullptr, {"tcp", "client", "127.0.0.1", "70000"}, "Base port \"70000\" is outside 1..65535"},
+        // A mailbox time-out without end would hang a tunnel whose frame broke off.
+        {nullptr,
+         {"--mailbox-timeout", "4294967295"},
+         "--mailbox-timeout: \"4294967295\" is outside 1..10000 (milliseconds)"},
+        {nullptr, {"--mailbox-timeout", "0"}, "--mailbox-timeout: \"0\" is outside 1..10000 (milliseconds)"},
+        // A mask must leave room for the tunnel's pair and not take over everything.
+        {nullptr, {"--subnet-mask", "0.0.0.0"}, "--subnet-mask: \"0.0.0.0\" (/0) takes over the whole address space"},
+        {"{\"subnetMask\": \"255.255.255.255\"}", {}, "\"subnetMask\": \"255.255.255.255\" (/32) leaves no room"},
         {nullptr, {"--tunnel-ip", "100.127.254.256"}, "a number is above 255"},
         {nullptr, {"-m", "client", "-a", "10.1.1.999"}, "a number is above 255"},
         {nullptr, {"--port=99999999999"}, "out of range"},
         {nullptr, {"tcp", "client", "10.0.0.256", "15000"}, "a number is above 255"},
         // With the log in the system log the reason still reaches the console.
-        {nullptr, {"-b", "windebug", "-p", "0"}, "quillor: Base port 0 is outside 1..65535"},
+        {nullptr, {"-b", "windebug", "-p", "0"}, "quillor: --port: \"0\" is outside 1..65535"},
         // So it does when the chosen level drops error lines.
-        {nullptr, {"-l", "info", "-p", "0"}, "quillor: Base port 0 is outside 1..65535"},
+        {nullptr, {"-l", "info", "-p", "0"}, "quillor: --port: \"0\" is outside 1..65535"},
         {"[1,", {"-l", "off"}, "quillor: Config file quillor-config.json is not valid JSON"},
         // Client mode without a server address stops the named options.
         {nullptr, {"-m", "client", "-t", "tcp"}, "Client mode needs the address of the quillor server"},
@@ -243,7 +255,7 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
         SCOPED_TRACE(testing::PrintToString(c.args) + (c.config ? c.config : ""));
         std::filesystem::remove(work.file("quillor-config.json"));
         if (c.config != nullptr)
-            work.write("quillor-config.json", c.config);
+            writeConfigFile(work, "quillor-config.json", c.config);
         // The client case gets as far as its first connection: adapters of
         // its own (in memory) let it, with root or without.
         auto p = start(c.args, testDaemonWithFakeAdapters(kExe));
