@@ -97,9 +97,10 @@ TEST_F(QuillorExeTest, HelpVersionAndBadOptionsExitAtOnce) {
     }
 }
 
-// The option table in order, each option's default beside it in a column
-// of its own, then what else a user needs: the positional form, the
-// configuration keys, the device port's variable, the exit code.
+// The option table in order, names, descriptions and defaults each in a
+// column of their own (long names under long names), then what else a user
+// needs: the positional form, the configuration keys, the device port's
+// variable, the lock folder, the exit code.
 TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrderWithTheDefaults) {
     const std::vector<std::vector<std::string>> rows = {
         {"-m, --mode", "Mode of operation (server|client).", "server"},
@@ -108,16 +109,19 @@ TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrderWithTheDefaults) {
         {"-p, --port", "Base network port (for TCP protocol).", "15000"},
         {"-n, --connections", "Number of connections to open.", "1"},
         {"-b, --logbackend, --logger", "Logger backend to use (console|zokdebug|windebug).", "console"},
-        {"-l, --loglevel", "Log Level to use (info|warn|debug|trace|pass|fail|error|fatal).",
-         "fatal (lines of info, warn, error and fatal)"},
+        {"-l, --loglevel", "Log Level to use (info|warn|error|fatal|pass|fail|trace|off).",
+         "fatal (a ceiling: lines of info, warn, error and fatal; debug is taken too, but no debug line is ever "
+         "written)"},
         {"--stats", "Show network statistics.", "off"},
-        {"--mailbox-timeout", "Mailbox FIFO Send/Recv timeout (msec).", "250"},
+        {"--mailbox-timeout", "Mailbox FIFO Send/Recv timeout (msec).", "250 (1 to 10000)"},
         {"--mailbox-delay", "Mailbox FIFO Send/Recv delay (usec).", "0 (no effect on Linux)"},
         {"--tunnel-ip, --tun-ip", "Tunnel base IPv4 address.", "100.127.254.0"},
-        {"--subnet-mask", "Tunnel IPv4 subnet mask.", "255.255.255.252"},
+        {"--subnet-mask", "Tunnel IPv4 subnet mask.",
+         "255.255.255.252 (/8 to /30; the mailbox server's tunnels only: a TCP tunnel is always a /30)"},
         {"-v, --version", "Print the quillor version string.", ""},
         {"-c, --config", "Path to (optional) JSON configuration file.", "quillor-config.json"},
-        {"-s, --service", "Manage quillor systemd service (install|uninstall|off)", "off"},
+        {"-s, --service", "Manage quillor systemd service (install|uninstall|on|off)",
+         "off (also 0, false or no; on, 1, true or yes run quillor as the service)"},
         {"-?, --help", "Print the help text", ""},
         {"--usage", "Print the usage text", ""},
     };
@@ -130,20 +134,32 @@ TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrderWithTheDefaults) {
     ASSERT_GT(lines.size(), rows.size() + 1) << p->output();
     EXPECT_EQ(lines[0], "Usage: " + kExe + " [OPTION...]");
     auto escaped = [](const std::string& text) { return std::regex_replace(text, std::regex(R"([.()|?])"), R"(\$&)"); };
-    size_t column = std::string::npos;
+    size_t descriptions = std::string::npos, defaults = std::string::npos;
     for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string& line = lines[i + 1];
         const std::string tail = rows[i][2].empty() ? "" : " +default: " + escaped(rows[i][2]);
-        const std::regex row("^ ?" + escaped(rows[i][0]) + " +" + escaped(rows[i][1]) + tail + "$");
-        EXPECT_TRUE(std::regex_match(lines[i + 1], row)) << lines[i + 1];
-        // Every default starts in the same column.
+        const std::regex row("^ +" + escaped(rows[i][0]) + " +" + escaped(rows[i][1]) + tail + "$");
+        EXPECT_TRUE(std::regex_match(line, row)) << line;
+        // Short names in column 2, long names in column 6, and every
+        // description and every default in one column.
+        const bool shortFirst = rows[i][0][1] != '-';
+        EXPECT_EQ(line.find(rows[i][0]), shortFirst ? 2u : 6u) << line;
+        if (shortFirst && rows[i][0].find(", --") != std::string::npos) {
+            EXPECT_EQ(line.find("--"), 6u) << line;
+        }
+        const size_t description = line.find(rows[i][1]);
+        EXPECT_TRUE(descriptions == std::string::npos || description == descriptions) << line;
+        descriptions = description;
         if (!rows[i][2].empty()) {
-            const size_t at = lines[i + 1].find("default: ");
-            EXPECT_TRUE(column == std::string::npos || at == column) << lines[i + 1];
-            column = at;
+            const size_t at = line.find("default: ");
+            EXPECT_TRUE(defaults == std::string::npos || at == defaults) << line;
+            defaults = at;
         }
     }
-    for (const char* text : {"Configuration file keys: baseTunnelIp, subnetMask, runAsService, tcpBasePort",
-                             "ZOKHXR5_DEVICE_PORT", "sim:<bus>", "Old positional form:", "Exit code: "})
+    for (const char* text :
+         {"Configuration file keys: baseTunnelIp, subnetMask, runAsService, tcpBasePort", "ZOKHXR5_DEVICE_PORT",
+          "sim:<bus>", "Old positional form:", "Exit code: ", "The file must belong to you or root",
+          "two quillors on one\n  machine need a folder each (mkdir -m 700 <folder>; TMPDIR=<folder> quillor ...)"})
         EXPECT_NE(p->output().find(text), std::string::npos) << text;
 }
 
@@ -174,8 +190,14 @@ TEST_F(QuillorExeTest, OptionsWithoutAValueOrWithOneThatMeansNothingStopTheStart
         {{"-s", "bogus"}, "quillor: --service: \"bogus\" is neither install, uninstall nor off"},
         {{"--stats=yes"}, "quillor: --stats takes no value (given \"yes\")"},
         {{"foo"}, "quillor: Unexpected argument \"foo\""},
-        {{"tcp", "bogus"}, "quillor: Unexpected argument \"tcp\""},
-        {{"--stats", "foo"}, "quillor: Unexpected argument \"foo\""},
+        // Too few words of the positional form: what is wrong or missing.
+        {{"tcp", "bogus"},
+         "quillor: Mode \"bogus\" is unknown (server, srv or 0; client or 1): the old positional form is quillor tcp "
+         "server <connections>, or quillor tcp client <server address> [<port>]"},
+        {{"tcp"}, "quillor: Protocol \"tcp\" alone is no command: the old positional form is quillor tcp server"},
+        {{"tcp", "server"}, "quillor: \"tcp server\" lacks the number of connections: the old positional form is"},
+        {{"hxr5", "client"}, "quillor: \"hxr5 client\" lacks the server address: the old positional form is"},
+        {{"--stats", "foo"}, "quillor: Unexpected argument \"foo\" (--stats takes no value)"},
         {{"-t", "tcp", "server", "3"}, "quillor: Unexpected argument \"server\""},
     };
     for (const auto& [args, message] : cases) {
