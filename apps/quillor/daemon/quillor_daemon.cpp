@@ -361,6 +361,13 @@ bool QuillorDaemon::startDaemon(int32_t backend, bool& refused) {
         lockFile() = std::make_unique<LockFile>(LockFile::kName);
         if (!checkSingleInstance(*lockFile())) {
             refused = true;
+            // Whoever runs a second quillor needs to know how two can run.
+            if (lockFile()->heldByAnother())
+                Logger::log(LogLevel::Error,
+                            "Another quillor runs with the lock file %s: one quillor runs per lock folder; to run "
+                            "another beside it, give it a lock folder of its own (mkdir -m 700 <folder>; "
+                            "TMPDIR=<folder> quillor ...)",
+                            lockFile()->path().c_str());
             return false;
         }
     }
@@ -380,9 +387,25 @@ bool QuillorDaemon::startDaemon(int32_t backend, bool& refused) {
     return true;
 }
 
+void QuillorDaemon::reportStartFailure() {
+    // The reasons reach standard error whatever the level and the backend
+    // (a log at its default level and backend is on standard output).
+    const std::vector<std::string> reasons = Logger::keptErrors();
+    Logger::keepErrors(false);
+    for (const std::string& reason : reasons)
+        std::cerr << "quillor: " << reason << "\n";
+    if (reasons.empty())
+        std::cerr << "quillor: the start failed\n";
+    std::cerr << std::flush;
+}
+
+void QuillorDaemon::startRunning() { Logger::keepErrors(false); }
+
 int QuillorDaemon::shutdownDaemon(int exitCode) {
     // What remains waits on nothing another process holds.
     StopDeadline::finish();
+    if (exitCode != 0 && Logger::keepingErrors())
+        reportStartFailure();
     Logger::close();
     if (winsockStarted) {
         DaemonSystem::stopNetworking();
@@ -412,6 +435,7 @@ int QuillorDaemon::runApplication(QuillorApp& app, const QuillorSettings& settin
             Logger::log(LogLevel::Error, "Cannot initialize Application");
             return 1;
         }
+        startRunning();
         app.run();
         return 0;
     }
@@ -436,6 +460,7 @@ int QuillorDaemon::runApplication(QuillorApp& app, const QuillorSettings& settin
     DaemonSystem::blockStopSignals();
     if (!consoleRunning)
         return 0;
+    startRunning();
     return runServiceAction(app, ServiceAction::Start) ? 0 : 1;
 }
 
@@ -487,11 +512,16 @@ int QuillorDaemon::main(int argc, char** argv, const TunnelFactories& factories)
         ~FinishDeadline() { StopDeadline::finish(); }
     } finishDeadline;
 
+    // Until the application runs, a start that fails gives its reasons on
+    // standard error too.
+    Logger::keepErrors(true);
     bool refused = false;
     try {
         if (!startDaemon(backend, refused)) {
-            if (refused)
+            if (refused) {
+                reportStartFailure();
                 return 1;
+            }
             Logger::log(LogLevel::Error, "Error starting quillor!");
             return shutdownDaemon(1);
         }
@@ -499,14 +529,9 @@ int QuillorDaemon::main(int argc, char** argv, const TunnelFactories& factories)
         if (!consoleRunning)
             return shutdownDaemon(0);
 
-        // A start that fails says why in the log, and on the console whatever
-        // the log backend or level (threshold info alone, or off, drops error
-        // lines).
-        const auto failStart = [backend](const std::string& reason) {
+        // A start that fails says why in the log, and on standard error.
+        const auto failStart = [](const std::string& reason) {
             Logger::log(LogLevel::Error, "%s", reason.c_str());
-            const LogLevel level = Logger::getLevel();
-            if (backend != Logger::kConsole || level < LogLevel::Error || level == LogLevel::Off)
-                std::cerr << "quillor: " << reason << std::endl;
             return shutdownDaemon(1);
         };
         QuillorSettings settings;

@@ -367,10 +367,10 @@ TEST_F(QuillorExeTest, SettingsLayers) {
         std::filesystem::remove(work.file("quillor-config.json"));
         std::filesystem::remove(exeDir.file("quillor-config.json"));
         if (c.workConfig != nullptr)
-            work.write("quillor-config.json", c.workConfig);
+            writeConfigFile(work, "quillor-config.json", c.workConfig);
         if (c.besideConfig != nullptr)
-            exeDir.write("quillor-config.json", c.besideConfig);
-        work.write("other.json", R"({"tcpBasePort": 16003})");
+            writeConfigFile(exeDir, "quillor-config.json", c.besideConfig);
+        writeConfigFile(work, "other.json", R"({"tcpBasePort": 16003})");
 
         auto p = start(c.args, exe);
         ASSERT_TRUE(p->waitFor("Settings: ")) << p->output();
@@ -558,7 +558,7 @@ TEST_F(QuillorExeTest, SharedTmpdirIsRefusedWithWhatToDo) {
 TEST_F(QuillorExeTest, ConfigFileMustBeASmallRegularFile) {
     ASSERT_EQ(::mkfifo(work.file("fifo.json").c_str(), 0600), 0);
     std::filesystem::create_directory(work.file("folder.json"));
-    work.write("large.json", "{}");
+    writeConfigFile(work, "large.json", "{}");
     std::filesystem::resize_file(work.file("large.json"), 1024 * 1024 + 1);
     const std::pair<const char*, const char*> cases[] = {
         {"fifo.json", "Config file fifo.json is not a regular file"},
@@ -706,6 +706,131 @@ TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
     const int code = p->wait(10000);
     EXPECT_GE(code, 0) << "ended by a signal: " << p->output();
     EXPECT_NE(p->output().find("goodbye! -_~"), std::string::npos) << p->output();
+}
+
+// Whatever the log level and backend, the reasons of a start that fails reach
+// standard error (at the default level and backend the log lines are on
+// standard output): a value refused, and a client whose server is not there,
+// which also names the address, the port and the system's error in its log.
+TEST_F(QuillorExeTest, StartFailureReasonsReachStandardErrorWhateverTheLevelAndBackend) {
+    const std::string debugLog = "quillor-test-stderr-" + std::to_string(::getpid());
+    const std::string port = std::to_string(freePort());
+    const std::string refused = "--mode: \"clinet\" is neither server nor client";
+    const std::string unreachable =
+        "TcpChannel::initClient: cannot connect to the quillor server 127.0.0.1 port " + port + ": Connection refused";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> reasons;
+    } failures[] = {
+        {{"-m", "clinet"}, {refused}},
+        {{"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port}, {unreachable, "Cannot initialize Application"}},
+    };
+    const std::vector<std::vector<std::string>> logs = {
+        {}, {"-l", "off"}, {"-l", "info"}, {"-b", "zokdebug"}, {"-b", "windebug"}};
+    TestDaemonProcess::Options apart;
+    apart.separateStderr = true;
+    for (const auto& failure : failures) {
+        for (const std::vector<std::string>& log : logs) {
+            std::vector<std::string> args = log;
+            args.insert(args.end(), failure.args.begin(), failure.args.end());
+            SCOPED_TRACE(testing::PrintToString(args));
+            auto p = start(args, testDaemonWithFakeAdapters(kExe), {"ZOK_DEBUG_SHM_NAME=" + debugLog}, apart);
+            EXPECT_EQ(p->wait(), 1) << p->output() << p->errorOutput();
+            for (const std::string& reason : failure.reasons) {
+                EXPECT_NE(p->errorOutput().find("quillor: " + reason + "\n"), std::string::npos) << reason << " in:\n"
+                                                                                                 << p->errorOutput();
+                // The log at its default level and backend has them as error lines.
+                if (log.empty()) {
+                    EXPECT_NE(p->output().find("[ERROR] " + reason + "\n"), std::string::npos) << p->output();
+                }
+            }
+            EXPECT_FALSE(lockExists());
+        }
+    }
+    ::shm_unlink(("/" + debugLog).c_str());
+}
+
+// What quillor prints by itself shows whatever the log: with -l off no log
+// line, but the console handler's line on a stop signal and the farewell;
+// with the log in the debug log, the banner and the lock file's lines still
+// on standard output (they come before the chosen log is opened), and no
+// other log line.
+TEST_F(QuillorExeTest, WhatQuillorPrintsByItselfShowsWhateverTheLog) {
+    const std::string debugLog = "quillor-test-own-" + std::to_string(::getpid());
+    TestDaemonProcess::Options apart;
+    apart.separateStderr = true;
+    {
+        auto p = start({"-l", "off", "-t", "tcp", "-n", "0"}, kExe, {}, apart);
+        ASSERT_TRUE(ZOKWaitUntil([&] { return lockExists(); })) << p->output();
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0);
+        EXPECT_EQ(p->output(), "\nCtrl-C handled...\ngoodbye! -_~\n");
+        EXPECT_EQ(p->errorOutput(), "");
+    }
+    for (const char* backend : {"zokdebug", "windebug"}) {
+        SCOPED_TRACE(backend);
+        auto p = start({"-b", backend, "-t", "tcp", "-n", "0"}, kExe, {"ZOK_DEBUG_SHM_NAME=" + debugLog}, apart);
+        ASSERT_TRUE(p->waitFor(" written with PID ")) << p->output();
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0);
+        const std::regex own(
+            "(\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6} \\[INFO\\] (ZOK Tunnel Daemon: v1\\.0\\.0\\.0|Build "
+            "on: "
+            ".*|Message Protocol: 0|Git Commit: .*|Lockfile .*quillor\\.lockfile written with PID \\d+)\n){5}"
+            "\nCtrl-C handled\\.\\.\\.\ngoodbye! -_~\n");
+        EXPECT_TRUE(std::regex_match(p->output(), own)) << p->output();
+        EXPECT_EQ(p->errorOutput(), "");
+    }
+    ::shm_unlink(("/" + debugLog).c_str());
+}
+
+// A second quillor with the same lock folder is refused, saying so on
+// standard output and, with what to do, on standard error; with a lock
+// folder of its own (TMPDIR) a TCP server and its client run side by side.
+TEST_F(QuillorExeTest, TwoQuillorsOnOneMachineNeedALockFolderEach) {
+    const std::string port = std::to_string(freePort());
+    auto server = start({"-m", "server", "-t", "tcp", "-p", port}, testDaemonWithFakeAdapters(kExe));
+    ASSERT_TRUE(server->waitFor(kConsoleReady)) << server->output();
+    const std::vector<std::string> client = {"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port};
+
+    TestDaemonProcess::Options apart;
+    apart.separateStderr = true;
+    auto second = start(client, testDaemonWithFakeAdapters(kExe), {}, apart);
+    EXPECT_EQ(second->wait(), 1);
+    EXPECT_NE(second->output().find("Existing quillor process running with lockfile!\n"), std::string::npos)
+        << second->output();
+    EXPECT_NE(second->errorOutput().find("quillor: Another quillor runs with the lock file " + tmp.file(kLockName) +
+                                         ": one quillor runs per lock folder; to run another beside it, give it a "
+                                         "lock folder of its own (mkdir -m 700 <folder>; TMPDIR=<folder> quillor ...)"),
+              std::string::npos)
+        << second->errorOutput();
+
+    TestTempDir own;
+    ASSERT_EQ(::chmod(own.path().c_str(), 0700), 0);
+    TestDaemonProcess beside(testDaemonWithFakeAdapters(kExe), client, work.path(), own.path());
+    ASSERT_TRUE(beside.started());
+    // The server gives the client its tunnel address: both run.
+    EXPECT_TRUE(beside.waitFor("handleMessage_UpdateChannelConfig: Tunnel IP: 100.127.254.2")) << beside.output();
+    EXPECT_TRUE(server->waitFor("TcpChannel::acceptChannel: Client connected: 127.0.0.1")) << server->output();
+    beside.signal(SIGTERM);
+    EXPECT_EQ(beside.wait(), 0) << beside.output();
+    server->signal(SIGTERM);
+    EXPECT_EQ(server->wait(), 0) << server->output();
+}
+
+// The file's "tcpBasePort" with a fraction runs as its whole part, as the
+// file format has it, and says so.
+TEST_F(QuillorExeTest, TcpBasePortWithAFractionRunsAsItsWholePartWithAWarning) {
+    writeConfigFile(work, "quillor-config.json", R"({"tcpBasePort": 15000.5})");
+    auto p = start({"-t", "tcp", "-n", "0"});
+    ASSERT_TRUE(p->waitFor(kConsoleReady)) << p->output();
+    p->signal(SIGTERM);
+    EXPECT_EQ(p->wait(), 0);
+    EXPECT_NE(p->output().find("[WARN] Config file quillor-config.json: \"tcpBasePort\" 15000.5 is no whole port "
+                               "number: taken as 15000"),
+              std::string::npos)
+        << p->output();
+    EXPECT_NE(p->output().find(" tcpBasePort=15000 "), std::string::npos) << p->output();
 }
 
 // A configuration file that another user could have written steers nothing:
