@@ -774,9 +774,9 @@ TEST_F(QuillorExeTest, WhatQuillorPrintsByItselfShowsWhateverTheLog) {
         p->signal(SIGTERM);
         EXPECT_EQ(p->wait(), 0);
         const std::regex own(
-            "(\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6} \\[INFO\\] (ZOK Tunnel Daemon: v1\\.0\\.0\\.0|Build "
-            "on: "
-            ".*|Message Protocol: 0|Git Commit: .*|Lockfile .*quillor\\.lockfile written with PID \\d+)\n){5}"
+            "(\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6} \\[INFO\\] "
+            "(ZOK Tunnel Daemon: v1\\.0\\.0\\.0|Build on: .*|Message Protocol: 0|Git Commit: .*|"
+            "Lockfile .*quillor\\.lockfile written with PID \\d+)\n){5}"
             "\nCtrl-C handled\\.\\.\\.\ngoodbye! -_~\n");
         EXPECT_TRUE(std::regex_match(p->output(), own)) << p->output();
         EXPECT_EQ(p->errorOutput(), "");
