@@ -101,6 +101,14 @@ public:
     virtual bool queryServiceState(const std::string& name, ServiceState& state, std::string& error) = 0;
     virtual bool deleteService(const std::string& name, std::string& error) = 0;
 
+    // After createService or deleteService of `name` succeeded: where the
+    // record is, what the service manager made of it and what to do next,
+    // in its own terms, for the log. `warning` is set when the service
+    // cannot be started here (the service manager does not run on this
+    // machine, or does not read the records from where this one keeps them).
+    virtual std::string describeCreated(const std::string& name, bool& warning) const = 0;
+    virtual std::string describeDeleted(const std::string& name, bool& warning) const = 0;
+
     // Whether the service manager started this process, so that a dispatcher
     // can run.
     virtual bool isStartedByManager() const = 0;

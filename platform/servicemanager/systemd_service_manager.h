@@ -16,9 +16,12 @@
 class SystemdServiceManager : public ServiceManagerIF {
 public:
     static constexpr const char* kSystemUnitFolder = "/etc/systemd/system";
+    // Present while systemd is the running init system (sd_booted(3)).
+    static constexpr const char* kRunningMarker = "/run/systemd/system";
 
-    // `unitFolder` empty: the system folder.
-    explicit SystemdServiceManager(const std::string& unitFolder);
+    // `unitFolder` empty: the system folder. `runningMarker`: the folder
+    // whose presence says that systemd runs (tests name their own).
+    explicit SystemdServiceManager(const std::string& unitFolder, const std::string& runningMarker = kRunningMarker);
     ~SystemdServiceManager() override;
     SystemdServiceManager(const SystemdServiceManager&) = delete;
     SystemdServiceManager& operator=(const SystemdServiceManager&) = delete;
@@ -29,6 +32,8 @@ public:
     bool openService(const std::string& name, std::string& error) override;
     bool queryServiceState(const std::string& name, ServiceState& state, std::string& error) override;
     bool deleteService(const std::string& name, std::string& error) override;
+    std::string describeCreated(const std::string& name, bool& warning) const override;
+    std::string describeDeleted(const std::string& name, bool& warning) const override;
     bool isStartedByManager() const override { return startedByServiceManager(); }
     bool runDispatcher(const std::string& name, ServiceMainFn serviceMain, std::string& error) override;
     bool registerControlHandler(const std::string& name, HandlerFn handler, std::string& error) override;
@@ -47,14 +52,24 @@ public:
     std::string unitPath(const std::string& name, std::string& error) const;
 
 private:
+    // Whether systemd is the running init system here.
+    bool systemdRuns() const;
     // Whether the unit folder is the one the running systemd reads; only
     // then is systemd asked about states and told to reload.
     bool systemdReadsFolder() const;
+    // systemctl daemon-reload after a unit changed; a failure is kept for
+    // the description.
+    void reloadUnits();
+    // What systemd makes of a unit changed in the folder: why it cannot be
+    // started here (empty when it can), and a failed reload.
+    std::string whyNotStartable() const;
     // Removes the links named `unit` in the unit folder's *.wants and
     // *.requires folders.
     void removeEnableLinks(const std::string& unit) const;
 
     std::string unitFolder;
+    const std::string runningMarker;
+    std::string reloadError;  // of the last daemon-reload, empty when it worked
     bool managerOpen = false;
     std::mutex handlerLock;  // the handler is set on the service thread, called on the dispatcher's
     HandlerFn handler;

@@ -479,9 +479,11 @@ PY
         sleep 0.05
     done
     bridge
-    # The card gets its own network again (the late card holds the second).
+    # The card gets its own network again (the late card holds the second),
+    # and its adapter's name: rules made for zoktun-s1 apply to it still.
     wait_ping "${tag}c1" 100.127.254.1 "$bound"
     ping_ok "$srv" 100.127.254.2
+    ip -n "$srv" link show dev zoktun-s1 >/dev/null 2>&1 || fail "the card added again has no adapter zoktun-s1"
     alive "$pid_server" || fail "the server did not survive"
     added=$(grep -ac "Added HXR5 Card channel" "$server_log")
     [[ $added -eq 3 ]] || fail "$added tunnels added; expected 3 (the card twice, the late card once)"

@@ -3,5 +3,8 @@
 #include "windows_tun.h"
 
 std::unique_ptr<TunIF> makeAdapter(const QuillorSettings& settings) {
-    return std::make_unique<WindowsTun>(settings.mode == AppMode::SERVER);
+    auto adapter = std::make_unique<WindowsTun>(settings.mode == AppMode::SERVER);
+    // A card's tunnel is made anew each time the card comes: its adapter keeps its name.
+    adapter->setNameOwner(settings.cardId);
+    return adapter;
 }

@@ -1,11 +1,13 @@
 #include "windows_tun.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <map>
+#include <mutex>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "logger.h"
@@ -57,8 +59,41 @@ constexpr const char* kEntryPointNames[EntryPointCount] = {
 // load has unloaded again.
 void* entryPoints[EntryPointCount] = {};
 
-// Numbers the adapters of the process; the first is 1.
-std::atomic<uint32_t> adapterCounter{0};
+// The numbers that end the adapters' names: new ones counted from 1 in the
+// order adapters are first made; the one each owner had last, taken again
+// when no adapter of the process holds it.
+struct AdapterNumbers {
+    std::mutex mutex;
+    uint32_t last = 0;
+    std::map<std::string, uint32_t> byOwner;
+    std::set<uint32_t> held;
+};
+
+AdapterNumbers& adapterNumbers() {
+    static AdapterNumbers numbers;
+    return numbers;
+}
+
+uint32_t takeAdapterNumber(const std::string& owner) {
+    AdapterNumbers& numbers = adapterNumbers();
+    std::lock_guard<std::mutex> guard(numbers.mutex);
+    uint32_t number = 0;
+    const auto known = owner.empty() ? numbers.byOwner.end() : numbers.byOwner.find(owner);
+    if (known != numbers.byOwner.end() && numbers.held.count(known->second) == 0)
+        number = known->second;
+    else
+        number = ++numbers.last;
+    if (!owner.empty())
+        numbers.byOwner[owner] = number;
+    numbers.held.insert(number);
+    return number;
+}
+
+void releaseAdapterNumber(uint32_t number) {
+    AdapterNumbers& numbers = adapterNumbers();
+    std::lock_guard<std::mutex> guard(numbers.mutex);
+    numbers.held.erase(number);
+}
 
 template <typename Function>
 Function entry(EntryPoint which) {
@@ -128,7 +163,11 @@ WindowsTun::WindowsTun(bool isServer, std::string libraryPath, IpHelper& ipHelpe
     maxPacketSize = 0xFFFF;
 }
 
-WindowsTun::~WindowsTun() { closeAll(); }
+WindowsTun::~WindowsTun() {
+    closeAll();
+    if (adapterNumber != 0)
+        releaseAdapterNumber(adapterNumber);
+}
 
 bool WindowsTun::open() {
     closeAll();
@@ -199,9 +238,11 @@ bool WindowsTun::openAdapter() {
     std::memcpy(&guid, guidBytes.data(), sizeof(guid));
 
     // The tunnel's number is drawn once: an adapter made anew (a new own
-    // address) or tried again after a failure keeps its name.
+    // address) or tried again after a failure keeps its name, and so does
+    // the tunnel of an owner that comes back (a card put back), unless
+    // another adapter took its number meanwhile.
     if (adapterNumber == 0)
-        adapterNumber = ++adapterCounter;
+        adapterNumber = takeAdapterNumber(nameOwner);
     std::wstring adapterName = isServer ? L"ZOK Tunnel Server " : L"ZOK Tunnel Client ";
     adapterName += std::to_wstring(adapterNumber);
     const std::wstring tunnelType = L"ZOK Tunnel Adapter";

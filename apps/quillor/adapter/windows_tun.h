@@ -40,6 +40,13 @@ public:
     // the run loop can wait for packets; -1 without a session.
     int getDescriptor() override;
 
+    // The owner of the tunnel (a card id; empty: none): its adapter takes
+    // the name the owner's adapter had last, when no adapter of the process
+    // holds that name, so a card that comes back keeps its adapter's name.
+    // Before the first openAdapter.
+    void setNameOwner(const std::string& owner) { nameOwner = owner; }
+    const std::string& getNameOwner() const { return nameOwner; }
+
     bool openLibrary();
     // Whether this process can make adapters at all, before a tunnel is
     // offered: the library beside the executable (or at libraryPath) loads
@@ -73,6 +80,7 @@ private:
     IPv4Address adapterAddress;
     // The number that ends the adapter's name, drawn at its first creation; 0 before.
     uint32_t adapterNumber = 0;
+    std::string nameOwner;
 };
 
 using AdapterGuid = std::array<uint8_t, 16>;

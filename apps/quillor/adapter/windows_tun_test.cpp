@@ -264,6 +264,46 @@ TEST_F(WindowsTunTest, AdapterGetsNameGuidAndAddress) {
     EXPECT_TRUE(contains(lines, "WindowsTun::openSession: Opened Wintun session"));
 }
 
+// A card's tunnel is made anew each time the card comes back: its adapter
+// takes the name the card's adapter had before, when no adapter of the
+// process holds it; a tunnel without an owner, or whose owner's name is
+// held, gets a new number.
+TEST_F(WindowsTunTest, AdapterOfAnOwnerThatComesBackKeepsItsName) {
+    const auto adapterOf = [&](const std::string& owner) {
+        auto tun = std::make_unique<WindowsTun>(true, fakePath, ipHelper);
+        tun->setNameOwner(owner);
+        tun->setOwnAddress(IPv4Address("100.127.254.1"));
+        EXPECT_TRUE(tun->open() && tun->openSession());
+        const std::wstring name(state().lastName);
+        EXPECT_EQ(name.rfind(L"ZOK Tunnel Server ", 0), 0u);
+        return std::make_pair(std::move(tun), std::stoul(name.substr(18)));
+    };
+    auto [first, one] = adapterOf("TibuIP25G_QX0001ZOK0000042");
+    auto [second, two] = adapterOf("TibuIP25G_QX0001ZOK0000043");
+    EXPECT_EQ(two, one + 1);
+    // The first card goes and comes back a hundred times, the second stays.
+    for (int replug = 0; replug < 100; ++replug) {
+        first.reset();
+        auto [again, number] = adapterOf("TibuIP25G_QX0001ZOK0000042");
+        ASSERT_EQ(number, one) << "re-plug " << replug;
+        first = std::move(again);
+    }
+    // Its number held, the owner's second tunnel gets a new one; so does a
+    // tunnel of no owner, whose number no one takes again.
+    auto [twin, three] = adapterOf("TibuIP25G_QX0001ZOK0000042");
+    EXPECT_EQ(three, two + 1);
+    auto [anonymous, four] = adapterOf("");
+    EXPECT_EQ(four, three + 1);
+    anonymous.reset();
+    auto [fresh, five] = adapterOf("");
+    EXPECT_EQ(five, four + 1);
+    // The owner takes its number again once its other tunnel is gone.
+    first.reset();
+    twin.reset();
+    auto [back, number] = adapterOf("TibuIP25G_QX0001ZOK0000042");
+    EXPECT_EQ(number, three) << "the owner's last number";
+}
+
 TEST_F(WindowsTunTest, AddressResultDecidesTheAdapter) {
     const struct {
         uint32_t result;

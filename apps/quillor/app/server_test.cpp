@@ -415,7 +415,7 @@ TEST_F(MailboxServerTest, TheCardsAreOpenedThroughTheHandedPort) {
     const CardEntryPtr entry = server->getCardRegistry().find(id);
     ASSERT_TRUE(entry);
     ASSERT_NE(entry->getCard(), nullptr);
-    EXPECT_EQ(entry->getCard()->GetDevicePort(), cards.port);
+    EXPECT_EQ(entry->devicePort(), cards.port);
     const auto* channel = dynamic_cast<const MBChannel*>(server->getManagers()[0]->getChannel());
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(channel->getCardEntry(), entry) << "the channel is given the registry's entry";

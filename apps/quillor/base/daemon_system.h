@@ -1,7 +1,7 @@
 // DaemonSystem: the daemon's few calls into the operating system that the
 // base library does not offer (process priority, local time, system log,
-// networking start, console control events, the lock file's folder). Linux
-// code in linux/.
+// networking start, console control events, the lock file's folder, files
+// no other user can have written). Linux code in linux/.
 #pragma once
 
 #include <atomic>
@@ -54,7 +54,10 @@ public:
     static std::string lockDirectory(std::string& error);
 
     // The whole of a regular file of at most maxBytes, opened without
-    // waiting (a fifo or device never holds up the caller); false with the
-    // reason in `error` for anything else.
-    static bool readRegularFile(const std::string& path, size_t maxBytes, std::string& content, std::string& error);
+    // waiting (a fifo or device never holds up the caller), that another
+    // user cannot have written: the file (a link followed) belongs to this
+    // process's user or to root, and neither its group nor others may write
+    // it. False with the reason in `error` (a sentence to follow the file's
+    // name, such as "is not a regular file") for anything else.
+    static bool readTrustedFile(const std::string& path, size_t maxBytes, std::string& content, std::string& error);
 };

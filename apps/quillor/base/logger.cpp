@@ -44,6 +44,17 @@ std::atomic<bool> gRepeatFilter{false};
 // 1 coloured console tags, 0 plain, -1 not decided yet (decided on first use).
 std::atomic<int> gColour{-1};
 
+// The error lines kept for start-up while gKeepErrors is on.
+std::atomic<bool> gKeepErrors{false};
+struct KeptErrors {
+    std::mutex mutex;
+    std::vector<std::string> messages;
+};
+KeptErrors& keptErrorState() {
+    static KeptErrors kept;
+    return kept;
+}
+
 // One warning or error format of the cycle filter.
 struct CycleEntry {
     const char* format = nullptr;  // null: unused
@@ -91,17 +102,24 @@ bool colourTags() {
 void Logger::log(LogLevel level, const char* format, ...) {
     const int32_t threshold = gThreshold.load();
     const int32_t value = static_cast<int32_t>(level);
-    if (threshold == static_cast<int32_t>(LogLevel::Off))
-        return;
-    if (level == LogLevel::Debug || level == LogLevel::Off)
-        return;
-    if (value > threshold)
+    const bool keep = (level == LogLevel::Error || level == LogLevel::Fatal) && gKeepErrors.load();
+    const bool shown = threshold != static_cast<int32_t>(LogLevel::Off) && level != LogLevel::Debug &&
+                       level != LogLevel::Off && value <= threshold;
+    if (!shown && !keep)
         return;
 
     va_list args;
     va_start(args, format);
     const std::string message = formatMessage(format, args);
     va_end(args);
+    if (keep) {
+        KeptErrors& kept = keptErrorState();
+        std::lock_guard<std::mutex> hold(kept.mutex);
+        if (kept.messages.size() < kKeptErrors)
+            kept.messages.push_back(message);
+    }
+    if (!shown)
+        return;
 
     std::string output;
     if (!isRepeat(output, format, level, message)) {
@@ -208,6 +226,22 @@ bool Logger::close() {
     if (gBackend.load() == kDebugLog)
         return ZOK_SUCCESS(ZOKDebug::Close(false));
     return true;
+}
+
+void Logger::keepErrors(bool on) {
+    KeptErrors& kept = keptErrorState();
+    std::lock_guard<std::mutex> hold(kept.mutex);
+    if (on)
+        kept.messages.clear();
+    gKeepErrors.store(on);
+}
+
+bool Logger::keepingErrors() { return gKeepErrors.load(); }
+
+std::vector<std::string> Logger::keptErrors() {
+    KeptErrors& kept = keptErrorState();
+    std::lock_guard<std::mutex> hold(kept.mutex);
+    return kept.messages;
 }
 
 void Logger::setLevel(LogLevel threshold) { gThreshold.exchange(static_cast<int32_t>(threshold)); }

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class LogLevel : int32_t {
     Info = 0,
@@ -53,6 +54,16 @@ public:
     // set it.
     static void setColour(bool on);
     static bool getColour();
+
+    // While on, the messages of error and fatal lines are kept (at most
+    // kKeptErrors, the first ones), whatever the threshold, the backend and
+    // the repeat filter: start-up keeps them until the application runs, so
+    // that a start that fails can give its reasons on standard error too.
+    // Turning it on forgets what was kept before.
+    static constexpr size_t kKeptErrors = 16;
+    static void keepErrors(bool on);
+    static bool keepingErrors();
+    static std::vector<std::string> keptErrors();
 
     // Local time as "YYYY/MM/DD HH:MM:SS.uuuuuu".
     static std::string formatTimestamp();

@@ -72,6 +72,34 @@ TEST_F(LoggerTest, ThresholdSelectsLevels) {
     }
 }
 
+// While kept, error and fatal lines are kept whatever the threshold and the
+// repeat filter (the first kKeptErrors of them); nothing else is, and
+// nothing once keeping stops. Keeping anew forgets what was kept.
+TEST_F(LoggerTest, KeptErrorsAreTheErrorAndFatalLinesWhateverTheThreshold) {
+    Logger::setRepeatFilter(true);
+    for (LogLevel threshold : {LogLevel::Off, LogLevel::Info, LogLevel::Fatal}) {
+        SCOPED_TRACE(static_cast<int>(threshold));
+        Logger::setLevel(threshold);
+        Logger::keepErrors(true);
+        for (int level = 0; level < 8; ++level)
+            Logger::log(static_cast<LogLevel>(level), "level %s", kLevelNames[level]);
+        for (int i = 0; i < 30; ++i)
+            Logger::log(LogLevel::Error, "again %d", i);
+        Logger::keepErrors(false);
+        Logger::log(LogLevel::Error, "after");
+        const std::vector<std::string> kept = Logger::keptErrors();
+        ASSERT_EQ(kept.size(), Logger::kKeptErrors);
+        EXPECT_EQ(kept[0], "level error");
+        EXPECT_EQ(kept[1], "level fatal");
+        EXPECT_EQ(kept[2], "again 0");
+        EXPECT_EQ(kept.back(), "again " + std::to_string(Logger::kKeptErrors - 3));
+        lines();
+    }
+    Logger::keepErrors(true);
+    EXPECT_TRUE(Logger::keptErrors().empty());
+    Logger::keepErrors(false);
+}
+
 TEST_F(LoggerTest, LineHasTimestampColouredTagAndMessage) {
     Logger::setLevel(LogLevel::Fatal);
     Logger::setColour(true);

@@ -85,6 +85,23 @@ bool readMask(const std::string& text, const std::string& what, IPv4Address& out
                 " is no subnet mask (its one bits must come first, as in 255.255.255.252 for a /30)";
         return false;
     }
+    uint32_t prefix = 0;
+    for (uint32_t bits = parsed.toHostOrder(); bits != 0; bits <<= 1)
+        ++prefix;
+    const std::string range = "give one of /" + std::to_string(QuillorSettings::kMinMaskPrefix) + " (255.0.0.0) to /" +
+                              std::to_string(QuillorSettings::kMaxMaskPrefix) + " (255.255.255.252)";
+    if (prefix > QuillorSettings::kMaxMaskPrefix) {
+        error = what + ": " + quoted(text) + " (/" + std::to_string(prefix) +
+                ") leaves no room for a tunnel's two addresses beside its network and broadcast address: " + range;
+        return false;
+    }
+    if (prefix < QuillorSettings::kMinMaskPrefix) {
+        error = what + ": " + quoted(text) + " (/" + std::to_string(prefix) + ") takes over " +
+                (prefix == 0 ? std::string("the whole address space")
+                             : "1/" + std::to_string(1u << prefix) + " of the whole address space") +
+                " for each tunnel: " + range;
+        return false;
+    }
     out = parsed;
     return true;
 }
@@ -131,10 +148,13 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
     }
 
     // Only a regular file of a sane size is read: a fifo would hold up the
-    // start (with the lock held) for ever, a huge file cost its size in memory.
+    // start (with the lock held) for ever, a huge file cost its size in
+    // memory. And only one that no other user can have written: the file
+    // steers what a root quillor does (service mode, addresses, the folder it
+    // writes its unit to), and the working folder may be anybody's.
     std::string text;
     std::string reason;
-    if (!DaemonSystem::readRegularFile(path, kMaxConfigFileBytes, text, reason)) {
+    if (!DaemonSystem::readTrustedFile(path, kMaxConfigFileBytes, text, reason)) {
         error = "Config file " + path + " " + reason;
         return false;
     }
@@ -207,6 +227,11 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
             error = "Config file " + path + ": \"tcpBasePort\" " + value.dump() + " is outside 1..65535";
             return false;
         }
+        // The file's form takes these, as it always has; that they are not
+        // the port written is said.
+        if (value.is_boolean() || !value.is_number_integer())
+            Logger::log(LogLevel::Warn, "Config file %s: \"tcpBasePort\" %s is no whole port number: taken as %d",
+                        path.c_str(), value.dump().c_str(), static_cast<int>(tcpBasePort));
         Logger::log(LogLevel::Info, "QuillorSettings::loadConfigFile: %s=%s", "tcpBasePort",
                     std::to_string(tcpBasePort).c_str());
     }
@@ -214,12 +239,13 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
 }
 
 std::string QuillorSettings::validate() const {
+    const std::string port = "Base port " + std::to_string(tcpBasePort) + " (-p, --port or \"tcpBasePort\")";
     if (!isPort(tcpBasePort))
-        return "Base port " + std::to_string(tcpBasePort) + " is outside 1..65535";
+        return port + " is outside 1..65535";
     if (mode == AppMode::SERVER && protocol == ChannelProtocol::TCP && connections > 0 &&
         !isPort(static_cast<int64_t>(tcpBasePort) + connections - 1))
-        return "Base port " + std::to_string(tcpBasePort) + " with " + std::to_string(connections) +
-               " connections counts past port 65535";
+        return port + " with " + std::to_string(connections) +
+               " connections (-n, --connections) counts past port 65535";
     return "";
 }
 
@@ -269,7 +295,12 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
                 error = "Base port " + quoted(argv[4]) + " is not a number";
                 return false;
             }
-            settings.tcpBasePort = stringToInt(argv[4]);
+            const int port = stringToInt(argv[4]);
+            if (!isPort(port)) {
+                error = "Base port " + quoted(argv[4]) + " is outside 1..65535";
+                return false;
+            }
+            settings.tcpBasePort = port;
         }
     }
     Logger::log(LogLevel::Info, "Using old style (positional) args");
@@ -308,6 +339,21 @@ bool readNumber(const ZOKCommandLineParser& parser, const char* name, uint32_t& 
         return false;
     }
     out = static_cast<uint32_t>(value);
+    return true;
+}
+
+// A number option that must lie within low..high.
+bool readBounded(const ZOKCommandLineParser& parser, const char* name, uint32_t low, uint32_t high, uint32_t& out,
+                 std::string& error, const char* unit = "") {
+    uint32_t value = 0;
+    if (!readNumber(parser, name, value, error))
+        return false;
+    if (value < low || value > high) {
+        error = std::string("--") + name + ": " + quoted(parser.GetValue(name).AsString()) + " is outside " +
+                std::to_string(low) + ".." + std::to_string(high) + unit;
+        return false;
+    }
+    out = value;
     return true;
 }
 
@@ -355,11 +401,9 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
     }
     if (isSet("port")) {
         uint32_t port = 0;
-        if (!readNumber(parser, "port", port, error))
+        if (!readBounded(parser, "port", 1, 65535, port, error))
             return false;
-        settings.tcpBasePort = port > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())
-                                   ? std::numeric_limits<int32_t>::max()
-                                   : static_cast<int32_t>(port);
+        settings.tcpBasePort = static_cast<int32_t>(port);
     }
     if (isSet("connections") && !readNumber(parser, "connections", settings.connections, error))
         return false;
@@ -376,7 +420,8 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
         return false;
     if (isSet("subnet-mask") && !readMask(text("subnet-mask"), "--subnet-mask", settings.subnetMask, error))
         return false;
-    if (isSet("mailbox-timeout") && !readNumber(parser, "mailbox-timeout", settings.mailboxTimeoutMs, error))
+    if (isSet("mailbox-timeout") && !readBounded(parser, "mailbox-timeout", 1, QuillorSettings::kMaxMailboxTimeoutMs,
+                                                 settings.mailboxTimeoutMs, error, " (milliseconds)"))
         return false;
     if (isSet("stats"))
         settings.showStats = true;

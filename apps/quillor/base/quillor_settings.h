@@ -30,6 +30,14 @@ public:
     static constexpr const char* kConfigFileName = "quillor-config.json";
     // A larger configuration file is refused.
     static constexpr size_t kMaxConfigFileBytes = 1024 * 1024;
+    // The longest mailbox time-out taken, milliseconds: a frame that breaks
+    // off holds its tunnel up for this long before the tunnel restarts.
+    static constexpr uint32_t kMaxMailboxTimeoutMs = 10000;
+    // Prefix lengths a subnet mask may have: a longer one leaves no room for
+    // a tunnel's two addresses, a shorter one routes a large part of the
+    // whole address space into each tunnel.
+    static constexpr uint32_t kMinMaskPrefix = 8;
+    static constexpr uint32_t kMaxMaskPrefix = 30;
 
     QuillorSettings();
 
@@ -39,12 +47,16 @@ public:
     // the default file may be missing: a named one that is not found, a file
     // that is not valid JSON or not an object, or a key with a value of the
     // wrong type or out of range, gives false with the file and the problem
-    // in `error`; the keys before the bad one have then been applied. An
-    // unknown key is ignored with a warning that names it.
+    // in `error`; the keys before the bad one have then been applied. So
+    // does a file that another user could have written (see
+    // DaemonSystem::readTrustedFile). An unknown key is ignored with a
+    // warning that names it; a "tcpBasePort" that is no whole number is
+    // taken as its whole part, true as 1, each with a warning.
     bool loadConfigFile(const std::string& path, std::string& error);
 
     // Empty when the merged values can be used; else what is wrong with them
-    // (ports outside 1..65535, server ports counted past 65535).
+    // (ports outside 1..65535, server ports counted past 65535), naming the
+    // options and keys that give them.
     std::string validate() const;
 
     IPv4Address getServerAddress() const { return serverAddress; }
@@ -79,7 +91,9 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
 // the reason in `error`, for a value it cannot honour: a mode or protocol
 // outside their spellings, client mode without a usable server address, an
 // address or number that does not read as one, a subnet mask whose one bits
-// do not all come first, a number past 32 bits.
+// do not all come first or whose prefix is outside kMinMaskPrefix to
+// kMaxMaskPrefix, a port outside 1..65535, a mailbox time-out outside
+// 1..kMaxMailboxTimeoutMs, a number past 32 bits.
 bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser, std::string& error);
 
 // The leading decimal integer of `text`; 0, with a line on the standard

@@ -2,13 +2,44 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <vector>
 
+#include "log_capture_test_support.h"
 #include "logger.h"
 #include "temp_dir_test_support.h"
+#include "zok_command_line_parser.h"
+
+namespace {
+
+// A configuration file only its owner may write, whatever the umask.
+std::string writeConfig(const TestTempDir& dir, const std::string& name, const std::string& text) {
+    const std::string path = dir.write(name, text);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    return path;
+}
+
+// applyOptions on a command line of the daemon's kind of options.
+bool applyArgs(QuillorSettings& settings, std::vector<const char*> args, std::string& error) {
+    ZOKCommandLineParser parser(ZOKCommandLineParser::kNoHelpOption | ZOKCommandLineParser::kNoUsageOption);
+    for (const char* name : {"port", "subnet-mask", "mailbox-timeout"}) {
+        ZOKCommandLineOption option({name}, "", "");
+        option.SetValueKind(ZOKCommandLineOption::ValueKind::kRequired);
+        parser.AddOption(option);
+    }
+    args.insert(args.begin(), "quillor");
+    if (!parser.Parse(static_cast<int>(args.size()), args.data())) {
+        error = "the parser refused the arguments";
+        return false;
+    }
+    return applyOptions(settings, parser, error);
+}
+
+}  // namespace
 
 TEST(QuillorSettingsTest, Defaults) {
     const QuillorSettings s;
@@ -64,7 +95,7 @@ TEST(QuillorSettingsTest, ConfigFileValues) {
     TestTempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const std::string path = dir.write("config.json", c.json);
+        const std::string path = writeConfig(dir, "config.json", c.json);
         QuillorSettings s;
         std::string error;
         EXPECT_EQ(s.loadConfigFile(path, error), c.loaded);
@@ -102,7 +133,8 @@ TEST(QuillorSettingsTest, UnknownConfigKeyIsNamedInAWarning) {
     Logger::setLevel(LogLevel::Fatal);
     QuillorSettings s;
     std::string error;
-    const bool loaded = s.loadConfigFile(dir.write("c.json", R"({"tcpPort": 16000, "tcpBasePort": 16001})"), error);
+    const bool loaded =
+        s.loadConfigFile(writeConfig(dir, "c.json", R"({"tcpPort": 16000, "tcpBasePort": 16001})"), error);
     Logger::setLevel(level);
     std::cout.rdbuf(saved);
     EXPECT_TRUE(loaded) << error;
@@ -159,6 +191,15 @@ TEST(QuillorSettingsTest, PositionalArguments) {
          "10.0.0.2",
          16000,
          false},
+        // A port outside 1..65535 is refused, not run with.
+        {{"quillor", "tcp", "client", "10.0.0.2", "70000"},
+         false,
+         ChannelProtocol::TCP,
+         AppMode::CLIENT,
+         1,
+         "10.0.0.2",
+         15000,
+         true},
         // Without the port the base port stays; nothing past the arguments is read.
         {{"quillor", "tcp", "client", "10.0.0.2"},
          true,
@@ -253,10 +294,109 @@ TEST(QuillorSettingsTest, ServiceUnitFolderFromConfigFile) {
     for (const Case& c : cases) {
         QuillorSettings s;
         std::string error;
-        EXPECT_EQ(s.loadConfigFile(dir.write("quillor-config.json", c.json), error), c.loaded) << c.json;
+        EXPECT_EQ(s.loadConfigFile(writeConfig(dir, "quillor-config.json", c.json), error), c.loaded) << c.json;
         EXPECT_EQ(s.serviceUnitFolder, c.folder) << c.json;
         if (!c.loaded) {
             EXPECT_NE(error.find("\"serviceUnitFolder\" must be a string"), std::string::npos) << error;
+        }
+    }
+}
+
+// The file's "tcpBasePort" takes a number with a fraction as its whole part
+// and true as 1, as the file format has it, but never silently.
+TEST(QuillorSettingsTest, TcpBasePortThatIsNoWholeNumberIsTakenWithAWarning) {
+    const struct {
+        const char* json;
+        int32_t port;
+        const char* warning;  // null: none
+    } cases[] = {
+        {R"({"tcpBasePort": 15000.5})", 15000, "\"tcpBasePort\" 15000.5 is no whole port number: taken as 15000"},
+        {R"({"tcpBasePort": true})", 1, "\"tcpBasePort\" true is no whole port number: taken as 1"},
+        {R"({"tcpBasePort": 16000})", 16000, nullptr},
+    };
+    TestTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        QuillorSettings s;
+        std::string error;
+        const std::string path = writeConfig(dir, "quillor-config.json", c.json);
+        const std::string log = logOf([&] { EXPECT_TRUE(s.loadConfigFile(path, error)) << error; });
+        EXPECT_EQ(s.tcpBasePort, c.port);
+        if (c.warning != nullptr) {
+            EXPECT_NE(log.find("[WARN] Config file " + path + ": " + c.warning), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("[WARN]"), std::string::npos) << log;
+        }
+    }
+}
+
+// A mask must leave room for a tunnel's two addresses and must not take over
+// the whole address space, on the command line and in the file alike.
+TEST(QuillorSettingsTest, SubnetMaskOutsideSlash8ToSlash30IsRefused) {
+    const struct {
+        const char* mask;
+        const char* refusal;  // null: taken
+    } cases[] = {
+        {"0.0.0.0", "(/0) takes over the whole address space for each tunnel"},
+        {"128.0.0.0", "(/1) takes over 1/2 of the whole address space"},
+        {"254.0.0.0", "(/7) takes over 1/128 of the whole address space"},
+        {"255.0.0.0", nullptr},
+        {"255.255.255.0", nullptr},
+        {"255.255.255.252", nullptr},
+        {"255.255.255.254", "(/31) leaves no room for a tunnel's two addresses"},
+        {"255.255.255.255", "(/32) leaves no room for a tunnel's two addresses"},
+    };
+    TestTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        QuillorSettings named;
+        std::string error;
+        EXPECT_EQ(applyArgs(named, {"--subnet-mask", c.mask}, error), c.refusal == nullptr) << error;
+        QuillorSettings filed;
+        std::string fileError;
+        const std::string path =
+            writeConfig(dir, "quillor-config.json", std::string(R"({"subnetMask": ")") + c.mask + R"("})");
+        EXPECT_EQ(filed.loadConfigFile(path, fileError), c.refusal == nullptr) << fileError;
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(named.subnetMask.toString(), c.mask);
+            EXPECT_EQ(filed.subnetMask.toString(), c.mask);
+            continue;
+        }
+        EXPECT_EQ(error.find("--subnet-mask: \"" + std::string(c.mask) + "\" " + c.refusal), 0u) << error;
+        EXPECT_NE(error.find("give one of /8 (255.0.0.0) to /30 (255.255.255.252)"), std::string::npos) << error;
+        EXPECT_NE(fileError.find("\"subnetMask\": \"" + std::string(c.mask) + "\" " + c.refusal), std::string::npos)
+            << fileError;
+        EXPECT_EQ(named.subnetMask.toString(), "255.255.255.252");
+        EXPECT_EQ(filed.subnetMask.toString(), "255.255.255.252");
+    }
+}
+
+// Numbers with a range of their own are refused outside it, naming the
+// option and the value.
+TEST(QuillorSettingsTest, PortAndMailboxTimeoutOutsideTheirRangeAreRefused) {
+    const struct {
+        std::vector<const char*> args;
+        const char* refusal;  // null: taken
+    } cases[] = {
+        {{"--port", "65535"}, nullptr},
+        {{"--port", "1"}, nullptr},
+        {{"--port", "70000"}, "--port: \"70000\" is outside 1..65535"},
+        {{"--port", "0"}, "--port: \"0\" is outside 1..65535"},
+        {{"--mailbox-timeout", "1"}, nullptr},
+        {{"--mailbox-timeout", "10000"}, nullptr},
+        {{"--mailbox-timeout", "10001"}, "--mailbox-timeout: \"10001\" is outside 1..10000 (milliseconds)"},
+        {{"--mailbox-timeout", "4294967295"}, "--mailbox-timeout: \"4294967295\" is outside 1..10000 (milliseconds)"},
+        {{"--mailbox-timeout", "0"}, "--mailbox-timeout: \"0\" is outside 1..10000 (milliseconds)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+        QuillorSettings s;
+        std::string error;
+        EXPECT_EQ(applyArgs(s, c.args, error), c.refusal == nullptr) << error;
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(error, c.refusal);
+            EXPECT_EQ(s.tcpBasePort, 15000);
+            EXPECT_EQ(s.mailboxTimeoutMs, 250u);
         }
     }
 }

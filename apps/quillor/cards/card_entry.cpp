@@ -1,18 +1,75 @@
 #include "card_entry.h"
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
 #include "chxr5_card.h"
 #include "hxr5_buffer.h"
+#include "hxr5_device_port.h"
 #include "hxr5_mailbox_message.h"
 #include "logger.h"
 #include "steady_clock.h"
+
+// The device port a card entry's card is opened through: every call goes to
+// the port beneath; the error of the last open or request that failed is
+// kept, so the daemon can say why a card call failed (the card object keeps
+// no error of its own).
+class CardEntry::FailureNotingPort : public HXR5DevicePort {
+public:
+    explicit FailureNotingPort(std::shared_ptr<HXR5DevicePort> port) : port(std::move(port)) {}
+
+    uint32_t GetInterfaceMember(const HXR5Guid& interfaceGuid, uint32_t index,
+                                HXR5DeviceInterfaceMember& member) override {
+        return port->GetInterfaceMember(interfaceGuid, index, member);
+    }
+    uint32_t Open(const std::string& devicePath, bool shared, Handle& handle) override {
+        return noted(port->Open(devicePath, shared, handle));
+    }
+    uint32_t Close(Handle handle) override { return port->Close(handle); }
+    uint32_t IoControl(Handle handle, uint32_t controlCode, const void* in, uint32_t inSize, void* out,
+                       uint32_t outSize, uint32_t& bytesReturned) override {
+        return noted(port->IoControl(handle, controlCode, in, inSize, out, outSize, bytesReturned));
+    }
+    std::string ErrorText(uint32_t error) const override { return port->ErrorText(error); }
+    std::string GetName() const override { return port->GetName(); }
+    uint32_t CreateEvent(Event& event) override { return port->CreateEvent(event); }
+    uint32_t SignalEvent(Event event) override { return port->SignalEvent(event); }
+    WaitResult WaitEvent(Event event, uint32_t timeoutMs) override { return port->WaitEvent(event, timeoutMs); }
+    uint32_t CloseEvent(Event event) override { return port->CloseEvent(event); }
+    int GetEventDescriptor(Event event) override { return port->GetEventDescriptor(event); }
+
+    uint32_t lastError() const { return failed.load(); }
+    const std::shared_ptr<HXR5DevicePort>& beneath() const { return port; }
+
+private:
+    uint32_t noted(uint32_t error) {
+        if (error != kSuccess)
+            failed.store(error);
+        return error;
+    }
+
+    const std::shared_ptr<HXR5DevicePort> port;
+    std::atomic<uint32_t> failed{kSuccess};
+};
 
 CardEntry::CardEntry(int32_t index, std::string id, std::unique_ptr<CHXR5Card> card)
     : index(index), id(std::move(id)), card(std::move(card)) {}
 
 CardEntry::~CardEntry() = default;
+
+std::shared_ptr<HXR5DevicePort> CardEntry::devicePort() const { return notingPort ? notingPort->beneath() : nullptr; }
+
+std::string CardEntry::lastFailure(bool& damaged) const {
+    damaged = false;
+    const uint32_t error = notingPort ? notingPort->lastError() : HXR5DevicePort::kSuccess;
+    if (error == HXR5DevicePort::kSuccess)
+        return "";
+    // A card's shared object cut short fails every call so (EBADMSG).
+    damaged = error == EBADMSG;
+    return notingPort->ErrorText(error);
+}
 
 std::string CardEntry::getDescription() {
     if (!card)
@@ -87,8 +144,11 @@ bool CardEntry::answers() {
 }
 
 CardEntryPtr makeCardEntry(int32_t index, const std::string& id, std::shared_ptr<HXR5DevicePort> port) {
-    return std::make_shared<CardEntry>(
-        index, id, std::make_unique<CHXR5Card>(static_cast<uint32_t>(index), std::string(), std::move(port)));
+    auto noting = std::make_shared<CardEntry::FailureNotingPort>(port ? std::move(port) : HXR5DevicePort::GetDefault());
+    auto entry = std::make_shared<CardEntry>(
+        index, id, std::make_unique<CHXR5Card>(static_cast<uint32_t>(index), std::string(), noting));
+    entry->notingPort = std::move(noting);
+    return entry;
 }
 
 std::string makeCardId(CHXR5Card& card, const std::atomic<bool>* running) {

@@ -71,10 +71,24 @@ public:
     // May be null; for the card area and tests.
     CHXR5Card* getCard() const { return card.get(); }
 
+    // Why the card's last driver call that failed did fail: the device
+    // port's error text (empty when none failed, or for an entry not made by
+    // makeCardEntry); `damaged` when the card object is damaged (cut short
+    // under the process), which no retry mends.
+    std::string lastFailure(bool& damaged) const;
+    // The device port beneath that noting (null for an entry not made by
+    // makeCardEntry).
+    std::shared_ptr<HXR5DevicePort> devicePort() const;
+
 private:
+    friend std::shared_ptr<CardEntry> makeCardEntry(int32_t, const std::string&, std::shared_ptr<HXR5DevicePort>);
+    class FailureNotingPort;
+
     const int32_t index;
     const std::string id;
     std::unique_ptr<CHXR5Card> card;
+    // The port the card is opened through, noting the card's failed calls.
+    std::shared_ptr<FailureNotingPort> notingPort;
 };
 
 using CardEntryPtr = std::shared_ptr<CardEntry>;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <set>
 
 #include "card_registry.h"
@@ -110,8 +111,23 @@ void CardScanThread::scanPass(CardRegistry& registry, const std::shared_ptr<HXR5
     // Entries of cards no longer listed leave, so their tunnels go stale;
     // only after a pass that reached every listed card.
     if (complete) {
-        for (const std::string& id : registry.keepOnly(present))
-            Logger::log(LogLevel::Info, "HXR5 card gone: %s", id.c_str());
+        // A card whose object was cut short under us is gone too, and says so.
+        std::map<std::string, std::string> damage;
+        for (const std::string& id : registry.ids()) {
+            const CardEntryPtr entry = present.count(id) == 0 ? registry.find(id) : nullptr;
+            bool damaged = false;
+            const std::string failure = entry ? entry->lastFailure(damaged) : "";
+            if (damaged)
+                damage[id] = failure;
+        }
+        for (const std::string& id : registry.keepOnly(present)) {
+            const auto damaged = damage.find(id);
+            if (damaged == damage.end())
+                Logger::log(LogLevel::Info, "HXR5 card gone: %s", id.c_str());
+            else
+                Logger::log(LogLevel::Warn, "HXR5 card gone: %s: its card object is damaged (%s)", id.c_str(),
+                            damaged->second.c_str());
+        }
         last = devices;
     } else {
         last.clear();

@@ -99,6 +99,13 @@ ZOKResult MBChannel::transfer(void* data, uint32_t length, uint32_t timeoutMs, u
     uint32_t status = 0;
     if (!card->mailTransfer(data, length, direction, delayUs, timeout, status)) {
         Logger::log(LogLevel::Error, "%s: Error 1", who);
+        bool damaged = false;
+        const std::string why = card->lastFailure(damaged);
+        if (damaged)
+            Logger::log(LogLevel::Error, "%s: the card object of HXR5 card %s is damaged: %s", who,
+                        card->getId().c_str(), why.c_str());
+        else if (!why.empty())
+            Logger::log(LogLevel::Error, "%s: the card call failed: %s", who, why.c_str());
         return ZOKResult::Error;
     }
     if (status == HXR5MailboxMessage::kStatusDone)

@@ -89,7 +89,12 @@ bool TcpChannel::initClient() {
     serverIp = settings.serverAddress;
     localAddr = {serverIp.toHostOrder(), static_cast<uint16_t>(settings.channelPort)};
     if (!_connfd.connect(localAddr.address, localAddr.port, kConnectTimeoutMs)) {
-        reportError("TcpChannel::initClient connect error");
+        const int error = TcpSocket::lastError();
+        reportError("TcpChannel::initClient connect error", error);
+        // The log says where, and why.
+        Logger::log(LogLevel::Error, "TcpChannel::initClient: cannot connect to the quillor server %s port %d: %s",
+                    serverIp.toString().c_str(), static_cast<int>(settings.channelPort),
+                    TcpSocket::errorText(error).c_str());
         _connfd.close();
         return false;
     }

@@ -89,8 +89,10 @@ bool LockFile::writePid(uint32_t pid) {
 
 bool LockFile::take() {
     std::string error;
+    busy = false;
     switch (handle.open(filePath, error)) {
     case LockFileHandle::OpenResult::Busy:
+        busy = true;
         readPid();
         std::cout << "Existing quillor process running with lockfile!\n" << std::flush;
         return false;

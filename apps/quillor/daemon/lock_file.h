@@ -34,6 +34,8 @@ public:
     // written. A file left behind is deleted under its lock and made anew.
     bool writePid(uint32_t pid);
     bool isHeld() const { return handle.isOpen(); }
+    // The last writePid was refused because another instance holds the lock.
+    bool heldByAnother() const { return busy; }
     // Deletes the file when this object holds it; true when nothing is left
     // to do. Another instance's file is never touched.
     bool remove();
@@ -48,6 +50,7 @@ private:
     std::string name;
     std::string filePath;  // folder, separator, name
     LockFileHandle handle;
+    bool busy = false;
 };
 
 // This process's id.

@@ -1,6 +1,7 @@
 #include "quillor_daemon.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <exception>
 #include <initializer_list>
@@ -58,21 +59,30 @@ const std::vector<OptionRow>& optionTable() {
          "console"},
         {{"l", "loglevel"},
          "",
-         "Log Level to use (info|warn|debug|trace|pass|fail|error|fatal).",
+         "Log Level to use (info|warn|error|fatal|pass|fail|trace|off).",
          kValue,
-         "fatal (lines of info, warn, error and fatal)"},
+         "fatal (a ceiling: lines of info, warn, error and fatal; debug is taken too, but no debug line is ever "
+         "written)"},
         {{"stats"}, "", "Show network statistics.", kFlag, "off"},
-        {{"mailbox-timeout"}, "250", "Mailbox FIFO Send/Recv timeout (msec).", kValue, "250"},
+        {{"mailbox-timeout"}, "250", "Mailbox FIFO Send/Recv timeout (msec).", kValue, "250 (1 to 10000)"},
         {{"mailbox-delay"}, "0", "Mailbox FIFO Send/Recv delay (usec).", kValue, "0 (no effect on Linux)"},
         {{"tunnel-ip", "tun-ip"}, "100.127.254.0", "Tunnel base IPv4 address.", kValue, "100.127.254.0"},
-        {{"subnet-mask"}, "255.255.255.252", "Tunnel IPv4 subnet mask.", kValue, "255.255.255.252"},
+        {{"subnet-mask"},
+         "255.255.255.252",
+         "Tunnel IPv4 subnet mask.",
+         kValue,
+         "255.255.255.252 (/8 to /30; the mailbox server's tunnels only: a TCP tunnel is always a /30)"},
         {{"v", "version"}, "", "Print the quillor version string.", kFlag, nullptr},
         {{"c", "config"},
          QuillorSettings::kConfigFileName,
          "Path to (optional) JSON configuration file.",
          kValue,
          QuillorSettings::kConfigFileName},
-        {{"s", "service"}, "0", "Manage quillor systemd service (install|uninstall|off)", kValue, "off"},
+        {{"s", "service"},
+         "0",
+         "Manage quillor systemd service (install|uninstall|on|off)",
+         kValue,
+         "off (also 0, false or no; on, 1, true or yes run quillor as the service)"},
     };
     return rows;
 }
@@ -93,6 +103,30 @@ bool oneOf(const std::string& text, std::initializer_list<const char*> names) {
         if (text == name)
             return true;
     return false;
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Words only, fewer than the old positional form has: what of the form they
+// begin is wrong or missing; empty when the first word begins no such form.
+std::string checkShortPositionalForm(int argc, const char* const* argv) {
+    const std::string protocol = argc > 1 && argv[1] != nullptr ? lowered(argv[1]) : "";
+    if (!oneOf(protocol, {"tcp", "hxr5", "mb", "mailbox"}))
+        return "";
+    const std::string form = ": the old positional form is quillor " + std::string(argv[1]) +
+                             " server <connections>, or quillor tcp client <server address> [<port>]";
+    if (argc < 3 || argv[2] == nullptr)
+        return "Protocol " + quotedValue(argv[1]) + " alone is no command" + form;
+    const std::string mode = lowered(argv[2]);
+    if (!oneOf(mode, {"server", "srv", "0", "client", "1"}))
+        return "Mode " + quotedValue(argv[2]) + " is unknown (server, srv or 0; client or 1)" + form;
+    const bool server = oneOf(mode, {"server", "srv", "0"});
+    return quotedValue(std::string(argv[1]) + " " + argv[2]) + " lacks " +
+           (server ? "the number of connections" : "the server address") + form;
 }
 
 // The one lock of this process, held from start-up to shutdown; the stop
@@ -143,25 +177,39 @@ void QuillorDaemon::addOptions(ZOKCommandLineParser& parser) {
 }
 
 std::string QuillorDaemon::helpText(const ZOKCommandLineParser& parser) {
-    // The parser's lines, each with the option's default in a column of its own.
-    std::vector<std::string> lines;
-    std::string generated = parser.GetHelpText();
-    for (size_t at = 0; at < generated.size();) {
-        const size_t end = generated.find('\n', at);
-        lines.push_back(generated.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        at = end == std::string::npos ? generated.size() : end + 1;
+    // The parser's usage line, then one line per option in table order, the
+    // built-in help and usage last: names, description and default each in
+    // a column of its own, long names under long names (an option without a
+    // short name is indented by the width of one).
+    struct Line {
+        std::string names;
+        std::string description;
+        const char* shown;
+    };
+    const auto namesOf = [](const std::vector<std::string>& names) {
+        std::string text = names.front().size() == 1 ? "  " : "      ";
+        for (size_t n = 0; n < names.size(); ++n)
+            text += (n == 0 ? "" : ", ") + std::string(names[n].size() == 1 ? "-" : "--") + names[n];
+        return text;
+    };
+    std::vector<Line> rows;
+    for (const OptionRow& row : optionTable())
+        rows.push_back({namesOf(row.names), row.help, row.shown});
+    rows.push_back({namesOf({"?", "help"}), "Print the help text", nullptr});
+    rows.push_back({namesOf({"usage"}), "Print the usage text", nullptr});
+    size_t namesWidth = 0;
+    size_t descriptionWidth = 0;
+    for (const Line& row : rows) {
+        namesWidth = std::max(namesWidth, row.names.size());
+        descriptionWidth = std::max(descriptionWidth, row.description.size());
     }
-    size_t widest = 0;
-    for (size_t i = 1; i <= optionTable().size() && i < lines.size(); ++i)
-        widest = std::max(widest, lines[i].size());
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        // Line 0 is the usage line; then one line per option, in table order.
-        const OptionRow* row = i >= 1 && i <= optionTable().size() ? &optionTable()[i - 1] : nullptr;
-        text += lines[i];
-        if (row != nullptr && row->shown != nullptr)
-            text += std::string(widest + 2 - std::min(widest, lines[i].size()), ' ') + "default: " + row->shown;
-        text += "\n";
+    const std::string generated = parser.GetHelpText();
+    std::string text = generated.substr(0, generated.find('\n')) + "\n";
+    for (const Line& row : rows) {
+        std::string line = row.names + std::string(namesWidth + 2 - row.names.size(), ' ') + row.description;
+        if (row.shown != nullptr)
+            line += std::string(descriptionWidth + 2 - row.description.size(), ' ') + "default: " + row.shown;
+        text += line + "\n";
     }
     text +=
         "\n"
@@ -170,9 +218,11 @@ std::string QuillorDaemon::helpText(const ZOKCommandLineParser& parser) {
         "Old positional form: quillor <tcp|hxr5|mb|mailbox> <server|srv|0> <connections>, or\n"
         "                     quillor tcp <client|1> <server address> [<port>]\n"
         "Configuration file keys: baseTunnelIp, subnetMask, runAsService, tcpBasePort, serviceUnitFolder.\n"
+        "  The file must belong to you or root and be writable by its owner alone.\n"
         "Environment: ZOKHXR5_DEVICE_PORT is the device port a mailbox server reaches its cards through:\n"
         "  unset or none (no cards), sim (the simulated cards of bus $HXR5SIM_BUS, else of bus default) or\n"
-        "  sim:<bus>. TMPDIR names the lock folder (one quillor runs per lock folder).\n"
+        "  sim:<bus>. TMPDIR names the lock folder: one quillor runs per lock folder, so two quillors on one\n"
+        "  machine need a folder each (mkdir -m 700 <folder>; TMPDIR=<folder> quillor ...).\n"
         "Exit code: 0 after an orderly run or stop (Ctrl-C, SIGTERM), 1 on every failure.\n";
     return text;
 }
@@ -210,11 +260,25 @@ std::string QuillorDaemon::checkCommandLine(const ZOKCommandLineParser& parser, 
     if (!parser.GetPositionalArgs().empty())
         return "Unexpected argument " + quotedValue(parser.GetPositionalArgs().front()) + " after \"--\"";
     const std::vector<std::string>& stray = parser.GetUnclaimedArgs();
-    if (!stray.empty() && (anyOption || argc < 4))
-        return "Unexpected argument " + quotedValue(stray.front()) +
-               ": options begin with a dash, and the old positional form needs all its words and no option "
-               "(see --help)";
-    return "";
+    if (stray.empty() || (!anyOption && argc >= 4))
+        return "";
+    if (!anyOption) {
+        if (const std::string error = checkShortPositionalForm(argc, argv); !error.empty())
+            return error;
+    }
+    // A word right after a flag was meant as its value, most likely.
+    std::string after;
+    for (int i = 2; i < argc && after.empty(); ++i) {
+        if (argv[i] == nullptr || argv[i - 1] == nullptr || stray.front() != argv[i])
+            continue;
+        for (const OptionRow& row : optionTable())
+            for (const std::string& name : row.names)
+                if (row.kind == ValueKind::kNone && argv[i - 1] == (name.size() == 1 ? "-" : "--") + name)
+                    after = " (" + optionName(row) + " takes no value)";
+    }
+    return "Unexpected argument " + quotedValue(stray.front()) + after +
+           ": options begin with a dash, and the old positional form needs all its words and no option "
+           "(see --help)";
 }
 
 int32_t QuillorDaemon::parseLogBackend(const std::string& text) {
@@ -297,6 +361,13 @@ bool QuillorDaemon::startDaemon(int32_t backend, bool& refused) {
         lockFile() = std::make_unique<LockFile>(LockFile::kName);
         if (!checkSingleInstance(*lockFile())) {
             refused = true;
+            // Whoever runs a second quillor needs to know how two can run.
+            if (lockFile()->heldByAnother())
+                Logger::log(LogLevel::Error,
+                            "Another quillor runs with the lock file %s: one quillor runs per lock folder; to run "
+                            "another beside it, give it a lock folder of its own (mkdir -m 700 <folder>; "
+                            "TMPDIR=<folder> quillor ...)",
+                            lockFile()->path().c_str());
             return false;
         }
     }
@@ -316,9 +387,25 @@ bool QuillorDaemon::startDaemon(int32_t backend, bool& refused) {
     return true;
 }
 
+void QuillorDaemon::reportStartFailure() {
+    // The reasons reach standard error whatever the level and the backend
+    // (a log at its default level and backend is on standard output).
+    const std::vector<std::string> reasons = Logger::keptErrors();
+    Logger::keepErrors(false);
+    for (const std::string& reason : reasons)
+        std::cerr << "quillor: " << reason << "\n";
+    if (reasons.empty())
+        std::cerr << "quillor: the start failed\n";
+    std::cerr << std::flush;
+}
+
+void QuillorDaemon::startRunning() { Logger::keepErrors(false); }
+
 int QuillorDaemon::shutdownDaemon(int exitCode) {
     // What remains waits on nothing another process holds.
     StopDeadline::finish();
+    if (exitCode != 0 && Logger::keepingErrors())
+        reportStartFailure();
     Logger::close();
     if (winsockStarted) {
         DaemonSystem::stopNetworking();
@@ -348,6 +435,7 @@ int QuillorDaemon::runApplication(QuillorApp& app, const QuillorSettings& settin
             Logger::log(LogLevel::Error, "Cannot initialize Application");
             return 1;
         }
+        startRunning();
         app.run();
         return 0;
     }
@@ -372,6 +460,7 @@ int QuillorDaemon::runApplication(QuillorApp& app, const QuillorSettings& settin
     DaemonSystem::blockStopSignals();
     if (!consoleRunning)
         return 0;
+    startRunning();
     return runServiceAction(app, ServiceAction::Start) ? 0 : 1;
 }
 
@@ -423,11 +512,16 @@ int QuillorDaemon::main(int argc, char** argv, const TunnelFactories& factories)
         ~FinishDeadline() { StopDeadline::finish(); }
     } finishDeadline;
 
+    // Until the application runs, a start that fails gives its reasons on
+    // standard error too.
+    Logger::keepErrors(true);
     bool refused = false;
     try {
         if (!startDaemon(backend, refused)) {
-            if (refused)
+            if (refused) {
+                reportStartFailure();
                 return 1;
+            }
             Logger::log(LogLevel::Error, "Error starting quillor!");
             return shutdownDaemon(1);
         }
@@ -435,14 +529,9 @@ int QuillorDaemon::main(int argc, char** argv, const TunnelFactories& factories)
         if (!consoleRunning)
             return shutdownDaemon(0);
 
-        // A start that fails says why in the log, and on the console whatever
-        // the log backend or level (threshold info alone, or off, drops error
-        // lines).
-        const auto failStart = [backend](const std::string& reason) {
+        // A start that fails says why in the log, and on standard error.
+        const auto failStart = [](const std::string& reason) {
             Logger::log(LogLevel::Error, "%s", reason.c_str());
-            const LogLevel level = Logger::getLevel();
-            if (backend != Logger::kConsole || level < LogLevel::Error || level == LogLevel::Off)
-                std::cerr << "quillor: " << reason << std::endl;
             return shutdownDaemon(1);
         };
         QuillorSettings settings;

@@ -58,6 +58,10 @@ private:
     // another instance holds the lock or it cannot be written.
     static bool startDaemon(int32_t backend, bool& refused);
     static int shutdownDaemon(int exitCode);
+    // The error lines kept since the start, on standard error; keeps no more.
+    static void reportStartFailure();
+    // The start is over: the application runs, its errors are its own.
+    static void startRunning();
     static void installConsoleHandler(QuillorApp* app);
     static int runApplication(QuillorApp& app, const QuillorSettings& settings, const ZOKCommandLineParser& parser);
 

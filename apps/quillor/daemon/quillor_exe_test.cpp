@@ -97,9 +97,10 @@ TEST_F(QuillorExeTest, HelpVersionAndBadOptionsExitAtOnce) {
     }
 }
 
-// The option table in order, each option's default beside it in a column
-// of its own, then what else a user needs: the positional form, the
-// configuration keys, the device port's variable, the exit code.
+// The option table in order, names, descriptions and defaults each in a
+// column of their own (long names under long names), then what else a user
+// needs: the positional form, the configuration keys, the device port's
+// variable, the lock folder, the exit code.
 TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrderWithTheDefaults) {
     const std::vector<std::vector<std::string>> rows = {
         {"-m, --mode", "Mode of operation (server|client).", "server"},
@@ -108,16 +109,19 @@ TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrderWithTheDefaults) {
         {"-p, --port", "Base network port (for TCP protocol).", "15000"},
         {"-n, --connections", "Number of connections to open.", "1"},
         {"-b, --logbackend, --logger", "Logger backend to use (console|zokdebug|windebug).", "console"},
-        {"-l, --loglevel", "Log Level to use (info|warn|debug|trace|pass|fail|error|fatal).",
-         "fatal (lines of info, warn, error and fatal)"},
+        {"-l, --loglevel", "Log Level to use (info|warn|error|fatal|pass|fail|trace|off).",
+         "fatal (a ceiling: lines of info, warn, error and fatal; debug is taken too, but no debug line is ever "
+         "written)"},
         {"--stats", "Show network statistics.", "off"},
-        {"--mailbox-timeout", "Mailbox FIFO Send/Recv timeout (msec).", "250"},
+        {"--mailbox-timeout", "Mailbox FIFO Send/Recv timeout (msec).", "250 (1 to 10000)"},
         {"--mailbox-delay", "Mailbox FIFO Send/Recv delay (usec).", "0 (no effect on Linux)"},
         {"--tunnel-ip, --tun-ip", "Tunnel base IPv4 address.", "100.127.254.0"},
-        {"--subnet-mask", "Tunnel IPv4 subnet mask.", "255.255.255.252"},
+        {"--subnet-mask", "Tunnel IPv4 subnet mask.",
+         "255.255.255.252 (/8 to /30; the mailbox server's tunnels only: a TCP tunnel is always a /30)"},
         {"-v, --version", "Print the quillor version string.", ""},
         {"-c, --config", "Path to (optional) JSON configuration file.", "quillor-config.json"},
-        {"-s, --service", "Manage quillor systemd service (install|uninstall|off)", "off"},
+        {"-s, --service", "Manage quillor systemd service (install|uninstall|on|off)",
+         "off (also 0, false or no; on, 1, true or yes run quillor as the service)"},
         {"-?, --help", "Print the help text", ""},
         {"--usage", "Print the usage text", ""},
     };
@@ -130,20 +134,32 @@ TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrderWithTheDefaults) {
     ASSERT_GT(lines.size(), rows.size() + 1) << p->output();
     EXPECT_EQ(lines[0], "Usage: " + kExe + " [OPTION...]");
     auto escaped = [](const std::string& text) { return std::regex_replace(text, std::regex(R"([.()|?])"), R"(\$&)"); };
-    size_t column = std::string::npos;
+    size_t descriptions = std::string::npos, defaults = std::string::npos;
     for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string& line = lines[i + 1];
         const std::string tail = rows[i][2].empty() ? "" : " +default: " + escaped(rows[i][2]);
-        const std::regex row("^ ?" + escaped(rows[i][0]) + " +" + escaped(rows[i][1]) + tail + "$");
-        EXPECT_TRUE(std::regex_match(lines[i + 1], row)) << lines[i + 1];
-        // Every default starts in the same column.
+        const std::regex row("^ +" + escaped(rows[i][0]) + " +" + escaped(rows[i][1]) + tail + "$");
+        EXPECT_TRUE(std::regex_match(line, row)) << line;
+        // Short names in column 2, long names in column 6, and every
+        // description and every default in one column.
+        const bool shortFirst = rows[i][0][1] != '-';
+        EXPECT_EQ(line.find(rows[i][0]), shortFirst ? 2u : 6u) << line;
+        if (shortFirst && rows[i][0].find(", --") != std::string::npos) {
+            EXPECT_EQ(line.find("--"), 6u) << line;
+        }
+        const size_t description = line.find(rows[i][1]);
+        EXPECT_TRUE(descriptions == std::string::npos || description == descriptions) << line;
+        descriptions = description;
         if (!rows[i][2].empty()) {
-            const size_t at = lines[i + 1].find("default: ");
-            EXPECT_TRUE(column == std::string::npos || at == column) << lines[i + 1];
-            column = at;
+            const size_t at = line.find("default: ");
+            EXPECT_TRUE(defaults == std::string::npos || at == defaults) << line;
+            defaults = at;
         }
     }
-    for (const char* text : {"Configuration file keys: baseTunnelIp, subnetMask, runAsService, tcpBasePort",
-                             "ZOKHXR5_DEVICE_PORT", "sim:<bus>", "Old positional form:", "Exit code: "})
+    for (const char* text :
+         {"Configuration file keys: baseTunnelIp, subnetMask, runAsService, tcpBasePort", "ZOKHXR5_DEVICE_PORT",
+          "sim:<bus>", "Old positional form:", "Exit code: ", "The file must belong to you or root",
+          "two quillors on one\n  machine need a folder each (mkdir -m 700 <folder>; TMPDIR=<folder> quillor ...)"})
         EXPECT_NE(p->output().find(text), std::string::npos) << text;
 }
 
@@ -174,8 +190,14 @@ TEST_F(QuillorExeTest, OptionsWithoutAValueOrWithOneThatMeansNothingStopTheStart
         {{"-s", "bogus"}, "quillor: --service: \"bogus\" is neither install, uninstall nor off"},
         {{"--stats=yes"}, "quillor: --stats takes no value (given \"yes\")"},
         {{"foo"}, "quillor: Unexpected argument \"foo\""},
-        {{"tcp", "bogus"}, "quillor: Unexpected argument \"tcp\""},
-        {{"--stats", "foo"}, "quillor: Unexpected argument \"foo\""},
+        // Too few words of the positional form: what is wrong or missing.
+        {{"tcp", "bogus"},
+         "quillor: Mode \"bogus\" is unknown (server, srv or 0; client or 1): the old positional form is quillor tcp "
+         "server <connections>, or quillor tcp client <server address> [<port>]"},
+        {{"tcp"}, "quillor: Protocol \"tcp\" alone is no command: the old positional form is quillor tcp server"},
+        {{"tcp", "server"}, "quillor: \"tcp server\" lacks the number of connections: the old positional form is"},
+        {{"hxr5", "client"}, "quillor: \"hxr5 client\" lacks the server address: the old positional form is"},
+        {{"--stats", "foo"}, "quillor: Unexpected argument \"foo\" (--stats takes no value)"},
         {{"-t", "tcp", "server", "3"}, "quillor: Unexpected argument \"server\""},
     };
     for (const auto& [args, message] : cases) {
@@ -198,17 +220,29 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
         {"{\"tcpBasePort\": 16000,", {}, "is not valid JSON"},
         {"{\"runAsService\": \"yes\"}", {}, "\"runAsService\" must be true or false"},
         {"{\"baseTunnelIp\": \"10.0.0.300\"}", {}, "a number is above 255"},
-        {nullptr, {"-p", "70000"}, "Base port 70000 is outside 1..65535"},
-        {nullptr, {"-p", "0"}, "Base port 0 is outside 1..65535"},
-        {nullptr, {"-t", "tcp", "-p", "65535", "-n", "2"}, "counts past port 65535"},
+        {nullptr, {"-p", "70000"}, "--port: \"70000\" is outside 1..65535"},
+        {nullptr, {"-p", "0"}, "--port: \"0\" is outside 1..65535"},
+        {nullptr,
+         {"-t", "tcp", "-p", "65535", "-n", "2"},
+         "Base port 65535 (-p, --port or \"tcpBasePort\") with 2 connections (-n, --connections) counts past port "
+         "65535"},
+        {nullptr, {"tcp", "client", "127.0.0.1", "70000"}, "Base port \"70000\" is outside 1..65535"},
+        // A mailbox time-out without end would hang a tunnel whose frame broke off.
+        {nullptr,
+         {"--mailbox-timeout", "4294967295"},
+         "--mailbox-timeout: \"4294967295\" is outside 1..10000 (milliseconds)"},
+        {nullptr, {"--mailbox-timeout", "0"}, "--mailbox-timeout: \"0\" is outside 1..10000 (milliseconds)"},
+        // A mask must leave room for the tunnel's pair and not take over everything.
+        {nullptr, {"--subnet-mask", "0.0.0.0"}, "--subnet-mask: \"0.0.0.0\" (/0) takes over the whole address space"},
+        {"{\"subnetMask\": \"255.255.255.255\"}", {}, "\"subnetMask\": \"255.255.255.255\" (/32) leaves no room"},
         {nullptr, {"--tunnel-ip", "100.127.254.256"}, "a number is above 255"},
         {nullptr, {"-m", "client", "-a", "10.1.1.999"}, "a number is above 255"},
         {nullptr, {"--port=99999999999"}, "out of range"},
         {nullptr, {"tcp", "client", "10.0.0.256", "15000"}, "a number is above 255"},
         // With the log in the system log the reason still reaches the console.
-        {nullptr, {"-b", "windebug", "-p", "0"}, "quillor: Base port 0 is outside 1..65535"},
+        {nullptr, {"-b", "windebug", "-p", "0"}, "quillor: --port: \"0\" is outside 1..65535"},
         // So it does when the chosen level drops error lines.
-        {nullptr, {"-l", "info", "-p", "0"}, "quillor: Base port 0 is outside 1..65535"},
+        {nullptr, {"-l", "info", "-p", "0"}, "quillor: --port: \"0\" is outside 1..65535"},
         {"[1,", {"-l", "off"}, "quillor: Config file quillor-config.json is not valid JSON"},
         // Client mode without a server address stops the named options.
         {nullptr, {"-m", "client", "-t", "tcp"}, "Client mode needs the address of the quillor server"},
@@ -243,7 +277,7 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
         SCOPED_TRACE(testing::PrintToString(c.args) + (c.config ? c.config : ""));
         std::filesystem::remove(work.file("quillor-config.json"));
         if (c.config != nullptr)
-            work.write("quillor-config.json", c.config);
+            writeConfigFile(work, "quillor-config.json", c.config);
         // The client case gets as far as its first connection: adapters of
         // its own (in memory) let it, with root or without.
         auto p = start(c.args, testDaemonWithFakeAdapters(kExe));
@@ -333,10 +367,10 @@ TEST_F(QuillorExeTest, SettingsLayers) {
         std::filesystem::remove(work.file("quillor-config.json"));
         std::filesystem::remove(exeDir.file("quillor-config.json"));
         if (c.workConfig != nullptr)
-            work.write("quillor-config.json", c.workConfig);
+            writeConfigFile(work, "quillor-config.json", c.workConfig);
         if (c.besideConfig != nullptr)
-            exeDir.write("quillor-config.json", c.besideConfig);
-        work.write("other.json", R"({"tcpBasePort": 16003})");
+            writeConfigFile(exeDir, "quillor-config.json", c.besideConfig);
+        writeConfigFile(work, "other.json", R"({"tcpBasePort": 16003})");
 
         auto p = start(c.args, exe);
         ASSERT_TRUE(p->waitFor("Settings: ")) << p->output();
@@ -524,7 +558,7 @@ TEST_F(QuillorExeTest, SharedTmpdirIsRefusedWithWhatToDo) {
 TEST_F(QuillorExeTest, ConfigFileMustBeASmallRegularFile) {
     ASSERT_EQ(::mkfifo(work.file("fifo.json").c_str(), 0600), 0);
     std::filesystem::create_directory(work.file("folder.json"));
-    work.write("large.json", "{}");
+    writeConfigFile(work, "large.json", "{}");
     std::filesystem::resize_file(work.file("large.json"), 1024 * 1024 + 1);
     const std::pair<const char*, const char*> cases[] = {
         {"fifo.json", "Config file fifo.json is not a regular file"},
@@ -633,8 +667,8 @@ TEST_F(QuillorExeTest, StopEndsInTimeWhileAnotherProcessHoldsTheCard) {
 
 // The card's shared object cut short under the daemon (by its owner, from
 // outside) crashes nothing: the tunnel on the card resets, the card counts as
-// gone, a new card in its slot gets a tunnel of its own, and a stop ends the
-// daemon in order.
+// gone, both said to be for a damaged card object, a new card in its slot
+// gets a tunnel of its own, and a stop ends the daemon in order.
 TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
     constexpr const char* kConnected = "connectChannel: Server Channel connected OK";
     HXR5SimTestBus bus;
@@ -647,6 +681,14 @@ TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
     ASSERT_TRUE(p->waitFor(kConnected)) << p->output();
     ASSERT_EQ(::truncate(("/dev/shm/" + bus.bus->Members().at(0).objectName).c_str(), 4096), 0);
     ASSERT_TRUE(p->waitFor("HXR5 card gone")) << p->output();
+    // Both say why: the card object is damaged (the port's text follows).
+    const std::string id = "TibuIP25G_QX0001ZOK0000042";
+    ASSERT_TRUE(p->waitFor(id + ": its card object is damaged (")) << p->output();
+    EXPECT_NE(p->output().find("[WARN] HXR5 card gone: " + id + ": its card object is damaged ("), std::string::npos)
+        << p->output();
+    EXPECT_NE(p->output().find("RecvAddressImpl: the card object of HXR5 card " + id + " is damaged: "),
+              std::string::npos)
+        << p->output();
 
     ASSERT_EQ(bus.bus->RemoveCard(0), 0);
     ASSERT_EQ(bus.Add(card, 0), 0) << bus.error;
@@ -664,6 +706,213 @@ TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
     const int code = p->wait(10000);
     EXPECT_GE(code, 0) << "ended by a signal: " << p->output();
     EXPECT_NE(p->output().find("goodbye! -_~"), std::string::npos) << p->output();
+}
+
+// Whatever the log level and backend, the reasons of a start that fails reach
+// standard error (at the default level and backend the log lines are on
+// standard output): a value refused, and a client whose server is not there,
+// which also names the address, the port and the system's error in its log.
+TEST_F(QuillorExeTest, StartFailureReasonsReachStandardErrorWhateverTheLevelAndBackend) {
+    const std::string debugLog = "quillor-test-stderr-" + std::to_string(::getpid());
+    const std::string port = std::to_string(freePort());
+    const std::string refused = "--mode: \"clinet\" is neither server nor client";
+    const std::string unreachable =
+        "TcpChannel::initClient: cannot connect to the quillor server 127.0.0.1 port " + port + ": Connection refused";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> reasons;
+    } failures[] = {
+        {{"-m", "clinet"}, {refused}},
+        {{"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port}, {unreachable, "Cannot initialize Application"}},
+    };
+    const std::vector<std::vector<std::string>> logs = {
+        {}, {"-l", "off"}, {"-l", "info"}, {"-b", "zokdebug"}, {"-b", "windebug"}};
+    TestDaemonProcess::Options apart;
+    apart.separateStderr = true;
+    for (const auto& failure : failures) {
+        for (const std::vector<std::string>& log : logs) {
+            std::vector<std::string> args = log;
+            args.insert(args.end(), failure.args.begin(), failure.args.end());
+            SCOPED_TRACE(testing::PrintToString(args));
+            auto p = start(args, testDaemonWithFakeAdapters(kExe), {"ZOK_DEBUG_SHM_NAME=" + debugLog}, apart);
+            EXPECT_EQ(p->wait(), 1) << p->output() << p->errorOutput();
+            for (const std::string& reason : failure.reasons) {
+                EXPECT_NE(p->errorOutput().find("quillor: " + reason + "\n"), std::string::npos) << reason << " in:\n"
+                                                                                                 << p->errorOutput();
+                // The log at its default level and backend has them as error lines.
+                if (log.empty()) {
+                    EXPECT_NE(p->output().find("[ERROR] " + reason + "\n"), std::string::npos) << p->output();
+                }
+            }
+            EXPECT_FALSE(lockExists());
+        }
+    }
+    ::shm_unlink(("/" + debugLog).c_str());
+}
+
+// What quillor prints by itself shows whatever the log: with -l off no log
+// line, but the console handler's line on a stop signal and the farewell;
+// with the log in the debug log, the banner and the lock file's lines still
+// on standard output (they come before the chosen log is opened), and no
+// other log line.
+TEST_F(QuillorExeTest, WhatQuillorPrintsByItselfShowsWhateverTheLog) {
+    const std::string debugLog = "quillor-test-own-" + std::to_string(::getpid());
+    TestDaemonProcess::Options apart;
+    apart.separateStderr = true;
+    {
+        auto p = start({"-l", "off", "-t", "tcp", "-n", "0"}, kExe, {}, apart);
+        ASSERT_TRUE(ZOKWaitUntil([&] { return lockExists(); })) << p->output();
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0);
+        EXPECT_EQ(p->output(), "\nCtrl-C handled...\ngoodbye! -_~\n");
+        EXPECT_EQ(p->errorOutput(), "");
+    }
+    for (const char* backend : {"zokdebug", "windebug"}) {
+        SCOPED_TRACE(backend);
+        auto p = start({"-b", backend, "-t", "tcp", "-n", "0"}, kExe, {"ZOK_DEBUG_SHM_NAME=" + debugLog}, apart);
+        ASSERT_TRUE(p->waitFor(" written with PID ")) << p->output();
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0);
+        const std::regex own(
+            "(\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6} \\[INFO\\] "
+            "(ZOK Tunnel Daemon: v1\\.0\\.0\\.0|Build on: .*|Message Protocol: 0|Git Commit: .*|"
+            "Lockfile .*quillor\\.lockfile written with PID \\d+)\n){5}"
+            "\nCtrl-C handled\\.\\.\\.\ngoodbye! -_~\n");
+        EXPECT_TRUE(std::regex_match(p->output(), own)) << p->output();
+        EXPECT_EQ(p->errorOutput(), "");
+    }
+    ::shm_unlink(("/" + debugLog).c_str());
+}
+
+// A second quillor with the same lock folder is refused, saying so on
+// standard output and, with what to do, on standard error; with a lock
+// folder of its own (TMPDIR) a TCP server and its client run side by side.
+TEST_F(QuillorExeTest, TwoQuillorsOnOneMachineNeedALockFolderEach) {
+    const std::string port = std::to_string(freePort());
+    auto server = start({"-m", "server", "-t", "tcp", "-p", port}, testDaemonWithFakeAdapters(kExe));
+    ASSERT_TRUE(server->waitFor(kConsoleReady)) << server->output();
+    const std::vector<std::string> client = {"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port};
+
+    TestDaemonProcess::Options apart;
+    apart.separateStderr = true;
+    auto second = start(client, testDaemonWithFakeAdapters(kExe), {}, apart);
+    EXPECT_EQ(second->wait(), 1);
+    EXPECT_NE(second->output().find("Existing quillor process running with lockfile!\n"), std::string::npos)
+        << second->output();
+    EXPECT_NE(second->errorOutput().find("quillor: Another quillor runs with the lock file " + tmp.file(kLockName) +
+                                         ": one quillor runs per lock folder; to run another beside it, give it a "
+                                         "lock folder of its own (mkdir -m 700 <folder>; TMPDIR=<folder> quillor ...)"),
+              std::string::npos)
+        << second->errorOutput();
+
+    TestTempDir own;
+    ASSERT_EQ(::chmod(own.path().c_str(), 0700), 0);
+    TestDaemonProcess beside(testDaemonWithFakeAdapters(kExe), client, work.path(), own.path());
+    ASSERT_TRUE(beside.started());
+    // The server gives the client its tunnel address: both run.
+    EXPECT_TRUE(beside.waitFor("handleMessage_UpdateChannelConfig: Tunnel IP: 100.127.254.2")) << beside.output();
+    EXPECT_TRUE(server->waitFor("TcpChannel::acceptChannel: Client connected: 127.0.0.1")) << server->output();
+    beside.signal(SIGTERM);
+    EXPECT_EQ(beside.wait(), 0) << beside.output();
+    server->signal(SIGTERM);
+    EXPECT_EQ(server->wait(), 0) << server->output();
+}
+
+// The file's "tcpBasePort" with a fraction runs as its whole part, as the
+// file format has it, and says so.
+TEST_F(QuillorExeTest, TcpBasePortWithAFractionRunsAsItsWholePartWithAWarning) {
+    writeConfigFile(work, "quillor-config.json", R"({"tcpBasePort": 15000.5})");
+    auto p = start({"-t", "tcp", "-n", "0"});
+    ASSERT_TRUE(p->waitFor(kConsoleReady)) << p->output();
+    p->signal(SIGTERM);
+    EXPECT_EQ(p->wait(), 0);
+    EXPECT_NE(p->output().find("[WARN] Config file quillor-config.json: \"tcpBasePort\" 15000.5 is no whole port "
+                               "number: taken as 15000"),
+              std::string::npos)
+        << p->output();
+    EXPECT_NE(p->output().find(" tcpBasePort=15000 "), std::string::npos) << p->output();
+}
+
+// A configuration file that another user could have written steers nothing:
+// in a folder anyone can write (as /tmp), another user's file, or one others
+// may write, found or named with -c (a link followed), stops the start,
+// naming the file and what is wrong. (Giving a file away needs root.)
+TEST_F(QuillorExeTest, ConfigFileAnotherUserCouldHaveWrittenIsRefused) {
+    constexpr uid_t kOtherUser = 65534;
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(work.path().c_str(), 01777), 0);
+    TestTempDir exeDir;
+    const std::string exe = exeDir.file("quillor");
+    std::filesystem::copy_file(kExe, exe);
+    TestTempDir elsewhere;
+    const std::string theirs = writeConfigFile(elsewhere, "theirs.json", R"({"runAsService": true})");
+    if (root) {
+        ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    }
+    std::filesystem::create_symlink(theirs, work.file("link.json"));
+    const std::string otherUser =
+        "belongs to user 65534, and root obeys only a file of root's: another user could "
+        "have written it (give it to root with chown, or remove it)";
+    const std::string changed = "another user could change it (take that right away with chmod go-w)";
+    const struct {
+        const char* where;  // "work", "beside" or "link"
+        mode_t mode;
+        bool otherOwner;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"work", 0644, true, {}, "Config file quillor-config.json " + otherUser},
+        {"work",
+         0666,
+         false,
+         {},
+         "Config file quillor-config.json can be written by every user (mode 0666): " + changed},
+        {"work",
+         0620,
+         false,
+         {},
+         "Config file quillor-config.json can be written by its group (mode 0620): " + changed},
+        {"beside", 0644, true, {}, "Config file " + exeDir.file("quillor-config.json") + " " + otherUser},
+        {"link", 0644, true, {"-c", "link.json"}, "Config file link.json " + otherUser},
+    };
+    bool skipped = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        if (c.otherOwner && !root) {
+            skipped = true;
+            continue;
+        }
+        std::filesystem::remove(work.file("quillor-config.json"));
+        std::filesystem::remove(exeDir.file("quillor-config.json"));
+        if (c.where != std::string("link")) {
+            const std::string path =
+                writeConfigFile(c.where == std::string("beside") ? exeDir : work, "quillor-config.json",
+                                R"({"runAsService": true, "tcpBasePort": 16000})", c.mode);
+            if (c.otherOwner) {
+                ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherUser), 0);
+            }
+        }
+        std::vector<std::string> args = {"-m", "server", "-t", "tcp"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        TestDaemonProcess::Options apart;
+        apart.separateStderr = true;
+        auto p = start(args, exe, {}, apart);
+        EXPECT_EQ(p->wait(), 1) << p->output();
+        EXPECT_NE(p->errorOutput().find("quillor: " + c.message + "\n"), std::string::npos) << p->errorOutput();
+        EXPECT_EQ(p->output().find("Starting quillor systemd service"), std::string::npos) << p->output();
+        EXPECT_EQ(p->output().find("Settings: "), std::string::npos) << p->output();
+        EXPECT_FALSE(lockExists());
+    }
+    // The same file of the user that runs quillor, writable by it alone, is obeyed.
+    std::filesystem::remove(work.file("quillor-config.json"));
+    writeConfigFile(work, "quillor-config.json", R"({"tcpBasePort": 16000})", 0644);
+    auto p = start({"-m", "server", "-t", "tcp", "-n", "0"}, exe);
+    ASSERT_TRUE(p->waitFor(kConsoleReady)) << p->output();
+    p->signal(SIGTERM);
+    EXPECT_EQ(p->wait(), 0);
+    EXPECT_NE(p->output().find(" tcpBasePort=16000 "), std::string::npos) << p->output();
+    if (skipped)
+        GTEST_SKIP() << "the cases of another user's file need root (to give a file away)";
 }
 
 #endif  // QUILLOR_EXE

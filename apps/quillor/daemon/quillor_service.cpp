@@ -62,6 +62,11 @@ bool QuillorService::install() {
         return false;
     }
     Logger::log(LogLevel::Info, "Successfully installed the \"%s\" service.", kServiceName);
+    // What the service manager makes of it: where systemd does not run (a
+    // container) the unit is written but cannot be started.
+    bool warning = false;
+    const std::string outcome = manager.describeCreated(kServiceName, warning);
+    Logger::log(warning ? LogLevel::Warn : LogLevel::Info, "QuillorService::install: %s", outcome.c_str());
     return true;
 }
 
@@ -95,10 +100,11 @@ bool QuillorService::uninstall() {
     manager.closeManager();
     if (!ok)
         return fail();
-    Logger::log(LogLevel::Info,
-                "Successfully marked the \"%s\" service for deletion. A reboot may be required for complete "
-                "removal from systemd.",
-                kServiceName);
+    // systemd forgets a unit as soon as it reloads its units: no reboot.
+    Logger::log(LogLevel::Info, "Successfully removed the \"%s\" service.", kServiceName);
+    bool warning = false;
+    const std::string outcome = manager.describeDeleted(kServiceName, warning);
+    Logger::log(warning ? LogLevel::Warn : LogLevel::Info, "QuillorService::uninstall: %s", outcome.c_str());
     return true;
 }
 

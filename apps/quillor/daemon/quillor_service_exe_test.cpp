@@ -30,8 +30,8 @@ protected:
         ASSERT_FALSE(work.path().empty());
         ASSERT_FALSE(tmp.path().empty());
         std::filesystem::create_directory(tmp.file("units"));
-        work.write("quillor-config.json",
-                   "{\"runAsService\": true, \"serviceUnitFolder\": \"" + tmp.file("units") + "\"}");
+        writeConfigFile(work, "quillor-config.json",
+                        "{\"runAsService\": true, \"serviceUnitFolder\": \"" + tmp.file("units") + "\"}");
     }
     std::unique_ptr<TestDaemonProcess> start(const std::vector<std::string>& args,
                                              const std::vector<std::string>& env = {}, const std::string& exe = kExe) {
@@ -47,6 +47,9 @@ protected:
 
 }  // namespace
 
+// Installing and removing speak of what systemd does: where systemd is not
+// the running init system (a container), or does not load units from the
+// folder, the unit is written, with a warning that it cannot be started.
 TEST_F(QuillorServiceExeTest, InstallAndUninstallWithTheirMessagesAndExitCodes) {
     struct Case {
         const char* action;
@@ -54,16 +57,22 @@ TEST_F(QuillorServiceExeTest, InstallAndUninstallWithTheirMessagesAndExitCodes) 
         std::vector<std::string> lines;
         bool unitAfter;
     };
+    const bool systemdRuns = std::filesystem::is_directory("/run/systemd/system");
+    const std::string why = systemdRuns ? "systemd does not load units from " + tmp.file("units")
+                                        : "systemd is not running on this machine (there is no /run/systemd/system; "
+                                          "in a container it is seldom the init system)";
     const Case cases[] = {
         {"install",
          0,
-         {"Installing quillor systemd service", "Successfully installed the \"ZOK Tunnel Service\" service."},
+         {"Installing quillor systemd service", "Successfully installed the \"ZOK Tunnel Service\" service.",
+          "[WARN] QuillorService::install: unit file " + unitFile() + " written, but " + why +
+              ": the service cannot be started from it here"},
          true},
         {"install", 1, {"Something went wrong installing \"ZOK Tunnel Service\" service!", "exists already"}, true},
         {"uninstall",
          0,
-         {"Uninstalling quillor systemd service",
-          "Successfully marked the \"ZOK Tunnel Service\" service for deletion."},
+         {"Uninstalling quillor systemd service", "Successfully removed the \"ZOK Tunnel Service\" service.",
+          "[INFO] QuillorService::uninstall: unit file " + unitFile() + " and its enable links deleted (" + why + ")"},
          false},
         {"uninstall",
          1,
@@ -77,6 +86,8 @@ TEST_F(QuillorServiceExeTest, InstallAndUninstallWithTheirMessagesAndExitCodes) 
         EXPECT_EQ(p->wait(), c.code) << p->output();
         for (const std::string& line : c.lines)
             EXPECT_NE(p->output().find(line), std::string::npos) << line << " in:\n" << p->output();
+        for (const char* windows : {"reboot", "marked", "for deletion"})
+            EXPECT_EQ(p->output().find(windows), std::string::npos) << windows << " in:\n" << p->output();
         EXPECT_EQ(std::filesystem::exists(unitFile()), c.unitAfter);
         if (std::string(c.action) == "install" && c.code == 0) {
             std::ifstream in(unitFile());

@@ -107,9 +107,7 @@ protected:
 
 const char* const kInstalled = "Successfully installed the \"ZOK Tunnel Service\" service.";
 const char* const kInstallFailed = "Something went wrong installing \"ZOK Tunnel Service\" service!";
-const char* const kUninstalled =
-    "Successfully marked the \"ZOK Tunnel Service\" service for deletion. A reboot may be required for complete "
-    "removal from systemd.";
+const char* const kUninstalled = "Successfully removed the \"ZOK Tunnel Service\" service.";
 const char* const kUninstallFailed = "Something went wrong uninstalling the \"ZOK Tunnel Service\" service!";
 const char* const kNotFound = "The service \"ZOK Tunnel Service\" was not found for uninstallation!";
 
@@ -165,6 +163,31 @@ TEST_F(QuillorServiceTest, InstallAndUninstallAgainstBothManagers) {
                 }
             }
         }
+    }
+}
+
+// After the record is written or deleted the log says what the service
+// manager made of it; a service that cannot be started here (the manager
+// does not run) is a warning, not a failure.
+TEST_F(QuillorServiceTest, InstallAndUninstallSayWhatTheServiceManagerMadeOfIt) {
+    for (bool running : {true, false}) {
+        SCOPED_TRACE(running);
+        ServiceManagerFake database(temp.path());
+        database.setManagerRunning(running);
+        LoopApp app(0);
+        QuillorService service(&app, database);
+        const std::string record = temp.file("ZOK Tunnel Service.record");
+        EXPECT_TRUE(service.install());
+        std::string log = takeLog();
+        expectInOrder(log, {kInstalled, running ? "[INFO] QuillorService::install: record " : "[WARN] "});
+        EXPECT_NE(log.find("QuillorService::install: record " + record + " written" +
+                           (running ? "\n" : ", but the service manager is not running\n")),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(service.uninstall());
+        log = takeLog();
+        expectInOrder(log, {kUninstalled, "[INFO] QuillorService::uninstall: record "});
+        EXPECT_NE(log.find("QuillorService::uninstall: record " + record + " deleted"), std::string::npos) << log;
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,15 @@ inline std::string testDaemonWithFakeAdapters(const std::string& executable) {
     return copy;
 }
 
+// A configuration file in `dir`, with the mode given whatever the umask (a
+// file others can write is refused); its path.
+inline std::string writeConfigFile(const TestTempDir& dir, const std::string& name, const std::string& text,
+                                   mode_t mode = 0644) {
+    const std::string path = dir.write(name, text);
+    ::chmod(path.c_str(), mode);
+    return path;
+}
+
 // How the process starts, apart from its arguments and environment.
 struct TestDaemonOptions {
     // Signals blocked when the program starts; the pending ones have also
@@ -45,6 +55,8 @@ struct TestDaemonOptions {
     std::vector<int> blockedSignals;
     // Standard output is a pipe nobody reads (its reader is gone).
     bool closedStdout = false;
+    // Standard error is collected apart (errorOutput), not with standard output.
+    bool separateStderr = false;
 };
 
 class TestDaemonProcess {
@@ -72,7 +84,9 @@ public:
 
         int fds[2];
         int dead[2] = {-1, -1};
-        if (::pipe2(fds, O_CLOEXEC) != 0 || (options.closedStdout && ::pipe2(dead, O_CLOEXEC) != 0))
+        int errs[2] = {-1, -1};
+        if (::pipe2(fds, O_CLOEXEC) != 0 || (options.closedStdout && ::pipe2(dead, O_CLOEXEC) != 0) ||
+            (options.separateStderr && ::pipe2(errs, O_CLOEXEC) != 0))
             return;
         pid = ::fork();
         if (pid == 0) {
@@ -86,7 +100,7 @@ public:
             for (int s : options.pendingSignals)
                 ::kill(::getpid(), s);
             ::dup2(options.closedStdout ? dead[1] : fds[1], STDOUT_FILENO);
-            ::dup2(fds[1], STDERR_FILENO);
+            ::dup2(options.separateStderr ? errs[1] : fds[1], STDERR_FILENO);
             if (::chdir(workDir.c_str()) == 0)
                 ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
@@ -95,6 +109,10 @@ public:
         if (options.closedStdout) {
             ::close(dead[0]);
             ::close(dead[1]);
+        }
+        if (options.separateStderr) {
+            ::close(errs[1]);
+            errFd = errs[0];
         }
         readFd = fds[0];
     }
@@ -106,6 +124,8 @@ public:
         }
         if (readFd >= 0)
             ::close(readFd);
+        if (errFd >= 0)
+            ::close(errFd);
     }
     TestDaemonProcess(const TestDaemonProcess&) = delete;
     TestDaemonProcess& operator=(const TestDaemonProcess&) = delete;
@@ -153,34 +173,45 @@ public:
         return exitCode;
     }
 
+    // Standard output, and standard error unless it is collected apart.
     const std::string& output() const { return collected; }
+    // Standard error when Options::separateStderr was given.
+    const std::string& errorOutput() const { return collectedErrors; }
 
 private:
-    // False at the end of output or the deadline.
+    // False at the end of all output or the deadline.
     bool readSome(std::chrono::steady_clock::time_point deadline) {
-        if (readFd < 0)
+        if (readFd < 0 && errFd < 0)
             return false;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        struct pollfd p = {readFd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+        struct pollfd p[2] = {{readFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+        if (::poll(p, 2, static_cast<int>(left.count())) <= 0)
             return false;
-        char buffer[4096];
-        const ssize_t n = ::read(readFd, buffer, sizeof buffer);
-        if (n <= 0) {
-            ::close(readFd);
-            readFd = -1;
-            return false;
-        }
-        collected.append(buffer, static_cast<size_t>(n));
+        drain(p[0], readFd, collected);
+        drain(p[1], errFd, collectedErrors);
         return true;
+    }
+    static void drain(const pollfd& p, int& fd, std::string& into) {
+        if (fd < 0 || p.revents == 0)
+            return;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            ::close(fd);
+            fd = -1;
+            return;
+        }
+        into.append(buffer, static_cast<size_t>(n));
     }
 
     int pid = -1;
     int readFd = -1;
+    int errFd = -1;
     bool exited = false;
     int exitCode = -2;
     std::string collected;
+    std::string collectedErrors;
 };

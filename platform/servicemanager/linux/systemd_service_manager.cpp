@@ -128,8 +128,8 @@ std::unique_ptr<ServiceManagerIF> createSystemServiceManager(const std::string& 
     return std::make_unique<SystemdServiceManager>(recordFolder);
 }
 
-SystemdServiceManager::SystemdServiceManager(const std::string& unitFolder)
-    : unitFolder(unitFolder.empty() ? kSystemUnitFolder : unitFolder) {
+SystemdServiceManager::SystemdServiceManager(const std::string& unitFolder, const std::string& runningMarker)
+    : unitFolder(unitFolder.empty() ? kSystemUnitFolder : unitFolder), runningMarker(runningMarker) {
     while (this->unitFolder.size() > 1 && this->unitFolder.back() == '/')
         this->unitFolder.pop_back();
 }
@@ -175,9 +175,59 @@ bool SystemdServiceManager::isSystemUnitFolder(const std::string& folder) {
     return false;
 }
 
-bool SystemdServiceManager::systemdReadsFolder() const {
+bool SystemdServiceManager::systemdRuns() const {
     struct stat st;
-    return ::stat("/run/systemd/system", &st) == 0 && S_ISDIR(st.st_mode) && isSystemUnitFolder(unitFolder);
+    return ::lstat(runningMarker.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool SystemdServiceManager::systemdReadsFolder() const { return systemdRuns() && isSystemUnitFolder(unitFolder); }
+
+void SystemdServiceManager::reloadUnits() {
+    reloadError.clear();
+    if (!systemdReadsFolder())
+        return;
+    std::string output;
+    if (!runSystemctl({"daemon-reload"}, output, reloadError) && reloadError.empty())
+        reloadError = "systemctl daemon-reload failed";
+}
+
+std::string SystemdServiceManager::whyNotStartable() const {
+    if (!systemdRuns())
+        return "systemd is not running on this machine (there is no " + runningMarker +
+               "; in a container it is seldom the init system)";
+    if (!isSystemUnitFolder(unitFolder))
+        return "systemd does not load units from " + unitFolder;
+    return "";
+}
+
+std::string SystemdServiceManager::describeCreated(const std::string& name, bool& warning) const {
+    std::string error, unit;
+    const std::string path = unitPath(name, error);
+    SystemdUnit::unitName(name, unit, error);
+    const std::string why = whyNotStartable();
+    warning = !why.empty() || !reloadError.empty();
+    if (!why.empty())
+        return "unit file " + path + " written, but " + why + ": the service cannot be started from it here";
+    if (!reloadError.empty())
+        return "unit file " + path + " written, but systemd did not reload its units (" + reloadError +
+               "): run \"systemctl daemon-reload\", then \"systemctl start " + unit + "\"";
+    return "unit file " + path + " written and systemd's units reloaded (systemctl daemon-reload): \"systemctl start " +
+           unit + "\" starts the service, \"systemctl enable " + unit + "\" makes it start at boot";
+}
+
+std::string SystemdServiceManager::describeDeleted(const std::string& name, bool& warning) const {
+    std::string error;
+    const std::string path = unitPath(name, error);
+    const std::string why = whyNotStartable();
+    warning = !reloadError.empty();
+    if (!why.empty())
+        return "unit file " + path + " and its enable links deleted (" + why + ")";
+    if (!reloadError.empty())
+        return "unit file " + path + " and its enable links deleted, but systemd did not reload its units (" +
+               reloadError + "): run \"systemctl daemon-reload\"";
+    return "unit file " + path +
+           " and its enable links deleted, and systemd's units reloaded (systemctl "
+           "daemon-reload): systemd knows the service no more";
 }
 
 bool SystemdServiceManager::openManager(ManagerAccess access, std::string& error) {
@@ -237,9 +287,7 @@ bool SystemdServiceManager::createService(const ServiceConfig& config, std::stri
     ::unlink(temp.c_str());
     if (!ok)
         return false;
-    std::string output, ignored;
-    if (systemdReadsFolder())
-        runSystemctl({"daemon-reload"}, output, ignored);
+    reloadUnits();
     return true;
 }
 
@@ -306,9 +354,7 @@ bool SystemdServiceManager::deleteService(const std::string& name, std::string& 
     // What "systemctl enable" left behind would dangle now: the links named
     // after the unit in the folder's *.wants and *.requires folders.
     removeEnableLinks(path.substr(unitFolder.size() + 1));
-    std::string output, ignored;
-    if (systemdReadsFolder())
-        runSystemctl({"daemon-reload"}, output, ignored);
+    reloadUnits();
     return true;
 }
 

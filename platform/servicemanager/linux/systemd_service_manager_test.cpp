@@ -115,6 +115,43 @@ TEST(SystemdServiceManagerTest, DeleteRemovesTheUnitsEnableLinks) {
     EXPECT_TRUE(std::filesystem::is_symlink(root / "multi-user.target.wants" / "other.service"));
 }
 
+// What systemd makes of a unit written or deleted, in systemd's terms: where
+// it does not run (no /run/systemd/system, as in most containers) or does
+// not load units from the folder, the service cannot be started from it.
+TEST(SystemdServiceManagerTest, SaysWhetherSystemdCanStartTheWrittenUnit) {
+    TestTempDir folder;
+    const std::string units = folder.path() + "/units";
+    const std::string marker = folder.path() + "/run-systemd-system";
+    std::filesystem::create_directory(units);
+    const std::string unit = units + "/zok-tunnel-service.service";
+    struct Case {
+        bool runs;
+        std::string why;
+    };
+    const Case cases[] = {
+        {false, "systemd is not running on this machine (there is no " + marker +
+                    "; in a container it is seldom the init system)"},
+        {true, "systemd does not load units from " + units},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.runs)
+            std::filesystem::create_directory(marker);
+        SystemdServiceManager manager(units, marker);
+        std::string error;
+        ASSERT_TRUE(manager.openManager(ManagerAccess::CreateService, error)) << error;
+        ASSERT_TRUE(manager.createService(testConfig("/bin/true"), error)) << error;
+        bool warning = false;
+        EXPECT_EQ(manager.describeCreated("ZOK Tunnel Service", warning),
+                  "unit file " + unit + " written, but " + c.why + ": the service cannot be started from it here");
+        EXPECT_TRUE(warning);
+        ASSERT_TRUE(manager.deleteService("ZOK Tunnel Service", error)) << error;
+        EXPECT_EQ(manager.describeDeleted("ZOK Tunnel Service", warning),
+                  "unit file " + unit + " and its enable links deleted (" + c.why + ")");
+        EXPECT_FALSE(warning);
+    }
+}
+
 TEST(SystemdServiceManagerTest, WrittenUnitPassesSystemdVerify) {
     const char* analyze = ::access("/usr/bin/systemd-analyze", X_OK) == 0 ? "/usr/bin/systemd-analyze" : nullptr;
     if (analyze == nullptr)

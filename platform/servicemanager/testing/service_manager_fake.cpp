@@ -147,6 +147,19 @@ bool ServiceManagerFake::deleteService(const std::string& name, std::string& err
     return true;
 }
 
+std::string ServiceManagerFake::describeCreated(const std::string& name, bool& warning) const {
+    std::lock_guard<std::mutex> guard(lock);
+    warning = !managerRunning;
+    return "record " + recordPath(name) + " written" +
+           (managerRunning ? "" : ", but the service manager is not running");
+}
+
+std::string ServiceManagerFake::describeDeleted(const std::string& name, bool& warning) const {
+    std::lock_guard<std::mutex> guard(lock);
+    warning = false;
+    return "record " + recordPath(name) + " deleted" + (managerRunning ? "" : " (the service manager is not running)");
+}
+
 bool ServiceManagerFake::runDispatcher(const std::string& name, ServiceMainFn serviceMain, std::string& error) {
     std::unique_lock<std::mutex> guard(lock);
     record("runDispatcher " + name);
@@ -238,6 +251,11 @@ bool ServiceManagerFake::isStartedByManager() const {
 void ServiceManagerFake::setStartedByManager(bool value) {
     std::lock_guard<std::mutex> guard(lock);
     started = value;
+}
+
+void ServiceManagerFake::setManagerRunning(bool running) {
+    std::lock_guard<std::mutex> guard(lock);
+    managerRunning = running;
 }
 
 bool ServiceManagerFake::setServiceState(const std::string& name, ServiceState state) {

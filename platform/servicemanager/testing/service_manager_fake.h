@@ -27,6 +27,10 @@ public:
     bool openService(const std::string& name, std::string& error) override;
     bool queryServiceState(const std::string& name, ServiceState& state, std::string& error) override;
     bool deleteService(const std::string& name, std::string& error) override;
+    // "record <path> written" / "record <path> deleted"; while the manager is
+    // said not to run, with that as a warning.
+    std::string describeCreated(const std::string& name, bool& warning) const override;
+    std::string describeDeleted(const std::string& name, bool& warning) const override;
     bool isStartedByManager() const override;
     bool runDispatcher(const std::string& name, ServiceMainFn serviceMain, std::string& error) override;
     bool registerControlHandler(const std::string& name, HandlerFn handler, std::string& error) override;
@@ -36,6 +40,8 @@ public:
     // Test controls.
     void setAccessDenied(bool denied);
     void setStartedByManager(bool started);
+    // Whether the service manager runs on this machine (true at first).
+    void setManagerRunning(bool running);
     // False when there is no such record.
     bool setServiceState(const std::string& name, ServiceState state);
     // Queued until the dispatcher runs with a registered handler.
@@ -69,6 +75,7 @@ private:
     std::condition_variable changed;
     bool denied = false;
     bool started = false;
+    bool managerRunning = true;
     bool managerOpen = false;
     bool serviceMainDone = false;
     bool wrongThread = false;

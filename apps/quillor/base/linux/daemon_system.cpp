@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -66,6 +67,28 @@ bool isPrivateDir(const std::string& dir, std::string& error) {
     }
     if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         error = dir + " is not a directory owned by user " + std::to_string(::geteuid()) + " and writable by it alone";
+        return false;
+    }
+    return true;
+}
+
+// A file that steers this process must be one another user cannot have
+// written: its owner this user or root, and writable by its owner alone.
+bool isTrustedOwner(const struct stat& st, std::string& error) {
+    const uid_t self = ::geteuid();
+    if (st.st_uid != self && st.st_uid != 0) {
+        error = "belongs to user " + std::to_string(st.st_uid) +
+                (self == 0 ? ", and root obeys only a file of root's"
+                           : ", neither to you (user " + std::to_string(self) + ") nor to root") +
+                ": another user could have written it (" +
+                (self == 0 ? "give it to root with chown" : "copy it to a file of your own") + ", or remove it)";
+        return false;
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        error = std::string("can be written by ") + ((st.st_mode & S_IWOTH) != 0 ? "every user" : "its group") +
+                " (mode " + mode + "): another user could change it (take that right away with chmod go-w)";
         return false;
     }
     return true;
@@ -161,19 +184,22 @@ void DaemonSystem::unblockStopSignals() {
     ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-bool DaemonSystem::readRegularFile(const std::string& path, size_t maxBytes, std::string& content, std::string& error) {
+bool DaemonSystem::readTrustedFile(const std::string& path, size_t maxBytes, std::string& content, std::string& error) {
     content.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         error = std::string("cannot be opened: ") + std::strerror(errno);
         return false;
     }
+    // What is checked is what is read: the open file, not the name again.
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
     if (!ok) {
         error = std::string("cannot be inspected: ") + std::strerror(errno);
     } else if (!S_ISREG(st.st_mode)) {
         error = "is not a regular file";
+        ok = false;
+    } else if (!isTrustedOwner(st, error)) {
         ok = false;
     } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
         error = "is larger than " + std::to_string(maxBytes) + " bytes (" + std::to_string(st.st_size) + ")";
