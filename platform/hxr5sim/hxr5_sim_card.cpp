@@ -353,6 +353,33 @@ uint32_t HXR5SimCard::EndCopy(HXR5SimFifo& fifo, bool put, uint32_t count, uint3
     return 0;
 }
 
+// A block's mark in the ring goes on every way out of its copy: a copy
+// that throws (a caller's callback that cannot allocate) ends as one that
+// failed, so its mark does not close the FIFO to everybody.
+class HXR5SimCard::CopyMark {
+public:
+    CopyMark(HXR5SimCard& card, HXR5SimFifo& fifo, bool put, uint32_t count)
+        : card(card), fifo(fifo), put(put), count(count) {}
+    ~CopyMark() {
+        if (!ended)
+            card.EndCopy(fifo, put, count, ECANCELED);
+    }
+    CopyMark(const CopyMark&) = delete;
+    CopyMark& operator=(const CopyMark&) = delete;
+
+    uint32_t End(uint32_t copyError) {
+        ended = true;
+        return card.EndCopy(fifo, put, count, copyError);
+    }
+
+private:
+    HXR5SimCard& card;
+    HXR5SimFifo& fifo;
+    const bool put;
+    const uint32_t count;
+    bool ended = false;
+};
+
 uint32_t HXR5SimCard::PutWordsFrom(bool toCard, uint32_t count, int64_t timeoutNs,
                                    const std::function<uint32_t(const HXR5SimFifo::Runs&)>& fill) {
     HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
@@ -363,7 +390,8 @@ uint32_t HXR5SimCard::PutWordsFrom(bool toCard, uint32_t count, int64_t timeoutN
             Await(fifo, false, timeoutNs, [&]() -> uint32_t { return fifo.BeginPut(count, runs) ? 0 : kAgain; }))
         return error;
     // The copy runs without the lock: only this put writes behind the tail.
-    return EndCopy(fifo, true, count, fill(runs));
+    CopyMark mark(*this, fifo, true, count);
+    return mark.End(fill(runs));
 }
 
 uint32_t HXR5SimCard::PutWords(bool toCard, const uint32_t* words, uint32_t count, int64_t timeoutNs) {
@@ -388,7 +416,8 @@ uint32_t HXR5SimCard::TakeBlock(bool toCard, int64_t timeoutNs, const std::funct
         }))
         return error;
     // The copy runs without the lock: only this take reads from the head.
-    return EndCopy(fifo, false, count, accept(runs, count));
+    CopyMark mark(*this, fifo, false, count);
+    return mark.End(accept(runs, count));
 }
 
 namespace {

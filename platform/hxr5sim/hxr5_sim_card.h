@@ -173,6 +173,8 @@ private:
     // Ends a put's or take's copy under the lock: the block counts when the
     // copy did (copyError 0) and the card is still whole and present.
     uint32_t EndCopy(HXR5SimFifo& fifo, bool put, uint32_t count, uint32_t copyError);
+    // Ends a copy on every way out of it (see hxr5_sim_card.cpp).
+    class CopyMark;
     // The block measure names (its word count, under the lock; kAgain to wait
     // for words), handed to accept without the lock and taken when it returns 0.
     uint32_t TakeBlock(bool toCard, int64_t timeoutNs, const std::function<uint32_t(uint32_t& count)>& measure,
