@@ -187,7 +187,15 @@ int HXR5SimBus::AddCard(const HXR5SimProfile::Options& options, int slot, Member
         result = HXR5SimCard::Create(objectName, uid, spec, card);
     }
     if (result != 0) {
-        error = "cannot make the card's shared object " + objectName + ": " + std::strerror(result);
+        error = "cannot make the card's shared object " + objectName + ": ";
+        if (result == ENOSPC)
+            error += "/dev/shm has no room for its " +
+                     std::to_string((HXR5SimCard::ObjectBytes(spec) + (1 << 20) - 1) >> 20) + " MiB (" +
+                     std::strerror(result) + ")";
+        else if (result == EOVERFLOW)
+            error += "the profile's registers do not fit its register table";
+        else
+            error += std::strerror(result);
         if (const std::string owner = HXR5SimSharedObject::OwnerOf(objectName); result == EEXIST && !owner.empty())
             error += " (the name is taken by " + owner + ")";
         return result;

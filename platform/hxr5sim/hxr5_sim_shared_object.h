@@ -25,8 +25,10 @@ public:
     static bool IsValidName(const std::string& name);
 
     // 0 or the system's error number (EEXIST when the name is taken, EACCES
-    // when an existing block is not safely this user's). The new block is
-    // zero-filled.
+    // when an existing block is not safely this user's, ENOSPC when the
+    // system's shared memory has no room for all of it). The new block is
+    // zero-filled, and all of its memory is had at once, so that no access
+    // to it can fail later for want of room.
     int Create(const std::string& name, uint64_t size);
     int Open(const std::string& name);
     // Removes the name; processes that have the block mapped keep it.

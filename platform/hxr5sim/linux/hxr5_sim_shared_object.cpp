@@ -65,9 +65,12 @@ int HXR5SimSharedObject::Create(const std::string& name, uint64_t bytes) {
         return error;
     }
     // The umask may have taken bits away, never added them; set exactly.
-    int error = 0;
-    if (fchmod(fd, kOwnerOnly) != 0 || ftruncate(fd, static_cast<off_t>(bytes)) != 0)
-        error = errno;
+    int error = fchmod(fd, kOwnerOnly) == 0 ? 0 : errno;
+    // Every page is had now: a file system that is full refuses the object
+    // here (ENOSPC), instead of a page touched later that cannot be had,
+    // which would look like an object cut short under its users.
+    if (error == 0)
+        error = posix_fallocate(fd, 0, static_cast<off_t>(bytes));
     if (error == 0)
         error = Map();
     if (error != 0) {
