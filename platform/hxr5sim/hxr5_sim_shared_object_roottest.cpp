@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -52,13 +51,19 @@ TEST(HXR5SimSharedObjectRootTest, AFullShmRefusesACardWhenItIsMade) {
     // 16 MiB: a card of the default size (32 MiB of frame memory, 32 MiB of
     // flash) does not fit; one of 64 KiB each does, and is whole.
     const std::string tool = std::string("'") + HXR5SIM_EXE + "' --bus full";
-    const ShellResult r = InSmallShm("16m", tool + " create; echo \"default: $?\"\n" +
-                                                "echo \"objects: $(ls -A /dev/shm | wc -l)\"\n" + tool +
-                                                " push 0 1 2 3; echo \"push: $?\"\n" + tool +
-                                                " create --frame-memory 65536 --flash-size 65536; echo \"small: $?\"\n" +
-                                                tool + " push 0 0xAB 0xCD && " + tool + " reg read 0 0x100002\n" + tool +
-                                                " create --frame-memory 16777216 --flash-size 65536; echo \"large: $?\"\n" + tool +
-                                                " list | wc -l\n");
+    const std::string lines[] = {
+        tool + " create; echo \"default: $?\"",
+        "echo \"objects: $(ls -A /dev/shm | wc -l)\"",
+        tool + " push 0 1 2 3; echo \"push: $?\"",
+        tool + " create --frame-memory 65536 --flash-size 65536; echo \"small: $?\"",
+        tool + " push 0 0xAB 0xCD && " + tool + " reg read 0 0x100002",
+        tool + " create --frame-memory 16777216 --flash-size 65536; echo \"large: $?\"",
+        tool + " list | wc -l",
+    };
+    std::string script;
+    for (const std::string& line : lines)
+        script += line + "\n";
+    const ShellResult r = InSmallShm("16m", script);
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("hxr5sim: cannot create the card: cannot make the card's shared object zokhxr5sim.full.card-"),
               std::string::npos)
