@@ -37,6 +37,11 @@ public:
     static std::vector<std::string> List(const std::string& prefix);
     // The access bits of a named block (for checks), or -1.
     static int Mode(const std::string& name);
+    // The size of a named block, or -1 when there is none.
+    static int64_t SizeOf(const std::string& name);
+    // Whether a named block is one that Open takes: this user's and closed
+    // to everybody else (false when there is none).
+    static bool IsSafelyMine(const std::string& name);
     // Who owns a named block ("user NAME (uid N)", or "uid N" for an id with
     // no name), for messages about a name someone else took; empty when none.
     static std::string OwnerOf(const std::string& name);

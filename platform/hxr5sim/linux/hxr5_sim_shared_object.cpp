@@ -18,9 +18,13 @@ constexpr mode_t kOwnerOnly = 0600;
 
 std::string PosixName(const std::string& name) { return "/" + name; }
 
+bool SafelyMine(const struct stat& st) {
+    return st.st_uid == geteuid() && (st.st_mode & 0077) == 0 && S_ISREG(st.st_mode);
+}
+
 bool SafelyMine(int fd) {
     struct stat st = {};
-    return fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 0077) == 0 && S_ISREG(st.st_mode);
+    return fstat(fd, &st) == 0 && SafelyMine(st);
 }
 
 }  // namespace
@@ -160,6 +164,22 @@ int HXR5SimSharedObject::Mode(const std::string& name) {
     if (stat(("/dev/shm/" + name).c_str(), &st) != 0)
         return -1;
     return static_cast<int>(st.st_mode & 07777);
+}
+
+int64_t HXR5SimSharedObject::SizeOf(const std::string& name) {
+    if (!IsValidName(name))
+        return -1;
+    struct stat st = {};
+    if (lstat(("/dev/shm/" + name).c_str(), &st) != 0)
+        return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool HXR5SimSharedObject::IsSafelyMine(const std::string& name) {
+    if (!IsValidName(name))
+        return false;
+    struct stat st = {};
+    return lstat(("/dev/shm/" + name).c_str(), &st) == 0 && SafelyMine(st);
 }
 
 std::string HXR5SimSharedObject::OwnerOf(const std::string& name) {
