@@ -49,23 +49,22 @@ int SpinLock(pthread_mutex_t* mutex) {
     return EBUSY;
 }
 
-// Takes the lock by a deadline of the steady clock.
+// Takes the lock by a deadline of the steady clock. ThreadSanitizer (of
+// g++ 12) has no interceptor for this call, only for the timed lock that
+// counts in the wall clock; it is told of the call through its annotations,
+// as of a try-lock that takes the lock or fails, so that the call it checks
+// is the one that runs without it.
 int TimedLock(pthread_mutex_t* mutex, int64_t deadline) {
-#ifdef HXR5SIM_THREAD_SANITIZER
-    // ThreadSanitizer (of g++ 12) follows only the timed lock that counts in
-    // the wall clock: waits of at most 100 ms of it, until the steady deadline.
-    constexpr int64_t kSliceNs = 100000000;
-    for (;;) {
-        const int64_t left = deadline - Now(CLOCK_MONOTONIC);
-        const timespec until = At(Now(CLOCK_REALTIME) + (left < 0 ? 0 : left < kSliceNs ? left : kSliceNs));
-        const int error = pthread_mutex_timedlock(mutex, &until);
-        if (error != ETIMEDOUT || left <= 0)
-            return error;
-    }
-#else
     const timespec until = At(deadline);
-    return pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &until);
+#ifdef HXR5SIM_THREAD_SANITIZER
+    __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
 #endif
+    const int error = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &until);
+#ifdef HXR5SIM_THREAD_SANITIZER
+    const bool taken = error == 0 || error == EOWNERDEAD;
+    __tsan_mutex_post_lock(mutex, __tsan_mutex_try_lock | (taken ? 0 : __tsan_mutex_try_lock_failed), 0);
+#endif
+    return error;
 }
 
 // The locks this thread holds that it took while their page was there: a
@@ -122,14 +121,6 @@ int HXR5SimMutex::LockWithin(HXR5SimMutexStorage& storage, uint32_t milliseconds
         do
             error = TimedLock(Mutex(storage), deadline);
         while (error == EINTR);
-#ifdef HXR5SIM_THREAD_SANITIZER
-        if (error == EOWNERDEAD) {
-            // The sanitizer records a timed lock only when it answers 0; it is
-            // told of this one so that the unlock matches.
-            __tsan_mutex_pre_lock(Mutex(storage), 0);
-            __tsan_mutex_post_lock(Mutex(storage), 0, 0);
-        }
-#endif
     }
     if (error == EOWNERDEAD)
         pthread_mutex_consistent(Mutex(storage));
