@@ -254,6 +254,26 @@ int HXR5SimMapping::Unmap(uint64_t address, uint64_t length) {
 
 namespace {
 
+// Runs f on the live view that holds address, the view taken meanwhile; false
+// when no view holds it.
+template <typename F>
+bool AtViewOf(uint64_t address, F f) {
+    const uint32_t used = gUsed.load(std::memory_order_acquire);
+    for (uint32_t i = 0; i < used; ++i) {
+        View& v = gViews[i];
+        if (!v.live.load(std::memory_order_acquire) || !Contains(v, address))
+            continue;
+        Take(v);
+        const bool holds = v.live.load() && Contains(v, address);
+        if (holds)
+            f(v);
+        Release(v);
+        if (holds)
+            return true;
+    }
+    return false;
+}
+
 // The page-aligned stretch [from, to) of a view that `length` bytes at
 // `address` (inside it) take.
 void PagesOf(const View& v, uint64_t address, uint64_t length, uint64_t& from, uint64_t& to) {
@@ -268,50 +288,32 @@ void PagesOf(const View& v, uint64_t address, uint64_t length, uint64_t& from, u
 bool HXR5SimMapping::IsLost(uint64_t address, uint64_t length) {
     if (gDamaged.load(std::memory_order_acquire) == 0)
         return false;
-    const uint32_t used = gUsed.load(std::memory_order_acquire);
-    for (uint32_t i = 0; i < used; ++i) {
-        View& v = gViews[i];
-        if (!v.live.load(std::memory_order_acquire) || !Contains(v, address))
-            continue;
-        Take(v);
-        bool lost = false;
-        if (v.live.load() && Contains(v, address)) {
-            uint64_t from = 0;
-            uint64_t to = 0;
-            PagesOf(v, address, length, from, to);
-            lost = v.zeroFrom.load() < to;
-        }
-        Release(v);
-        return lost;
-    }
-    return false;
+    bool lost = false;
+    AtViewOf(address, [&](View& v) {
+        uint64_t from = 0;
+        uint64_t to = 0;
+        PagesOf(v, address, length, from, to);
+        lost = v.zeroFrom.load() < to;
+    });
+    return lost;
 }
 
 void HXR5SimMapping::KeepIfLost(uint64_t address, uint64_t length) {
     if (gDamaged.load(std::memory_order_acquire) == 0)
         return;
-    const uint32_t used = gUsed.load(std::memory_order_acquire);
-    for (uint32_t i = 0; i < used; ++i) {
-        View& v = gViews[i];
-        if (!v.live.load(std::memory_order_acquire) || !Contains(v, address))
-            continue;
-        Take(v);
-        if (v.live.load() && Contains(v, address)) {
-            uint64_t from = 0;
-            uint64_t to = 0;
-            PagesOf(v, address, length, from, to);
-            // Only zero pages are kept: the object's own pages go with the view.
-            const uint64_t zeroFrom = v.zeroFrom.load();
-            if (zeroFrom < to) {
-                const uint64_t lost = std::max(from, zeroFrom);
-                const bool none = v.keepFrom.load() >= v.keepTo.load();
-                v.keepFrom.store(none ? lost : std::min(v.keepFrom.load(), lost));
-                v.keepTo.store(none ? to : std::max(v.keepTo.load(), to));
-            }
-        }
-        Release(v);
-        return;
-    }
+    AtViewOf(address, [&](View& v) {
+        uint64_t from = 0;
+        uint64_t to = 0;
+        PagesOf(v, address, length, from, to);
+        // Only zero pages are kept: the object's own pages go with the view.
+        const uint64_t zeroFrom = v.zeroFrom.load();
+        if (zeroFrom >= to)
+            return;
+        const uint64_t lost = std::max(from, zeroFrom);
+        const bool none = v.keepFrom.load() >= v.keepTo.load();
+        v.keepFrom.store(none ? lost : std::min(v.keepFrom.load(), lost));
+        v.keepTo.store(none ? to : std::max(v.keepTo.load(), to));
+    });
 }
 
 bool HXR5SimMapping::IsDamaged(uint64_t address) {
