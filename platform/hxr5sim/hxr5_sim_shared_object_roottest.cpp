@@ -4,40 +4,28 @@
 // its own, over a small tmpfs of its own at /dev/shm. Needs root and the
 // unshare tool; skips otherwise.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include "hxr5_sim_test_support.h"
+
 namespace {
 
-// The lines a shell prints, run in a mount namespace of its own whose
-// /dev/shm is a tmpfs of `size`; the exit code 99 when that could not be set up.
-struct ShellResult {
-    int exitCode = -1;
-    std::string out;
-};
-
-ShellResult InSmallShm(const std::string& size, const std::string& lines) {
+// What a shell script writes (standard output and error) and its exit
+// code, run in a mount namespace of its own whose /dev/shm is a tmpfs of
+// `size`; exit code 99 when that could not be set up.
+HXR5SimToolResult InSmallShm(const std::string& size, const std::string& lines) {
     const std::string script = "mount --make-rprivate / && mount -t tmpfs -o size=" + size +
                                ",mode=1777 hxr5sim-test /dev/shm || exit 99\n" + lines;
     const std::string path = "/tmp/hxr5sim-small-shm-" + std::to_string(::getpid()) + ".sh";
-    ShellResult result;
     FILE* file = std::fopen(path.c_str(), "w");
     if (!file)
-        return result;
+        return {};
     std::fputs(script.c_str(), file);
     std::fclose(file);
-    FILE* pipe = ::popen(("timeout -k 5 60 unshare -m sh " + path + " 2>&1").c_str(), "r");
-    if (pipe) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            result.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    const HXR5SimToolResult result = HXR5SimRunShell("timeout -k 5 60 unshare -m sh " + path + " 2>&1");
     std::remove(path.c_str());
     return result;
 }
@@ -63,7 +51,7 @@ TEST(HXR5SimSharedObjectRootTest, AFullShmRefusesACardWhenItIsMade) {
     std::string script;
     for (const std::string& line : lines)
         script += line + "\n";
-    const ShellResult r = InSmallShm("16m", script);
+    const HXR5SimToolResult r = InSmallShm("16m", script);
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("hxr5sim: cannot create the card: cannot make the card's shared object zokhxr5sim.full.card-"),
               std::string::npos)

@@ -88,51 +88,66 @@ void ClearDamaged(View& v) {
         gDamaged.fetch_sub(1);
 }
 
-// For a fault at `address` in a watched view: its pages from the fault's page
-// on become private zero pages and the views of its object are marked
-// damaged. False when the address is in no view, or the pages could not be
-// replaced (the access would only fault again).
-bool TakeOver(uint64_t address) {
+// Runs f on the live view that holds address, the view taken meanwhile; false
+// when no view holds it.
+template <typename F>
+bool AtViewOf(uint64_t address, F f) {
     const uint32_t used = gUsed.load(std::memory_order_acquire);
     for (uint32_t i = 0; i < used; ++i) {
         View& v = gViews[i];
         if (!v.live.load(std::memory_order_acquire) || !Contains(v, address))
             continue;
         Take(v);
-        if (!v.live.load() || !Contains(v, address)) {
-            Release(v);
-            continue;
-        }
-        const uint64_t start = v.start.load();
-        const uint64_t at = (address - start) / gPageBytes * gPageBytes;
-        const uint64_t zeroFrom = v.zeroFrom.load();
-        bool replaced = true;
-        // Pages another thread's fault replaced already stay as they are.
-        if (at < zeroFrom) {
-            replaced = ZeroPages(start + at, zeroFrom - at);
-            if (replaced)
-                v.zeroFrom.store(at);
-        }
-        const uint64_t device = v.device.load();
-        const uint64_t inode = v.inode.load();
-        if (replaced)
-            MarkDamaged(v);
+        const bool holds = v.live.load() && Contains(v, address);
+        if (holds)
+            f(v);
         Release(v);
-        if (!replaced)
-            return false;
-        // One view at a time: two faults in views of one object never wait on each other.
-        for (uint32_t j = 0; j < used && inode != 0; ++j) {
-            View& other = gViews[j];
-            if (j == i || !other.live.load(std::memory_order_acquire))
-                continue;
-            Take(other);
-            if (other.live.load() && other.device.load() == device && other.inode.load() == inode)
-                MarkDamaged(other);
-            Release(other);
-        }
-        return true;
+        if (holds)
+            return true;
     }
     return false;
+}
+
+// For a fault at `address` in a watched view: its pages from the fault's page
+// on become private zero pages and the views of its object are marked
+// damaged. False when the address is in no view, or the pages could not be
+// replaced (the access would only fault again).
+bool TakeOver(uint64_t address) {
+    const View* faulted = nullptr;
+    bool replaced = true;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    if (!AtViewOf(address, [&](View& v) {
+            faulted = &v;
+            const uint64_t start = v.start.load();
+            const uint64_t at = (address - start) / gPageBytes * gPageBytes;
+            const uint64_t zeroFrom = v.zeroFrom.load();
+            // Pages another thread's fault replaced already stay as they are.
+            if (at < zeroFrom) {
+                replaced = ZeroPages(start + at, zeroFrom - at);
+                if (replaced)
+                    v.zeroFrom.store(at);
+            }
+            device = v.device.load();
+            inode = v.inode.load();
+            if (replaced)
+                MarkDamaged(v);
+        }))
+        return false;
+    if (!replaced)
+        return false;
+    // One view at a time: two faults in views of one object never wait on each other.
+    const uint32_t used = gUsed.load(std::memory_order_acquire);
+    for (uint32_t j = 0; j < used && inode != 0; ++j) {
+        View& other = gViews[j];
+        if (&other == faulted || !other.live.load(std::memory_order_acquire))
+            continue;
+        Take(other);
+        if (other.live.load() && other.device.load() == device && other.inode.load() == inode)
+            MarkDamaged(other);
+        Release(other);
+    }
+    return true;
 }
 
 // What would have happened without this handler: the handler before it, or
@@ -253,26 +268,6 @@ int HXR5SimMapping::Unmap(uint64_t address, uint64_t length) {
 }
 
 namespace {
-
-// Runs f on the live view that holds address, the view taken meanwhile; false
-// when no view holds it.
-template <typename F>
-bool AtViewOf(uint64_t address, F f) {
-    const uint32_t used = gUsed.load(std::memory_order_acquire);
-    for (uint32_t i = 0; i < used; ++i) {
-        View& v = gViews[i];
-        if (!v.live.load(std::memory_order_acquire) || !Contains(v, address))
-            continue;
-        Take(v);
-        const bool holds = v.live.load() && Contains(v, address);
-        if (holds)
-            f(v);
-        Release(v);
-        if (holds)
-            return true;
-    }
-    return false;
-}
 
 // The page-aligned stretch [from, to) of a view that `length` bytes at
 // `address` (inside it) take.

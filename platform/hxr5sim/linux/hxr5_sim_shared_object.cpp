@@ -27,6 +27,12 @@ bool SafelyMine(int fd) {
     return fstat(fd, &st) == 0 && SafelyMine(st);
 }
 
+// The status of a named block itself (a link is not followed); false when
+// there is none.
+bool StatOf(const std::string& name, struct stat& st) {
+    return HXR5SimSharedObject::IsValidName(name) && lstat(("/dev/shm/" + name).c_str(), &st) == 0;
+}
+
 }  // namespace
 
 HXR5SimSharedObject::~HXR5SimSharedObject() { Close(); }
@@ -167,26 +173,18 @@ int HXR5SimSharedObject::Mode(const std::string& name) {
 }
 
 int64_t HXR5SimSharedObject::SizeOf(const std::string& name) {
-    if (!IsValidName(name))
-        return -1;
     struct stat st = {};
-    if (lstat(("/dev/shm/" + name).c_str(), &st) != 0)
-        return -1;
-    return static_cast<int64_t>(st.st_size);
+    return StatOf(name, st) ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 bool HXR5SimSharedObject::IsSafelyMine(const std::string& name) {
-    if (!IsValidName(name))
-        return false;
     struct stat st = {};
-    return lstat(("/dev/shm/" + name).c_str(), &st) == 0 && SafelyMine(st);
+    return StatOf(name, st) && SafelyMine(st);
 }
 
 std::string HXR5SimSharedObject::OwnerOf(const std::string& name) {
-    if (!IsValidName(name))
-        return "";
     struct stat st = {};
-    if (lstat(("/dev/shm/" + name).c_str(), &st) != 0)
+    if (!StatOf(name, st))
         return "";
     std::string owner = "uid " + std::to_string(st.st_uid);
     passwd entry = {};
