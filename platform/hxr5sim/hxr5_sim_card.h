@@ -98,12 +98,14 @@ public:
     // words are copied without the card's lock.
     uint32_t PutWords(bool toCard, const uint32_t* words, uint32_t count, int64_t timeoutNs);
     // The same with the words copied in by fill, straight into the ring's
-    // runs (without the lock); a failure of fill puts nothing and is the result.
+    // runs (without the lock); a failure of fill puts nothing and is the
+    // result, and a fill that throws puts nothing either (the FIFO stays open
+    // to the next put).
     uint32_t PutWordsFrom(bool toCard, uint32_t count, int64_t timeoutNs,
                           const std::function<uint32_t(const HXR5SimFifo::Runs&)>& fill);
     // Waits until count words are there, hands them to accept (without the
     // lock) and takes them only when accept returns 0; errors as PutWords, or
-    // accept's own.
+    // accept's own. An accept that throws takes nothing.
     uint32_t TakeWords(bool toCard, uint32_t count, int64_t timeoutNs,
                        const std::function<uint32_t(const uint32_t* words)>& accept);
     // The same with the words as they lie in the ring's runs.
