@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <new>
 #include <thread>
 
 #include "zok_wait_test_support.h"
