@@ -338,9 +338,13 @@ TEST(HXR5SimProcessTest, SquattedCardNamesStopNoCreate) {
     std::vector<HXR5SimSharedObject> squatted(40);
     for (size_t uid = 1; uid <= squatted.size(); ++uid)
         ASSERT_EQ(squatted[uid - 1].Create(prefix + "card-" + std::to_string(uid), 4096), 0);
+    // Small cards: only their names count here, and each has all its memory.
+    HXR5SimProfile::Options small;
+    small.frameMemorySize = 65536;
+    small.flashSize = 65536;
     std::vector<std::string> names;
     for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(bus.Add(), i) << bus.error;
+        ASSERT_EQ(bus.Add(small), i) << bus.error;
         names.push_back(bus.bus->Members().back().objectName);
     }
     for (size_t i = 0; i < names.size(); ++i) {
@@ -349,7 +353,7 @@ TEST(HXR5SimProcessTest, SquattedCardNamesStopNoCreate) {
         EXPECT_GE(names[i].size(), form.size() + 8) << "a random part of at least 8 digits";
     }
     HXR5SimTestBus again;
-    ASSERT_EQ(again.Add(), 0) << again.error;
+    ASSERT_EQ(again.Add(small), 0) << again.error;
     EXPECT_NE(again.bus->Members().at(0).objectName.substr(again.name.size()), names[0].substr(bus.name.size()))
         << "the first card of two buses is named apart";
 
@@ -399,9 +403,17 @@ TEST(HXR5SimProcessTest, ToolRefusesBadUsage) {
 // was not or only in part, 2 for a command line that does not read.
 TEST(HXR5SimProcessTest, ToolExitCodeSaysWhetherAllWasDone) {
     HXR5SimTestBus bus;
-    // Up to 4 GiB of frame memory, as the help says (pages are used as touched).
-    const HXR5SimToolResult large = HXR5SimRunTool(bus.name, "create --frame-memory 4294967296");
-    ASSERT_EQ(large.exitCode, 0) << large.out;
+    // A card has all its memory when it is made: the largest frame memory
+    // (4 GiB, as the help says) is the profile's to accept, and the tool's
+    // create of a card of its own size is what counts here.
+    HXR5SimProfile::Options largest;
+    largest.frameMemorySize = 4ull << 30;
+    HXR5SimCardSpec spec;
+    std::string reason;
+    EXPECT_TRUE(HXR5SimProfile::Build(largest, spec, reason)) << reason;
+    EXPECT_EQ(spec.frameMemorySize, 4ull << 30);
+    const HXR5SimToolResult created = HXR5SimRunTool(bus.name, "create");
+    ASSERT_EQ(created.exitCode, 0) << created.out;
     const struct {
         const char* arguments;
         int exitCode;
