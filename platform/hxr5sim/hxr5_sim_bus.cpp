@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "hxr5_sim_errors.h"
 #include "hxr5_sim_mutex.h"
 
 namespace {
@@ -78,10 +79,13 @@ int HXR5SimBus::Open(const std::string& bus, bool create, std::unique_ptr<HXR5Si
             out.reset(new HXR5SimBus(bus, std::move(object)));
             return 0;
         }
+        // A bus object with no bytes at all, or fewer than its record: one cut short.
+        if (error == EINVAL)
+            return kDamaged;
         if (error != 0)
             return error;
         if (object.Size() < sizeof(HXR5SimBusShared))
-            return ENODEV;
+            return kDamaged;
         auto* s = static_cast<HXR5SimBusShared*>(object.Address());
         const auto deadline = std::chrono::steady_clock::now() + kSetUpWait;
         while (s->magic.load() != kHXR5SimBusMagic && std::chrono::steady_clock::now() < deadline)
@@ -136,12 +140,11 @@ int HXR5SimBus::AddCard(const HXR5SimProfile::Options& options, int slot, Member
     HXR5SimBusShared& bus = Shared();
     HXR5SimMutexGuard guard(bus.lock);
     if (!guard.Held()) {
-        error = "the bus's lock was not free within " + std::to_string(HXR5SimMutex::kWaitMs) +
-                " ms (its holder stopped, or the lock is broken)";
+        error = HXR5SimErrors::BusText(name, guard.Error());
         return static_cast<int>(guard.Error());
     }
     if (object.IsDamaged()) {
-        error = "the bus's shared object is damaged";
+        error = HXR5SimErrors::BusText(name, kDamaged);
         return kDamaged;
     }
     if (bus.destroyed.load() != 0) {
@@ -187,7 +190,15 @@ int HXR5SimBus::AddCard(const HXR5SimProfile::Options& options, int slot, Member
         result = HXR5SimCard::Create(objectName, uid, spec, card);
     }
     if (result != 0) {
-        error = "cannot make the card's shared object " + objectName + ": " + std::strerror(result);
+        error = "cannot make the card's shared object " + objectName + ": ";
+        if (result == ENOSPC)
+            error += "/dev/shm has no room for its " +
+                     std::to_string((HXR5SimCard::ObjectBytes(spec) + (1 << 20) - 1) >> 20) + " MiB (" +
+                     std::strerror(result) + ")";
+        else if (result == EOVERFLOW)
+            error += "the profile's registers do not fit its register table";
+        else
+            error += std::strerror(result);
         if (const std::string owner = HXR5SimSharedObject::OwnerOf(objectName); result == EEXIST && !owner.empty())
             error += " (the name is taken by " + owner + ")";
         return result;
@@ -203,7 +214,7 @@ int HXR5SimBus::AddCard(const HXR5SimProfile::Options& options, int slot, Member
     // A slot written on lost pages holds nobody's card: it goes again.
     if (object.IsDamaged()) {
         HXR5SimSharedObject::Remove(objectName);
-        error = "the bus's shared object is damaged";
+        error = HXR5SimErrors::BusText(name, kDamaged);
         return kDamaged;
     }
     bus.generation.fetch_add(1);

@@ -31,7 +31,9 @@ public:
     static std::string DefaultName();
 
     // Maps the bus; with create, makes it when it does not exist. 0, ENOENT
-    // (no such bus), EINVAL (bad name) or another error number.
+    // (no such bus), EINVAL (bad name), kDamaged (its object is shorter than
+    // its record), EACCES (its object is not safely this user's), ENOSPC (no
+    // room to make it) or another error number.
     static int Open(const std::string& bus, bool create, std::unique_ptr<HXR5SimBus>& out);
 
     struct Member {

@@ -70,36 +70,62 @@ uint64_t HXR5SimCard::NowNs() {
             .count());
 }
 
+namespace {
+
+// Where each part of a card lies in its object, and the object's size.
+struct Layout {
+    uint64_t denseValues = 0;
+    uint64_t denseReadOnly = 0;
+    uint64_t denseHooks = 0;
+    uint64_t sparse = 0;
+    uint64_t toCardWords = 0;
+    uint64_t toHostWords = 0;
+    uint64_t trace = 0;
+    uint64_t lutMemory = 0;
+    uint64_t flash = 0;
+    uint64_t frameMemory = 0;
+    uint64_t bytes = 0;
+};
+
+Layout LayoutOf(const HXR5SimCardSpec& spec) {
+    Layout l;
+    uint64_t at = Align(sizeof(HXR5SimCardShared), kPage);
+    l.denseValues = at;
+    at += HXR5SimRegisterFile::DenseValueBytes();
+    l.denseReadOnly = at;
+    at += HXR5SimRegisterFile::DenseValueBytes();
+    l.denseHooks = at;
+    at = Align(at + HXR5SimRegisterFile::DenseHookBytes(), 16);
+    l.sparse = at;
+    at += HXR5SimRegisterFile::SparseBytes(spec.sparseCapacity);
+    l.toCardWords = at;
+    at = Align(at + uint64_t(spec.fifoDepth) * 4, 8);
+    l.toHostWords = at;
+    at = Align(at + uint64_t(spec.fifoDepth) * 4, 8);
+    l.trace = at;
+    at = Align(at + uint64_t(spec.traceCapacity) * sizeof(HXR5SimTraceEntry), kPage);
+    l.lutMemory = at;
+    at = Align(at + HXR5SimLutMemory::Bytes(), kPage);
+    l.flash = at;
+    at += spec.flashSize;
+    l.frameMemory = at;
+    at += spec.frameMemorySize;
+    l.bytes = at;
+    return l;
+}
+
+}  // namespace
+
+uint64_t HXR5SimCard::ObjectBytes(const HXR5SimCardSpec& spec) { return LayoutOf(spec).bytes; }
+
 int HXR5SimCard::Create(const std::string& objectName, uint64_t uid, const HXR5SimCardSpec& spec,
                         std::shared_ptr<HXR5SimCard>& card) {
     if (spec.fifoDepth == 0 || spec.sparseCapacity == 0 || (spec.sparseCapacity & (spec.sparseCapacity - 1)) != 0 ||
         spec.traceCapacity == 0 || spec.flashSize % kPage != 0 || spec.frameMemorySize % kPage != 0)
         return EINVAL;
-    // Where each part lies in the object.
-    uint64_t at = Align(sizeof(HXR5SimCardShared), kPage);
-    const uint64_t denseValues = at;
-    at += HXR5SimRegisterFile::DenseValueBytes();
-    const uint64_t denseReadOnly = at;
-    at += HXR5SimRegisterFile::DenseValueBytes();
-    const uint64_t denseHooks = at;
-    at = Align(at + HXR5SimRegisterFile::DenseHookBytes(), 16);
-    const uint64_t sparse = at;
-    at += HXR5SimRegisterFile::SparseBytes(spec.sparseCapacity);
-    const uint64_t toCardWords = at;
-    at = Align(at + uint64_t(spec.fifoDepth) * 4, 8);
-    const uint64_t toHostWords = at;
-    at = Align(at + uint64_t(spec.fifoDepth) * 4, 8);
-    const uint64_t trace = at;
-    at = Align(at + uint64_t(spec.traceCapacity) * sizeof(HXR5SimTraceEntry), kPage);
-    const uint64_t lutMemory = at;
-    at = Align(at + HXR5SimLutMemory::Bytes(), kPage);
-    const uint64_t flash = at;
-    at += spec.flashSize;
-    const uint64_t frameMemory = at;
-    at += spec.frameMemorySize;
-
+    const Layout l = LayoutOf(spec);
     HXR5SimSharedObject object;
-    int error = object.Create(objectName, at);
+    int error = object.Create(objectName, l.bytes);
     if (error != 0)
         return error;
     HXR5SimCardShared* s = new (object.Address()) HXR5SimCardShared();
@@ -109,28 +135,28 @@ int HXR5SimCard::Create(const std::string& objectName, uint64_t uid, const HXR5S
         return error;
     }
     s->layoutVersion = kHXR5SimLayoutVersion;
-    s->objectSize = at;
+    s->objectSize = l.bytes;
     s->cardUid = uid;
     s->createdNs = NowNs();
     s->traceEnabled = 1;
     s->profile = spec.profile;
-    s->denseValuesOffset = denseValues;
-    s->denseReadOnlyOffset = denseReadOnly;
-    s->denseHooksOffset = denseHooks;
-    s->sparseOffset = sparse;
+    s->denseValuesOffset = l.denseValues;
+    s->denseReadOnlyOffset = l.denseReadOnly;
+    s->denseHooksOffset = l.denseHooks;
+    s->sparseOffset = l.sparse;
     s->sparseCapacity = spec.sparseCapacity;
-    s->toCard.wordsOffset = toCardWords;
+    s->toCard.wordsOffset = l.toCardWords;
     s->toCard.depth = spec.fifoDepth;
-    s->toHost.wordsOffset = toHostWords;
+    s->toHost.wordsOffset = l.toHostWords;
     s->toHost.depth = spec.fifoDepth;
-    s->traceOffset = trace;
+    s->traceOffset = l.trace;
     s->traceCapacity = spec.traceCapacity;
     s->traceNext = 1;
-    s->flashOffset = flash;
+    s->flashOffset = l.flash;
     s->flashSize = spec.flashSize;
-    s->frameMemoryOffset = frameMemory;
+    s->frameMemoryOffset = l.frameMemory;
     s->frameMemorySize = spec.frameMemorySize;
-    s->lutMemoryOffset = lutMemory;
+    s->lutMemoryOffset = l.lutMemory;
     s->lutVersion = spec.lutVersion;
     s->lutCount = spec.lutCount;
     s->flash.busyReads = spec.flashBusyReads;
@@ -156,7 +182,7 @@ int HXR5SimCard::Create(const std::string& objectName, uint64_t uid, const HXR5S
         for (const HXR5SimRegisterSetting& r : spec.registers)
             if (!made->DefineRegisterLocked(r.number, r.value, r.readOnly, r.hook)) {
                 HXR5SimSharedObject::Remove(objectName);
-                return ENOSPC;
+                return EOVERFLOW;
             }
         for (const auto& [offset, bytes] : spec.flash) {
             if (offset > spec.flashSize || bytes.size() > spec.flashSize - offset) {
@@ -353,6 +379,33 @@ uint32_t HXR5SimCard::EndCopy(HXR5SimFifo& fifo, bool put, uint32_t count, uint3
     return 0;
 }
 
+// A block's mark in the ring goes on every way out of its copy: a copy
+// that throws (a caller's callback that cannot allocate) ends as one that
+// failed, so its mark does not close the FIFO to everybody.
+class HXR5SimCard::CopyMark {
+public:
+    CopyMark(HXR5SimCard& card, HXR5SimFifo& fifo, bool put, uint32_t count)
+        : card(card), fifo(fifo), put(put), count(count) {}
+    ~CopyMark() {
+        if (!ended)
+            card.EndCopy(fifo, put, count, ECANCELED);
+    }
+    CopyMark(const CopyMark&) = delete;
+    CopyMark& operator=(const CopyMark&) = delete;
+
+    uint32_t End(uint32_t copyError) {
+        ended = true;
+        return card.EndCopy(fifo, put, count, copyError);
+    }
+
+private:
+    HXR5SimCard& card;
+    HXR5SimFifo& fifo;
+    const bool put;
+    const uint32_t count;
+    bool ended = false;
+};
+
 uint32_t HXR5SimCard::PutWordsFrom(bool toCard, uint32_t count, int64_t timeoutNs,
                                    const std::function<uint32_t(const HXR5SimFifo::Runs&)>& fill) {
     HXR5SimFifo& fifo = toCard ? toCardFifo : toHostFifo;
@@ -363,7 +416,8 @@ uint32_t HXR5SimCard::PutWordsFrom(bool toCard, uint32_t count, int64_t timeoutN
             Await(fifo, false, timeoutNs, [&]() -> uint32_t { return fifo.BeginPut(count, runs) ? 0 : kAgain; }))
         return error;
     // The copy runs without the lock: only this put writes behind the tail.
-    return EndCopy(fifo, true, count, fill(runs));
+    CopyMark mark(*this, fifo, true, count);
+    return mark.End(fill(runs));
 }
 
 uint32_t HXR5SimCard::PutWords(bool toCard, const uint32_t* words, uint32_t count, int64_t timeoutNs) {
@@ -388,7 +442,8 @@ uint32_t HXR5SimCard::TakeBlock(bool toCard, int64_t timeoutNs, const std::funct
         }))
         return error;
     // The copy runs without the lock: only this take reads from the head.
-    return EndCopy(fifo, false, count, accept(runs, count));
+    CopyMark mark(*this, fifo, false, count);
+    return mark.End(accept(runs, count));
 }
 
 namespace {

@@ -26,10 +26,14 @@ public:
     HXR5SimCard(const HXR5SimCard&) = delete;
     HXR5SimCard& operator=(const HXR5SimCard&) = delete;
 
-    // Makes the card's shared object; 0 or an error number (EEXIST when the
-    // name is taken).
+    // Makes the card's shared object, all of its memory had at once; 0 or an
+    // error number (EEXIST when the name is taken, ENOSPC when the system's
+    // shared memory has no room for the object, EOVERFLOW when the spec's
+    // registers do not fit the register table).
     static int Create(const std::string& objectName, uint64_t uid, const HXR5SimCardSpec& spec,
                       std::shared_ptr<HXR5SimCard>& card);
+    // The size of the object a card of the spec needs.
+    static uint64_t ObjectBytes(const HXR5SimCardSpec& spec);
     // Maps an existing card; ENODEV for an object that is not a card of this
     // build's layout or not finished yet, EBADMSG for a damaged one (shorter
     // than its record, or a size or offset in it out of bounds).
@@ -94,12 +98,14 @@ public:
     // words are copied without the card's lock.
     uint32_t PutWords(bool toCard, const uint32_t* words, uint32_t count, int64_t timeoutNs);
     // The same with the words copied in by fill, straight into the ring's
-    // runs (without the lock); a failure of fill puts nothing and is the result.
+    // runs (without the lock); a failure of fill puts nothing and is the
+    // result, and a fill that throws puts nothing either (the FIFO stays open
+    // to the next put).
     uint32_t PutWordsFrom(bool toCard, uint32_t count, int64_t timeoutNs,
                           const std::function<uint32_t(const HXR5SimFifo::Runs&)>& fill);
     // Waits until count words are there, hands them to accept (without the
     // lock) and takes them only when accept returns 0; errors as PutWords, or
-    // accept's own.
+    // accept's own. An accept that throws takes nothing.
     uint32_t TakeWords(bool toCard, uint32_t count, int64_t timeoutNs,
                        const std::function<uint32_t(const uint32_t* words)>& accept);
     // The same with the words as they lie in the ring's runs.
@@ -173,6 +179,8 @@ private:
     // Ends a put's or take's copy under the lock: the block counts when the
     // copy did (copyError 0) and the card is still whole and present.
     uint32_t EndCopy(HXR5SimFifo& fifo, bool put, uint32_t count, uint32_t copyError);
+    // Ends a copy on every way out of it (see hxr5_sim_card.cpp).
+    class CopyMark;
     // The block measure names (its word count, under the lock; kAgain to wait
     // for words), handed to accept without the lock and taken when it returns 0.
     uint32_t TakeBlock(bool toCard, int64_t timeoutNs, const std::function<uint32_t(uint32_t& count)>& measure,

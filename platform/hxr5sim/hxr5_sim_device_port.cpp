@@ -6,6 +6,7 @@
 
 #include "hxr5_sim_bus.h"
 #include "hxr5_sim_driver.h"
+#include "hxr5_sim_errors.h"
 #include "hxr5_sim_process.h"
 
 HXR5SimDevicePort::HXR5SimDevicePort(const std::string& busName)
@@ -26,6 +27,8 @@ HXR5SimDevicePort::~HXR5SimDevicePort() {
     std::lock_guard<std::mutex> guard(watchersLock);
     watchers.clear();
 }
+
+std::string HXR5SimDevicePort::ErrorText(uint32_t error) const { return HXR5SimErrors::PortText(bus, error); }
 
 std::string HXR5SimDevicePort::DevicePath(const std::string& busName, uint32_t slot) {
     return "/hxr5sim/" + busName + "/" + std::to_string(slot);

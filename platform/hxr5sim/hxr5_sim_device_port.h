@@ -29,6 +29,12 @@ public:
     const std::string& Bus() const { return bus; }
     // "sim:<bus>", as the device port's selection names it.
     std::string GetName() const override { return "sim:" + bus; }
+    // The simulator's own texts where an error means something of its own: a
+    // card's object that is damaged (EBADMSG: "the card's shared object is
+    // damaged ..."), a lock not free in time (EDEADLK), and, when the bus's
+    // object is the cause, a bus object cut short (EBADMSG) or one that is not
+    // safely this user's (EACCES, naming its owner). The system's otherwise.
+    std::string ErrorText(uint32_t error) const override;
     // The device path of a slot: "/hxr5sim/<bus>/<slot>".
     static std::string DevicePath(const std::string& bus, uint32_t slot);
 

@@ -10,22 +10,30 @@
 HXR5SimFifo::HXR5SimFifo(uint8_t* objectBase, HXR5SimFifoShared& shared)
     : fifo(shared), ring(reinterpret_cast<uint32_t*>(objectBase + shared.wordsOffset)) {}
 
-bool HXR5SimFifo::Stands(uint32_t pid) {
+bool HXR5SimFifo::Stands(uint32_t pid, uint64_t start) {
     // A process that ended in the middle of its copy leaves a mark nobody
-    // else may keep: it stands only while its process lives.
-    return pid != 0 && (pid == HXR5SimProcess::Pid() || ZOKProcess::IsValid(pid));
+    // else may keep: it stands only while its process lives. Process ids are
+    // given out again, so the process is the one of the id and the start
+    // time (a mark made without /proc has none: its id alone tells).
+    if (pid == 0)
+        return false;
+    if (start == 0)
+        return pid == HXR5SimProcess::Pid() || ZOKProcess::IsValid(pid);
+    if (pid == HXR5SimProcess::Pid())
+        return start == HXR5SimProcess::StartTime();
+    return HXR5SimProcess::StartTime(pid) == start;
 }
 
 bool HXR5SimFifo::PutBusy() {
     const uint32_t pid = fifo.putter.load();
-    if (pid != 0 && !Stands(pid))
+    if (pid != 0 && !Stands(pid, fifo.putterStart))
         fifo.putter.store(0);
     return fifo.putter.load() != 0;
 }
 
 bool HXR5SimFifo::TakeBusy() {
     const uint32_t pid = fifo.taker.load();
-    if (pid != 0 && !Stands(pid))
+    if (pid != 0 && !Stands(pid, fifo.takerStart))
         fifo.taker.store(0);
     return fifo.taker.load() != 0;
 }
@@ -39,6 +47,7 @@ HXR5SimFifo::Runs HXR5SimFifo::RunsAt(uint64_t position, uint32_t count) const {
 bool HXR5SimFifo::BeginPut(uint32_t count, Runs& runs) {
     if (count > Free() || PutBusy())
         return false;
+    fifo.putterStart = HXR5SimProcess::StartTime();
     fifo.putter.store(HXR5SimProcess::Pid());
     runs = RunsAt(fifo.tail, count);
     return true;
@@ -58,6 +67,7 @@ void HXR5SimFifo::AbortPut() {
 bool HXR5SimFifo::BeginTake(uint32_t count, Runs& runs) {
     if (count > Count() || TakeBusy())
         return false;
+    fifo.takerStart = HXR5SimProcess::StartTime();
     fifo.taker.store(HXR5SimProcess::Pid());
     fifo.takeFrom = fifo.head;
     takeClears = fifo.clears;

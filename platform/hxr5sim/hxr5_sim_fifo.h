@@ -78,8 +78,9 @@ private:
     Runs RunsAt(uint64_t position, uint32_t count) const;
     // Raises the change word; wakes the waiters for words, for room, or both.
     void Changed(bool words, bool room);
-    // Whether a mark of a process (0: none) stands: this process or a live one.
-    static bool Stands(uint32_t pid);
+    // Whether a mark of a process (0: none) that started at `start` stands:
+    // this process or a live one, and not a later process given its id.
+    static bool Stands(uint32_t pid, uint64_t start);
 
     HXR5SimFifoShared& fifo;
     uint32_t* ring;

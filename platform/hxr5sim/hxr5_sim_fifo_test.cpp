@@ -2,7 +2,8 @@
 // block runs without the card's lock (a register request gets through
 // meanwhile, and sees the FIFO as busy), a clear in the middle of a take
 // leaves the taken words and the new ones whole, and the mark of a process
-// that ended in the middle of its copy does not close the FIFO.
+// that ended in the middle of its copy (or of one whose copy threw) does
+// not close the FIFO.
 #include "hxr5_sim_fifo.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <thread>
 
 #include "hxr5_sim_far_side.h"
 #include "hxr5_sim_port_test_support.h"
+#include "hxr5_sim_process.h"
 
 namespace {
 
@@ -123,22 +126,33 @@ TEST_F(HXR5SimFifoTest, TheMarkOfAProcessThatEndedMidCopyDoesNotCloseTheFifo) {
         ::_exit(0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // Process 1 lives as long as the machine; a mark with another start time
+    // than its own is that of an earlier process given the same id.
+    const uint64_t initStart = HXR5SimProcess::StartTime(1);
+    ASSERT_NE(initStart, 0u);
     struct Case {
         const char* what;
         uint32_t pid;
+        uint64_t start;
         bool put;
         uint32_t expected;
     };
-    for (const Case& c : {Case{"a put of a process that ended", uint32_t(child), true, 0},
-                          Case{"a take of a process that ended", uint32_t(child), false, 0},
-                          Case{"a put of a live process", 1, true, uint32_t(ETIMEDOUT)},
-                          Case{"a take of a live process", 1, false, uint32_t(ETIMEDOUT)}}) {
+    for (const Case& c : {Case{"a put of a process that ended", uint32_t(child), 1, true, 0},
+                          Case{"a take of a process that ended", uint32_t(child), 1, false, 0},
+                          Case{"a put of a live process", 1, initStart, true, uint32_t(ETIMEDOUT)},
+                          Case{"a take of a live process", 1, initStart, false, uint32_t(ETIMEDOUT)},
+                          Case{"a put of an ended process whose id is given out again", 1, initStart + 1, true, 0},
+                          Case{"a take of an ended process whose id is given out again", 1, initStart + 1, false, 0},
+                          Case{"a put of an ended process whose id is now this one's", uint32_t(::getpid()),
+                               HXR5SimProcess::StartTime() + 1, true, 0}}) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(Put(true, 1, 1), 0u);
         {
             HXR5SimCard::Guard guard(*card);
             ASSERT_TRUE(guard.Held());
-            (c.put ? card->Shared().toCard.putter : card->Shared().toCard.taker).store(c.pid);
+            HXR5SimFifoShared& fifo = card->Shared().toCard;
+            (c.put ? fifo.putterStart : fifo.takerStart) = c.start;
+            (c.put ? fifo.putter : fifo.taker).store(c.pid);
         }
         uint32_t word = 0;
         EXPECT_EQ(c.put ? Put(true, 2, 1, 50000000)
@@ -149,4 +163,22 @@ TEST_F(HXR5SimFifoTest, TheMarkOfAProcessThatEndedMidCopyDoesNotCloseTheFifo) {
         card->Shared().toCard.taker.store(0);
         card->FifoLocked(true).Clear();
     }
+}
+
+// A copy that throws (its callback cannot allocate) leaves no mark behind:
+// the next put or take of any thread goes through, and nothing of the
+// broken-off block counts.
+TEST_F(HXR5SimFifoTest, ACopyThatThrowsLeavesTheFifoOpen) {
+    const auto throwing = [](const HXR5SimFifo::Runs&) -> uint32_t { throw std::bad_alloc(); };
+    EXPECT_THROW(card->PutWordsFrom(true, 2, 1000000000, throwing), std::bad_alloc);
+    EXPECT_EQ(card->FifoCount(true), 0u) << "the broken-off put did not count";
+    std::thread other([&] { EXPECT_EQ(Put(true, 7, 2, 50000000), 0u) << "a put of another thread"; });
+    other.join();
+
+    EXPECT_THROW(card->TakeWordsInto(true, 2, 1000000000, throwing), std::bad_alloc);
+    EXPECT_THROW(card->TakeWords(true, 1, 1000000000, [](const uint32_t*) -> uint32_t { throw std::bad_alloc(); }),
+                 std::bad_alloc);
+    EXPECT_EQ(card->FifoCount(true), 2u) << "the broken-off takes took nothing";
+    std::thread taker([&] { EXPECT_EQ(Take(true, 2, 50000000), Counting(7, 2)) << "a take of another thread"; });
+    taker.join();
 }

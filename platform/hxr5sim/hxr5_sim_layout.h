@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr uint32_t kHXR5SimLayoutVersion = 6;
+constexpr uint32_t kHXR5SimLayoutVersion = 7;
 constexpr uint32_t kHXR5SimBusMagic = 0x48585342;   // "HXSB"
 constexpr uint32_t kHXR5SimCardMagic = 0x48585343;  // "HXSC"
 
@@ -89,7 +89,9 @@ struct HXR5SimFifoShared {
     std::atomic<uint32_t> taker;        // process copying a block out from the head now (0: none)
     uint32_t clears;                    // raised at every clear
     uint32_t reserved;
-    uint64_t takeFrom;  // the first word of the take on its way (while taker is set)
+    uint64_t takeFrom;     // the first word of the take on its way (while taker is set)
+    uint64_t putterStart;  // start time of the putter's process (HXR5SimProcess::StartTime), 0: unknown
+    uint64_t takerStart;   // the same for the taker
 };
 
 struct HXR5SimInterruptShared {

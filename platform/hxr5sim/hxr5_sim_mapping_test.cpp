@@ -1,7 +1,8 @@
 // Shared views whose object is cut short under the process: what lay beyond
 // the new end reads as zeros instead of raising SIGBUS, every view of that
-// object is marked damaged and no other, and a SIGBUS that is not about a
-// watched view still ends the process.
+// object is marked damaged and no other, a damaged view unmapped gives its
+// zero pages back (but the page of a robust lock still on a thread's list),
+// and a SIGBUS that is not about a watched view still ends the process.
 #include "hxr5_sim_mapping.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "hxr5_sim_mutex.h"
 #include "hxr5_sim_shared_object.h"
 
 namespace {
@@ -48,6 +50,17 @@ struct TestObject {
     HXR5SimSharedObject object;
 };
 
+// How many of the `pages` pages from address on are mapped in the process.
+int MappedPages(uint64_t address, uint64_t pages) {
+    int mapped = 0;
+    for (uint64_t i = 0; i < pages; ++i) {
+        unsigned char resident = 0;
+        if (::mincore(reinterpret_cast<void*>(address + i * kPage), kPage, &resident) == 0)
+            ++mapped;
+    }
+    return mapped;
+}
+
 TEST(HXR5SimMappingTest, ObjectCutShortReadsAsZerosAndMarksItsViewsOnly) {
     TestObject cut(4 * kPage);
     TestObject other(2 * kPage);
@@ -74,11 +87,55 @@ TEST(HXR5SimMappingTest, ObjectCutShortReadsAsZerosAndMarksItsViewsOnly) {
     view[0] = 0x11;
     EXPECT_EQ(cut.Read(0), 0x11);
 
-    // Let go, a view is no longer watched; a damaged one keeps its addresses.
+    // Let go, a view is no longer watched, and a damaged one gives back its
+    // zero pages with the rest.
     ASSERT_EQ(HXR5SimMapping::Unmap(second, 4 * kPage), 0);
     EXPECT_FALSE(HXR5SimMapping::IsDamaged(second));
-    EXPECT_EQ(int(view[3 * kPage]), 0);
+    EXPECT_EQ(MappedPages(second, 4), 0);
     EXPECT_TRUE(cut.object.IsDamaged());
+    const uint64_t first = cut.Address();
+    cut.object.Close();
+    EXPECT_EQ(MappedPages(first, 4), 0) << "the view whose fault replaced its pages";
+}
+
+// A robust lock taken while its page was there and let go once the page was
+// lost stays on the thread's list of held locks, which the C library writes
+// through at the thread's next robust lock: that one page stays mapped, and
+// only it. A lock taken on the lost page keeps nothing.
+TEST(HXR5SimMappingTest, ALockHeldWhileItsPageWasLostKeepsOnlyThatPage) {
+    constexpr uint64_t kLockAt = 256;
+    TestObject other(kPage);
+    auto& otherLock = *reinterpret_cast<HXR5SimMutexStorage*>(other.object.Address());
+    ASSERT_EQ(HXR5SimMutex::Initialise(otherLock), 0);
+
+    TestObject cut(4 * kPage);
+    auto& lock = *reinterpret_cast<HXR5SimMutexStorage*>(static_cast<uint8_t*>(cut.object.Address()) + kLockAt);
+    ASSERT_EQ(HXR5SimMutex::Initialise(lock), 0);
+    ASSERT_EQ(HXR5SimMutex::LockWithin(lock, HXR5SimMutex::kWaitMs), 0);
+    cut.CutTo(0);
+    EXPECT_EQ(cut.Read(8), 0) << "the lock's page is lost";
+    ASSERT_TRUE(cut.object.IsDamaged());
+    HXR5SimMutex::Unlock(lock);
+    const uint64_t address = cut.Address();
+    cut.object.Close();
+    EXPECT_EQ(MappedPages(address, 1), 1) << "the lock's page";
+    EXPECT_EQ(MappedPages(address + kPage, 3), 0) << "the other zero pages";
+    // Without that page the thread's next robust lock would write into memory that is gone.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(HXR5SimMutex::LockWithin(otherLock, HXR5SimMutex::kWaitMs), 0);
+        HXR5SimMutex::Unlock(otherLock);
+    }
+
+    TestObject again(4 * kPage);
+    auto& lost = *reinterpret_cast<HXR5SimMutexStorage*>(static_cast<uint8_t*>(again.object.Address()) + kLockAt);
+    ASSERT_EQ(HXR5SimMutex::Initialise(lost), 0);
+    again.CutTo(0);
+    EXPECT_EQ(again.Read(8), 0);
+    ASSERT_EQ(HXR5SimMutex::LockWithin(lost, HXR5SimMutex::kWaitMs), 0) << "a plain lock on the zero page";
+    HXR5SimMutex::Unlock(lost);
+    const uint64_t lostAddress = again.Address();
+    again.object.Close();
+    EXPECT_EQ(MappedPages(lostAddress, 4), 0);
 }
 
 // The first accesses beyond the end may be writes, from several threads at

@@ -230,7 +230,20 @@ TEST(HXR5SimProcessTest, CardCutShortInUseFailsItsCallsWithoutACrash) {
         EXPECT_NE(tool.out.find("cannot open the card in slot 0: the card's shared object is damaged"),
                   std::string::npos)
             << tool.out;
+        const HXR5SimToolResult listed = HXR5SimRunTool(bus.name, "list");
+        EXPECT_EQ(listed.exitCode, 1) << "a card it cannot list";
+        EXPECT_NE(listed.out.find("hxr5sim: cannot open the card in slot 0: the card's shared object is damaged"),
+                  std::string::npos)
+            << listed.out;
+        EXPECT_NE(listed.out.find("\n1\t0x11001400\t"), std::string::npos) << "the card next to it\n" << listed.out;
 
+        // The port's text of it, and a second open beside the first handle,
+        // which a caller can make to tell why its calls fail.
+        EXPECT_EQ(port.ErrorText(EBADMSG),
+                  "the card's shared object is damaged (shorter than its record, or a size "
+                  "or offset in it out of bounds)");
+        HXR5DevicePort::Handle probe = HXR5DevicePort::kInvalidHandle;
+        EXPECT_EQ(port.Open(HXR5SimDevicePort::DevicePath(bus.name, 0), true, probe), EBADMSG);
         EXPECT_EQ(port.Close(handle), 0u);
         EXPECT_EQ(port.Open(HXR5SimDevicePort::DevicePath(bus.name, 0), false, handle), EBADMSG);
         ASSERT_EQ(bus.bus->RemoveCard(0), 0);
@@ -246,29 +259,43 @@ TEST(HXR5SimProcessTest, CardCutShortInUseFailsItsCallsWithoutACrash) {
 
 // A bus object cut short while in use crashes nobody either: the call that
 // reads lost slots fails instead of listing what they held, the port maps
-// the bus anew and finds it damaged, no card is added to it, and destroy-all
-// still takes everything down.
+// the bus anew and finds it damaged and says so, as the tool's list does, no
+// card is added to it, and destroy-all still takes everything down.
 TEST(HXR5SimProcessTest, BusCutShortInUseFailsItsCallsWithoutACrash) {
-    HXR5SimTestBus bus;
-    // Slot 20 lies past the bus object's first 4096 bytes.
-    ASSERT_EQ(bus.Add({}, 20), 20) << bus.error;
-    HXR5SimDevicePort port(bus.name);
-    HXR5DeviceInterfaceMember member;
-    ASSERT_EQ(port.GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member), 0u);
-    const std::string prefix = std::string(HXR5SimBus::kObjectPrefix) + bus.name + ".";
-    ASSERT_EQ(::truncate(("/dev/shm/" + prefix + "bus").c_str(), 4096), 0);
+    const struct {
+        const char* what;
+        off_t size;
+    } rows[] = {{"past its first page", 4096}, {"to nothing", 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        HXR5SimTestBus bus;
+        // Slot 20 lies past the bus object's first 4096 bytes.
+        ASSERT_EQ(bus.Add({}, 20), 20) << bus.error;
+        HXR5SimDevicePort port(bus.name);
+        HXR5DeviceInterfaceMember member;
+        ASSERT_EQ(port.GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member), 0u);
+        const std::string prefix = std::string(HXR5SimBus::kObjectPrefix) + bus.name + ".";
+        ASSERT_EQ(::truncate(("/dev/shm/" + prefix + "bus").c_str(), row.size), 0);
 
-    std::vector<HXR5SimBus::Member> members;
-    EXPECT_EQ(bus.bus->Members(members), EBADMSG);
-    EXPECT_TRUE(members.empty());
-    EXPECT_FALSE(bus.bus->IsAlive());
-    EXPECT_EQ(port.GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member), uint32_t(ENODEV));
-    EXPECT_EQ(bus.Add(), -1);
-    EXPECT_EQ(bus.error, "the bus's shared object is damaged");
-    EXPECT_EQ(HXR5SimSharedObject::List(prefix).size(), 2u) << "the bus and its one card";
-    const HXR5SimToolResult destroyed = HXR5SimRunTool(bus.name, "destroy-all");
-    EXPECT_EQ(destroyed.exitCode, 0) << destroyed.out;
-    EXPECT_TRUE(HXR5SimSharedObject::List(prefix).empty());
+        std::vector<HXR5SimBus::Member> members;
+        EXPECT_EQ(bus.bus->Members(members), EBADMSG);
+        EXPECT_TRUE(members.empty());
+        EXPECT_FALSE(bus.bus->IsAlive());
+        const std::string damaged = "the bus's shared object is damaged (shorter than its record)";
+        EXPECT_EQ(port.GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member), uint32_t(EBADMSG));
+        EXPECT_EQ(port.ErrorText(EBADMSG), damaged);
+        HXR5DevicePort::Handle handle = HXR5DevicePort::kInvalidHandle;
+        EXPECT_EQ(port.Open(member.devicePath, true, handle), uint32_t(EBADMSG));
+        const HXR5SimToolResult listed = HXR5SimRunTool(bus.name, "list");
+        EXPECT_EQ(listed.exitCode, 1);
+        EXPECT_EQ(listed.out, "hxr5sim: cannot open bus '" + bus.name + "': " + damaged + "\n");
+        EXPECT_EQ(bus.Add(), -1);
+        EXPECT_EQ(bus.error, damaged);
+        EXPECT_EQ(HXR5SimSharedObject::List(prefix).size(), 2u) << "the bus and its one card";
+        const HXR5SimToolResult destroyed = HXR5SimRunTool(bus.name, "destroy-all");
+        EXPECT_EQ(destroyed.exitCode, 0) << destroyed.out;
+        EXPECT_TRUE(HXR5SimSharedObject::List(prefix).empty());
+    }
 }
 
 // A name someone else made first is never taken over: an object open to
@@ -284,12 +311,22 @@ TEST(HXR5SimProcessTest, ObjectOpenToOthersIsRefused) {
     EXPECT_EQ(opened.Open(name), EACCES);
     std::unique_ptr<HXR5SimBus> other;
     EXPECT_EQ(HXR5SimBus::Open(bus.name + "-planted", true, other), EACCES);
-    // The tool says whose the object is.
+    // The tool says whose the object is, and so does the device port.
     const HXR5SimToolResult created = HXR5SimRunTool(bus.name + "-planted", "create");
     EXPECT_EQ(created.exitCode, 1);
-    EXPECT_NE(created.out.find("its object " + name + " belongs to user "), std::string::npos) << created.out;
-    EXPECT_NE(created.out.find("(uid " + std::to_string(::geteuid()) + ")"), std::string::npos) << created.out;
+    const std::string owner = "its object " + name + " belongs to user ";
+    const std::string uid = "(uid " + std::to_string(::geteuid()) + ")";
+    EXPECT_NE(created.out.find(owner), std::string::npos) << created.out;
+    EXPECT_NE(created.out.find(uid), std::string::npos) << created.out;
+    HXR5SimDevicePort port(bus.name + "-planted");
+    HXR5DeviceInterfaceMember member;
+    EXPECT_EQ(port.GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member), uint32_t(EACCES));
+    const std::string text = port.ErrorText(EACCES);
+    EXPECT_EQ(text.rfind(std::strerror(EACCES), 0), 0u) << text;
+    EXPECT_NE(text.find(owner), std::string::npos) << text;
+    EXPECT_NE(text.find(uid + ", or others may write it)"), std::string::npos) << text;
     HXR5SimSharedObject::Remove(name);
+    EXPECT_EQ(port.ErrorText(EACCES), std::strerror(EACCES)) << "no bus object is the cause any more";
 }
 
 // Card names cannot be taken before the cards are made: names squatted in
@@ -301,9 +338,13 @@ TEST(HXR5SimProcessTest, SquattedCardNamesStopNoCreate) {
     std::vector<HXR5SimSharedObject> squatted(40);
     for (size_t uid = 1; uid <= squatted.size(); ++uid)
         ASSERT_EQ(squatted[uid - 1].Create(prefix + "card-" + std::to_string(uid), 4096), 0);
+    // Small cards: only their names count here, and each has all its memory.
+    HXR5SimProfile::Options small;
+    small.frameMemorySize = 65536;
+    small.flashSize = 65536;
     std::vector<std::string> names;
     for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(bus.Add(), i) << bus.error;
+        ASSERT_EQ(bus.Add(small), i) << bus.error;
         names.push_back(bus.bus->Members().back().objectName);
     }
     for (size_t i = 0; i < names.size(); ++i) {
@@ -312,7 +353,7 @@ TEST(HXR5SimProcessTest, SquattedCardNamesStopNoCreate) {
         EXPECT_GE(names[i].size(), form.size() + 8) << "a random part of at least 8 digits";
     }
     HXR5SimTestBus again;
-    ASSERT_EQ(again.Add(), 0) << again.error;
+    ASSERT_EQ(again.Add(small), 0) << again.error;
     EXPECT_NE(again.bus->Members().at(0).objectName.substr(again.name.size()), names[0].substr(bus.name.size()))
         << "the first card of two buses is named apart";
 
@@ -362,9 +403,17 @@ TEST(HXR5SimProcessTest, ToolRefusesBadUsage) {
 // was not or only in part, 2 for a command line that does not read.
 TEST(HXR5SimProcessTest, ToolExitCodeSaysWhetherAllWasDone) {
     HXR5SimTestBus bus;
-    // Up to 4 GiB of frame memory, as the help says (pages are used as touched).
-    const HXR5SimToolResult large = HXR5SimRunTool(bus.name, "create --frame-memory 4294967296");
-    ASSERT_EQ(large.exitCode, 0) << large.out;
+    // A card has all its memory when it is made: the largest frame memory
+    // (4 GiB, as the help says) is the profile's to accept, and the tool's
+    // create of a card of its own size is what counts here.
+    HXR5SimProfile::Options largest;
+    largest.frameMemorySize = 4ull << 30;
+    HXR5SimCardSpec spec;
+    std::string reason;
+    EXPECT_TRUE(HXR5SimProfile::Build(largest, spec, reason)) << reason;
+    EXPECT_EQ(spec.frameMemorySize, 4ull << 30);
+    const HXR5SimToolResult created = HXR5SimRunTool(bus.name, "create");
+    ASSERT_EQ(created.exitCode, 0) << created.out;
     const struct {
         const char* arguments;
         int exitCode;

@@ -25,8 +25,10 @@ public:
     static bool IsValidName(const std::string& name);
 
     // 0 or the system's error number (EEXIST when the name is taken, EACCES
-    // when an existing block is not safely this user's). The new block is
-    // zero-filled.
+    // when an existing block is not safely this user's, ENOSPC when the
+    // system's shared memory has no room for all of it). The new block is
+    // zero-filled, and all of its memory is had at once, so that no access
+    // to it can fail later for want of room.
     int Create(const std::string& name, uint64_t size);
     int Open(const std::string& name);
     // Removes the name; processes that have the block mapped keep it.
@@ -35,6 +37,11 @@ public:
     static std::vector<std::string> List(const std::string& prefix);
     // The access bits of a named block (for checks), or -1.
     static int Mode(const std::string& name);
+    // The size of a named block, or -1 when there is none.
+    static int64_t SizeOf(const std::string& name);
+    // Whether a named block is one that Open takes: this user's and closed
+    // to everybody else (false when there is none).
+    static bool IsSafelyMine(const std::string& name);
     // Who owns a named block ("user NAME (uid N)", or "uid N" for an id with
     // no name), for messages about a name someone else took; empty when none.
     static std::string OwnerOf(const std::string& name);

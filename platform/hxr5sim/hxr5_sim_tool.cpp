@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <iomanip>
 #include <map>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include "hxr5_sim_bridge.h"
 #include "hxr5_sim_bus.h"
 #include "hxr5_sim_device_port.h"
+#include "hxr5_sim_errors.h"
 #include "hxr5_sim_far_side.h"
 #include "hxr5_sim_socket.h"
 
@@ -99,14 +99,7 @@ struct Arguments {
     }
 };
 
-std::string ErrorText(uint32_t error) {
-    if (error == HXR5SimMutexGuard::kNotTaken)
-        return "the card's lock was not free within " + std::to_string(HXR5SimMutex::kWaitMs) +
-               " ms (its holder stopped, or the lock is broken)";
-    if (error == EBADMSG)
-        return "the card's shared object is damaged (shorter than its record, or a size or offset in it out of bounds)";
-    return error == 0 ? "" : std::strerror(static_cast<int>(error));
-}
+std::string ErrorText(uint32_t error) { return HXR5SimErrors::Text(error); }
 
 // False, saying so, when the guard did not get the card's lock.
 bool Held(const HXR5SimCard::Guard& guard, std::ostream& err) {
@@ -118,11 +111,8 @@ bool Held(const HXR5SimCard::Guard& guard, std::ostream& err) {
 // Why a bus did not open; for a bus object that is not safely this user's,
 // whose it is.
 std::string BusError(const std::string& bus, int error) {
-    std::string text = "hxr5sim: cannot open bus '" + bus + "': " + ErrorText(static_cast<uint32_t>(error));
-    const std::string object = std::string(HXR5SimBus::kObjectPrefix) + bus + ".bus";
-    if (const std::string owner = HXR5SimSharedObject::OwnerOf(object); error == EACCES && !owner.empty())
-        text += " (its object " + object + " belongs to " + owner + ", or others may write it)";
-    return text + "\n";
+    return "hxr5sim: cannot open bus '" + bus + "': " + HXR5SimErrors::BusText(bus, static_cast<uint32_t>(error)) +
+           "\n";
 }
 
 std::unique_ptr<HXR5SimBus> OpenBus(const std::string& bus, bool create, std::ostream& err) {
@@ -238,10 +228,19 @@ int List(const std::string& bus, std::ostream& out, std::ostream& err) {
         err << BusError(bus, error);
         return kFailed;
     }
-    for (const HXR5SimBus::Member& m : opened->Members()) {
+    std::vector<HXR5SimBus::Member> members;
+    if (const int listed = opened->Members(members)) {
+        err << BusError(bus, listed);
+        return kFailed;
+    }
+    int result = kDone;
+    for (const HXR5SimBus::Member& m : members) {
         std::shared_ptr<HXR5SimCard> card;
-        if (HXR5SimCard::Open(m.objectName, card) != 0)
+        if (const int opening = HXR5SimCard::Open(m.objectName, card)) {
+            err << "hxr5sim: cannot open the card in slot " << m.slot << ": " << ErrorText(opening) << "\n";
+            result = kFailed;
             continue;
+        }
         const HXR5SimProfileRecord& p = card->Shared().profile;
         std::string serial;
         for (const uint32_t word : p.serialWords)
@@ -252,7 +251,7 @@ int List(const std::string& bus, std::ostream& out, std::ostream& err) {
             << "\t" << (serial.empty() ? "-" : serial) << "\t" << p.preset << "\t"
             << HXR5SimDevicePort::DevicePath(bus, m.slot) << "\t" << m.instanceID << "\n";
     }
-    return kDone;
+    return result;
 }
 
 int Register(const std::string& bus, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -32,6 +33,10 @@ struct View {
     std::atomic<uint64_t> inode{0};
     // Offset in the view from which its pages are private zero pages; length when none are.
     std::atomic<uint64_t> zeroFrom{0};
+    // Zero pages that stay mapped when the view is unmapped (see KeepIfLost):
+    // from keepFrom to keepTo; none while keepFrom >= keepTo.
+    std::atomic<uint64_t> keepFrom{0};
+    std::atomic<uint64_t> keepTo{0};
     std::atomic<uint32_t> damaged{0};
 };
 
@@ -83,51 +88,66 @@ void ClearDamaged(View& v) {
         gDamaged.fetch_sub(1);
 }
 
-// For a fault at `address` in a watched view: its pages from the fault's page
-// on become private zero pages and the views of its object are marked
-// damaged. False when the address is in no view, or the pages could not be
-// replaced (the access would only fault again).
-bool TakeOver(uint64_t address) {
+// Runs f on the live view that holds address, the view taken meanwhile; false
+// when no view holds it.
+template <typename F>
+bool AtViewOf(uint64_t address, F f) {
     const uint32_t used = gUsed.load(std::memory_order_acquire);
     for (uint32_t i = 0; i < used; ++i) {
         View& v = gViews[i];
         if (!v.live.load(std::memory_order_acquire) || !Contains(v, address))
             continue;
         Take(v);
-        if (!v.live.load() || !Contains(v, address)) {
-            Release(v);
-            continue;
-        }
-        const uint64_t start = v.start.load();
-        const uint64_t at = (address - start) / gPageBytes * gPageBytes;
-        const uint64_t zeroFrom = v.zeroFrom.load();
-        bool replaced = true;
-        // Pages another thread's fault replaced already stay as they are.
-        if (at < zeroFrom) {
-            replaced = ZeroPages(start + at, zeroFrom - at);
-            if (replaced)
-                v.zeroFrom.store(at);
-        }
-        const uint64_t device = v.device.load();
-        const uint64_t inode = v.inode.load();
-        if (replaced)
-            MarkDamaged(v);
+        const bool holds = v.live.load() && Contains(v, address);
+        if (holds)
+            f(v);
         Release(v);
-        if (!replaced)
-            return false;
-        // One view at a time: two faults in views of one object never wait on each other.
-        for (uint32_t j = 0; j < used && inode != 0; ++j) {
-            View& other = gViews[j];
-            if (j == i || !other.live.load(std::memory_order_acquire))
-                continue;
-            Take(other);
-            if (other.live.load() && other.device.load() == device && other.inode.load() == inode)
-                MarkDamaged(other);
-            Release(other);
-        }
-        return true;
+        if (holds)
+            return true;
     }
     return false;
+}
+
+// For a fault at `address` in a watched view: its pages from the fault's page
+// on become private zero pages and the views of its object are marked
+// damaged. False when the address is in no view, or the pages could not be
+// replaced (the access would only fault again).
+bool TakeOver(uint64_t address) {
+    const View* faulted = nullptr;
+    bool replaced = true;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    if (!AtViewOf(address, [&](View& v) {
+            faulted = &v;
+            const uint64_t start = v.start.load();
+            const uint64_t at = (address - start) / gPageBytes * gPageBytes;
+            const uint64_t zeroFrom = v.zeroFrom.load();
+            // Pages another thread's fault replaced already stay as they are.
+            if (at < zeroFrom) {
+                replaced = ZeroPages(start + at, zeroFrom - at);
+                if (replaced)
+                    v.zeroFrom.store(at);
+            }
+            device = v.device.load();
+            inode = v.inode.load();
+            if (replaced)
+                MarkDamaged(v);
+        }))
+        return false;
+    if (!replaced)
+        return false;
+    // One view at a time: two faults in views of one object never wait on each other.
+    const uint32_t used = gUsed.load(std::memory_order_acquire);
+    for (uint32_t j = 0; j < used && inode != 0; ++j) {
+        View& other = gViews[j];
+        if (&other == faulted || !other.live.load(std::memory_order_acquire))
+            continue;
+        Take(other);
+        if (other.live.load() && other.device.load() == device && other.inode.load() == inode)
+            MarkDamaged(other);
+        Release(other);
+    }
+    return true;
 }
 
 // What would have happened without this handler: the handler before it, or
@@ -193,6 +213,8 @@ int HXR5SimMapping::MapShared(int descriptor, uint64_t offset, uint64_t length, 
         v.device.store(static_cast<uint64_t>(st.st_dev));
         v.inode.store(static_cast<uint64_t>(st.st_ino));
         v.zeroFrom.store(length);
+        v.keepFrom.store(length);
+        v.keepTo.store(0);
         ClearDamaged(v);
         v.live.store(1, std::memory_order_release);
         Release(v);
@@ -223,22 +245,70 @@ int HXR5SimMapping::Unmap(uint64_t address, uint64_t length) {
                 continue;
             Take(v);
             const uint64_t viewLength = v.length.load();
-            const bool replacedPages = v.zeroFrom.load() < viewLength;
+            const uint64_t keepFrom = v.keepFrom.load();
+            const uint64_t keepTo = v.keepTo.load();
             v.live.store(0);
             ClearDamaged(v);
             int error = 0;
-            if (replacedPages) {
-                // Zero pages over the whole view let go of the object and keep the addresses.
-                if (!ZeroPages(address, viewLength))
+            const auto unmap = [&](uint64_t from, uint64_t to) {
+                if (from < to && ::munmap(reinterpret_cast<void*>(address + from), static_cast<size_t>(to - from)) != 0)
                     error = errno;
-            } else if (::munmap(reinterpret_cast<void*>(address), static_cast<size_t>(viewLength)) != 0) {
-                error = errno;
+            };
+            if (keepFrom < keepTo) {
+                unmap(0, keepFrom);
+                unmap(keepTo, viewLength);
+            } else {
+                unmap(0, viewLength);
             }
             Release(v);
             return error;
         }
     }
     return ::munmap(reinterpret_cast<void*>(address), static_cast<size_t>(length)) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// The page-aligned stretch [from, to) of a view that `length` bytes at
+// `address` (inside it) take.
+void PagesOf(const View& v, uint64_t address, uint64_t length, uint64_t& from, uint64_t& to) {
+    const uint64_t offset = address - v.start.load();
+    from = offset / gPageBytes * gPageBytes;
+    const uint64_t end = std::min(v.length.load(), offset + (length == 0 ? 1 : length));
+    to = (end + gPageBytes - 1) / gPageBytes * gPageBytes;
+}
+
+}  // namespace
+
+bool HXR5SimMapping::IsLost(uint64_t address, uint64_t length) {
+    if (gDamaged.load(std::memory_order_acquire) == 0)
+        return false;
+    bool lost = false;
+    AtViewOf(address, [&](View& v) {
+        uint64_t from = 0;
+        uint64_t to = 0;
+        PagesOf(v, address, length, from, to);
+        lost = v.zeroFrom.load() < to;
+    });
+    return lost;
+}
+
+void HXR5SimMapping::KeepIfLost(uint64_t address, uint64_t length) {
+    if (gDamaged.load(std::memory_order_acquire) == 0)
+        return;
+    AtViewOf(address, [&](View& v) {
+        uint64_t from = 0;
+        uint64_t to = 0;
+        PagesOf(v, address, length, from, to);
+        // Only zero pages are kept: the object's own pages go with the view.
+        const uint64_t zeroFrom = v.zeroFrom.load();
+        if (zeroFrom >= to)
+            return;
+        const uint64_t lost = std::max(from, zeroFrom);
+        const bool none = v.keepFrom.load() >= v.keepTo.load();
+        v.keepFrom.store(none ? lost : std::min(v.keepFrom.load(), lost));
+        v.keepTo.store(none ? to : std::max(v.keepTo.load(), to));
+    });
 }
 
 bool HXR5SimMapping::IsDamaged(uint64_t address) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "hxr5_sim_mapping.h"
 #include "hxr5_sim_process.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -48,23 +49,51 @@ int SpinLock(pthread_mutex_t* mutex) {
     return EBUSY;
 }
 
-// Takes the lock by a deadline of the steady clock.
+// Takes the lock by a deadline of the steady clock. ThreadSanitizer (of
+// g++ 12) has no interceptor for this call, only for the timed lock that
+// counts in the wall clock; it is told of the call through its annotations,
+// as of a try-lock that takes the lock or fails, so that the call it checks
+// is the one that runs without it.
 int TimedLock(pthread_mutex_t* mutex, int64_t deadline) {
-#ifdef HXR5SIM_THREAD_SANITIZER
-    // ThreadSanitizer (of g++ 12) follows only the timed lock that counts in
-    // the wall clock: waits of at most 100 ms of it, until the steady deadline.
-    constexpr int64_t kSliceNs = 100000000;
-    for (;;) {
-        const int64_t left = deadline - Now(CLOCK_MONOTONIC);
-        const timespec until = At(Now(CLOCK_REALTIME) + (left < 0 ? 0 : left < kSliceNs ? left : kSliceNs));
-        const int error = pthread_mutex_timedlock(mutex, &until);
-        if (error != ETIMEDOUT || left <= 0)
-            return error;
-    }
-#else
     const timespec until = At(deadline);
-    return pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &until);
+#ifdef HXR5SIM_THREAD_SANITIZER
+    __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
 #endif
+    const int error = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &until);
+#ifdef HXR5SIM_THREAD_SANITIZER
+    const bool taken = error == 0 || error == EOWNERDEAD;
+    __tsan_mutex_post_lock(mutex, __tsan_mutex_try_lock | (taken ? 0 : __tsan_mutex_try_lock_failed), 0);
+#endif
+    return error;
+}
+
+// The locks this thread holds that it took while their page was there: a
+// robust lock taken so is on the thread's list of held locks, in its own
+// bytes. When its page is lost before it is let go (its object cut short),
+// the list keeps pointing into that page (HXR5SimMapping::KeepIfLost). A
+// lock taken on a lost page reads as a plain one and is on no list. A thread
+// holds one or two at a time (a card's under its bus's); beyond the table,
+// every lock let go is taken for one of them.
+constexpr int kTrackedLocks = 8;
+thread_local uint64_t tWholeLocks[kTrackedLocks];
+thread_local int tWholeCount = 0;
+thread_local bool tUntracked = false;
+
+void TookWhole(uint64_t address) {
+    if (tWholeCount < kTrackedLocks)
+        tWholeLocks[tWholeCount++] = address;
+    else
+        tUntracked = true;
+}
+
+// Whether the lock at address was taken while its page was there; forgets it.
+bool WasTakenWhole(uint64_t address) {
+    for (int i = tWholeCount; i-- > 0;)
+        if (tWholeLocks[i] == address) {
+            tWholeLocks[i] = tWholeLocks[--tWholeCount];
+            return true;
+        }
+    return tUntracked;
 }
 
 }  // namespace
@@ -84,28 +113,25 @@ int HXR5SimMutex::Initialise(HXR5SimMutexStorage& storage) {
 }
 
 int HXR5SimMutex::LockWithin(HXR5SimMutexStorage& storage, uint32_t milliseconds) {
+    const uint64_t address = reinterpret_cast<uint64_t>(storage.bytes);
+    const bool whole = !HXR5SimMapping::IsLost(address, sizeof(pthread_mutex_t));
     int error = SpinLock(Mutex(storage));
-    if (error == EOWNERDEAD) {
-        // The sanitizer follows a try-lock, a taken-over one too.
-        pthread_mutex_consistent(Mutex(storage));
-        return error;
+    if (error == EBUSY) {
+        const int64_t deadline = Now(CLOCK_MONOTONIC) + int64_t(milliseconds) * 1000000;
+        do
+            error = TimedLock(Mutex(storage), deadline);
+        while (error == EINTR);
     }
-    if (error != EBUSY)
-        return error;
-    const int64_t deadline = Now(CLOCK_MONOTONIC) + int64_t(milliseconds) * 1000000;
-    do
-        error = TimedLock(Mutex(storage), deadline);
-    while (error == EINTR);
-    if (error == EOWNERDEAD) {
+    if (error == EOWNERDEAD)
         pthread_mutex_consistent(Mutex(storage));
-#ifdef HXR5SIM_THREAD_SANITIZER
-        // The sanitizer records a timed lock only when it answers 0; it is
-        // told of this one so that the unlock matches.
-        __tsan_mutex_pre_lock(Mutex(storage), 0);
-        __tsan_mutex_post_lock(Mutex(storage), 0, 0);
-#endif
-    }
+    if ((error == 0 || error == EOWNERDEAD) && whole)
+        TookWhole(address);
     return error;
 }
 
-void HXR5SimMutex::Unlock(HXR5SimMutexStorage& storage) { pthread_mutex_unlock(Mutex(storage)); }
+void HXR5SimMutex::Unlock(HXR5SimMutexStorage& storage) {
+    const uint64_t address = reinterpret_cast<uint64_t>(storage.bytes);
+    pthread_mutex_unlock(Mutex(storage));
+    if (WasTakenWhole(address))
+        HXR5SimMapping::KeepIfLost(address, sizeof(pthread_mutex_t));
+}

@@ -18,9 +18,19 @@ constexpr mode_t kOwnerOnly = 0600;
 
 std::string PosixName(const std::string& name) { return "/" + name; }
 
+bool SafelyMine(const struct stat& st) {
+    return st.st_uid == geteuid() && (st.st_mode & 0077) == 0 && S_ISREG(st.st_mode);
+}
+
 bool SafelyMine(int fd) {
     struct stat st = {};
-    return fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 0077) == 0 && S_ISREG(st.st_mode);
+    return fstat(fd, &st) == 0 && SafelyMine(st);
+}
+
+// The status of a named block itself (a link is not followed); false when
+// there is none.
+bool StatOf(const std::string& name, struct stat& st) {
+    return HXR5SimSharedObject::IsValidName(name) && lstat(("/dev/shm/" + name).c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -65,9 +75,12 @@ int HXR5SimSharedObject::Create(const std::string& name, uint64_t bytes) {
         return error;
     }
     // The umask may have taken bits away, never added them; set exactly.
-    int error = 0;
-    if (fchmod(fd, kOwnerOnly) != 0 || ftruncate(fd, static_cast<off_t>(bytes)) != 0)
-        error = errno;
+    int error = fchmod(fd, kOwnerOnly) == 0 ? 0 : errno;
+    // Every page is had now: a file system that is full refuses the object
+    // here (ENOSPC), instead of a page touched later that cannot be had,
+    // which would look like an object cut short under its users.
+    if (error == 0)
+        error = posix_fallocate(fd, 0, static_cast<off_t>(bytes));
     if (error == 0)
         error = Map();
     if (error != 0) {
@@ -159,11 +172,19 @@ int HXR5SimSharedObject::Mode(const std::string& name) {
     return static_cast<int>(st.st_mode & 07777);
 }
 
-std::string HXR5SimSharedObject::OwnerOf(const std::string& name) {
-    if (!IsValidName(name))
-        return "";
+int64_t HXR5SimSharedObject::SizeOf(const std::string& name) {
     struct stat st = {};
-    if (lstat(("/dev/shm/" + name).c_str(), &st) != 0)
+    return StatOf(name, st) ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+bool HXR5SimSharedObject::IsSafelyMine(const std::string& name) {
+    struct stat st = {};
+    return StatOf(name, st) && SafelyMine(st);
+}
+
+std::string HXR5SimSharedObject::OwnerOf(const std::string& name) {
+    struct stat st = {};
+    if (!StatOf(name, st))
         return "";
     std::string owner = "uid " + std::to_string(st.st_uid);
     passwd entry = {};

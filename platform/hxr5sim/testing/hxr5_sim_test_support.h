@@ -136,12 +136,10 @@ struct HXR5SimToolResult {
     std::string out;
 };
 
-// Runs the hxr5sim tool in a process of its own on the bus, behind an
-// optional command prefix; its standard output and error.
-inline HXR5SimToolResult HXR5SimRunTool(const std::string& bus, const std::string& arguments,
-                                        const std::string& prefix = "") {
+// Runs a shell command line; its exit code and all it writes to standard
+// output (add 2>&1 for standard error).
+inline HXR5SimToolResult HXR5SimRunShell(const std::string& command) {
     HXR5SimToolResult result;
-    const std::string command = prefix + std::string(HXR5SIM_EXE) + " --bus " + bus + " " + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return result;
@@ -152,6 +150,13 @@ inline HXR5SimToolResult HXR5SimRunTool(const std::string& bus, const std::strin
     const int status = ::pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+// Runs the hxr5sim tool in a process of its own on the bus, behind an
+// optional command prefix; its standard output and error.
+inline HXR5SimToolResult HXR5SimRunTool(const std::string& bus, const std::string& arguments,
+                                        const std::string& prefix = "") {
+    return HXR5SimRunShell(prefix + std::string(HXR5SIM_EXE) + " --bus " + bus + " " + arguments + " 2>&1");
 }
 
 // The tool's bridge of a card's slot as a process of its own, listening on a
