@@ -88,13 +88,35 @@ std::string CardEntry::getSerialNumber() {
     return serial;
 }
 
-bool readSerialNumber(CHXR5Card& card, std::string& serial) {
-    serial.clear();
-    // A serial that cannot be read comes back as a placeholder text ("INVALID?"),
-    // which is no serial: two such cards would share one id.
+namespace {
+
+// One read of the card's serial text; empty when there is none. A serial that
+// cannot be read comes back as a placeholder text ("INVALID?"), which is no
+// serial: two such cards would share one id.
+std::string readSerialOnce(CHXR5Card& card) {
+    std::string serial;
     if (!card.GetSerialNumberString(serial))
         serial.clear();
-    return !serial.empty();
+    return serial;
+}
+
+}  // namespace
+
+bool readSerialNumber(CHXR5Card& card, std::string& serial) {
+    // The serial lies in several registers, read one after the other: a serial
+    // that becomes readable between two of them reads torn (its first part
+    // missing). Only two reads that agree are taken, else a few more pairs.
+    serial.clear();
+    for (int attempt = 0; attempt < kSerialReadAttempts; ++attempt) {
+        const std::string first = readSerialOnce(card);
+        if (first.empty())
+            return false;
+        if (readSerialOnce(card) == first) {
+            serial = first;
+            return true;
+        }
+    }
+    return false;
 }
 
 HXR5DeviceID CardEntry::getDeviceId() { return card ? card->GetDeviceID() : DEVICE_ID_NOTFOUND; }

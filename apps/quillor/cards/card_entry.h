@@ -104,8 +104,10 @@ CardEntryPtr makeCardEntry(int32_t index, const std::string& id, std::shared_ptr
 // `running` is given and goes false (its id is then of the second form).
 std::string makeCardId(CHXR5Card& card, const std::atomic<bool>* running = nullptr);
 
-// The card's serial number; empty (false) when it has none or it cannot be read.
+// The card's serial number; empty (false) when it has none or it cannot be
+// read, or when no two reads in a row (of kSerialReadAttempts pairs) agree.
 bool readSerialNumber(CHXR5Card& card, std::string& serial);
+constexpr int kSerialReadAttempts = 3;
 
 // Longest wait for a card's serial number, and the pause between tries.
 constexpr uint32_t kSerialWaitMs = 60000;
