@@ -1,0 +1,90 @@
+#include "log_limiter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "log_capture_test_support.h"
+#include "steady_clock.h"
+#include "zok_wait_test_support.h"
+
+namespace {
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// One event of the kind: two lines, an info and a warning.
+void event(LogLimiter& limiter, const std::string& kind, int i) {
+    LogLimiter::Event e(limiter, kind);
+    if (limiter.shows(LogLevel::Info))
+        Logger::log(LogLevel::Info, "[t] %s %d first line", kind.c_str(), i);
+    if (limiter.shows(LogLevel::Warn))
+        Logger::log(LogLevel::Warn, "[t] %s %d second line", kind.c_str(), i);
+}
+
+}  // namespace
+
+// A flood of events of two kinds: of each, the first events of the period
+// show their lines, the rest are held back, and once the period is over one
+// summary per kind counts them, at the gravest level of the lines held back.
+// Lines outside an event always show.
+TEST(LogLimiter, ShowsTheFirstEventsOfAKindAndThenCountsTheRest) {
+    LogCapture log(LogLevel::Fatal);
+    LogLimiter limiter("[t] ", 2, 1000);
+    for (int i = 0; i < 500; ++i) {
+        event(limiter, "ping events", i);
+        event(limiter, "pong events", i);
+        if (limiter.shows(LogLevel::Info))
+            Logger::log(LogLevel::Info, "[t] own line %d", i);
+    }
+    std::string text = log.take();
+    EXPECT_EQ(count(text, "first line"), 4u) << text.substr(0, 2000);
+    EXPECT_EQ(count(text, "second line"), 4u);
+    EXPECT_NE(text.find("ping events 1 second line"), std::string::npos);
+    EXPECT_EQ(text.find("ping events 2 "), std::string::npos);
+    EXPECT_EQ(count(text, "own line"), 500u);
+    EXPECT_EQ(limiter.heldEvents(), 996u);
+
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        limiter.flush();
+        text += log.take();
+        return count(text, "more in the last") == 2;
+    })) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
+    EXPECT_NE(text.find("[WARN] [t] ping events: 498 more in the last "), std::string::npos) << text.substr(0, 100);
+    EXPECT_NE(text.find(" s, their 996 log lines held back"), std::string::npos);
+    EXPECT_NE(text.find("[WARN] [t] pong events: 498 more"), std::string::npos);
+    limiter.flush();
+    EXPECT_EQ(log.take(), "") << "a summary is written once";
+
+    // The next period shows the first events again.
+    event(limiter, "ping events", 1000);
+    EXPECT_NE(log.take().find("ping events 1000 first line"), std::string::npos);
+}
+
+// Lines the logger would not write at its threshold are not counted, and a
+// kind whose held-back events wrote nothing gets no summary.
+TEST(LogLimiter, CountsOnlyLinesTheLoggerWouldWrite) {
+    LogCapture log(LogLevel::Info);  // info lines only
+    LogLimiter limiter("", 1, 500);
+    for (int i = 0; i < 10; ++i)
+        event(limiter, "mixed", i);
+    for (int i = 0; i < 10; ++i) {
+        LogLimiter::Event e(limiter, "silent");
+        if (limiter.shows(LogLevel::Warn))
+            Logger::log(LogLevel::Warn, "silent %d", i);
+    }
+    std::string text;
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        limiter.flush();
+        text += log.take();
+        return text.find("mixed: 9 more") != std::string::npos;
+    })) << text;
+    EXPECT_NE(text.find("[INFO] mixed: 9 more in the last "), std::string::npos) << text;
+    EXPECT_NE(text.find("their 9 log lines held back"), std::string::npos) << text;
+    EXPECT_EQ(text.find("silent"), std::string::npos) << text;
+}
