@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -396,6 +397,50 @@ TEST_F(MailboxServerTest, ACardOfAnotherModelIsNamedOnce) {
     EXPECT_NE(text.find("[WARN] HXR5 card "), std::string::npos) << text;
     EXPECT_NE(text.find("AB123456 (device ID 0x"), std::string::npos) << text;
     EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
+}
+
+// A standby server: a card whose mailbox lock another live daemon holds (its
+// tunnel runs there) is waited for, and the log says so once; when the
+// holder ends (killed, its lock left behind with a process that is gone),
+// the standby takes the card within a scan period or two, not at the next
+// long refresh. The test makes the scan passes.
+TEST_F(MailboxServerTest, AStandbyTakesTheCardAsSoonAsItsHolderEnds) {
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042")), 0) << cards.bus.error;
+    Make();
+    ScanPass();
+    const std::string id = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_QX0001ZOK0000042";
+    const CardEntryPtr entry = server->getCardRegistry().find(id);
+    ASSERT_TRUE(entry);
+    const std::shared_ptr<HXR5SimCard> sim = cards.Sim(0);
+    auto setHolder = [&](uint32_t pid) {
+        HXR5SimCard::Guard guard(*sim);
+        sim->Shared().mailboxLockPid = pid;
+    };
+    const uint32_t other = static_cast<uint32_t>(::getppid());  // alive while the test runs
+    ASSERT_TRUE(entry->writeVirtualData(kMailboxHolderTag, &other, sizeof(other)));
+    setHolder(other);
+
+    LogCapture log(LogLevel::Fatal);
+    // Several of the server's looks at the card while it is held.
+    const int64_t held = SteadyClock::nowNs();
+    ASSERT_TRUE(
+        RunUntil([&] { return SteadyClock::nowNs() - held >= 5 * int64_t(Server::kRefreshWaitingMs) * 1000000; }));
+    EXPECT_TRUE(server->getManagers().empty());
+    std::string text = log.take();
+    const std::string waits = "HXR5 card " + id + " is in use by process " + std::to_string(other) +
+                              ", which holds its mailbox lock: its tunnel waits for the card";
+    EXPECT_NE(text.find(waits), std::string::npos) << text;
+    EXPECT_EQ(text.find(waits, text.find(waits) + 1), std::string::npos) << "said more than once:\n" << text;
+    EXPECT_EQ(text.find("[ERROR]"), std::string::npos) << text;
+
+    setHolder(4194305);  // above any process id the system gives: the holder is gone
+    const int64_t freed = SteadyClock::nowNs();
+    ASSERT_TRUE(RunUntil([&] { return Names() == std::vector<std::string>({id}); }));
+    const int64_t tookMs = (SteadyClock::nowNs() - freed) / 1000000;
+    EXPECT_LT(tookMs, int64_t(Server::kRefreshMs) / 3) << "the standby waited for the long refresh";
+    text = log.take();
+    EXPECT_NE(text.find("HXR5 card " + id + " is free now: its tunnel starts"), std::string::npos) << text;
+    EXPECT_NE(server->getManagers()[0]->getState(), TunnelState::STALE_CARD);
 }
 
 // The cards the server opens (its start-up look, its scan, its registry's

@@ -58,7 +58,7 @@ public:
 
     // The driver-held data where the holder of a card's mailbox lock leaves
     // its process id (u32), so that a daemon refused the card can name it.
-    static constexpr uint32_t kHolderTag = 0x71686C64;  // "qhld"
+    static constexpr uint32_t kHolderTag = kMailboxHolderTag;
 
     const CardEntryPtr& getCardEntry() const { return card; }
     Mailbox& getMailbox() { return mailbox; }
