@@ -291,7 +291,7 @@ TEST_F(MBChannelTest, ALyingLengthWordSwallowsNoFrameAfterIt) {
     }
 }
 
-TEST_F(MBChannelTest, ABurstOfBadFramesGetsOneLine) {
+TEST_F(MBChannelTest, ABurstOfBadFramesGetsOneLineAndACount) {
     MBChannel channel(ChannelSettings(), Entry());
     ASSERT_TRUE(channel.initServer());
     ASSERT_TRUE(channel.connect());
@@ -312,6 +312,14 @@ TEST_F(MBChannelTest, ABurstOfBadFramesGetsOneLine) {
          at = text.find("packet does not fit", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << text;
+    // The others are counted in one line, once the second is over.
+    std::string later;
+    EXPECT_TRUE(ZOKWaitUntil([&] {
+        later += log.take();
+        return later.find(
+                   "Mailbox: IP frames dropped for a packet length other than their frame's: 4 more in the "
+                   "last ") != std::string::npos;
+    })) << later;
 }
 
 // Frames sent in a batch leave in one transfer, whole and in order; frames
