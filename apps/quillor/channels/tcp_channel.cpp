@@ -134,6 +134,14 @@ bool TcpChannel::takeWaitingPeer() {
     return isServer() && _sockfd.isValid() && _connfd.isValid() && acceptChannel();
 }
 
+std::string TcpChannel::describePeer() const {
+    if (!_connfd.isValid())
+        return {};
+    if (isServer())
+        return clientText + ":" + std::to_string(peerAddr.port);
+    return serverText + ":" + std::to_string(settings.channelPort);
+}
+
 bool TcpChannel::connect() {
     if (!isServer()) {
         // A client reconnects by opening a fresh connection to the server.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "channel_if.h"
@@ -37,6 +38,8 @@ public:
     void beginSendBatch() override { batching = true; }
     ZOKResult endSendBatch() override;
     bool takeWaitingPeer() override;
+    // The connected peer's address and port; empty without a connection.
+    std::string describePeer() const override;
 
     // Accepts a waiting client without blocking; false when none is waiting.
     bool acceptChannel();
