@@ -60,9 +60,9 @@ private:
     struct Kind {
         std::string name;
         int64_t periodStartNs = 0;
-        uint32_t shown = 0;        // events shown in this period
-        uint64_t heldEvents = 0;   // held back in this period
-        uint64_t heldLines = 0;    // lines of those that the logger would write
+        uint32_t shown = 0;                   // events shown in this period
+        uint64_t heldEvents = 0;              // held back in this period
+        uint64_t heldLines = 0;               // lines of those that the logger would write
         LogLevel heldLevel = LogLevel::Info;  // the gravest of those lines
     };
 
@@ -72,7 +72,7 @@ private:
     const std::string prefix;
     const uint32_t shownPerPeriod;
     const int64_t periodNs;
-    std::deque<Kind> kinds;  // few, and a kind keeps its place
+    std::deque<Kind> kinds;   // few, and a kind keeps its place
     Kind* current = nullptr;  // the event's kind while one is held back
     bool inEvent = false;
     uint64_t totalHeld = 0;

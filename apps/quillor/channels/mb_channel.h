@@ -52,8 +52,8 @@ public:
     ZOKResult endSendBatch() override;
     // With the transfer hooks, its receiver writes "IP" frames through the lent writer.
     bool lendAdapter(AdapterWriter* writer) override;
-    // "the far side of card <model> <serial>".
-    std::string describePeer() const override { return "the far side of card " + name; }
+    // "at the far side of card <model> <serial>".
+    std::string describePeer() const override { return "at the far side of card " + name; }
 
     // Bytes of frames one batch transfer carries at most.
     static constexpr size_t kBatchBytes = 64 * 1024;

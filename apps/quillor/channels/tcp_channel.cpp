@@ -138,8 +138,8 @@ std::string TcpChannel::describePeer() const {
     if (!_connfd.isValid())
         return {};
     if (isServer())
-        return clientText + ":" + std::to_string(peerAddr.port);
-    return serverText + ":" + std::to_string(settings.channelPort);
+        return "at " + clientText + ":" + std::to_string(peerAddr.port);
+    return "at " + serverText + ":" + std::to_string(settings.channelPort);
 }
 
 bool TcpChannel::connect() {

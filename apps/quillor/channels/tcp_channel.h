@@ -38,7 +38,7 @@ public:
     void beginSendBatch() override { batching = true; }
     ZOKResult endSendBatch() override;
     bool takeWaitingPeer() override;
-    // The connected peer's address and port; empty without a connection.
+    // "at <address>:<port>" of the connected peer; empty without a connection.
     std::string describePeer() const override;
 
     // Accepts a waiting client without blocking; false when none is waiting.

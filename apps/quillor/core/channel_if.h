@@ -63,8 +63,8 @@ public:
     // taking it back returns once the channel's thread no longer writes.
     // False: this channel hands every frame out through receive.
     virtual bool lendAdapter(AdapterWriter*) { return false; }
-    // Who is at the other end, for log lines ("10.0.0.2:40112", "the far
-    // side of card ..."); empty when the channel cannot tell.
+    // Where the other end is, for log lines ("at 10.0.0.2:40112", "at the
+    // far side of card ..."); empty when the channel cannot tell.
     virtual std::string describePeer() const { return {}; }
 
     AppMode getMode() const { return settings.mode; }
