@@ -1,6 +1,7 @@
 // The built executable as a mailbox server on simulated cards, beside another
-// one: a standby waits for the card that another daemon holds, and two
-// servers whose cards' far sides are bridged find each other out.
+// one or a hostile far side: a standby waits for the card that another
+// daemon holds, two servers whose cards' far sides are bridged find each
+// other out, and a far side that floods the server cannot fill its log.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "daemon_process_test_support.h"
+#include "hxr5_sim_far_side.h"
 #include "hxr5_sim_test_support.h"
 #include "steady_clock.h"
 #include "temp_dir_test_support.h"
@@ -127,6 +129,31 @@ TEST(QuillorExePeers, TwoServersFaceToFaceSaySoOnceAndPassNoFramesToAndFro) {
         d->process.signal(SIGTERM);
         EXPECT_EQ(d->process.wait(10000), 0) << d->process.output();
     }
+}
+
+// 200 channel details of another protocol pushed from the card's far side:
+// the server logs the first two of a second in full and counts the rest in
+// one line a second.
+TEST(QuillorExePeers, AFloodFromTheCardsFarSideCannotFillTheLog) {
+    HXR5SimTestBus bus;
+    ASSERT_EQ(bus.Add(mailboxCard("QX0001ZOK0000042")), 0) << bus.error;
+    MailboxDaemon server(bus.name);
+    ASSERT_TRUE(server.process.waitFor(kConnected)) << server.process.output();
+    HXR5SimFarSide far(bus.Card(0));
+    const std::string details = "{\"messageProtocol\":99}";
+    const size_t before = server.process.output().size();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(far.PushFrame(3, reinterpret_cast<const uint8_t*>(details.data()), uint32_t(details.size()), 5000),
+                  0u);
+    const std::string summary = "ChannelDetail messages from the peer: ";
+    ASSERT_TRUE(server.process.waitFor(summary)) << server.process.output().substr(before);
+    server.read();
+    const std::string flood = server.process.output().substr(before);
+    EXPECT_LE(occurrences(flood, "Server-Client Message Protocol mismatch: server=0 client=99"), 4u) << flood;
+    EXPECT_NE(flood.find(" more in the last "), std::string::npos) << flood;
+    EXPECT_LE(occurrences(flood, "\n"), 20u) << flood;
+    server.process.signal(SIGTERM);
+    EXPECT_EQ(server.process.wait(10000), 0) << server.process.output();
 }
 
 #endif  // QUILLOR_EXE && HXR5SIM_EXE
