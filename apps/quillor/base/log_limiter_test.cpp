@@ -11,13 +11,6 @@
 
 namespace {
 
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 // One event of the kind: two lines, an info and a warning.
 void event(LogLimiter& limiter, const std::string& kind, int i) {
     LogLimiter::Event e(limiter, kind);
@@ -43,17 +36,17 @@ TEST(LogLimiter, ShowsTheFirstEventsOfAKindAndThenCountsTheRest) {
             Logger::log(LogLevel::Info, "[t] own line %d", i);
     }
     std::string text = log.take();
-    EXPECT_EQ(count(text, "first line"), 4u) << text.substr(0, 2000);
-    EXPECT_EQ(count(text, "second line"), 4u);
+    EXPECT_EQ(occurrencesOf(text, "first line"), 4u) << text.substr(0, 2000);
+    EXPECT_EQ(occurrencesOf(text, "second line"), 4u);
     EXPECT_NE(text.find("ping events 1 second line"), std::string::npos);
     EXPECT_EQ(text.find("ping events 2 "), std::string::npos);
-    EXPECT_EQ(count(text, "own line"), 500u);
+    EXPECT_EQ(occurrencesOf(text, "own line"), 500u);
     EXPECT_EQ(limiter.heldEvents(), 996u);
 
     ASSERT_TRUE(ZOKWaitUntil([&] {
         limiter.flush();
         text += log.take();
-        return count(text, "more in the last") == 2;
+        return occurrencesOf(text, "more in the last") == 2;
     })) << text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
     EXPECT_NE(text.find("[WARN] [t] ping events: 498 more in the last "), std::string::npos) << text.substr(0, 100);
     EXPECT_NE(text.find(" s, their 996 log lines held back"), std::string::npos);

@@ -669,13 +669,6 @@ TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds) {
 
 namespace {
 
-size_t occurrences(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 size_t lineCount(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 
 }  // namespace
@@ -715,8 +708,8 @@ TEST(TunnelManagerSameRole, TwoEndsOfOneRoleSaySoOnceAndWait) {
         })) << text.substr(0, 4000);
         const size_t frames = wire->sentByServer.size() + wire->sentByClient.size();
         EXPECT_LE(frames, 8 * (a->getSameRoleMeetings() + b->getSameRoleMeetings())) << "a storm of frames";
-        EXPECT_EQ(occurrences(text, "is a " + role + " too"), 2u) << text.substr(0, 4000);
-        EXPECT_EQ(occurrences(text, "[a] The peer is a " + role + " too (it sent "), 1u) << text.substr(0, 4000);
+        EXPECT_EQ(occurrencesOf(text, "is a " + role + " too"), 2u) << text.substr(0, 4000);
+        EXPECT_EQ(occurrencesOf(text, "[a] The peer is a " + role + " too (it sent "), 1u) << text.substr(0, 4000);
         EXPECT_NE(text.find("a tunnel needs a server at one end and a client at the other; trying again every 0.2 s"),
                   std::string::npos)
             << text.substr(0, 4000);
@@ -762,7 +755,7 @@ TEST_F(TunnelPair, AMessageOnlyItsOwnRoleSendsShowsAPeerOfThatRole) {
         EXPECT_EQ(m.getErrorPauseMs(), 100u);
         EXPECT_EQ(long(std::count(sent.begin(), sent.end(), f)), before) << "passed back";
         const std::string text = log.take();
-        EXPECT_EQ(occurrences(text, "The peer is a "), 1u) << text;
+        EXPECT_EQ(occurrencesOf(text, "The peer is a "), 1u) << text;
         EXPECT_TRUE(runUntil([&] { return bothRunning(); }, 400)) << "the tunnel does not come back";
     }
 }

@@ -13,6 +13,7 @@
 #include "daemon_process_test_support.h"
 #include "hxr5_sim_far_side.h"
 #include "hxr5_sim_test_support.h"
+#include "log_capture_test_support.h"
 #include "steady_clock.h"
 #include "temp_dir_test_support.h"
 #include "zok_wait_test_support.h"
@@ -29,13 +30,6 @@ HXR5SimProfile::Options mailboxCard(const std::string& serial) {
     card.preset = "mailbox";
     card.serial = serial;
     return card;
-}
-
-size_t occurrences(const std::string& text, const std::string& what, size_t from = 0) {
-    size_t n = 0;
-    for (size_t at = text.find(what, from); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 // A mailbox server on the cards of a bus, with its own working directory
@@ -80,8 +74,8 @@ TEST(QuillorExePeers, AStandbyTakesTheCardWhenItsHolderIsKilled) {
     const int64_t tookMs = (SteadyClock::nowNs() - killed) / 1000000;
     EXPECT_LT(tookMs, 10000) << "the standby waited for the long refresh (30 s)";
     EXPECT_TRUE(standby.process.waitFor(kConnected)) << standby.process.output();
-    EXPECT_EQ(occurrences(standby.process.output(), "is in use by process"), 1u) << standby.process.output();
-    EXPECT_EQ(occurrences(standby.process.output(), "the card is in use by"), 0u) << standby.process.output();
+    EXPECT_EQ(occurrencesOf(standby.process.output(), "is in use by process"), 1u) << standby.process.output();
+    EXPECT_EQ(occurrencesOf(standby.process.output(), "the card is in use by"), 0u) << standby.process.output();
     standby.process.signal(SIGTERM);
     EXPECT_EQ(standby.process.wait(10000), 0) << standby.process.output();
 }
@@ -113,7 +107,7 @@ TEST(QuillorExePeers, TwoServersFaceToFaceSaySoOnceAndPassNoFramesToAndFro) {
         ASSERT_TRUE(ZOKWaitUntil([&] {
             d->read();
             const std::string& out = d->process.output();
-            return occurrences(out, "Stopping Channel...", out.find(sign)) >= 1;
+            return occurrencesOf(out, "Stopping Channel...", out.find(sign)) >= 1;
         })) << d->process.output();
     connecting.signal(SIGINT);
     connecting.wait(10000);
@@ -124,7 +118,7 @@ TEST(QuillorExePeers, TwoServersFaceToFaceSaySoOnceAndPassNoFramesToAndFro) {
     ASSERT_EQ(std::sscanf(said.c_str() + at, "disconnected after %u frames out, %u frames in", &out, &in), 2) << said;
     EXPECT_LE(out + in, 40u) << said;
     for (MailboxDaemon* d : {&a, &b}) {
-        EXPECT_EQ(occurrences(d->process.output(), sign), 1u) << d->process.output();
+        EXPECT_EQ(occurrencesOf(d->process.output(), sign), 1u) << d->process.output();
         EXPECT_NE(d->process.output().find("The peer at the far side of card "), std::string::npos);
         d->process.signal(SIGTERM);
         EXPECT_EQ(d->process.wait(10000), 0) << d->process.output();
@@ -149,9 +143,9 @@ TEST(QuillorExePeers, AFloodFromTheCardsFarSideCannotFillTheLog) {
     ASSERT_TRUE(server.process.waitFor(summary)) << server.process.output().substr(before);
     server.read();
     const std::string flood = server.process.output().substr(before);
-    EXPECT_LE(occurrences(flood, "Server-Client Message Protocol mismatch: server=0 client=99"), 4u) << flood;
+    EXPECT_LE(occurrencesOf(flood, "Server-Client Message Protocol mismatch: server=0 client=99"), 4u) << flood;
     EXPECT_NE(flood.find(" more in the last "), std::string::npos) << flood;
-    EXPECT_LE(occurrences(flood, "\n"), 20u) << flood;
+    EXPECT_LE(occurrencesOf(flood, "\n"), 20u) << flood;
     server.process.signal(SIGTERM);
     EXPECT_EQ(server.process.wait(10000), 0) << server.process.output();
 }
