@@ -87,8 +87,8 @@ void TunnelManager::restartProtocol() {
 void TunnelManager::meetPeerOfOwnRole(uint16_t key) {
     // Two servers (or two clients) joined face to face: neither takes what
     // the other asks, so nothing they send may go back, and trying again at
-    // once would only meet the same peer. Said once until a tunnel runs
-    // again (or another peer comes), then only counted.
+    // once would only meet the same peer. Said once until a tunnel is
+    // agreed again (or another peer comes), then only counted.
     ++sameRoleMeetings;
     const std::string peer = channel ? channel->describePeer() : std::string();
     if (!sameRoleSaid || peer != sameRolePeer) {
@@ -321,8 +321,10 @@ bool TunnelManager::roleTakes(AppMode mode, uint16_t key) {
 }
 
 bool TunnelManager::showsRole(AppMode mode, uint16_t key) {
-    // A server passes nothing back, and a client only the details and the
-    // "NoOp" of its own that a server refused: those two are no sign.
+    // No end of the other role passes these back: a server takes every
+    // "Pong" and "ClientConnect", a client every "Ping", "ReqChannelDetail"
+    // and "UpdateChannelConfig". (A server may pass back a client's details
+    // or "NoOp" that it refused: those are no sign.)
     switch (static_cast<MessageKey>(key)) {
     case Ping:
     case ReqChannelDetail:
