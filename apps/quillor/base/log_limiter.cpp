@@ -1,5 +1,7 @@
 #include "log_limiter.h"
 
+#include <algorithm>
+
 #include "steady_clock.h"
 
 namespace {
@@ -23,8 +25,11 @@ LogLevel graver(LogLevel a, LogLevel b) {
 
 }  // namespace
 
-LogLimiter::LogLimiter(std::string prefix, uint32_t shown, uint32_t periodMs)
-    : prefix(std::move(prefix)), shownPerPeriod(shown), periodNs(static_cast<int64_t>(periodMs) * 1000000) {}
+LogLimiter::LogLimiter(std::string prefix, uint32_t shown, uint32_t periodMs, uint32_t longestMs)
+    : prefix(std::move(prefix)),
+      shownPerPeriod(shown),
+      firstPeriodNs(static_cast<int64_t>(periodMs) * 1000000),
+      longestPeriodNs(static_cast<int64_t>(std::max(periodMs, longestMs)) * 1000000) {}
 
 LogLimiter::Kind& LogLimiter::kindOf(const std::string& name) {
     for (Kind& k : kinds)
@@ -34,14 +39,15 @@ LogLimiter::Kind& LogLimiter::kindOf(const std::string& name) {
     return kinds.back();
 }
 
-bool LogLimiter::begin(const std::string& name) {
-    end();
-    inEvent = true;
-    Kind& kind = kindOf(name);
-    const int64_t now = SteadyClock::nowNs();
-    if (kind.shown == 0 || now - kind.periodStartNs >= periodNs) {
-        summarise(kind, now);
-        kind.periodStartNs = now;
+bool LogLimiter::admit(Kind& kind, int64_t nowNs) {
+    const int64_t since = nowNs - kind.periodStartNs;
+    if (kind.shown == 0 || since >= kind.periodNs) {
+        // A period that was full, followed at once by the next event, makes
+        // the next period twice as long; a quiet stretch, the first again.
+        const bool full = kind.shown >= shownPerPeriod && since < 2 * kind.periodNs;
+        summarise(kind, nowNs);
+        kind.periodNs = full ? std::min(kind.periodNs * 2, longestPeriodNs) : firstPeriodNs;
+        kind.periodStartNs = nowNs;
         kind.shown = 0;
     }
     if (kind.shown < shownPerPeriod) {
@@ -50,39 +56,61 @@ bool LogLimiter::begin(const std::string& name) {
     }
     ++kind.heldEvents;
     ++totalHeld;
-    current = &kind;
     return false;
 }
 
+void LogLimiter::hold(Kind& kind, LogLevel level) {
+    if (!written(level))
+        return;
+    kind.heldLevel = kind.heldLines == 0 ? level : graver(kind.heldLevel, level);
+    ++kind.heldLines;
+}
+
+bool LogLimiter::begin(const std::string& name) {
+    std::lock_guard<std::mutex> guard(lock);
+    inEvent = true;
+    Kind& kind = kindOf(name);
+    const bool shown = admit(kind, SteadyClock::nowNs());
+    current = shown ? nullptr : &kind;
+    return shown;
+}
+
 void LogLimiter::end() {
+    std::lock_guard<std::mutex> guard(lock);
     inEvent = false;
     current = nullptr;
 }
 
 bool LogLimiter::shows(LogLevel level) {
+    std::lock_guard<std::mutex> guard(lock);
     if (!inEvent || current == nullptr)
         return true;
-    if (written(level)) {
-        current->heldLevel = current->heldLines == 0 ? level : graver(current->heldLevel, level);
-        ++current->heldLines;
-    }
+    hold(*current, level);
     return false;
 }
 
-bool LogLimiter::allows(const std::string& kind, LogLevel level) {
-    begin(kind);
-    const bool shown = shows(level);
-    end();
-    return shown;
+bool LogLimiter::allows(const std::string& name, LogLevel level) {
+    std::lock_guard<std::mutex> guard(lock);
+    Kind& kind = kindOf(name);
+    if (admit(kind, SteadyClock::nowNs()))
+        return true;
+    hold(kind, level);
+    return false;
 }
 
 void LogLimiter::flush() {
+    std::lock_guard<std::mutex> guard(lock);
     if (totalHeld == 0)
         return;
     const int64_t now = SteadyClock::nowNs();
     for (Kind& kind : kinds)
-        if (kind.heldEvents > 0 && now - kind.periodStartNs >= periodNs)
+        if (kind.heldEvents > 0 && now - kind.periodStartNs >= kind.periodNs)
             summarise(kind, now);
+}
+
+uint64_t LogLimiter::heldEvents() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return totalHeld;
 }
 
 void LogLimiter::summarise(Kind& kind, int64_t nowNs) {

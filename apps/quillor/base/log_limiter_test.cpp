@@ -81,3 +81,39 @@ TEST(LogLimiter, CountsOnlyLinesTheLoggerWouldWrite) {
     EXPECT_NE(text.find("their 9 log lines held back"), std::string::npos) << text;
     EXPECT_EQ(text.find("silent"), std::string::npos) << text;
 }
+
+// A kind that keeps filling its period gets longer periods (twice as long
+// each time, up to the longest), so a flood that goes on costs fewer and
+// fewer lines; after a quiet stretch the first period applies again.
+TEST(LogLimiter, AFloodThatGoesOnIsSummedUpOverLongerPeriods) {
+    LogCapture log(LogLevel::Fatal);
+    LogLimiter limiter("", 2, 50, 400);
+    auto flood = [&](int64_t ms) {
+        size_t shown = 0;
+        const int64_t end = SteadyClock::nowNs() + ms * 1000000;
+        while (SteadyClock::nowNs() < end) {
+            shown += limiter.allows("frames", LogLevel::Warn) ? 1 : 0;
+            limiter.flush();
+        }
+        return shown;
+    };
+    // With 50 ms periods throughout, two seconds would show about 80.
+    const size_t shown = flood(2000);
+    EXPECT_GE(shown, 2u);
+    EXPECT_LE(shown, 30u);
+    const std::string text = log.take();
+    EXPECT_NE(text.find("frames: "), std::string::npos) << text;
+    // Quiet for more than two of the longest periods: the first period again,
+    // two shown and the third held back.
+    const int64_t quiet = SteadyClock::nowNs();
+    ASSERT_TRUE(ZOKWaitUntil([&] { return SteadyClock::nowNs() - quiet > 1000 * 1000000LL; }));
+    EXPECT_TRUE(limiter.allows("frames", LogLevel::Warn));
+    EXPECT_TRUE(limiter.allows("frames", LogLevel::Warn));
+    EXPECT_FALSE(limiter.allows("frames", LogLevel::Warn));
+    std::string later;
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        limiter.flush();
+        later += log.take();
+        return later.find("frames: 1 more in the last 0.") != std::string::npos;
+    })) << later;
+}

@@ -124,7 +124,8 @@ bool TcpChannel::acceptChannel() {
     if (_connfd.localAddress(address, port))
         serverIp = fromHostOrder(address);
     noteAddresses();
-    Logger::log(LogLevel::Info, "TcpChannel::acceptChannel: Client connected: %s", clientIp.toString().c_str());
+    if (connectionLog.allows("TcpChannel: accepted connections", LogLevel::Info))
+        Logger::log(LogLevel::Info, "TcpChannel::acceptChannel: Client connected: %s", clientIp.toString().c_str());
     return true;
 }
 
@@ -179,7 +180,8 @@ bool TcpChannel::stop() {
         reportError("TcpChannel::stop: Couldn't close _sockfd");
         return false;
     }
-    Logger::log(LogLevel::Info, "TcpChannel::%s: _sockfd: %d, _connfd: %d", "stop", -1, -1);
+    if (connectionLog.allows("TcpChannel: connections closed", LogLevel::Info))
+        Logger::log(LogLevel::Info, "TcpChannel::%s: _sockfd: %d, _connfd: %d", "stop", -1, -1);
     return true;
 }
 

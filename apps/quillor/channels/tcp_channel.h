@@ -14,6 +14,7 @@
 
 #include "channel_if.h"
 #include "ipv4_address.h"
+#include "log_limiter.h"
 #include "tcp_socket.h"
 
 class TcpChannel : public ChannelIF {
@@ -92,4 +93,6 @@ private:
     // channel's state: "connfd is invalid!" and "connfd is ready" written.
     bool invalidReported = false;
     bool readyReported = false;
+    // Peers decide how often a server accepts and drops a connection.
+    LogLimiter connectionLog;
 };
