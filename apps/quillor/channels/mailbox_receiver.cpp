@@ -70,7 +70,7 @@ bool MailboxReceiver::deliver(std::vector<Item>& items) {
 
 void MailboxReceiver::noteBad(const BadFrame& frame) {
     bad.fetch_add(1);
-    // The far side decides how many come: a line a second, and a count.
+    // The far side decides how many come: the first of a second, then a count.
     if (badLog.allows("IP frames dropped for a packet length other than their frame's", LogLevel::Warn))
         Logger::log(LogLevel::Warn,
                     "Mailbox: dropped an IP frame whose packet does not fit its frame (frame %u bytes, packet %zu "
@@ -218,7 +218,7 @@ void MailboxReceiver::run() {
         }
         if (!inFrame) {
             if (r == TimedOut) {
-                badLog.flush();  // quiet: the count of the bad frames of the last second
+                badLog.flush();  // quiet: the count of the bad frames held back
                 continue;
             }
             std::vector<Item> last{Item{mailbox.headerFailed(r), {}}};

@@ -8,8 +8,9 @@
 // loop; its pacing wait watches the receiver's descriptor (readable while
 // frames wait), set once per run of frames. An IP frame whose packet gives
 // itself another length than the frame's header is counted, logged (the
-// first of a second, then a count a second) and dropped; where an IP frame begins inside it, reading goes on
-// there (a lying length word does not swallow the frames after it).
+// first of a second, then a count, through a LogLimiter) and dropped; where
+// an IP frame begins inside it, reading goes on there (a lying length word
+// does not swallow the frames after it).
 // A failure (the card refused a transfer, a frame broke off) is queued after
 // the frames before it and ends receiving until the next start. While the
 // tunnel's adapter writer is lent to it, the receiver writes "IP" frames into
