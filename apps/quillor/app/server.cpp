@@ -1,5 +1,8 @@
 #include "server.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "io_waiter.h"
 #include "logger.h"
 #include "steady_clock.h"
@@ -185,6 +188,7 @@ void Server::refreshCards() {
     // just after a supported card went.
     size_t live = 0;
     bool marked = false;
+    bool waiting = false;
     for (auto& m : managers) {
         if (m && !registry.find(m->getCardId())) {
             m->setState(TunnelState::STALE_CARD);
@@ -218,6 +222,22 @@ void Server::refreshCards() {
                 exists = exists || (m && m->getName() == id);
             if (exists)
                 continue;
+            // Another daemon's tunnel runs on the card: it is waited for,
+            // and said so once for each holder.
+            uint32_t holder = 0;
+            if (entry->isHeldElsewhere(holder)) {
+                waiting = true;
+                const auto [known, fresh] = waitingFor.try_emplace(id, holder);
+                if (fresh || known->second != holder) {
+                    known->second = holder;
+                    const std::string who = holder != 0 ? "process " + std::to_string(holder) : "another process";
+                    Logger::log(LogLevel::Warn,
+                                "HXR5 card %s is in use by %s, which holds its mailbox lock: its tunnel waits for the "
+                                "card and starts when it is free",
+                                id.c_str(), who.c_str());
+                }
+                continue;
+            }
             QuillorSettings channelSettings;
             channelSettings.protocol = ChannelProtocol::MAILBOX;
             channelSettings.mode = AppMode::SERVER;
@@ -227,6 +247,8 @@ void Server::refreshCards() {
             // The time-out the user gave reaches the card's channel.
             channelSettings.mailboxTimeoutMs = settings.mailboxTimeoutMs;
             if (addManager(id, channelSettings, entry)) {
+                if (waitingFor.erase(id) > 0)
+                    Logger::log(LogLevel::Info, "HXR5 card %s is free now: its tunnel starts", id.c_str());
                 Logger::log(LogLevel::Info, "Added HXR5 Card channel: %d %s", static_cast<int>(i), id.c_str());
                 ++added;
             }
@@ -237,8 +259,14 @@ void Server::refreshCards() {
     } else {
         Logger::log(LogLevel::Debug, "Enumerating HXR5 cards...");
     }
-    // A manager marked stale goes at the next refresh, soon.
+    // A card that left is no longer waited for.
+    for (auto it = waitingFor.begin(); it != waitingFor.end();)
+        it = registry.find(it->first) ? std::next(it) : waitingFor.erase(it);
+    // A manager marked stale goes at the next refresh, soon; a card held
+    // elsewhere is looked at again as often as the scan looks for cards.
     if (marked)
         period = kRefreshStaleMs;
+    if (waiting)
+        period = std::min(period, kRefreshWaitingMs);
     cardRefreshTimer.restart(period, now);
 }

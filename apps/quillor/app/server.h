@@ -5,7 +5,10 @@
 // tunnel of a card that has gone is dropped, and that of a card whose entry
 // was replaced (re-plugged) is made anew on the new entry. The cards are reached through
 // the device port it is handed, and known only through their entries; each
-// tunnel's channel and adapter come from the factories it is handed. It steps
+// tunnel's channel and adapter come from the factories it is handed. A card
+// that another daemon holds (its tunnel runs there) is waited for: the
+// server says so once and looks again at every scan period, so that it takes
+// the card as soon as the holder ends. It steps
 // the managers from the single-threaded run loop until AppIsRunning says
 // stop. Use from one thread (the card-scan thread is its own).
 #pragma once
@@ -58,6 +61,8 @@ public:
     static constexpr uint32_t kRefreshEmptyMs = 2000;
     static constexpr uint32_t kRefreshMs = 30000;
     static constexpr uint32_t kRefreshStaleMs = 500;
+    // ... and while a card that another process holds is waited for.
+    static constexpr uint32_t kRefreshWaitingMs = CardScanThread::kPassPauseMs;
 
 private:
     // A manager for a channel of the settings; a mailbox channel on `card`.
@@ -72,6 +77,7 @@ private:
     std::vector<std::unique_ptr<TunnelManager>> managers;
     std::map<const TunnelManager*, CardEntryPtr> cardOf;  // the entry a mailbox tunnel was made on
     IntervalTimer cardRefreshTimer{kRefreshEmptyMs};
-    uint64_t registryGeneration = 0;            // of the registry at the last refresh
-    std::set<std::string> unsupportedReported;  // ids of cards named as not supported
+    uint64_t registryGeneration = 0;             // of the registry at the last refresh
+    std::set<std::string> unsupportedReported;   // ids of cards named as not supported
+    std::map<std::string, uint32_t> waitingFor;  // cards held by another process: id, holder named
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "mb_channel.h"
 #include "steady_clock.h"
 #include "tcp_socket.h"
+#include "tun_fake.h"
 #include "zok_wait_test_support.h"
 
 namespace {
@@ -119,65 +121,115 @@ TEST_F(ServerWithRawClient, SilentClientDoesNotSpinTheRunLoop) {
     EXPECT_EQ(std::vector<uint8_t>(request, request + got), (std::vector<uint8_t>{2, 0, 0, 0}));  // ReqChannelDetail
 }
 
-TEST_F(ServerWithRawClient, QueuedFramesLeaveAsSoonAsTheSocketTakesThem) {
-    // A client sends a burst of frames that the server hands back (keys it
-    // does not consume) and reads nothing until the server has taken all of
-    // it: the server's socket is full and frames wait in its queue. Then the
-    // client only reads; every frame must come back without further input.
+// A TCP server whose adapter is a fake, and a client that speaks the
+// protocol by hand.
+TEST(ServerQueue, QueuedFramesLeaveAsSoonAsTheSocketTakesThem) {
+    // The client completes the handshake, then the server's adapter hands it
+    // a burst of packets while the client reads nothing: the server's socket
+    // is full and frames wait in its queue. Then the client only reads; every
+    // packet must come through without further input.
+    const int port = freePorts(1);
+    ASSERT_NE(port, 0);
+    TunFake* adapter = nullptr;
+    const TunnelFactories factories{makeChannel, [&](const QuillorSettings&) {
+                                        auto fake = std::make_unique<TunFake>();
+                                        adapter = fake.get();
+                                        return fake;
+                                    }};
+    Server server(tcpServer(1, port), factories);
+    server.tunnelAddress = server.settings.baseTunnelIp;
+    ASSERT_TRUE(server.init());
+    ASSERT_NE(adapter, nullptr);
+    TcpSocket peer;
+    ASSERT_TRUE(peer.open());
+    ASSERT_TRUE(peer.connect(0x7F000001, uint16_t(port), 30000));
+    ASSERT_TRUE(peer.setNonBlocking(true));
 
-    constexpr size_t kFrames = 120, kPayload = 50000;  // 6 MB: more than the sockets and the send buffer hold
-    std::vector<uint8_t> burst;
-    for (size_t i = 0; i < kFrames; ++i) {
-        const uint8_t header[4] = {0, 0, uint8_t(kPayload), uint8_t(kPayload >> 8)};  // Ping with a payload
-        burst.insert(burst.end(), header, header + 4);
-        burst.insert(burst.end(), kPayload, uint8_t(i));
-    }
-    std::vector<uint8_t> expected = {2, 0, 0, 0};  // the server's request first
-    expected.insert(expected.end(), burst.begin(), burst.end());
-
-    // The frames that came back (kept), without the server's own Pings; each
-    // whole frame of what was read (back) is looked at once, up to `parsed`.
-    std::vector<uint8_t> back, kept;
+    // The frames from the server, split as they come; each whole one of
+    // `back` is looked at once, up to `parsed`.
+    std::vector<uint8_t> back;
     size_t parsed = 0;
-    auto takeFrames = [&] {
-        while (parsed + 4 <= back.size()) {
-            const size_t length = back[parsed + 2] | back[parsed + 3] << 8;
-            if (parsed + 4 + length > back.size())
-                break;
-            if (!(back[parsed] == 0 && length == 0))
-                kept.insert(kept.end(), back.begin() + parsed, back.begin() + parsed + 4 + length);
-            parsed += 4 + length;
-        }
+    auto nextFrame = [&](uint16_t& key, std::vector<uint8_t>& payload) {
+        if (parsed + 4 > back.size())
+            return false;
+        const size_t length = back[parsed + 2] | back[parsed + 3] << 8;
+        if (parsed + 4 + length > back.size())
+            return false;
+        key = uint16_t(back[parsed] | back[parsed + 1] << 8);
+        payload.assign(back.begin() + long(parsed) + 4, back.begin() + long(parsed + 4 + length));
+        parsed += 4 + length;
+        return true;
     };
-    std::atomic<bool> sentAll{false}, readNow{false}, done{false};
-    std::thread client([&] {
-        size_t n = 0;
-        for (size_t sent = 0;
-             sent < burst.size() && peer.send(burst.data() + sent, burst.size() - sent, n) == TcpSocket::Io::Ok;)
-            sent += n;
-        sentAll = true;
-        ZOKWaitUntil([&] { return readNow.load(); });
+    auto readSome = [&] {
         std::vector<uint8_t> buffer(1 << 16);
-        while (kept.size() < expected.size() && peer.waitReadable(kZOKWaitBoundMs) &&
-               peer.receive(buffer.data(), buffer.size(), n) == TcpSocket::Io::Ok) {
-            back.insert(back.end(), buffer.begin(), buffer.begin() + n);
-            takeFrames();
+        size_t n = 0;
+        while (peer.receive(buffer.data(), buffer.size(), n) == TcpSocket::Io::Ok && n > 0)
+            back.insert(back.end(), buffer.begin(), buffer.begin() + long(n));
+    };
+    auto sendFrame = [&](MessageKey key, const std::string& payload) {
+        std::vector<uint8_t> f = {uint8_t(key), 0, uint8_t(payload.size()), uint8_t(payload.size() >> 8)};
+        f.insert(f.end(), payload.begin(), payload.end());
+        size_t n = 0;
+        return peer.send(f.data(), f.size(), n) == TcpSocket::Io::Ok && n == f.size();
+    };
+    // Passes of the server until a frame of `key` comes.
+    auto awaitFrame = [&](MessageKey key) {
+        return ZOKWaitUntil([&] {
+            server.readWrite();
+            readSome();
+            uint16_t k = 0;
+            std::vector<uint8_t> payload;
+            while (nextFrame(k, payload))
+                if (k == uint16_t(key))
+                    return true;
+            return false;
+        });
+    };
+    ASSERT_TRUE(awaitFrame(MessageKey::ReqChannelDetail));
+    ASSERT_TRUE(sendFrame(MessageKey::ChannelDetail, "{\"messageProtocol\":0}"));
+    ASSERT_TRUE(awaitFrame(MessageKey::UpdateChannelConfig));
+    ASSERT_TRUE(sendFrame(MessageKey::NoOp, ""));
+    TunnelManager& manager = *server.getManagers()[0];
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        server.readWrite();
+        return manager.getState() == TunnelState::TUNNEL_RUNNING;
+    }));
+
+    constexpr size_t kPackets = 120, kPayload = 50000;  // 6 MB: more than the sockets and the send buffer hold
+    for (size_t i = 0; i < kPackets; ++i)
+        adapter->routed.push_back(std::vector<uint8_t>(kPayload, uint8_t(i)));
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        server.readWrite();
+        return adapter->routed.empty();
+    }));
+    ASSERT_TRUE(manager.isQueueReady() || manager.getChannel()->hasPendingSend()) << "nothing waits to be sent";
+
+    // The packets that came through, in order (the server's Pings aside).
+    size_t received = 0;
+    bool inOrder = true;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        while (received < kPackets && peer.waitReadable(kZOKWaitBoundMs)) {
+            readSome();
+            uint16_t key = 0;
+            std::vector<uint8_t> payload;
+            while (nextFrame(key, payload)) {
+                if (key != uint16_t(MessageKey::IP))
+                    continue;
+                inOrder = inOrder && payload == std::vector<uint8_t>(kPayload, uint8_t(received));
+                ++received;
+            }
         }
         done = true;
     });
     const int64_t deadline = SteadyClock::nowNs() + int64_t(kZOKWaitBoundMs) * 1000000;
-    TunnelManager& manager = *server.getManagers()[0];
-    // This client never completes the handshake: not a reason to drop it here.
-    manager.setHandshakeBounds(kZOKWaitBoundMs, kZOKWaitBoundMs);
-    while ((!sentAll || manager.isChannelReady()) && SteadyClock::nowNs() < deadline)
-        ASSERT_TRUE(server.readWrite());
-    readNow = true;
     while (!done && SteadyClock::nowNs() < deadline)
         ASSERT_TRUE(server.readWrite());
     if (!done)
         ::shutdown(peer.descriptor(), SHUT_RDWR);
     client.join();
-    EXPECT_TRUE(kept == expected) << "got " << kept.size() << " of " << expected.size() << " bytes back";
+    EXPECT_EQ(received, kPackets);
+    EXPECT_TRUE(inOrder);
 }
 
 TEST(Server, FactoryMakesAMailboxServerButNoMailboxClient) {
@@ -396,6 +448,50 @@ TEST_F(MailboxServerTest, ACardOfAnotherModelIsNamedOnce) {
     EXPECT_NE(text.find("[WARN] HXR5 card "), std::string::npos) << text;
     EXPECT_NE(text.find("AB123456 (device ID 0x"), std::string::npos) << text;
     EXPECT_EQ(text.find(line, first + 1), std::string::npos) << text;
+}
+
+// A standby server: a card whose mailbox lock another live daemon holds (its
+// tunnel runs there) is waited for, and the log says so once; when the
+// holder ends (killed, its lock left behind with a process that is gone),
+// the standby takes the card within a scan period or two, not at the next
+// long refresh. The test makes the scan passes.
+TEST_F(MailboxServerTest, AStandbyTakesTheCardAsSoonAsItsHolderEnds) {
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042")), 0) << cards.bus.error;
+    Make();
+    ScanPass();
+    const std::string id = HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) + "_QX0001ZOK0000042";
+    const CardEntryPtr entry = server->getCardRegistry().find(id);
+    ASSERT_TRUE(entry);
+    const std::shared_ptr<HXR5SimCard> sim = cards.Sim(0);
+    auto setHolder = [&](uint32_t pid) {
+        HXR5SimCard::Guard guard(*sim);
+        sim->Shared().mailboxLockPid = pid;
+    };
+    const uint32_t other = static_cast<uint32_t>(::getppid());  // alive while the test runs
+    ASSERT_TRUE(entry->writeVirtualData(kMailboxHolderTag, &other, sizeof(other)));
+    setHolder(other);
+
+    LogCapture log(LogLevel::Fatal);
+    // Several of the server's looks at the card while it is held.
+    const int64_t held = SteadyClock::nowNs();
+    ASSERT_TRUE(
+        RunUntil([&] { return SteadyClock::nowNs() - held >= 5 * int64_t(Server::kRefreshWaitingMs) * 1000000; }));
+    EXPECT_TRUE(server->getManagers().empty());
+    std::string text = log.take();
+    const std::string waits = "HXR5 card " + id + " is in use by process " + std::to_string(other) +
+                              ", which holds its mailbox lock: its tunnel waits for the card";
+    EXPECT_NE(text.find(waits), std::string::npos) << text;
+    EXPECT_EQ(text.find(waits, text.find(waits) + 1), std::string::npos) << "said more than once:\n" << text;
+    EXPECT_EQ(text.find("[ERROR]"), std::string::npos) << text;
+
+    setHolder(4194305);  // above any process id the system gives: the holder is gone
+    const int64_t freed = SteadyClock::nowNs();
+    ASSERT_TRUE(RunUntil([&] { return Names() == std::vector<std::string>({id}); }));
+    const int64_t tookMs = (SteadyClock::nowNs() - freed) / 1000000;
+    EXPECT_LT(tookMs, int64_t(Server::kRefreshMs) / 3) << "the standby waited for the long refresh";
+    text = log.take();
+    EXPECT_NE(text.find("HXR5 card " + id + " is free now: its tunnel starts"), std::string::npos) << text;
+    EXPECT_NE(server->getManagers()[0]->getState(), TunnelState::STALE_CARD);
 }
 
 // The cards the server opens (its start-up look, its scan, its registry's

@@ -160,6 +160,19 @@ bool CardEntry::writeVirtualData(uint32_t tag, const void* data, uint32_t bytes)
     return card && card->WriteVirtualData(tag, data, bytes);
 }
 
+bool CardEntry::isHeldElsewhere(uint32_t& holder) {
+    holder = 0;
+    if (!card)
+        return false;
+    if (card->AcquireMailBoxLock()) {
+        card->ReleaseMailBoxLock();
+        return false;
+    }
+    if (!card->ReadVirtualData(kMailboxHolderTag, &holder, sizeof(holder)))
+        holder = 0;
+    return true;
+}
+
 bool CardEntry::answers() {
     uint32_t boardID = 0;
     return card && card->IsOpen() && card->ReadRegister(kRegBoardID, boardID);

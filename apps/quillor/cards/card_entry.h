@@ -67,6 +67,12 @@ public:
     void releaseMailboxLock();
     bool readVirtualData(uint32_t tag, void* data, uint32_t bytes);
     bool writeVirtualData(uint32_t tag, const void* data, uint32_t bytes);
+    // Whether another live process holds the mailbox lock (a daemon whose
+    // tunnel runs on the card), asked by taking the lock and letting it go
+    // at once; its process id, as the holder left it under
+    // kMailboxHolderTag, in `holder` (0 when it left none). False without a
+    // card object.
+    bool isHeldElsewhere(uint32_t& holder);
 
     // May be null; for the card area and tests.
     CHXR5Card* getCard() const { return card.get(); }
@@ -112,5 +118,8 @@ constexpr int kSerialReadAttempts = 3;
 // Longest wait for a card's serial number, and the pause between tries.
 constexpr uint32_t kSerialWaitMs = 60000;
 constexpr uint32_t kSerialRetryUs = 500;
+// The driver-held data where the holder of a card's mailbox lock leaves its
+// process id (u32), so that a daemon refused the card can name it.
+constexpr uint32_t kMailboxHolderTag = 0x71686C64;  // "qhld"
 // The device ID of the cards that carry a mailbox tunnel.
 constexpr HXR5DeviceID kMailboxCardID = DEVICE_ID_TIBUIP_25G;

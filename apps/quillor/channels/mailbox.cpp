@@ -58,7 +58,8 @@ bool Mailbox::isSendReady() {
 }
 
 bool Mailbox::clearFifo() {
-    Logger::log(LogLevel::Info, "Mailbox FIFO cleared!");
+    if (clearLog.allows("FIFO clears", LogLevel::Info))
+        Logger::log(LogLevel::Info, "Mailbox FIFO cleared!");
     return writeHook && writeHook(base + kControl, kControlClear, kAll, 0);
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "frame_codec.h"
+#include "log_limiter.h"
 #include "message.h"
 #include "zok_result.h"
 
@@ -110,4 +111,6 @@ private:
     uint32_t base = 0;
     uint32_t timeoutMs = kDefaultTimeoutMs;
     uint32_t delayUs = kDefaultDelayUs;
+    // The far side can make the tunnel clear its FIFOs again and again.
+    LogLimiter clearLog{"Mailbox: "};
 };

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "logger.h"
-#include "steady_clock.h"
 
 using enum ZOKResult;
 
@@ -17,8 +16,6 @@ constexpr size_t kFirstLookWords = 1;
 constexpr size_t kMostLookWords = 4096;
 // Transfers without a look after looks that found too little in a row, at most.
 constexpr uint32_t kMostSkips = 32;
-// A burst of bad frames gets one line; the next line after this long.
-constexpr int64_t kBadLogNs = 1000000000;
 
 }  // namespace
 
@@ -73,17 +70,12 @@ bool MailboxReceiver::deliver(std::vector<Item>& items) {
 
 void MailboxReceiver::noteBad(const BadFrame& frame) {
     bad.fetch_add(1);
-    ++badUnlogged;
-    const int64_t now = SteadyClock::nowNs();
-    if (badLoggedNs != 0 && now - badLoggedNs < kBadLogNs)
-        return;
-    Logger::log(LogLevel::Warn,
-                "Mailbox: dropped %llu IP frame(s) whose packet does not fit its frame (this one: frame %u bytes, "
-                "packet %zu bytes)%s",
-                static_cast<unsigned long long>(badUnlogged), frame.length, frame.packetLength,
-                frame.found ? "; the next frame begins inside it" : "");
-    badUnlogged = 0;
-    badLoggedNs = now;
+    // The far side decides how many come: the first of a second, then a count.
+    if (badLog.allows("IP frames dropped for a packet length other than their frame's", LogLevel::Warn))
+        Logger::log(LogLevel::Warn,
+                    "Mailbox: dropped an IP frame whose packet does not fit its frame (frame %u bytes, packet %zu "
+                    "bytes)%s",
+                    frame.length, frame.packetLength, frame.found ? "; the next frame begins inside it" : "");
 }
 
 void MailboxReceiver::setAdapter(AdapterWriter* lent) {
@@ -225,8 +217,10 @@ void MailboxReceiver::run() {
             continue;
         }
         if (!inFrame) {
-            if (r == TimedOut)
+            if (r == TimedOut) {
+                badLog.flush();  // quiet: the count of the bad frames held back
                 continue;
+            }
             std::vector<Item> last{Item{mailbox.headerFailed(r), {}}};
             deliver(last);
             return;

@@ -7,9 +7,10 @@
 // instead of two per frame. Frames wait, as messages, in a ring for the run
 // loop; its pacing wait watches the receiver's descriptor (readable while
 // frames wait), set once per run of frames. An IP frame whose packet gives
-// itself another length than the frame's header is counted, logged once per
-// burst and dropped; where an IP frame begins inside it, reading goes on
-// there (a lying length word does not swallow the frames after it).
+// itself another length than the frame's header is counted, logged (the
+// first of a second, then a count, through a LogLimiter) and dropped; where
+// an IP frame begins inside it, reading goes on there (a lying length word
+// does not swallow the frames after it).
 // A failure (the card refused a transfer, a frame broke off) is queued after
 // the frames before it and ends receiving until the next start. While the
 // tunnel's adapter writer is lent to it, the receiver writes "IP" frames into
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "adapter_writer.h"
+#include "log_limiter.h"
 #include "mailbox.h"
 #include "stop_event.h"
 
@@ -102,7 +104,6 @@ private:
     std::atomic<uint64_t> bad{0};
     std::mutex adapterLock;  // held by the receiver while it takes frames
     AdapterWriter* writer = nullptr;
-    uint64_t badUnlogged = 0;
-    int64_t badLoggedNs = 0;
+    LogLimiter badLog{"Mailbox: ", 1};  // the receiving thread's
     std::thread thread;
 };

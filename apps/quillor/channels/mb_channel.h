@@ -52,13 +52,15 @@ public:
     ZOKResult endSendBatch() override;
     // With the transfer hooks, its receiver writes "IP" frames through the lent writer.
     bool lendAdapter(AdapterWriter* writer) override;
+    // "at the far side of card <model> <serial>".
+    std::string describePeer() const override { return "at the far side of card " + name; }
 
     // Bytes of frames one batch transfer carries at most.
     static constexpr size_t kBatchBytes = 64 * 1024;
 
     // The driver-held data where the holder of a card's mailbox lock leaves
     // its process id (u32), so that a daemon refused the card can name it.
-    static constexpr uint32_t kHolderTag = 0x71686C64;  // "qhld"
+    static constexpr uint32_t kHolderTag = kMailboxHolderTag;
 
     const CardEntryPtr& getCardEntry() const { return card; }
     Mailbox& getMailbox() { return mailbox; }

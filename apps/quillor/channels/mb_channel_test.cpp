@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -291,7 +292,7 @@ TEST_F(MBChannelTest, ALyingLengthWordSwallowsNoFrameAfterIt) {
     }
 }
 
-TEST_F(MBChannelTest, ABurstOfBadFramesGetsOneLine) {
+TEST_F(MBChannelTest, ABurstOfBadFramesGetsOneLineAndACount) {
     MBChannel channel(ChannelSettings(), Entry());
     ASSERT_TRUE(channel.initServer());
     ASSERT_TRUE(channel.connect());
@@ -306,12 +307,21 @@ TEST_F(MBChannelTest, ABurstOfBadFramesGetsOneLine) {
     const std::vector<MessagePtr> got = receiveFrames(channel, 1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0]->getKey(), 5);
+    channel.stop();  // the log is read while the receiver does not write to it
     const std::string text = log.take();
-    size_t lines = 0;
-    for (size_t at = text.find("packet does not fit"); at != std::string::npos;
-         at = text.find("packet does not fit", at + 1))
-        ++lines;
-    EXPECT_EQ(lines, 1u) << text;
+    EXPECT_EQ(occurrencesOf(text, "packet does not fit"), 1u) << text;
+    // The others are counted in one line once the second is over, by the
+    // receiver while it waits for frames.
+    std::string later;
+    EXPECT_TRUE(ZOKWaitUntil([&] {
+        channel.connect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * MailboxReceiver::kWaitSliceMs));
+        channel.stop();
+        later += log.take();
+        return later.find(
+                   "Mailbox: IP frames dropped for a packet length other than their frame's: 4 more in the "
+                   "last ") != std::string::npos;
+    })) << later;
 }
 
 // Frames sent in a batch leave in one transfer, whole and in order; frames

@@ -129,7 +129,8 @@ bool TcpChannel::acceptChannel() {
     if (_connfd.localAddress(address, port))
         serverIp = fromHostOrder(address);
     noteAddresses();
-    Logger::log(LogLevel::Info, "TcpChannel::acceptChannel: Client connected: %s", clientIp.toString().c_str());
+    if (connectionLog.allows("TcpChannel: accepted connections", LogLevel::Info))
+        Logger::log(LogLevel::Info, "TcpChannel::acceptChannel: Client connected: %s", clientIp.toString().c_str());
     return true;
 }
 
@@ -137,6 +138,14 @@ bool TcpChannel::takeWaitingPeer() {
     // The listening socket stays open while a client is connected; accepting
     // from it drops the current connection (the assignment closes it).
     return isServer() && _sockfd.isValid() && _connfd.isValid() && acceptChannel();
+}
+
+std::string TcpChannel::describePeer() const {
+    if (!_connfd.isValid())
+        return {};
+    if (isServer())
+        return "at " + clientText + ":" + std::to_string(peerAddr.port);
+    return "at " + serverText + ":" + std::to_string(settings.channelPort);
 }
 
 bool TcpChannel::connect() {
@@ -176,7 +185,8 @@ bool TcpChannel::stop() {
         reportError("TcpChannel::stop: Couldn't close _sockfd");
         return false;
     }
-    Logger::log(LogLevel::Info, "TcpChannel::%s: _sockfd: %d, _connfd: %d", "stop", -1, -1);
+    if (connectionLog.allows("TcpChannel: connections closed", LogLevel::Info))
+        Logger::log(LogLevel::Info, "TcpChannel::%s: _sockfd: %d, _connfd: %d", "stop", -1, -1);
     return true;
 }
 

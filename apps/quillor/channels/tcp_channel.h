@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "channel_if.h"
 #include "ipv4_address.h"
+#include "log_limiter.h"
 #include "tcp_socket.h"
 
 class TcpChannel : public ChannelIF {
@@ -37,6 +39,8 @@ public:
     void beginSendBatch() override { batching = true; }
     ZOKResult endSendBatch() override;
     bool takeWaitingPeer() override;
+    // "at <address>:<port>" of the connected peer; empty without a connection.
+    std::string describePeer() const override;
 
     // Accepts a waiting client without blocking; false when none is waiting.
     bool acceptChannel();
@@ -89,4 +93,6 @@ private:
     // channel's state: "connfd is invalid!" and "connfd is ready" written.
     bool invalidReported = false;
     bool readyReported = false;
+    // Peers decide how often a server accepts and drops a connection.
+    LogLimiter connectionLog;
 };

@@ -63,6 +63,9 @@ public:
     // taking it back returns once the channel's thread no longer writes.
     // False: this channel hands every frame out through receive.
     virtual bool lendAdapter(AdapterWriter*) { return false; }
+    // Where the other end is, for log lines ("at 10.0.0.2:40112", "at the
+    // far side of card ..."); empty when the channel cannot tell.
+    virtual std::string describePeer() const { return {}; }
 
     AppMode getMode() const { return settings.mode; }
 

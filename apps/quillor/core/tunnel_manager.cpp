@@ -25,7 +25,12 @@ bool tracing() { return Logger::getLevel() == LogLevel::Trace; }
 
 TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& settings, TunnelHost* host,
                              std::unique_ptr<ChannelIF> channel, std::unique_ptr<TunIF> tun)
-    : name(name), channel(std::move(channel)), tun(std::move(tun)), host(host), settings(settings) {
+    : name(name),
+      channel(std::move(channel)),
+      tun(std::move(tun)),
+      host(host),
+      settings(settings),
+      peerLog("[" + name + "] ") {
     if (this->tun) {
         this->tun->setSubnetMask(settings.subnetMask);
         writer = std::make_unique<AdapterWriter>(*this->tun);
@@ -85,6 +90,7 @@ bool TunnelManager::tick() {
         return false;
     }
     meterAdapterWrites();
+    peerLog.flush();
     const char* n = name.c_str();
     if (state == TunnelState::RESET && resumeNs != 0) {
         // The pause after an error is a real one: a closed or refusing peer is
@@ -139,11 +145,15 @@ bool TunnelManager::tick() {
             clientConnectSent = false;
         state = TunnelState::RESET;
         // A server waits for its next client at the same pace; a client backs
-        // off while its reconnects keep failing.
-        if (settings.mode == AppMode::CLIENT && errorPauseMs > 0)
+        // off while its reconnects keep failing. Facing a peer of its own
+        // role, either waits longer: that peer will not go away at once.
+        if (sameRolePending)
+            errorPauseMs = sameRolePauseMs;
+        else if (settings.mode == AppMode::CLIENT && errorPauseMs > 0)
             errorPauseMs = std::min(errorPauseMs * 2, kMaxReconnectPauseMs);
         else
             errorPauseMs = kErrorWaitMs;
+        sameRolePending = false;
         resumeNs = SteadyClock::nowNs() + static_cast<int64_t>(errorPauseMs) * 1000000;
     }
     if (state == TunnelState::TUNNEL_RUNNING)
@@ -309,7 +319,9 @@ bool TunnelManager::connectChannel() {
         } else if (!channel->isConnected()) {
             state = TunnelState::ERROR;
         } else {
-            Logger::log(LogLevel::Info, "[%s] connectChannel: Server Channel connected OK", n);
+            // A peer can make the tunnel reset again and again.
+            if (peerLog.allows("connects of the channel", LogLevel::Info))
+                Logger::log(LogLevel::Info, "[%s] connectChannel: Server Channel connected OK", n);
             if (!pushMessage(ReqChannelDetail, {}))
                 state = TunnelState::ERROR;
         }
@@ -329,6 +341,7 @@ bool TunnelManager::connectChannel() {
         w->start();
     handshakeDone = false;
     sessionWanted = false;
+    peerRoleShown = false;
     connectedNs = SteadyClock::nowNs();
     state = TunnelState::CHANNEL_UP;
     return true;
@@ -445,15 +458,17 @@ bool TunnelManager::readFromChannel() {
             return true;
         }
         if (r != Ok || !message) {
-            Logger::log(LogLevel::Error, "[%s] readFromChannel: Error receiving channel Message: %s", n,
-                        ZOKResultToString(r).c_str());
+            if (peerLog.allows("receive errors", LogLevel::Error))
+                Logger::log(LogLevel::Error, "[%s] readFromChannel: Error receiving channel Message: %s", n,
+                            ZOKResultToString(r).c_str());
             state = TunnelState::ERROR;
             return false;
         }
         uint16_t key = message->getKey();
         if (!isValidMessageKey(key)) {
-            Logger::log(LogLevel::Error, "[%s] readFromChannel: Invalid Message key=%s len=%d", n,
-                        messageKeyToString(key).c_str(), message->getLength());
+            if (peerLog.allows("frames with a key no message has", LogLevel::Error))
+                Logger::log(LogLevel::Error, "[%s] readFromChannel: Invalid Message key=%s len=%d", n,
+                            messageKeyToString(key).c_str(), message->getLength());
             state = TunnelState::ERROR;
             return false;
         }
@@ -549,6 +564,25 @@ bool TunnelManager::handleQueue() {
         if (tracing())
             Logger::log(LogLevel::Trace, "[%s] Channel Message: key=%s len=%d", n,
                         messageKeyToString(message->getKey()).c_str(), message->getSize());
+        const uint16_t key = message->getKey();
+        const bool fromPeer = message->isFromPeer();
+        // What a control message makes this end log counts against its
+        // kind, so that no peer can flood the log: those from the peer, and
+        // this end's own, which answer them.
+        std::optional<LogLimiter::Event> peerEvent;
+        if (key != static_cast<uint16_t>(IP))
+            peerEvent.emplace(
+                peerLog, messageKeyToString(key) + (fromPeer ? " messages from the peer" : " messages to the peer"));
+        if (fromPeer) {
+            // Only a peer of this end's own role sends that; the reset
+            // empties the queue.
+            if (showsRole(settings.mode, key)) {
+                meetPeerOfOwnRole(key);
+                return true;
+            }
+            if (roleTakes(settings.mode, key))
+                peerRoleShown = true;
+        }
         ZOKResult r;
         if (settings.mode == AppMode::SERVER) {
             r = handleServerMessage(message);
@@ -563,11 +597,14 @@ bool TunnelManager::handleQueue() {
                 return false;
             }
             // Not taken here. One of this end's own leaves; one from the peer
-            // goes back only when the peer's role takes its key, so that a
-            // message neither end takes never travels to and fro.
-            if (message->isFromPeer() && !peerTakes(message->getKey())) {
-                Logger::log(LogLevel::Warn, "[%s] %s message from the peer not taken; dropped", n,
-                            messageKeyToString(message->getKey()).c_str());
+            // goes back only when the peer's role takes its key and the peer
+            // has shown that it has that role, so that a message neither end
+            // takes, or one between two ends of one role, never travels to
+            // and fro.
+            if (fromPeer && !(peerRoleShown && peerTakes(key))) {
+                if (peerLog.shows(LogLevel::Warn))
+                    Logger::log(LogLevel::Warn, "[%s] %s message from the peer not taken; dropped", n,
+                                messageKeyToString(key).c_str());
                 r = Ok;
             } else {
                 r = channel->sendMessage(message);

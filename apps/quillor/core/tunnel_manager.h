@@ -18,6 +18,7 @@
 #include "adapter_writer.h"
 #include "channel_if.h"
 #include "interval_timer.h"
+#include "log_limiter.h"
 #include "message_queue.h"
 #include "quillor_settings.h"
 #include "rate_meter.h"
@@ -66,11 +67,20 @@ public:
         handshakeGraceMs = graceMs;
         handshakeLimitMs = limitMs;
     }
+    // Another pause than kSameRolePauseMs after a peer of this end's own role (tests).
+    void setSameRolePause(uint32_t ms) { sameRolePauseMs = ms; }
+    // Times this manager found a peer of its own role at the other end.
+    uint64_t getSameRoleMeetings() const { return sameRoleMeetings; }
 
     // Whether a role takes messages of that key from its peer: the server
     // "Pong", "ChannelDetail", "NoOp" and "ClientConnect", the client "Ping",
     // "ReqChannelDetail" and "UpdateChannelConfig" ("IP" goes to the adapter).
     static bool roleTakes(AppMode mode, uint16_t key);
+    // Whether a message of that key from the peer shows that the peer has
+    // that role: only that role sends it, and the other role never passes it
+    // back (the server's "Ping", "ReqChannelDetail" and "UpdateChannelConfig",
+    // the client's "Pong" and "ClientConnect").
+    static bool showsRole(AppMode mode, uint16_t key);
 
     // Queue capacity of every manager.
     static constexpr size_t kQueueCapacity = 256;
@@ -103,6 +113,9 @@ public:
     // After a server's adapter session failed to open, the next attempt
     // waits this long (milliseconds).
     static constexpr uint32_t kSessionRetryMs = 1000;
+    // A manager whose peer has its own role (two servers or two clients face
+    // to face) resets and waits this long before it tries again (milliseconds).
+    static constexpr uint32_t kSameRolePauseMs = 5000;
 
     // Waits at most timeoutMs until any manager of this process has work
     // (TunnelWait::forWork).
@@ -132,6 +145,8 @@ private:
     bool startServerSession();
     // Whether the peer's role takes a message of that key.
     bool peerTakes(uint16_t key) const;
+    // The peer has this end's role: says so once an episode, resets and waits.
+    void meetPeerOfOwnRole(uint16_t key);
     // Ends the send batch of handleQueue; a channel that failed resets the tunnel.
     void endSendBatch();
     // Decides which thread writes the frames the channel receives into the
@@ -168,6 +183,16 @@ private:
     int64_t sessionRetryNs = 0;  // steady clock; no session open is tried before it
     bool sessionWanted = false;  // server: the client started its end, the adapter has not opened yet
     bool networkHeld = false;    // server: the application's network plan gave this tunnel `network`
+    // This connection's peer has sent a message that only the other role
+    // sends: only then does a message it passed to us go back to it.
+    bool peerRoleShown = false;
+    // The peers of this end's own role met since the last tunnel agreed:
+    // said once (naming the peer), then counted.
+    bool sameRoleSaid = false;
+    std::string sameRolePeer;
+    bool sameRolePending = false;  // the error at hand is such a meeting
+    uint32_t sameRolePauseMs = kSameRolePauseMs;
+    uint64_t sameRoleMeetings = 0;
     IPv4Address network;
     TunnelState state = TunnelState::RESET;
     std::unique_ptr<ChannelIF> channel;
@@ -187,4 +212,6 @@ private:
     std::vector<AdapterWrite> adapterWrites;
     RateMeter tunWriteMeter{5.0};
     RateMeter tunReadMeter{5.0};
+    // Bounds the lines that what the peer sends can cause.
+    LogLimiter peerLog;
 };

@@ -84,8 +84,30 @@ void TunnelManager::restartProtocol() {
         state = TunnelState::ERROR;
 }
 
+void TunnelManager::meetPeerOfOwnRole(uint16_t key) {
+    // Two servers (or two clients) joined face to face: neither takes what
+    // the other asks, so nothing they send may go back, and trying again at
+    // once would only meet the same peer. Said once until a tunnel is
+    // agreed again (or another peer comes), then only counted.
+    ++sameRoleMeetings;
+    const std::string peer = channel ? channel->describePeer() : std::string();
+    if (!sameRoleSaid || peer != sameRolePeer) {
+        const bool server = settings.mode == AppMode::SERVER;
+        Logger::log(LogLevel::Warn,
+                    "[%s] The peer%s%s is a %s too (it sent %s): a tunnel needs a server at one end and a client at "
+                    "the other; trying again every %.1f s",
+                    name.c_str(), peer.empty() ? "" : " ", loggable(peer).c_str(), server ? "server" : "client",
+                    messageKeyToString(key).c_str(), sameRolePauseMs / 1000.0);
+        sameRoleSaid = true;
+        sameRolePeer = peer;
+    }
+    sameRolePending = true;
+    state = TunnelState::ERROR;
+}
+
 ZOKResult TunnelManager::protocolError(const char* what) {
-    Logger::log(LogLevel::Error, "[%s] Protocol error: %s; resetting the tunnel", name.c_str(), what);
+    if (peerLog.shows(LogLevel::Error))
+        Logger::log(LogLevel::Error, "[%s] Protocol error: %s; resetting the tunnel", name.c_str(), what);
     state = TunnelState::ERROR;
     return Ok;  // consumed: the reset empties the queue
 }
@@ -93,14 +115,17 @@ ZOKResult TunnelManager::protocolError(const char* what) {
 ZOKResult TunnelManager::handleServerMessage(const MessagePtr& message) {
     switch (static_cast<MessageKey>(message->getKey())) {
     case Pong:
-        Logger::log(LogLevel::Info, "[%s] Got Client PONG (t+%f)", name.c_str(), pongReceivedWatch.elapsedSeconds());
+        if (peerLog.shows(LogLevel::Info))
+            Logger::log(LogLevel::Info, "[%s] Got Client PONG (t+%f)", name.c_str(),
+                        pongReceivedWatch.elapsedSeconds());
         pongReceivedWatch.start();
         return Ok;
     case ChannelDetail: return handleMessage_ChannelDetail(message);
     case NoOp: return handleMessage_NoOp(message);
     case ClientConnect:
         if (message->getPayloadLength() >= 1 && message->getPayload()[0] == 1) {
-            Logger::log(LogLevel::Warn, "[%s] Received Client restart message", name.c_str());
+            if (peerLog.shows(LogLevel::Warn))
+                Logger::log(LogLevel::Warn, "[%s] Received Client restart message", name.c_str());
             restartRequested = true;
         }
         return Ok;
@@ -115,13 +140,18 @@ ZOKResult TunnelManager::handleClientMessage(const MessagePtr& message) {
                 message->getLength());
     switch (static_cast<MessageKey>(key)) {
     case Ping: {
-        Logger::log(LogLevel::Info, "[%s] Got Server PING. Sending PONG... (t+%f)", n, pongSentWatch.elapsedSeconds());
+        if (peerLog.shows(LogLevel::Info))
+            Logger::log(LogLevel::Info, "[%s] Got Server PING. Sending PONG... (t+%f)", n,
+                        pongSentWatch.elapsedSeconds());
         pingReceivedWatch.start();
         pongSentWatch.start();
         return pushMessage(Pong, {}) ? Ok : Null;
     }
     case ReqChannelDetail: return handleMessageReqChannelDetail(message);
-    case ChannelDetail: Logger::log(LogLevel::Info, "[%s] Client got Channel Details!", n); return NotImplemented;
+    case ChannelDetail:
+        if (peerLog.shows(LogLevel::Info))
+            Logger::log(LogLevel::Info, "[%s] Client got Channel Details!", n);
+        return NotImplemented;
     case UpdateChannelConfig: return handleMessage_UpdateChannelConfig(message);
     default:
         Logger::log(LogLevel::Trace, "[%s] Client::handleMessage: Unsupported Message key %d", n, key);
@@ -131,10 +161,12 @@ ZOKResult TunnelManager::handleClientMessage(const MessagePtr& message) {
 
 ZOKResult TunnelManager::handleMessageReqChannelDetail(const MessagePtr&) {
     const char* n = name.c_str();
-    Logger::log(LogLevel::Info,
-                "[%s] TunnelManager::handleMessageReqChannelDetail: Sending Channel details to server...", n);
+    if (peerLog.shows(LogLevel::Info))
+        Logger::log(LogLevel::Info,
+                    "[%s] TunnelManager::handleMessageReqChannelDetail: Sending Channel details to server...", n);
     if (tun && tun->isOpen()) {
-        Logger::log(LogLevel::Info, "[%s] Stop existing tunnel", n);
+        if (peerLog.shows(LogLevel::Info))
+            Logger::log(LogLevel::Info, "[%s] Stop existing tunnel", n);
         closeTunSession();
     }
     nlohmann::json details = {{"messageProtocol", kMessageProtocol}};
@@ -149,13 +181,16 @@ ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message) 
     if (settings.mode == AppMode::CLIENT)
         return NotImplemented;
     std::string text = payloadText(message);
-    Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Incoming Message JSON=", n);
-    Logger::log(LogLevel::Info, "[%s] %s", n, loggable(text).c_str());
+    if (peerLog.shows(LogLevel::Info)) {
+        Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Incoming Message JSON=", n);
+        Logger::log(LogLevel::Info, "[%s] %s", n, loggable(text).c_str());
+    }
     nlohmann::json value = parsePayload(text);
     if (value.is_discarded())
         return protocolError("channel details are not JSON");
     if (!value.is_object() || !value.contains("messageProtocol")) {
-        Logger::log(LogLevel::Error, "[%s] Client Message Protocol not found!", n);
+        if (peerLog.shows(LogLevel::Error))
+            Logger::log(LogLevel::Error, "[%s] Client Message Protocol not found!", n);
         return NotConfigured;
     }
     // The protocol number is an integer: neither a boolean nor a fraction is
@@ -166,19 +201,26 @@ ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message) 
     const long long protocol =
         field.is_number_unsigned() && field.get<unsigned long long>() > LLONG_MAX ? LLONG_MAX : field.get<long long>();
     if (protocol != kMessageProtocol) {
-        Logger::log(LogLevel::Error, "[%s] Server-Client Message Protocol mismatch: server=%d client=%lld", n,
-                    kMessageProtocol, protocol);
+        if (peerLog.shows(LogLevel::Error))
+            Logger::log(LogLevel::Error, "[%s] Server-Client Message Protocol mismatch: server=%d client=%lld", n,
+                        kMessageProtocol, protocol);
         return NotConfigured;
     }
-    Logger::log(LogLevel::Info, "[%s] Client Message Protocol version %d OK", n, kMessageProtocol);
+    const bool shown = peerLog.shows(LogLevel::Info);
+    if (shown)
+        Logger::log(LogLevel::Info, "[%s] Client Message Protocol version %d OK", n, kMessageProtocol);
     handshakeDone = true;
+    sameRoleSaid = false;  // a client at last
     nlohmann::json config = {{"tunnelIp", tun->getP2pAddress()}};
     std::string out = config.dump();
-    Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Outgoing Message JSON=", n);
-    Logger::log(LogLevel::Info, "[%s] %s", n, out.c_str());
+    if (shown) {
+        Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Outgoing Message JSON=", n);
+        Logger::log(LogLevel::Info, "[%s] %s", n, out.c_str());
+    }
     if (!pushMessage(UpdateChannelConfig, out))
         return Null;
-    Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Client Message created", n);
+    if (shown)
+        Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Client Message created", n);
     return Ok;
 }
 
@@ -187,7 +229,9 @@ ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& mes
     if (!message || !host)
         return Null;  // the address goes to the application
     std::string text = payloadText(message);
-    Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Message JSON: %s", n, loggable(text).c_str());
+    if (peerLog.shows(LogLevel::Info))
+        Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Message JSON: %s", n,
+                    loggable(text).c_str());
     nlohmann::json value = parsePayload(text);
     if (value.is_discarded())
         return protocolError("channel configuration is not JSON");
@@ -201,15 +245,18 @@ ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& mes
     std::string ip = field.get<std::string>();
     IPv4Address address;
     if (IPv4Address::parseStrict(ip, address) != IPv4Address::ParseResult::Ok || !isClientAddressAcceptable(address)) {
-        Logger::log(LogLevel::Error,
-                    "[%s] handleMessage_UpdateChannelConfig: Refused tunnel IP %s (not a client address of the "
-                    "networks from %s/%s on)",
-                    n, loggable(ip).c_str(), host->hostSettings().baseTunnelIp.toString().c_str(),
-                    host->hostSettings().subnetMask.toString().c_str());
+        if (peerLog.shows(LogLevel::Error))
+            Logger::log(LogLevel::Error,
+                        "[%s] handleMessage_UpdateChannelConfig: Refused tunnel IP %s (not a client address of the "
+                        "networks from %s/%s on)",
+                        n, loggable(ip).c_str(), host->hostSettings().baseTunnelIp.toString().c_str(),
+                        host->hostSettings().subnetMask.toString().c_str());
         return protocolError("refused tunnel address");
     }
     host->setTunnelAddress(address);
-    Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Tunnel IP: %s", n, loggable(ip).c_str());
+    sameRoleSaid = false;  // a server at last
+    if (peerLog.shows(LogLevel::Info))
+        Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Tunnel IP: %s", n, loggable(ip).c_str());
     if (!pushMessage(NoOp, {}))
         return Null;
     if (!configureTun())
@@ -237,11 +284,13 @@ ZOKResult TunnelManager::handleMessage_NoOp(const MessagePtr& message) {
 bool TunnelManager::startServerSession() {
     const int64_t now = SteadyClock::nowNs();
     if (!tun->openSession()) {
-        Logger::log(LogLevel::Error, "[%s] handleMessage_NoOp: Error starting tunnel!", name.c_str());
+        if (peerLog.shows(LogLevel::Error))
+            Logger::log(LogLevel::Error, "[%s] handleMessage_NoOp: Error starting tunnel!", name.c_str());
         sessionRetryNs = now + static_cast<int64_t>(kSessionRetryMs) * 1000000;
         return false;
     }
-    Logger::log(LogLevel::Info, "[%s] handleMessage_NoOp: Tunnel started!", name.c_str());
+    if (peerLog.shows(LogLevel::Info))
+        Logger::log(LogLevel::Info, "[%s] handleMessage_NoOp: Tunnel started!", name.c_str());
     sessionWanted = false;
     state = TunnelState::TUNNEL_RUNNING;
     channelUpWatch.reset();
@@ -267,6 +316,21 @@ bool TunnelManager::roleTakes(AppMode mode, uint16_t key) {
     case Ping:
     case ReqChannelDetail:
     case UpdateChannelConfig: return mode == AppMode::CLIENT;
+    default: return false;
+    }
+}
+
+bool TunnelManager::showsRole(AppMode mode, uint16_t key) {
+    // No end of the other role passes these back: a server takes every
+    // "Pong" and "ClientConnect", a client every "Ping", "ReqChannelDetail"
+    // and "UpdateChannelConfig". (A server may pass back a client's details
+    // or "NoOp" that it refused: those are no sign.)
+    switch (static_cast<MessageKey>(key)) {
+    case Ping:
+    case ReqChannelDetail:
+    case UpdateChannelConfig: return mode == AppMode::SERVER;
+    case Pong:
+    case ClientConnect: return mode == AppMode::CLIENT;
     default: return false;
     }
 }
@@ -324,6 +388,9 @@ bool TunnelManager::configureTun() {
     } else {
         return false;
     }
+    // (A client configures its adapter at each configuration its server sends.)
+    if (!peerLog.shows(LogLevel::Info))
+        return true;
     Logger::log(LogLevel::Info, "[%s] configureTun: Tunnel own address: %s", n, tun->getOwnAddress().c_str());
     Logger::log(LogLevel::Info, "[%s] configureTun: Tunnel p2p address: %s", n, tun->getP2pAddress().c_str());
     if (settings.mode == AppMode::SERVER) {

@@ -331,7 +331,8 @@ TEST_F(TunnelPair, AdapterThatCannotOpenIsRetriedAtAMeasuredPace) {
 // A message that neither end takes (details the server refuses, as two ends
 // of different protocol numbers would send them) is dropped where it is
 // refused, never passed back; one that the other end takes is passed on to
-// it unchanged, once.
+// it unchanged, once (the client passes back its own details and "NoOp"
+// when a server refused them).
 TEST_F(TunnelPair, MessageNeitherEndTakesIsDroppedNotPassedBack) {
     struct Case {
         const char* what;
@@ -345,9 +346,6 @@ TEST_F(TunnelPair, MessageNeitherEndTakesIsDroppedNotPassedBack) {
         {"another protocol number", true, ChannelDetail, "{\"messageProtocol\":99}", 0, 0},
         {"details without the number", true, ChannelDetail, "{}", 0, 0},
         {"another protocol number at the client", false, ChannelDetail, "{\"messageProtocol\":99}", 0, 1},
-        {"a Ping at the server", true, Ping, "", 1, 0},
-        {"a configuration at the server", true, UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}", 1, 0},
-        {"a Pong at the client", false, Pong, "", 0, 1},
         {"a NoOp at the client", false, NoOp, "", 0, 1},
     };
     auto quiet = [&] {
@@ -667,4 +665,161 @@ TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds) {
     TunnelManager third("srv", settingsFor(AppMode::SERVER), &app,
                         std::make_unique<ChannelFake>(settingsFor(AppMode::SERVER), wire), std::make_unique<TunFake>());
     EXPECT_FALSE(third.init());
+}
+
+namespace {
+
+size_t lineCount(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+// Two managers of one role joined face to face (two servers through their
+// cards' far sides, or two clients): each finds out from what the other
+// sends, says so once, resets and waits before it tries again. No message
+// travels to and fro between them, whatever comes from the wire: here also
+// a "NoOp" and refused details that a client would pass back to a server.
+TEST(TunnelManagerSameRole, TwoEndsOfOneRoleSaySoOnceAndWait) {
+    for (AppMode mode : {AppMode::SERVER, AppMode::CLIENT}) {
+        const std::string role = mode == AppMode::SERVER ? "server" : "client";
+        SCOPED_TRACE("two " + role + "s");
+        auto wire = std::make_shared<ChannelFakeWire>();
+        TestApp appA{settingsFor(mode)}, appB{settingsFor(mode)};
+        appA.tunnelAddress = appB.tunnelAddress = appA.settings.baseTunnelIp;
+        auto make = [&](TestApp& app, bool wireEnd, const char* name) {
+            auto m = std::make_unique<TunnelManager>(name, settingsFor(mode), &app,
+                                                     std::make_unique<ChannelFake>(settingsFor(mode), wire, wireEnd),
+                                                     std::make_unique<TunFake>());
+            m->setSameRolePause(200);
+            return m;
+        };
+        std::unique_ptr<TunnelManager> a = make(appA, true, "a"), b = make(appB, false, "b");
+        ASSERT_TRUE(a->init());
+        ASSERT_TRUE(b->init());
+        LogCapture log(LogLevel::Fatal);
+        wire->toClient.push_back(frame(NoOp, ""));
+        wire->toClient.push_back(frame(ChannelDetail, "{\"messageProtocol\":99}"));
+        std::string text;
+        // Over a few of their pauses, each trying again after it.
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            TunnelPair::pass(*a);
+            TunnelPair::pass(*b);
+            text += log.take();
+            return a->getSameRoleMeetings() >= 3 && b->getSameRoleMeetings() >= 3;
+        })) << text.substr(0, 4000);
+        const size_t frames = wire->sentByServer.size() + wire->sentByClient.size();
+        EXPECT_LE(frames, 8 * (a->getSameRoleMeetings() + b->getSameRoleMeetings())) << "a storm of frames";
+        EXPECT_EQ(occurrencesOf(text, "is a " + role + " too"), 2u) << text.substr(0, 4000);
+        EXPECT_EQ(occurrencesOf(text, "[a] The peer is a " + role + " too (it sent "), 1u) << text.substr(0, 4000);
+        EXPECT_NE(text.find("a tunnel needs a server at one end and a client at the other; trying again every 0.2 s"),
+                  std::string::npos)
+            << text.substr(0, 4000);
+        for (TunnelManager* m : {a.get(), b.get()}) {
+            EXPECT_NE(m->getState(), TunnelState::TUNNEL_RUNNING);
+            // Each waits its pause before it tries again.
+            EXPECT_EQ(m->getErrorPauseMs(), 200u);
+        }
+    }
+}
+
+// The messages that only one role sends show that the peer has that role:
+// an end that gets one of its own role's resets at once, sends nothing
+// back, says so once and waits; then the pair agrees the tunnel again.
+TEST_F(TunnelPair, AMessageOnlyItsOwnRoleSendsShowsAPeerOfThatRole) {
+    struct Case {
+        const char* what;
+        bool toServer;
+        MessageKey key;
+        std::string payload;
+    };
+    const Case cases[] = {
+        {"a Ping at the server", true, Ping, ""},
+        {"a request for details at the server", true, ReqChannelDetail, ""},
+        {"a configuration at the server", true, UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}"},
+        {"a Pong at the client", false, Pong, ""},
+        {"a restart at the client", false, ClientConnect, "\x01"},
+    };
+    server->setSameRolePause(100);
+    client->setSameRolePause(100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(runUntil([&] { return bothRunning(); }, 400));
+        TunnelManager& m = c.toServer ? *server : *client;
+        const uint64_t meetings = m.getSameRoleMeetings();
+        const ChannelFakeWire::Frame f = frame(c.key, c.payload);
+        auto& sent = c.toServer ? wire->sentByServer : wire->sentByClient;
+        const long before = long(std::count(sent.begin(), sent.end(), f));
+        LogCapture log(LogLevel::Fatal);
+        (c.toServer ? wire->toServer : wire->toClient).push_back(f);
+        ASSERT_TRUE(runUntil([&] { return m.getSameRoleMeetings() > meetings; }));
+        m.tick();  // the error: the reset and its pause
+        EXPECT_EQ(m.getErrorPauseMs(), 100u);
+        EXPECT_EQ(long(std::count(sent.begin(), sent.end(), f)), before) << "passed back";
+        const std::string text = log.take();
+        EXPECT_EQ(occurrencesOf(text, "The peer is a "), 1u) << text;
+        EXPECT_TRUE(runUntil([&] { return bothRunning(); }, 400)) << "the tunnel does not come back";
+    }
+}
+
+// Whatever the peer sends, the lines it makes an end log are bounded: of
+// each kind of message a couple a second are logged in full, and the rest
+// are counted in one summary line a second. The tunnel keeps running.
+TEST_F(TunnelPair, APeerCannotFillTheLog) {
+    struct Case {
+        const char* what;
+        bool toServer;
+        MessageKey key;
+        std::string payload;
+        bool logged = true;  // false: handled without a line
+    };
+    const Case cases[] = {
+        {"details of another protocol", true, ChannelDetail, "{\"messageProtocol\":99}"},
+        {"details without the number", true, ChannelDetail, "{}"},
+        {"details accepted", true, ChannelDetail, "{\"messageProtocol\":0}"},
+        {"restarts", true, ClientConnect, "\x01"},
+        {"Pongs", true, Pong, ""},
+        {"NoOps", true, NoOp, "", false},
+        {"Pings", false, Ping, ""},
+        {"requests for details", false, ReqChannelDetail, ""},
+        {"configurations", false, UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}"},
+        {"details at the client", false, ChannelDetail, "{\"messageProtocol\":99}"},
+    };
+    constexpr int kFlood = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(runUntil([&] { return bothRunning(); }, 400));
+        LogCapture log(LogLevel::Fatal);  // the default threshold, without the repeat filter
+        for (int i = 0; i < kFlood; ++i)
+            (c.toServer ? wire->toServer : wire->toClient).push_back(frame(c.key, c.payload));
+        std::string text;
+        auto passes = [&] {
+            runUntil([] { return false; }, 20);
+            text += log.take();
+        };
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            passes();
+            return wire->toServer.empty() && wire->toClient.empty();
+        }));
+        EXPECT_LE(lineCount(text), 60u) << text.substr(0, 6000);
+        // Then the summary, once the period is over.
+        if (c.logged) {
+            EXPECT_TRUE(ZOKWaitUntil([&] {
+                passes();
+                return text.find(" more in the last ") != std::string::npos;
+            })) << text.substr(0, 4000);
+        }
+        EXPECT_LE(lineCount(text), 60u) << text.substr(0, 6000);
+        EXPECT_TRUE(runUntil([&] { return bothRunning(); }, 400));
+    }
+}
+
+// A frame with a key that no message has is an error of the transport that
+// only the peer can cause: the tunnel resets and agrees again at once.
+TEST_F(TunnelPair, AFrameWithAKeyNoMessageHasResetsTheTunnelBriefly) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    LogCapture log(LogLevel::Fatal);
+    wire->toServer.push_back({9, 0, 0, 0});
+    ASSERT_TRUE(runUntil([&] { return server->getErrorPauseMs() > 0; }));
+    EXPECT_EQ(server->getErrorPauseMs(), TunnelManager::kErrorWaitMs);
+    EXPECT_TRUE(runUntil([&] { return bothRunning(); }, 400));
+    EXPECT_NE(log.take().find("[srv] readFromChannel: Invalid Message key=NONE len=0"), std::string::npos);
 }

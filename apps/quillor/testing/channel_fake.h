@@ -1,5 +1,7 @@
 // ChannelFake: an in-memory ChannelIF for tests. Two of them joined by one
 // ChannelFakeWire carry frames both ways and record every frame each side sent.
+// Each takes the wire's end of its role, or the one it is given (so that two
+// managers of one role can face each other).
 #pragma once
 
 #include <cstring>
@@ -20,7 +22,9 @@ struct ChannelFakeWire {
 class ChannelFake : public ChannelIF {
 public:
     ChannelFake(const QuillorSettings& s, std::shared_ptr<ChannelFakeWire> wire)
-        : ChannelIF(s), wire(std::move(wire)) {}
+        : ChannelFake(s, std::move(wire), s.mode == AppMode::SERVER) {}
+    ChannelFake(const QuillorSettings& s, std::shared_ptr<ChannelFakeWire> wire, bool serverEnd)
+        : ChannelIF(s), wire(std::move(wire)), serverEnd(serverEnd) {}
 
     bool connect() override {
         connected() = true;
@@ -52,8 +56,8 @@ public:
         if (sendResult != ZOKResult::Ok)
             return sendResult;
         ChannelFakeWire::Frame f(m->getBuffer(), m->getBuffer() + m->getSize());
-        (isServer() ? wire->sentByServer : wire->sentByClient).push_back(f);
-        (isServer() ? wire->toClient : wire->toServer).push_back(f);
+        (serverEnd ? wire->sentByServer : wire->sentByClient).push_back(f);
+        (serverEnd ? wire->toClient : wire->toServer).push_back(f);
         return ZOKResult::Ok;
     }
     bool isConnected() override { return connected(); }
@@ -97,7 +101,8 @@ public:
     int peersTaken = 0;
 
 private:
-    bool& connected() { return isServer() ? wire->serverConnected : wire->clientConnected; }
-    std::deque<ChannelFakeWire::Frame>& inbox() { return isServer() ? wire->toServer : wire->toClient; }
+    bool& connected() { return serverEnd ? wire->serverConnected : wire->clientConnected; }
+    std::deque<ChannelFakeWire::Frame>& inbox() { return serverEnd ? wire->toServer : wire->toClient; }
     std::shared_ptr<ChannelFakeWire> wire;
+    bool serverEnd;  // the wire's end this channel takes
 };

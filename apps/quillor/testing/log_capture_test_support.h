@@ -3,6 +3,7 @@
 // colour codes. LogCapture: the lines written while it lives, at a chosen
 // threshold and with the repeat filter off. Both put the logger's settings and
 // standard output back afterwards. Tests only, from one thread, one at a time.
+// occurrencesOf counts a text in what was captured.
 #pragma once
 
 #include <iostream>
@@ -10,6 +11,14 @@
 #include <string>
 
 #include "logger.h"
+
+// How often `what` appears in `text` from `from` on.
+inline size_t occurrencesOf(const std::string& text, const std::string& what, size_t from = 0) {
+    size_t n = 0;
+    for (size_t at = text.find(what, from); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
 
 template <typename Work>
 std::string logOf(Work work) {

@@ -1,0 +1,153 @@
+// The built executable as a mailbox server on simulated cards, beside another
+// one or a hostile far side: a standby waits for the card that another
+// daemon holds, two servers whose cards' far sides are bridged find each
+// other out, and a far side that floods the server cannot fill its log.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "daemon_process_test_support.h"
+#include "hxr5_sim_far_side.h"
+#include "hxr5_sim_test_support.h"
+#include "log_capture_test_support.h"
+#include "steady_clock.h"
+#include "temp_dir_test_support.h"
+#include "zok_wait_test_support.h"
+
+#if defined(QUILLOR_EXE) && defined(HXR5SIM_EXE)
+
+namespace {
+
+const std::string kExe = QUILLOR_EXE;
+constexpr const char* kConnected = "connectChannel: Server Channel connected OK";
+
+HXR5SimProfile::Options mailboxCard(const std::string& serial) {
+    HXR5SimProfile::Options card;
+    card.preset = "mailbox";
+    card.serial = serial;
+    return card;
+}
+
+// A mailbox server on the cards of a bus, with its own working directory
+// and lock folder, and adapters that live in memory.
+struct MailboxDaemon {
+    explicit MailboxDaemon(const std::string& bus)
+        : process(testDaemonWithFakeAdapters(kExe), {"-m", "server", "-t", "hxr5"}, work.path(), tmp.path(),
+                  {"ZOKHXR5_DEVICE_PORT=sim:" + bus}) {}
+    // Reads its output for a moment.
+    void read() { process.waitFor("text the daemon never writes", 20); }
+
+    TestTempDir work, tmp;
+    TestDaemonProcess process;
+};
+
+}  // namespace
+
+// A second server on a card that another daemon holds waits for it and says
+// so once; when the holder is killed (its lock left behind with a process
+// that is gone), the standby takes the card within a scan period or two.
+TEST(QuillorExePeers, AStandbyTakesTheCardWhenItsHolderIsKilled) {
+    HXR5SimTestBus bus;
+    ASSERT_EQ(bus.Add(mailboxCard("QX0001ZOK0000042")), 0) << bus.error;
+    MailboxDaemon holder(bus.name);
+    ASSERT_TRUE(holder.process.started());
+    ASSERT_TRUE(holder.process.waitFor(kConnected)) << holder.process.output();
+    MailboxDaemon standby(bus.name);
+    const std::string waits = "is in use by process " + std::to_string(holder.process.processId()) +
+                              ", which holds its mailbox lock: its tunnel waits for the card";
+    ASSERT_TRUE(standby.process.waitFor(waits)) << standby.process.output();
+    // A few of its looks at the card.
+    const int64_t held = SteadyClock::nowNs();
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        standby.read();
+        return SteadyClock::nowNs() - held > 2000 * 1000000LL;
+    }));
+
+    holder.process.signal(SIGKILL);
+    EXPECT_EQ(holder.process.wait(10000), -1);
+    const int64_t killed = SteadyClock::nowNs();
+    ASSERT_TRUE(standby.process.waitFor("is free now: its tunnel starts")) << standby.process.output();
+    const int64_t tookMs = (SteadyClock::nowNs() - killed) / 1000000;
+    EXPECT_LT(tookMs, 10000) << "the standby waited for the long refresh (30 s)";
+    EXPECT_TRUE(standby.process.waitFor(kConnected)) << standby.process.output();
+    EXPECT_EQ(occurrencesOf(standby.process.output(), "is in use by process"), 1u) << standby.process.output();
+    EXPECT_EQ(occurrencesOf(standby.process.output(), "the card is in use by"), 0u) << standby.process.output();
+    standby.process.signal(SIGTERM);
+    EXPECT_EQ(standby.process.wait(10000), 0) << standby.process.output();
+}
+
+// Two mailbox servers whose cards' far sides the tool's bridges join: each
+// finds out from the other's first messages that the peer is a server too,
+// says so once and waits before it tries again; the bridges carry a handful
+// of frames, not a storm.
+TEST(QuillorExePeers, TwoServersFaceToFaceSaySoOnceAndPassNoFramesToAndFro) {
+    HXR5SimTestBus busA, busB;
+    ASSERT_EQ(busA.Add(mailboxCard("QX0001ZOK0000042")), 0) << busA.error;
+    ASSERT_EQ(busB.Add(mailboxCard("QX0001ZOK0000043")), 0) << busB.error;
+    MailboxDaemon a(busA.name), b(busB.name);
+    ASSERT_TRUE(a.process.waitFor(kConnected)) << a.process.output();
+    ASSERT_TRUE(b.process.waitFor(kConnected)) << b.process.output();
+    HXR5SimBridgeProcess listening(busA.name, 0, "--once");
+    ASSERT_NE(listening.Port(), 0);
+    TestTempDir folder;
+    TestDaemonProcess connecting(
+        HXR5SIM_EXE, {"--bus", busB.name, "bridge", "0", "--connect", "127.0.0.1:" + std::to_string(listening.Port())},
+        folder.path(), folder.path());
+    ASSERT_TRUE(connecting.waitFor("connected")) << connecting.output();
+
+    const std::string sign = "is a server too (it sent ";
+    for (MailboxDaemon* d : {&a, &b})
+        ASSERT_TRUE(d->process.waitFor(sign)) << d->process.output();
+    // Until each has tried again after its pause.
+    for (MailboxDaemon* d : {&a, &b})
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            d->read();
+            const std::string& out = d->process.output();
+            return occurrencesOf(out, "Stopping Channel...", out.find(sign)) >= 1;
+        })) << d->process.output();
+    connecting.signal(SIGINT);
+    connecting.wait(10000);
+    unsigned out = 0, in = 0;
+    const std::string& said = connecting.output();
+    const size_t at = said.find("disconnected after ");
+    ASSERT_NE(at, std::string::npos) << said;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "disconnected after %u frames out, %u frames in", &out, &in), 2) << said;
+    EXPECT_LE(out + in, 40u) << said;
+    for (MailboxDaemon* d : {&a, &b}) {
+        EXPECT_EQ(occurrencesOf(d->process.output(), sign), 1u) << d->process.output();
+        EXPECT_NE(d->process.output().find("The peer at the far side of card "), std::string::npos);
+        d->process.signal(SIGTERM);
+        EXPECT_EQ(d->process.wait(10000), 0) << d->process.output();
+    }
+}
+
+// 200 channel details of another protocol pushed from the card's far side:
+// the server logs the first two of a second in full and counts the rest in
+// one line a second.
+TEST(QuillorExePeers, AFloodFromTheCardsFarSideCannotFillTheLog) {
+    HXR5SimTestBus bus;
+    ASSERT_EQ(bus.Add(mailboxCard("QX0001ZOK0000042")), 0) << bus.error;
+    MailboxDaemon server(bus.name);
+    ASSERT_TRUE(server.process.waitFor(kConnected)) << server.process.output();
+    HXR5SimFarSide far(bus.Card(0));
+    const std::string details = "{\"messageProtocol\":99}";
+    const size_t before = server.process.output().size();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(far.PushFrame(3, reinterpret_cast<const uint8_t*>(details.data()), uint32_t(details.size()), 5000),
+                  0u);
+    const std::string summary = "ChannelDetail messages from the peer: ";
+    ASSERT_TRUE(server.process.waitFor(summary)) << server.process.output().substr(before);
+    server.read();
+    const std::string flood = server.process.output().substr(before);
+    EXPECT_LE(occurrencesOf(flood, "Server-Client Message Protocol mismatch: server=0 client=99"), 4u) << flood;
+    EXPECT_NE(flood.find(" more in the last "), std::string::npos) << flood;
+    EXPECT_LE(occurrencesOf(flood, "\n"), 20u) << flood;
+    server.process.signal(SIGTERM);
+    EXPECT_EQ(server.process.wait(10000), 0) << server.process.output();
+}
+
+#endif  // QUILLOR_EXE && HXR5SIM_EXE
