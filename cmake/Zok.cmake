@@ -348,10 +348,33 @@ function(zok_fuzz_targets)
   endforeach()
 endfunction()
 
+# ZOK_FULL_TEST_DEBUG_INFO: in a RelWithDebInfo build the sources of the
+# test, root-test and benchmark executables and of the test-support
+# libraries carry line tables only (-g1: functions and lines, what a
+# backtrace or a sanitizer report shows), while the libraries they test keep
+# full debug information. Full debug information of the test code was about
+# a quarter of its compile time, and the test code is most of what is
+# compiled. ON gives the test code full debug information too, for stepping
+# through a test in a debugger.
+option(ZOK_FULL_TEST_DEBUG_INFO "Full debug information (-g) in the test code too" OFF)
+
+# zok_test_debug_info(<target>...): the test code's debug information, for
+# those of the targets that exist.
+function(zok_test_debug_info)
+  if(ZOK_FULL_TEST_DEBUG_INFO)
+    return()
+  endif()
+  foreach(t IN LISTS ARGN)
+    if(TARGET ${t})
+      target_compile_options(${t} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+    endif()
+  endforeach()
+endfunction()
+
 # zok_tests(<name> DIRS <dir>... LINK <lib>...)
 # Builds <name> from the *_test.cpp files, <name>_root from the *_roottest.cpp
 # files and <name>_bench from the *_bench.cpp files of DIRS, and the fuzz
-# targets of DIRS (zok_fuzz_targets).
+# targets of DIRS (zok_fuzz_targets); <name>_all builds <name> and <name>_root.
 function(zok_tests name)
   cmake_parse_arguments(Z "" "" "DIRS;LINK" ${ARGN})
   zok_require_dirs(${name} ${Z_DIRS})
@@ -380,10 +403,20 @@ function(zok_tests name)
     target_link_libraries(${name}_root PRIVATE ${Z_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${name}_root DISCOVERY_TIMEOUT 60 PROPERTIES LABELS root TIMEOUT 600 RUN_SERIAL TRUE)
   endif()
+  # <name>_all: the module's test executables that ctest runs, so that a
+  # build of some modules' tests alone (the ThreadSanitizer stage of
+  # scripts/test.sh) names the modules and not their executables.
+  add_custom_target(${name}_all)
+  foreach(t ${name} ${name}_root)
+    if(TARGET ${t})
+      add_dependencies(${name}_all ${t})
+    endif()
+  endforeach()
   if(benches AND TARGET benchmark::benchmark)
     add_executable(${name}_bench ${benches})
     target_link_libraries(${name}_bench PRIVATE ${Z_LINK} benchmark::benchmark benchmark::benchmark_main)
   endif()
+  zok_test_debug_info(${name} ${name}_root ${name}_bench)
   zok_fuzz_targets(DIRS ${Z_DIRS} LINK ${Z_LINK})
 endfunction()
 
@@ -404,6 +437,7 @@ function(zok_test_support name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${Z_DIR})
     target_link_libraries(${name} PUBLIC ${Z_LINK})
+    zok_test_debug_info(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${Z_DIR})
