@@ -371,6 +371,44 @@ function(zok_test_debug_info)
   endforeach()
 endfunction()
 
+# ZOK_TESTS_PER_SUITE: ctest runs each GoogleTest test suite in one process
+# (a ctest test named after the suite) instead of each test in one; on by
+# default in sanitizer builds, where the runtime's start in each process
+# (shadow memory, interceptors) costs about half a processor-second, more
+# than most tests themselves.
+if(ZOK_SANITIZE STREQUAL "")
+  set(zok_per_suite_default OFF)
+else()
+  set(zok_per_suite_default ON)
+endif()
+option(ZOK_TESTS_PER_SUITE "ctest runs each test suite in one process" ${zok_per_suite_default})
+
+# zok_discover_tests(<target> <label> <seconds per test> <run serial>):
+# ctest learns the target's tests once it is built, each test (or each suite
+# with ZOK_TESTS_PER_SUITE) labelled <label>, with that time limit.
+function(zok_discover_tests target label timeout serial)
+  if(NOT ZOK_TESTS_PER_SUITE)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label} TIMEOUT ${timeout}
+                         RUN_SERIAL ${serial})
+    return()
+  endif()
+  set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    BYPRODUCTS ${tests_file}
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DCTESTFILE=${tests_file}
+            -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR} -DLABEL=${label} -DTIMEOUT=${timeout} -DSERIAL=${serial}
+            -P ${ZOK_CMAKE_DIR}/zok_gtest_suites.cmake
+    VERBATIM)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${tests_file}\")\n"
+    "  include(\"${tests_file}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
 # zok_tests(<name> DIRS <dir>... LINK <lib>...)
 # Builds <name> from the *_test.cpp files, <name>_root from the *_roottest.cpp
 # files and <name>_bench from the *_bench.cpp files of DIRS, and the fuzz
@@ -396,12 +434,12 @@ function(zok_tests name)
   if(tests)
     add_executable(${name} ${tests})
     target_link_libraries(${name} PRIVATE ${Z_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit TIMEOUT 300)
+    zok_discover_tests(${name} unit 300 FALSE)
   endif()
   if(roottests)
     add_executable(${name}_root ${roottests})
     target_link_libraries(${name}_root PRIVATE ${Z_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name}_root DISCOVERY_TIMEOUT 60 PROPERTIES LABELS root TIMEOUT 600 RUN_SERIAL TRUE)
+    zok_discover_tests(${name}_root root 600 TRUE)
   endif()
   # <name>_all: the module's test executables that ctest runs, so that a
   # build of some modules' tests alone (the ThreadSanitizer stage of
