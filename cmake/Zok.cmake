@@ -371,10 +371,71 @@ function(zok_fuzz_targets)
   endforeach()
 endfunction()
 
+# ZOK_FULL_TEST_DEBUG_INFO: in a RelWithDebInfo build the sources of the
+# test, root-test and benchmark executables and of the test-support
+# libraries carry line tables only (-g1: functions and lines, what a
+# backtrace or a sanitizer report shows), while the libraries they test keep
+# full debug information. Full debug information of the test code was about
+# a quarter of its compile time, and the test code is most of what is
+# compiled. ON gives the test code full debug information too, for stepping
+# through a test in a debugger.
+option(ZOK_FULL_TEST_DEBUG_INFO "Full debug information (-g) in the test code too" OFF)
+
+# zok_test_debug_info(<target>...): the test code's debug information, for
+# those of the targets that exist.
+function(zok_test_debug_info)
+  if(ZOK_FULL_TEST_DEBUG_INFO)
+    return()
+  endif()
+  foreach(t IN LISTS ARGN)
+    if(TARGET ${t})
+      target_compile_options(${t} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+    endif()
+  endforeach()
+endfunction()
+
+# ZOK_TESTS_PER_SUITE: ctest runs each GoogleTest test suite in one process
+# (a ctest test named after the suite) instead of each test in one; on by
+# default in sanitizer builds, where the runtime's start in each process
+# (shadow memory, interceptors) costs about half a processor-second, more
+# than most tests themselves.
+if(ZOK_SANITIZE STREQUAL "")
+  set(zok_per_suite_default OFF)
+else()
+  set(zok_per_suite_default ON)
+endif()
+option(ZOK_TESTS_PER_SUITE "ctest runs each test suite in one process" ${zok_per_suite_default})
+
+# zok_discover_tests(<target> <label> <seconds per test> <run serial>):
+# ctest learns the target's tests once it is built, each test (or each suite
+# with ZOK_TESTS_PER_SUITE) labelled <label>, with that time limit.
+function(zok_discover_tests target label timeout serial)
+  if(NOT ZOK_TESTS_PER_SUITE)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label} TIMEOUT ${timeout}
+                         RUN_SERIAL ${serial})
+    return()
+  endif()
+  set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    BYPRODUCTS ${tests_file}
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DCTESTFILE=${tests_file}
+            -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR} -DLABEL=${label} -DTIMEOUT=${timeout} -DSERIAL=${serial}
+            -P ${ZOK_CMAKE_DIR}/zok_gtest_suites.cmake
+    VERBATIM)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${tests_file}\")\n"
+    "  include(\"${tests_file}\")\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
 # zok_tests(<name> DIRS <dir>... LINK <lib>...)
 # Builds <name> from the *_test.cpp files, <name>_root from the *_roottest.cpp
 # files and <name>_bench from the *_bench.cpp files of DIRS, and the fuzz
-# targets of DIRS (zok_fuzz_targets).
+# targets of DIRS (zok_fuzz_targets); <name>_all builds <name> and <name>_root.
 function(zok_tests name)
   cmake_parse_arguments(Z "" "" "DIRS;LINK" ${ARGN})
   zok_require_dirs(${name} ${Z_DIRS})
@@ -396,17 +457,27 @@ function(zok_tests name)
   if(tests)
     add_executable(${name} ${tests})
     target_link_libraries(${name} PRIVATE ${Z_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit TIMEOUT 300)
+    zok_discover_tests(${name} unit 300 FALSE)
   endif()
   if(roottests)
     add_executable(${name}_root ${roottests})
     target_link_libraries(${name}_root PRIVATE ${Z_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name}_root DISCOVERY_TIMEOUT 60 PROPERTIES LABELS root TIMEOUT 600 RUN_SERIAL TRUE)
+    zok_discover_tests(${name}_root root 600 TRUE)
   endif()
+  # <name>_all: the module's test executables that ctest runs, so that a
+  # build of some modules' tests alone (the ThreadSanitizer stage of
+  # scripts/test.sh) names the modules and not their executables.
+  add_custom_target(${name}_all)
+  foreach(t ${name} ${name}_root)
+    if(TARGET ${t})
+      add_dependencies(${name}_all ${t})
+    endif()
+  endforeach()
   if(benches AND TARGET benchmark::benchmark)
     add_executable(${name}_bench ${benches})
     target_link_libraries(${name}_bench PRIVATE ${Z_LINK} benchmark::benchmark benchmark::benchmark_main)
   endif()
+  zok_test_debug_info(${name} ${name}_root ${name}_bench)
   zok_fuzz_targets(DIRS ${Z_DIRS} LINK ${Z_LINK})
 endfunction()
 
@@ -427,6 +498,7 @@ function(zok_test_support name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${Z_DIR})
     target_link_libraries(${name} PUBLIC ${Z_LINK})
+    zok_test_debug_info(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${Z_DIR})

@@ -11,12 +11,29 @@ build=${BUILD_DIR:-build}
 source scripts/lib/build.sh
 
 failed=()
-# stage <name> <command...>: runs the command, noting a failure.
+times_shown=()
+# The processor time of this shell's finished children, user and system, in
+# clock ticks: what the processes of the stages cost, whatever their number.
+child_ticks() {
+  local stat f
+  read -r stat </proc/$$/stat
+  stat=${stat##*) }  # after the command name
+  read -r -a f <<<"$stat"
+  echo $((f[13] + f[14]))  # cutime + cstime
+}
+ticks_per_second=$(getconf CLK_TCK)
+# stage <name> <command...>: runs the command, noting a failure, and shows
+# its wall time and processor time.
 stage() {
-  local name=$1
+  local name=$1 rc=0 start=$SECONDS ticks
   shift
   echo "== test.sh: $name"
-  if ! "$@"; then
+  ticks=$(child_ticks)
+  "$@" || rc=$?
+  local wall=$((SECONDS - start)) cpu=$((($(child_ticks) - ticks) / ticks_per_second))
+  times_shown+=("$(printf '%-32s %6d s %7d CPU-s' "$name" "$wall" "$cpu")")
+  echo "== test.sh: $name took $wall s, $cpu CPU-s"
+  if [[ $rc -ne 0 ]]; then
     echo "== test.sh: $name FAILED"
     failed+=("$name")
     return 1
@@ -55,17 +72,19 @@ else
 fi
 
 # The threaded modules' tests once more under ThreadSanitizer (locks,
-# threads, shared memory, signals): the base library, the simulated card, the
-# daemon, the service manager and the adapter library, their root tests too.
-# Through ctest, in parallel, as in the main build: each module's tests carry
-# its test executable's name as a label, and every test executable of those
-# modules is built (one left out would stand in ctest as a failing
-# <name>_NOT_BUILT). Skipped when the main build is itself a sanitizer build.
+# threads, shared memory, signals): the base library, the device library, the
+# ancillary-data library, the simulated card, the daemon, the service manager
+# and the adapter library, their root tests too. Through ctest, in parallel,
+# as in the main build: each module's tests carry its test executable's name
+# as a label, and <module>_all builds every test executable of the module
+# that ctest runs (one left out would stand in ctest as a failing
+# <name>_NOT_BUILT), and nothing else. Skipped when the main build is itself a
+# sanitizer build.
 if [[ "${CMAKE_ARGS:-}" != *ZOK_SANITIZE* ]]; then
   tsan="$build-tsan"
-  tsan_modules=(zokbase_tests zokhxr5sim_tests quillor_tests zokservicemanager_tests zoktun_tests)
-  tsan_targets=("${tsan_modules[@]}" zokbase_tests_root zokhxr5sim_tests_root quillor_tests_root zoktun_tests_root)
-  if stage "ThreadSanitizer build" configure_and_build "$tsan" -DZOK_SANITIZE=thread -- --target "${tsan_targets[@]}"; then
+  tsan_modules=(zokbase_tests zokhxr5_tests zokanc_tests zokhxr5sim_tests quillor_tests zokservicemanager_tests
+    zoktun_tests)
+  if stage "ThreadSanitizer build" configure_and_build "$tsan" -DZOK_SANITIZE=thread -- --target "${tsan_modules[@]/%/_all}"; then
     labels="^($(IFS='|'; echo "${tsan_modules[*]}"))\$"
     TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" stage "ThreadSanitizer tests" \
       ctest --test-dir "$tsan" -L "$labels" --output-on-failure -j "$(nproc)" --timeout 600
@@ -81,6 +100,8 @@ if [[ "${CMAKE_ARGS:-}" != *ZOK_SANITIZE* ]]; then
   FUZZ_BUILD_DIR="$build-fuzz" stage "fuzzing" bash scripts/fuzz.sh "${FUZZ_SECONDS:-5}"
 fi
 
+echo "== test.sh: time per stage (wall, processor time of its processes):"
+printf '  %s\n' "${times_shown[@]}"
 if [[ ${#failed[@]} -gt 0 ]]; then
   echo "== test.sh: failed stages:"
   printf '  %s\n' "${failed[@]}"
