@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -61,7 +62,11 @@ private:
     // freed for reuse; each direction has its own, under its own lock, so
     // that receiving and sending never wait for each other.
     struct Side {
-        std::unordered_map<const uint8_t*, Packet> outstanding;
+        // The map's nodes come from a pool of the side's own, so a packet
+        // handed out and given back allocates nothing once the pool holds
+        // enough of them (declared first, the pool outlives the map).
+        std::pmr::unsynchronized_pool_resource nodes;
+        std::pmr::unordered_map<const uint8_t*, Packet> outstanding{&nodes};
         std::vector<std::unique_ptr<uint8_t[]>> spareSmall;
         std::vector<std::unique_ptr<uint8_t[]>> spareLarge;
 
@@ -100,8 +105,10 @@ private:
     // Receiving.
     alignas(64) std::mutex receiveLock;
     Side received;
-    // Packets cut from a large segment, not yet handed out.
-    std::deque<Packet> ready;
+    // Packets cut from a large segment, not yet handed out (its blocks,
+    // too, from a pool of their own).
+    std::pmr::unsynchronized_pool_resource readyBlocks;
+    std::pmr::deque<Packet> ready{&readyBlocks};
     // Readable while the device or ready has packets: an epoll set of the
     // device and readyEvent (an eventfd set while ready is not empty).
     int waitFd = -1;
