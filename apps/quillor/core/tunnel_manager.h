@@ -132,8 +132,13 @@ private:
     bool startServerSession();
     // Whether the peer's role takes a message of that key.
     bool peerTakes(uint16_t key) const;
-    // Ends the send batch of handleQueue; a channel that failed resets the tunnel.
+    class SendBatch;
+    // Ends a send batch; a channel that failed resets the tunnel.
     void endSendBatch();
+    // A message or frame the channel did not take: what the result asks for
+    // (a time-out noted to the channel, a lost connection resets the tunnel),
+    // and the queue waits until the channel can take more.
+    void noteSendFailure(ZOKResult r);
     // Decides which thread writes the frames the channel receives into the
     // adapter: while the tunnel runs, the channel's own receiving thread
     // where the channel has one and the adapter takes packets from any

@@ -25,8 +25,9 @@ public:
         int64_t resumeNs = 0;
         bool workNow = false;  // work waits in memory: no wait at all
         int channelDescriptor = -1;
-        bool channelWrite = false;  // part of a frame waits to be sent
-        bool tunWatched = false;    // the adapter, while the tunnel runs
+        bool channelWrite = false;  // part of a frame waits to be sent, through:
+        int channelSendDescriptor = -1;
+        bool tunWatched = false;  // the adapter, while the tunnel runs
         int tunDescriptor = -1;
     };
 
