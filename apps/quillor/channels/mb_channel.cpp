@@ -98,6 +98,9 @@ ZOKResult MBChannel::transfer(void* data, uint32_t length, uint32_t timeoutMs, u
     const uint32_t timeout = std::min<uint64_t>(uint64_t(timeoutMs) * 10000, 0xFFFFFFFFu);
     uint32_t status = 0;
     if (!card->mailTransfer(data, length, direction, delayUs, timeout, status)) {
+        // The receiver's stop ends the transfer it waits in: no failure of the card.
+        if (!sending && receiver && receiver->isStopping())
+            return ZOKResult::TryAgain;
         Logger::log(LogLevel::Error, "%s: Error 1", who);
         return ZOKResult::Error;
     }
