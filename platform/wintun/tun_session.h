@@ -57,6 +57,9 @@ private:
         uint8_t* bytes = nullptr;  // the packet within storage
         uint32_t size = 0;
         bool large = false;  // storage of kLargeBuffer bytes, else kSmallBuffer
+        // A packet sent that could join others: whether its TCP checksum
+        // holds, summed by the sending thread while its bytes are fresh.
+        TcpCoalescer::Checksum checksum = TcpCoalescer::Checksum::Unknown;
     };
     // The packets of one direction that the caller holds, and the buffers
     // freed for reuse; each direction has its own, under its own lock, so
@@ -123,7 +126,9 @@ private:
     std::thread writer;
     std::condition_variable wake;
     std::vector<Packet> pending;  // sent, not yet written
-    bool writing = false;         // the writer (or a sender) is writing now
+    // pending's size, for the writer's look while it gathers a burst (without the lock).
+    std::atomic<size_t> pendingCount{0};
+    bool writing = false;  // the writer (or a sender) is writing now
     bool stopping = false;
     TcpCoalescer coalescer;  // the writer's
     // Failed writes since the last one that worked (only the first is logged).

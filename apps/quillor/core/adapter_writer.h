@@ -43,6 +43,8 @@ public:
     class Run {
     public:
         explicit Run(AdapterWriter& writer) : writer(writer) {}
+        // The run's writes go to the record.
+        ~Run() { flush(); }
         Run(const Run&) = delete;
         Run& operator=(const Run&) = delete;
 
@@ -51,8 +53,15 @@ public:
         ZOKResult write(const uint8_t* packet, uint16_t length);
 
     private:
+        // The writes held so far into the writer's record, under its lock
+        // (once per run or per kHeld writes, not once per frame).
+        void flush();
+
+        static constexpr size_t kHeld = 64;
         AdapterWriter& writer;
-        int64_t timeNs = 0;  // steady clock of the run's first write
+        int64_t timeNs = 0;    // steady clock of the run's first write
+        uint32_t held[kHeld];  // the bytes of the frames not yet recorded
+        size_t heldCount = 0;
     };
 
     // The frames written since the last call, appended.
