@@ -94,7 +94,7 @@ public:
     // An idle step of a manager whose channel and adapter can wake it waits
     // until the next thing due (a Ping, a heartbeat limit, a statistics
     // line), but at most this long (milliseconds).
-    static constexpr uint32_t kIdleWaitLimitMs = 1000;
+    static constexpr uint32_t kIdleWaitLimitMs = 2000;
     // Pause after an error before the reset connects again. A client whose
     // reconnects keep failing doubles it up to kMaxReconnectPauseMs; it goes
     // back to kErrorWaitMs once a tunnel runs.

@@ -15,6 +15,7 @@
 #include "logger.h"
 #include "quillor_app.h"
 #include "steady_clock.h"
+#include "stop_event.h"
 #include "tcp_channel.h"
 #include "tcp_socket.h"
 #include "tun_fake.h"
@@ -722,6 +723,39 @@ TEST_F(TunnelPair, IdleStepWakesWhenTheChannelCanSendAgain) {
         t->waitDescriptor = -1;
     for (int fd : {quiet[0], quiet[1], room[0], room[1]})
         ::close(fd);
+}
+
+// News from another part of the process (the card scan's: the registry
+// changed) ends an idle step's wait when it comes, and is taken with it.
+TEST_F(TunnelPair, IdleStepWakesForTheNewsItAlsoWatches) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    ASSERT_TRUE(runUntil([&] { return wire->toClient.empty() && wire->toServer.empty(); }));
+    int quiet[2];
+    ASSERT_EQ(::pipe(quiet), 0);
+    for (ChannelFake* c : {serverChannel, clientChannel})
+        c->waitDescriptor = quiet[0];
+    for (TunFake* t : {serverTun, clientTun})
+        t->waitDescriptor = quiet[0];
+    StopEvent news;
+    TunnelWait::watchAlso(&news);
+    std::thread scan([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        news.set();
+    });
+    const int64_t t0 = SteadyClock::nowNs();
+    server->tick();
+    const int64_t waitedMs = (SteadyClock::nowNs() - t0) / 1000000;
+    scan.join();
+    TunnelWait::watchAlso(nullptr);
+    EXPECT_GE(waitedMs, 140);
+    EXPECT_LT(waitedMs, static_cast<int64_t>(TunnelManager::kIdleWaitLimitMs) / 2);
+    EXPECT_FALSE(news.wait(0)) << "taken by the wait it ended";
+    for (ChannelFake* c : {serverChannel, clientChannel})
+        c->waitDescriptor = -1;
+    for (TunFake* t : {serverTun, clientTun})
+        t->waitDescriptor = -1;
+    ::close(quiet[0]);
+    ::close(quiet[1]);
 }
 
 TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds) {

@@ -6,6 +6,7 @@
 
 #include "io_waiter.h"
 #include "steady_clock.h"
+#include "stop_event.h"
 #include "tunnel_manager.h"
 
 namespace {
@@ -25,6 +26,8 @@ bool lastRanOut = false;
 uint32_t lastMs = 0;
 int64_t lastEndNs = 0;
 
+StopEvent* alsoWatched = nullptr;  // watchAlso's event
+
 }  // namespace
 
 void TunnelWait::add(TunnelManager* manager) { registry().push_back(manager); }
@@ -33,6 +36,8 @@ void TunnelWait::remove(TunnelManager* manager) {
     auto& all = registry();
     all.erase(std::remove(all.begin(), all.end(), manager), all.end());
 }
+
+void TunnelWait::watchAlso(StopEvent* event) { alsoWatched = event; }
 
 void TunnelWait::forWork(uint32_t timeoutMs) {
     const int64_t now = SteadyClock::nowNs();
@@ -78,12 +83,17 @@ void TunnelWait::forWork(uint32_t timeoutMs) {
         const int64_t left = std::max<int64_t>(earliestResumeNs - SteadyClock::nowNs(), 0);
         timeoutMs = static_cast<uint32_t>(std::min<int64_t>(timeoutMs, (left + 999999) / 1000000));
     }
+    const size_t also = items.size();
+    if (alsoWatched != nullptr)
+        items.push_back({alsoWatched->descriptor(), true, false});
     const int ready = IoWaiter::waitAndMark(items.data(), items.size(), timeoutMs);
+    if (alsoWatched != nullptr && items[also].readable)
+        alsoWatched->wait(0, true);
     lastRanOut = ready == 0;
     lastMs = timeoutMs;
     lastEndNs = SteadyClock::nowNs();
     // What the wait saw answers the readiness questions of the next pass.
-    for (size_t i = 0; i < items.size();) {
+    for (size_t i = 0; i < also;) {
         TunnelManager* m = owners[i].first;
         Seen channel, tun;
         for (; i < items.size() && owners[i].first == m; ++i) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class StopEvent;
 class TunnelManager;
 
 class TunnelWait {
@@ -33,6 +34,10 @@ public:
 
     static void add(TunnelManager* manager);
     static void remove(TunnelManager* manager);
+    // An event of another part of the process whose setting also ends a
+    // wait, which then resets it: the card scan's news that the card registry
+    // changed, so that the run loop passes at once to act on it (null: none).
+    static void watchAlso(StopEvent* event);
 
     // Waits at most timeoutMs until any manager has work.
     static void forWork(uint32_t timeoutMs);
