@@ -11,7 +11,10 @@
 # the largest its framing carries); the bare veth row uses the veth at that MTU. For each: iperf3 TCP throughput through the
 # tunnel (one stream, then four at once), ping round trip on the idle tunnel (average and 99th
 # percentile), CPU seconds of both endpoints during the transfer and during an
-# idle spell, and peak memory. Prints one table per MTU, then frames per
+# idle spell, wake-ups per second of each process while idle (voluntary
+# context switches of all its threads over the last 4 s of an 8 s quiet
+# stretch; for the mailbox row also of the bridge, which stands for the
+# card's far side), and peak memory. Prints one table per MTU, then frames per
 # second and throughput through the simulated mailbox alone, its transfer
 # path against its word path, and FIFO words per second through 'mail'
 # transfers of one frame and of runs of frames (the Google benchmarks of the
@@ -20,7 +23,14 @@
 # BENCH_MTUS picks the MTUs (default "1500 65530"), BENCH_ROWS the rows
 # (default "veth quillor service mailbox openvpn"); BENCH_COMPARE names the quillor
 # executable of another build (its adapter library beside it), measured in a
-# row of its own in the same run.
+# row of its own in the same run (for the TCP tunnel and the mailbox tunnel).
+# BENCH_ROUNDS runs every row that many times, the rows of a round one after
+# the other and the rounds after each other (so that a change of the
+# machine's load meets every row alike); the tables give the median of each
+# figure and the range of the throughputs. BENCH_CPUS (a taskset CPU list,
+# e.g. 0-1) pins every process of the run to those CPUs. BENCH_PERF names a
+# folder where the client daemon of each quillor row is profiled
+# (perf record -g) during its one-stream transfer; the top entries are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [[ $(id -u) -eq 0 ]] || { echo "bench_tunnel.sh: run as root" >&2; exit 1; }
@@ -30,9 +40,16 @@ default_mtu=65530
 mtus=${BENCH_MTUS:-1500 $default_mtu}
 want=" ${BENCH_ROWS:-veth quillor service mailbox openvpn} "
 ovpn_max_mtu=65520
+rounds=${BENCH_ROUNDS:-1}
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target quillor zoktun hxr5sim zokhxr5sim_port quillor_tests_bench >/dev/null
+if [[ -z ${BENCH_PINNED:-} ]]; then
+    cmake -S . -B "$build" -G Ninja >/dev/null
+    cmake --build "$build" --target quillor zoktun hxr5sim zokhxr5sim_port quillor_tests_bench >/dev/null
+fi
+# Every process of the run inherits the pinning (ip netns exec and env keep it).
+if [[ -n ${BENCH_CPUS:-} && -z ${BENCH_PINNED:-} ]]; then
+    BENCH_PINNED=1 exec taskset -c "$BENCH_CPUS" "$0" "$@"
+fi
 quillor=$(readlink -f "$build/bin/quillor")
 hxr5sim=$(readlink -f "$build/bin/hxr5sim")
 command -v openvpn >/dev/null || { echo "bench_tunnel.sh: openvpn missing (scripts/setup.sh installs it)" >&2; exit 1; }
@@ -57,6 +74,13 @@ veth_link "$A" "$B" "$VA" "$VB" 10.202.0.1/24 10.202.0.2/24
 tck=$(getconf CLK_TCK)
 cpu() { [[ -n ${1:-} ]] && awk -v t="$tck" '{ printf "%.3f", ($14 + $15) / t }' "/proc/$1/stat" || echo 0; }
 hwm() { [[ -n ${1:-} ]] && awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status" || echo -; }
+# Voluntary context switches of all threads of a process: each is a wait
+# that ended, a wake-up.
+switches() {
+    [[ -n ${1:-} ]] || { echo 0; return; }
+    cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }'
+}
+per_sec() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { printf "%.1f", (b - a) / t }'; }
 sub() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 
 wait_ping() {  # wait_ping <ns> <address>
@@ -82,31 +106,49 @@ set_mtu() {  # set_mtu <ns> <interface> <mtu>
 }
 
 rows=()
-# measure <table> <name> <server address in A> <pid in A> <pid in B>
+round=1
+quiet=8    # the quiet stretch after the pings, seconds
+counted=4  # its last seconds, over which idle CPU and wake-ups are counted
+# measure <table> <name> <server address in A> <pid in A> <pid in B> [<pid of a third process>]
 measure() {
-    local table=$1 name=$2 addr=$3 pa=${4:-} pb=${5:-}
-    wait_ping "$B" "$addr" || { rows+=("$table|$name|no connection||||||||"); return; }
+    local table=$1 name=$2 addr=$3 pa=${4:-} pb=${5:-} pc=${6:-}
+    wait_ping "$B" "$addr" || { rows+=("$round|$table|$name|no connection|||||||||||"); return; }
     sleep 1
     local rtt_avg rtt_p99
     read -r rtt_avg rtt_p99 <<<"$(ip netns exec "$B" ping -c 100 -i 0.05 "$addr" 2>/dev/null |
         sed -n 's/.*time=\([0-9.]*\).*/\1/p' | sort -n |
         awk '{ v[NR] = $1; s += $1 } END { if (NR == 0) { print "- -"; exit } i = int(NR * 0.99); if (i < 1) i = 1; printf "%.3f %.3f\n", s / NR, v[i] }')"
-    # idle CPU
-    local a0 b0 a1 b1
+    # idle: CPU and wake-ups over the last seconds of a quiet stretch
+    sleep $((quiet - counted))
+    local a0 b0 a1 b1 wa0 wb0 wc0
     a0=$(cpu "$pa"); b0=$(cpu "$pb")
-    sleep "$idle"
+    wa0=$(switches "$pa"); wb0=$(switches "$pb"); wc0=$(switches "$pc")
+    sleep "$counted"
     a1=$(cpu "$pa"); b1=$(cpu "$pb")
-    local idle_a idle_b
+    local idle_a idle_b wake_a wake_b wake_c="-"
     idle_a=$(sub "$a0" "$a1"); idle_b=$(sub "$b0" "$b1")
+    wake_a=$(per_sec "$wa0" "$(switches "$pa")" "$counted")
+    wake_b=$(per_sec "$wb0" "$(switches "$pb")" "$counted")
+    [[ -n $pc ]] && wake_c=$(per_sec "$wc0" "$(switches "$pc")" "$counted")
+    [[ -n $pa ]] || wake_a="-"
+    [[ -n $pb ]] || wake_b="-"
     # transfer
     ip netns exec "$A" timeout $((secs + 15)) iperf3 -s -1 -B "$addr" >/dev/null 2>&1 &
     local ip3=$!
     sleep 0.5
     a0=$(cpu "$pa"); b0=$(cpu "$pb")
+    local perf_pid=
+    if [[ -n ${BENCH_PERF:-} && -n $pb ]]; then
+        mkdir -p "$BENCH_PERF"
+        perf record -q -g -p "$pb" -o "$BENCH_PERF/$table-${name//[^a-z0-9]/}-r$round.data" -- sleep $((secs > 2 ? secs - 1 : 1)) \
+            >/dev/null 2>&1 &
+        perf_pid=$!
+    fi
     local gbit
     gbit=$(ip netns exec "$B" timeout $((secs + 10)) iperf3 -c "$addr" -t "$secs" -J 2>/dev/null |
         python3 -c 'import json,sys; d=json.load(sys.stdin); print("%.2f" % (d["end"]["sum_received"]["bits_per_second"] / 1e9))' 2>/dev/null || echo fail)
     a1=$(cpu "$pa"); b1=$(cpu "$pb")
+    [[ -n $perf_pid ]] && wait "$perf_pid" 2>/dev/null || true
     wait "$ip3" 2>/dev/null || true
     # The same with four streams at once.
     ip netns exec "$A" timeout $((secs + 15)) iperf3 -s -1 -B "$addr" >/dev/null 2>&1 &
@@ -116,7 +158,7 @@ measure() {
     gbit4=$(ip netns exec "$B" timeout $((secs + 10)) iperf3 -c "$addr" -t "$secs" -P 4 -J 2>/dev/null |
         python3 -c 'import json,sys; d=json.load(sys.stdin); print("%.2f" % (d["end"]["sum_received"]["bits_per_second"] / 1e9))' 2>/dev/null || echo fail)
     wait "$ip3" 2>/dev/null || true
-    rows+=("$table|$name|$gbit|$gbit4|$rtt_avg|$rtt_p99|$(sub "$a0" "$a1")|$(sub "$b0" "$b1")|$idle_a|$idle_b|$(hwm "$pa")/$(hwm "$pb")")
+    rows+=("$round|$table|$name|$gbit|$gbit4|$rtt_avg|$rtt_p99|$(sub "$a0" "$a1")|$(sub "$b0" "$b1")|$idle_a|$idle_b|$wake_a|$wake_b|$wake_c|$(hwm "$pa")/$(hwm "$pb")")
 }
 
 start() {  # start <ns> <name> <command...>; PID in last_pid
@@ -153,23 +195,27 @@ quillor_pair() {
     stop_all
 }
 
-# mailbox_pair <table> <mtu>: a mailbox server on a simulated card in A, the
-# card's far side bridged to TCP in A, and a TCP client in B as the card's
-# other endpoint.
+# mailbox_pair <table> <mtu> <row name> <quillor executable>: a mailbox
+# server on a simulated card in A, the card's far side bridged to TCP in A
+# (the bridge of the executable's build), and a TCP client in B as the
+# card's other endpoint.
 mailbox_pair() {
-    local table=$1 mtu=$2
-    "$hxr5sim" --bus "$bus" create --profile mailbox --serial QX0001ZOK0000042 --slot 0 >/dev/null
-    start "$A" "ms$table" env ZOKHXR5_DEVICE_PORT="sim:$bus" "$quillor" -m server
+    local table=$1 mtu=$2 name=$3 q=$4
+    local sim
+    sim="$(dirname "$q")/hxr5sim"
+    "$sim" --bus "$bus" create --profile mailbox --serial QX0001ZOK0000042 --slot 0 >/dev/null
+    start "$A" "ms$table${name//[^a-z]/}" env ZOKHXR5_DEVICE_PORT="sim:$bus" "$q" -m server
     local qa=$last_pid
-    start "$A" "mb$table" "$hxr5sim" --bus "$bus" bridge 0 --listen 10.202.0.1:15000
+    start "$A" "mb$table${name//[^a-z]/}" "$sim" --bus "$bus" bridge 0 --listen 10.202.0.1:15000
+    local qc=$last_pid
     sleep 0.5
-    start "$B" "mc$table" "$quillor" -m client -t tcp -a 10.202.0.1
+    start "$B" "mc$table${name//[^a-z]/}" "$q" -m client -t tcp -a 10.202.0.1
     local qb=$last_pid
     if wait_link "$A" zoktun-s1 && wait_link "$B" zoktun-c1 && wait_ping "$B" 100.127.254.1; then
         set_mtu "$A" zoktun-s1 "$mtu"
         set_mtu "$B" zoktun-c1 "$mtu"
     fi
-    measure "$table" "quillor (mailbox, sim card)" 100.127.254.1 "$qa" "$qb"
+    measure "$table" "$name" 100.127.254.1 "$qa" "$qb" "$qc"
     stop_all
     "$hxr5sim" --bus "$bus" destroy-all >/dev/null
 }
@@ -178,50 +224,105 @@ openvpn --genkey secret "$work/static.key" >/dev/null 2>&1
 
 row() { [[ $want == *" $1 "* ]]; }
 
-for mtu in $mtus; do
-    if row veth; then
-        set_mtu "$A" "$VA" "$mtu"
-        set_mtu "$B" "$VB" "$mtu"
-        measure "$mtu" "bare veth" 10.202.0.1
-        set_mtu "$A" "$VA" 1500
-        set_mtu "$B" "$VB" 1500
-    fi
-    row quillor && quillor_pair "$mtu" "$mtu" "quillor" "$quillor"
-    [[ -n ${BENCH_COMPARE:-} ]] && quillor_pair "$mtu" "$mtu" "quillor (compared build)" "$(readlink -f "$BENCH_COMPARE")"
-    # The same tunnel with both ends in service mode, as systemd runs them.
-    row service && quillor_pair "$mtu" "$mtu" "quillor (service mode)" \
-        env -u SYSTEMD_EXEC_PID INVOCATION_ID="bench$$" "$quillor" -s on
-    row mailbox && mailbox_pair "$mtu" "$mtu"
-    row openvpn || continue
+for ((round = 1; round <= rounds; round++)); do
+    for mtu in $mtus; do
+        if row veth; then
+            set_mtu "$A" "$VA" "$mtu"
+            set_mtu "$B" "$VB" "$mtu"
+            measure "$mtu" "bare veth" 10.202.0.1
+            set_mtu "$A" "$VA" 1500
+            set_mtu "$B" "$VB" 1500
+        fi
+        row quillor && quillor_pair "$mtu" "$mtu" "quillor" "$quillor"
+        [[ -n ${BENCH_COMPARE:-} ]] && quillor_pair "$mtu" "$mtu" "quillor (compared build)" "$(readlink -f "$BENCH_COMPARE")"
+        # The same tunnel with both ends in service mode, as systemd runs them.
+        row service && quillor_pair "$mtu" "$mtu" "quillor (service mode)" \
+            env -u SYSTEMD_EXEC_PID INVOCATION_ID="bench$$" "$quillor" -s on
+        row mailbox && mailbox_pair "$mtu" "$mtu" "quillor (mailbox, sim card)" "$quillor"
+        [[ -n ${BENCH_COMPARE:-} ]] && row mailbox &&
+            mailbox_pair "$mtu" "$mtu" "quillor (mailbox, compared build)" "$(readlink -f "$BENCH_COMPARE")"
+        row openvpn || continue
 
-    # OpenVPN's TCP framing carries at most 65535 bytes with its own 9 bytes
-    # of header, so its adapter MTU stops short of quillor's default.
-    omtu=$((mtu < ovpn_max_mtu ? mtu : ovpn_max_mtu))
-    common=(--dev tun --secret "$work/static.key" --cipher none --auth none --disable-dco
-        --sndbuf 0 --rcvbuf 0 --tcp-nodelay --verb 1 --tun-mtu "$omtu" --mssfix 0)
-    start "$A" "ovs$mtu" openvpn "${common[@]}" --proto tcp-server --lport 1194 --ifconfig 10.9.0.1 10.9.0.2
-    oa=$last_pid
-    start "$B" "ovc$mtu" openvpn "${common[@]}" --proto tcp-client --remote 10.202.0.1 1194 \
-        --ifconfig 10.9.0.2 10.9.0.1
-    ob=$last_pid
-    oname="openvpn (static key, tcp, none)"
-    [[ $omtu -eq $mtu ]] || oname="openvpn (static key, MTU $omtu)"
-    measure "$mtu" "$oname" 10.9.0.1 "$oa" "$ob"
-    stop_all
-done
-
-for mtu in $mtus; do
-    echo
-    echo "Adapter MTU $mtu (bare veth at that MTU; tunnels carried over a veth of MTU 1500)"
-    printf "%-32s %8s %8s %9s %9s %10s %10s %10s %10s %12s\n" tunnel "Gbit/s" "4 str" "rtt ms" "p99 ms" \
-        "cpu-s srv" "cpu-s cli" "idle srv" "idle cli" "peak MB s/c"
-    for r in "${rows[@]}"; do
-        IFS='|' read -r t n g g4 ra rp cs cc is ic m <<<"$r"
-        [[ $t == "$mtu" ]] || continue
-        printf "%-32s %8s %8s %9s %9s %10s %10s %10s %10s %12s\n" "$n" "$g" "$g4" "$ra" "$rp" "$cs" "$cc" "$is" "$ic" "$m"
+        # OpenVPN's TCP framing carries at most 65535 bytes with its own 9 bytes
+        # of header, so its adapter MTU stops short of quillor's default.
+        omtu=$((mtu < ovpn_max_mtu ? mtu : ovpn_max_mtu))
+        common=(--dev tun --secret "$work/static.key" --cipher none --auth none --disable-dco
+            --sndbuf 0 --rcvbuf 0 --tcp-nodelay --verb 1 --tun-mtu "$omtu" --mssfix 0)
+        start "$A" "ovs$mtu" openvpn "${common[@]}" --proto tcp-server --lport 1194 --ifconfig 10.9.0.1 10.9.0.2
+        oa=$last_pid
+        start "$B" "ovc$mtu" openvpn "${common[@]}" --proto tcp-client --remote 10.202.0.1 1194 \
+            --ifconfig 10.9.0.2 10.9.0.1
+        ob=$last_pid
+        oname="openvpn (static key, tcp, none)"
+        [[ $omtu -eq $mtu ]] || oname="openvpn (static key, MTU $omtu)"
+        measure "$mtu" "$oname" 10.9.0.1 "$oa" "$ob"
+        stop_all
     done
 done
-echo "(Gbit/s: one stream, 4 str: four streams at once; cpu-s: CPU seconds during the ${secs} s one-stream transfer; idle: CPU seconds over ${idle} s idle)"
+
+# The median of each figure over the rounds (memory: of each end), and the
+# range of the two throughputs when there was more than one round.
+printf '%s\n' "${rows[@]}" | python3 -c '
+import sys, statistics
+mtus = sys.argv[1].split()
+rounds = int(sys.argv[2])
+order, rows = [], {}
+for line in sys.stdin:
+    f = line.rstrip("\n").split("|")
+    if len(f) < 15:
+        continue
+    key = (f[1], f[2])
+    if key not in rows:
+        order.append(key)
+        rows[key] = []
+    rows[key].append(f[3:])
+def num(v):
+    try:
+        return float(v)
+    except ValueError:
+        return None
+def med(values, digits):
+    nums = [num(v) for v in values]
+    nums = [n for n in nums if n is not None]
+    if not nums:
+        return values[0] if values else "-"
+    return "%.*f" % (digits, statistics.median(nums))
+def spread(values):
+    nums = sorted(n for n in (num(v) for v in values) if n is not None)
+    return "%.2f-%.2f" % (nums[0], nums[-1]) if len(nums) > 1 else ""
+digits = [2, 2, 3, 3, 2, 2, 2, 2, 1, 1, 1]
+head = ("tunnel", "Gbit/s", "4 str", "rtt ms", "p99 ms", "cpu-s srv", "cpu-s cli", "idle srv", "idle cli",
+        "wake/s srv", "wake/s cli", "wake/s 3rd", "peak MB s/c")
+for mtu in mtus:
+    print()
+    print("Adapter MTU %s (bare veth at that MTU; tunnels carried over a veth of MTU 1500)%s" %
+          (mtu, ", median of %d rounds" % rounds if rounds > 1 else ""))
+    print("%-34s %8s %8s %7s %7s %9s %9s %8s %8s %10s %10s %10s %12s" % head)
+    for key in order:
+        if key[0] != mtu:
+            continue
+        runs = rows[key]
+        cols = list(zip(*runs))
+        out = [med(list(cols[i]), digits[i]) for i in range(11)]
+        mem = [m.split("/") for m in cols[11]]
+        memtext = "/".join(med([m[i] if i < len(m) else "-" for m in mem], 1) for i in range(2))
+        print("%-34s %8s %8s %7s %7s %9s %9s %8s %8s %10s %10s %10s %12s" % ((key[1],) + tuple(out) + (memtext,)))
+        if rounds > 1:
+            print("%-34s %8s %8s" % ("  (range)", spread(cols[0]), spread(cols[1])))
+' "$mtus" "$rounds"
+echo "(Gbit/s: one stream, 4 str: four streams at once; cpu-s: CPU seconds during the ${secs} s one-stream transfer;"
+echo " idle: CPU seconds, wake/s: wake-ups per second (voluntary context switches of all threads), both over the"
+echo " last ${counted} s of ${quiet} s idle; wake/s 3rd: the mailbox row's bridge, which stands for the card's far side)"
+[[ -n ${BENCH_CPUS:-} ]] && echo "(every process pinned to CPUs $BENCH_CPUS)"
+echo "(load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
+if [[ -n ${BENCH_PERF:-} ]]; then
+    for data in "$BENCH_PERF"/*.data; do
+        [[ -e $data ]] || continue
+        echo
+        echo "Client daemon profile $(basename "$data" .data) (perf report --no-children --sort sym, top entries):"
+        perf report -i "$data" --no-children --sort sym --stdio -g none 2>/dev/null | grep -E "^ +[0-9]" | head -25
+    done
+fi
 if row mailbox; then
     echo
     echo "Simulated mailbox alone, one frame per iteration: transfer path ('mail') against word path (registers);"

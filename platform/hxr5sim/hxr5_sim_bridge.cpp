@@ -10,8 +10,9 @@
 
 namespace {
 
-// Each wait on the card is this long, so that a stop or an ended connection is seen soon.
-constexpr uint32_t kSliceMs = 100;
+// A wait on the card ends with its change, the other side's end or a stop
+// (the thread watches `ended`); this bound only keeps it finite.
+constexpr uint32_t kWaitMs = 3600 * 1000;
 // Frames move in runs of up to this many FIFO words each way (a run of
 // frames costs one FIFO transfer and one socket call, not one per frame);
 // a frame longer than that moves alone.
@@ -21,7 +22,8 @@ constexpr size_t kReceiveBytes = 256 * 1024;
 
 }  // namespace
 
-int HXR5SimBridge::FromPeer(HXR5SimSocket& connection, const std::atomic<bool>& ended) {
+int HXR5SimBridge::FromPeer(HXR5SimSocket& connection) {
+    const HXR5SimCancel::Watch watch(ended);
     HXR5SimFarSide far(card);
     // Bytes from the peer not yet put into the FIFO: never more than one
     // frame short of whole, so a receive always has room.
@@ -30,13 +32,11 @@ int HXR5SimBridge::FromPeer(HXR5SimSocket& connection, const std::atomic<bool>& 
     std::vector<uint32_t> run;
     const auto put = [&](uint32_t frames) -> int {
         for (;;) {
-            const uint32_t error = far.Push(run.data(), static_cast<uint32_t>(run.size()), kSliceMs);
+            const uint32_t error = far.Push(run.data(), static_cast<uint32_t>(run.size()), kWaitMs);
             if (error == 0)
                 break;
             if (error != ETIMEDOUT)
                 return static_cast<int>(error);
-            if (ended.load())
-                return EINTR;
         }
         toHost.fetch_add(frames);
         run.clear();
@@ -79,35 +79,35 @@ int HXR5SimBridge::FromPeer(HXR5SimSocket& connection, const std::atomic<bool>& 
 }
 
 int HXR5SimBridge::Carry(HXR5SimSocket& connection) {
-    std::atomic<bool> ended{false};
     int peerResult = 0;
     std::thread fromPeer([&] {
-        peerResult = FromPeer(connection, ended);
-        ended.store(true);
+        peerResult = FromPeer(connection);
+        ended.Raise();
     });
-    HXR5SimFarSide far(card);
     int result = 0;
-    std::vector<uint8_t> bytes;
-    while (!ended.load()) {
-        if (stopping.load()) {
-            result = EINTR;
-            break;
+    {
+        const HXR5SimCancel::Watch watch(ended);
+        HXR5SimFarSide far(card);
+        std::vector<uint8_t> bytes;
+        while (!ended.IsRaised()) {
+            uint32_t frames = 0;
+            const uint32_t error = far.PopFrames(bytes, kRunWords, kWaitMs, frames);
+            if (error == ETIMEDOUT)
+                continue;
+            if (error == EINTR && ended.IsRaised())
+                break;
+            if (error != 0) {
+                result = static_cast<int>(error);
+                break;
+            }
+            if (const int sent = connection.SendAll(bytes.data(), bytes.size(), ended)) {
+                result = sent;
+                break;
+            }
+            fromHost.fetch_add(frames);
         }
-        uint32_t frames = 0;
-        const uint32_t error = far.PopFrames(bytes, kRunWords, kSliceMs, frames);
-        if (error == ETIMEDOUT)
-            continue;
-        if (error != 0) {
-            result = static_cast<int>(error);
-            break;
-        }
-        if (const int sent = connection.SendAll(bytes.data(), bytes.size(), ended)) {
-            result = sent;
-            break;
-        }
-        fromHost.fetch_add(frames);
     }
-    ended.store(true);
+    ended.Raise();
     connection.Shutdown();
     fromPeer.join();
     if (result == 0 || result == EINTR)

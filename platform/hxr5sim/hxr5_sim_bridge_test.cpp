@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "hxr5_mailbox_message.h"
@@ -19,7 +24,7 @@ namespace {
 
 using HXR5SimBridgeTest = HXR5SimPortFixture;
 
-const std::atomic<bool> kNever{false};
+const HXR5SimCancel kNever;
 
 // 'mail' of the host side.
 uint32_t Mail(HXR5SimPortFixture& f, void* data, uint32_t count, uint32_t direction, uint32_t& status) {
@@ -148,6 +153,44 @@ TEST_F(HXR5SimBridgeTest, ToolBridgesAsAProcessOfItsOwn) {
     peer.Shutdown();
     const std::string rest = tool.Rest();
     EXPECT_NE(rest.find("disconnected after 1 frames out, 2 frames in"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("\nexit 0\n"), std::string::npos) << rest;
+}
+
+// The waits that ended of all threads of a process so far (their voluntary
+// context switches): each is a wake-up.
+uint64_t WakeUps(uint32_t pid) {
+    uint64_t total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::stoull(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+// An idle bridge, connected, waits for words from the host and bytes from
+// the peer and wakes for nothing else; a stop ends it at once.
+TEST_F(HXR5SimBridgeTest, AnIdleBridgeDoesNotWake) {
+    HXR5SimBridgeProcess tool(bus.name, 0);
+    ASSERT_NE(tool.Port(), 0);
+    HXR5SimSocket peer;
+    ASSERT_EQ(HXR5SimSocket::Connect("127.0.0.1", tool.Port(), kHXR5SimWaitBoundMs, peer), 0);
+    ExchangeFrames(*this, peer);
+    uint32_t pid = 0;
+    {
+        HXR5SimCard::Guard guard(*card);
+        pid = card->Shared().farSidePid;
+    }
+    ASSERT_NE(pid, 0u);
+    // A second of quiet after the exchange has settled: a bridge that looked
+    // at its stop or its sides in slices would wake dozens of times in it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const uint64_t before = WakeUps(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LE(WakeUps(pid) - before, 2u);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    const std::string rest = tool.Rest();
     EXPECT_NE(rest.find("\nexit 0\n"), std::string::npos) << rest;
 }
 

@@ -332,6 +332,9 @@ constexpr int64_t kSpinNs = 30000;
 uint32_t HXR5SimCard::Await(HXR5SimFifo& fifo, bool forWords, int64_t timeoutNs,
                             const std::function<uint32_t()>& attempt) {
     const uint64_t deadline = NowNs() + static_cast<uint64_t>(timeoutNs < 0 ? 0 : timeoutNs);
+    // A stop the thread watches, or a signal, ends the wait as it ends a
+    // driver's: EINTR, nothing moved.
+    const HXR5SimCancel* cancel = HXR5SimCancel::Watched();
     for (;;) {
         uint32_t seen;
         int64_t left;
@@ -355,10 +358,13 @@ uint32_t HXR5SimCard::Await(HXR5SimFifo& fifo, bool forWords, int64_t timeoutNs,
         // Words come in runs: a change that follows within a moment is
         // waited for awake, which costs the other side no wake-up call and
         // this one no sleep.
+        if (cancel && cancel->IsRaised())
+            return EINTR;
         if (fifo.AwaitChange(seen, std::min(kSpinNs, left)))
             continue;
         fifo.BeginWait(forWords);
-        fifo.Wait(forWords, seen, left);
+        if (!fifo.Wait(forWords, seen, left, cancel))
+            return EINTR;
     }
 }
 

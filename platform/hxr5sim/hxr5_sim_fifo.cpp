@@ -141,7 +141,10 @@ bool HXR5SimFifo::AwaitChange(uint32_t seen, int64_t ns) const {
     return false;
 }
 
-void HXR5SimFifo::Wait(bool forWords, uint32_t seen, int64_t timeoutNs) {
-    HXR5SimFutex::Wait(fifo.changes, seen, timeoutNs);
+bool HXR5SimFifo::Wait(bool forWords, uint32_t seen, int64_t timeoutNs, const HXR5SimCancel* cancel) {
+    const HXR5SimFutex::Outcome outcome =
+        cancel ? HXR5SimFutex::WaitEither(fifo.changes, seen, cancel->Word(), 0, timeoutNs)
+               : HXR5SimFutex::Wait(fifo.changes, seen, timeoutNs);
     (forWords ? fifo.wordWaiters : fifo.roomWaiters).fetch_sub(1);
+    return outcome != HXR5SimFutex::Outcome::Interrupted && !(cancel && cancel->IsRaised());
 }

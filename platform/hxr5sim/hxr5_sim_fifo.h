@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "hxr5_sim_cancel.h"
 #include "hxr5_sim_layout.h"
 
 class HXR5SimFifo {
@@ -66,13 +67,14 @@ public:
 
     // Waiting: the caller calls BeginWait under the lock, lets the lock go
     // and calls Wait with the change value it read under the lock; a change
-    // made after BeginWait wakes it, or timeoutNs passes.
+    // made after BeginWait wakes it, or timeoutNs passes, or `cancel` (may
+    // be null) is raised, or a signal comes: false for these last two.
     uint32_t ChangeValue() const { return fifo.changes.load(); }
     // Watches the change word, without the lock, for at most ns: true when
     // it moved from seen.
     bool AwaitChange(uint32_t seen, int64_t ns) const;
     void BeginWait(bool forWords) { (forWords ? fifo.wordWaiters : fifo.roomWaiters).fetch_add(1); }
-    void Wait(bool forWords, uint32_t seen, int64_t timeoutNs);
+    bool Wait(bool forWords, uint32_t seen, int64_t timeoutNs, const HXR5SimCancel* cancel);
 
 private:
     Runs RunsAt(uint64_t position, uint32_t count) const;

@@ -8,16 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <new>
 #include <thread>
 
 #include "hxr5_sim_far_side.h"
 #include "hxr5_sim_port_test_support.h"
 #include "hxr5_sim_process.h"
+#include "zok_wait_test_support.h"
 
 namespace {
 
@@ -181,4 +186,61 @@ TEST_F(HXR5SimFifoTest, ACopyThatThrowsLeavesTheFifoOpen) {
     EXPECT_EQ(card->FifoCount(true), 2u) << "the broken-off takes took nothing";
     std::thread taker([&] { EXPECT_EQ(Take(true, 2, 50000000), Counting(7, 2)) << "a take of another thread"; });
     taker.join();
+}
+
+// A wait for words or for room ends with a stop the waiting thread watches,
+// at once, whatever its time-out: EINTR, nothing moved. A stop raised before
+// the wait ends it before it begins.
+TEST_F(HXR5SimFifoTest, AWaitEndsWhenTheStopItsThreadWatchesIsRaised) {
+    // Far longer than the test's bound on a wait: only the stop can end it in time.
+    constexpr int64_t kLong = 3LL * kHXR5SimWaitBoundMs * 1000000;
+    ASSERT_EQ(Put(true, 1, 4), 0u);  // the send FIFO full, the receive FIFO empty
+    for (const bool forWords : {true, false}) {
+        SCOPED_TRACE(forWords ? "waiting for words" : "waiting for room");
+        HXR5SimCancel stop;
+        std::atomic<uint32_t> result{0xFFFF};
+        std::thread waiter([&] {
+            const HXR5SimCancel::Watch watch(stop);
+            result = forWords ? card->TakeWords(false, 1, kLong, [](const uint32_t*) { return 0u; })
+                              : Put(true, 9, 1, kLong);
+        });
+        // Raised while it waits (or before: either way it ends).
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop.Raise();
+        waiter.join();
+        EXPECT_EQ(result.load(), uint32_t(EINTR));
+        const HXR5SimCancel::Watch watch(stop);
+        EXPECT_EQ(card->TakeWords(false, 1, kLong, [](const uint32_t*) { return 0u; }), uint32_t(EINTR));
+    }
+    EXPECT_EQ(Take(true, 4), Counting(1, 4)) << "nothing of the stopped put went in";
+}
+
+namespace {
+
+void Nothing(int) {}
+
+}  // namespace
+
+// A signal that a handler takes ends a waiting transfer as it ends a
+// driver's wait: EINTR. So a process can end a thread's transfer from another
+// thread with a signal to it.
+TEST_F(HXR5SimFifoTest, ASignalEndsAWait) {
+    struct sigaction action = {}, before = {};
+    action.sa_handler = Nothing;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR2, &action, &before), 0);
+    std::atomic<bool> done{false};
+    std::atomic<uint32_t> result{0xFFFF};
+    std::thread waiter([&] {
+        result = card->TakeWords(false, 1, 3LL * kHXR5SimWaitBoundMs * 1000000, [](const uint32_t*) { return 0u; });
+        done = true;
+    });
+    // Until it has taken the signal inside its wait.
+    EXPECT_TRUE(ZOKWaitUntil([&] {
+        pthread_kill(waiter.native_handle(), SIGUSR2);
+        return done.load();
+    }));
+    waiter.join();
+    sigaction(SIGUSR2, &before, nullptr);
+    EXPECT_EQ(result.load(), uint32_t(EINTR));
 }

@@ -470,7 +470,7 @@ TEST(HXR5SimProcessTest, BridgeEndsWhenItsCardIsCutShort) {
         ASSERT_EQ(::truncate(("/dev/shm/" + bus.bus->Members().at(0).objectName).c_str(), row.size), 0);
         if (row.connected) {
             const uint8_t frame[6] = {1, 0, 2, 0, 'h', 'i'};
-            ASSERT_EQ(peer.SendAll(frame, sizeof(frame), std::atomic<bool>{false}), 0);
+            ASSERT_EQ(peer.SendAll(frame, sizeof(frame), HXR5SimCancel{}), 0);
         }
         const std::string rest = tool.Rest();
         EXPECT_NE(rest.find("hxr5sim: bridge: the card in slot 1: the card's shared object is damaged"),

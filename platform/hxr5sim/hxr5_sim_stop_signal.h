@@ -2,11 +2,11 @@
 // order on SIGINT, SIGTERM or SIGHUP. Linux code in linux/.
 #pragma once
 
-#include <atomic>
+#include "hxr5_sim_cancel.h"
 
 class HXR5SimStopSignal {
 public:
-    // Installs the handlers; the flag is raised by any of the signals.
+    // Installs the handlers; the stop is raised by any of the signals.
     static void Install();
-    static const std::atomic<bool>& Flag();
+    static const HXR5SimCancel& Stop();
 };

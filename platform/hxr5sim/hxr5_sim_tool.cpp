@@ -465,7 +465,7 @@ bool HostPort(const std::string& text, std::string& host, uint16_t& port) {
 }
 
 int Bridge(const std::string& bus, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           const std::atomic<bool>& stop) {
+           const HXR5SimCancel& stop) {
     const Arguments a(args, 1, {"listen", "connect"}, {"once"});
     a.AtMost(1);
     std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
@@ -506,10 +506,12 @@ int Bridge(const std::string& bus, const std::vector<std::string>& args, std::os
     for (;;) {
         HXR5SimSocket connection;
         if (listener.IsOpen()) {
+            // Waiting for a connection, the bridge looks at its card between
+            // waits (a card removed or cut short ends it).
             int error = ETIMEDOUT;
-            while (error == ETIMEDOUT && !stop.load() && !card->IsRemoved() && !card->IsDamaged())
-                error = listener.Accept(100, connection);
-            if (stop.load())
+            while (error == ETIMEDOUT && !stop.IsRaised() && !card->IsRemoved() && !card->IsDamaged())
+                error = listener.Accept(100, connection, &stop);
+            if (stop.IsRaised())
                 return kDone;
             if (card->IsRemoved()) {
                 err << "hxr5sim: bridge: the card was removed\n";
@@ -529,9 +531,9 @@ int Bridge(const std::string& bus, const std::vector<std::string>& args, std::os
         }
         out << "connected" << std::endl;
         HXR5SimBridge bridge(card);
+        // A stop ends the carry at once; the watcher wakes for nothing else.
         std::thread watcher([&] {
-            while (!stop.load() && !bridge.IsStopping())
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            HXR5SimCancel::WaitForEither(stop, &bridge.Ended());
             bridge.Stop();
         });
         const int result = bridge.Carry(connection);
@@ -547,7 +549,7 @@ int Bridge(const std::string& bus, const std::vector<std::string>& args, std::os
             err << damaged;
             return kFailed;
         }
-        if (stop.load() || once || !listener.IsOpen())
+        if (stop.IsRaised() || once || !listener.IsOpen())
             return result == 0 || result == EINTR ? kDone : kFailed;
     }
 }
@@ -617,7 +619,7 @@ std::string HXR5SimTool::Usage() {
 }
 
 int HXR5SimTool::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                     const std::atomic<bool>& stop) {
+                     const HXR5SimCancel& stop) {
     try {
         std::string bus = HXR5SimBus::DefaultName();
         size_t at = 0;

@@ -5,15 +5,16 @@
 // process exit code (0 done, 1 failed, 2 bad usage) and writes to out and err.
 #pragma once
 
-#include <atomic>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "hxr5_sim_cancel.h"
 
 class HXR5SimTool {
 public:
     // args without the program name. stop ends the bridge command when raised.
     static int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   const std::atomic<bool>& stop);
+                   const HXR5SimCancel& stop);
     static std::string Usage();
 };

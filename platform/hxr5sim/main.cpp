@@ -9,5 +9,5 @@
 int main(int argc, char** argv) {
     HXR5SimStopSignal::Install();
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return HXR5SimTool::Run(args, std::cout, std::cerr, HXR5SimStopSignal::Flag());
+    return HXR5SimTool::Run(args, std::cout, std::cerr, HXR5SimStopSignal::Stop());
 }

@@ -12,6 +12,9 @@ public:
     // Adds length bytes to a running sum. Every piece but the last must have
     // an even length (an odd last byte is padded with zero).
     static uint64_t add(uint64_t sum, const uint8_t* data, size_t length);
+    // The same while copying the bytes to `to` (the two must not overlap): one
+    // pass over them instead of two.
+    static uint64_t copyAndAdd(uint64_t sum, uint8_t* to, const uint8_t* data, size_t length);
     // The sum folded to 16 bits, not complemented.
     static uint16_t fold(uint64_t sum);
     // The IPv4 pseudo header of a transport segment: the addresses of the IPv4

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tun_test_support.h"
@@ -35,7 +36,9 @@ TEST(InetChecksumTest, KnownSums) {
 }
 
 TEST(InetChecksumTest, AnyLengthAndAnySplitAtEvenOffsets) {
-    for (size_t length = 0; length < 200; length += 7) {
+    // Short pieces, and the lengths of packets (whole blocks of the vector
+    // loop and what is left over).
+    for (size_t length = 0; length < 1600; length += length < 200 ? 7 : 61) {
         std::vector<uint8_t> data = tun_test::patternBytes(length, static_cast<uint32_t>(length));
         const uint16_t expected = tun_test::checksum(data.data(), data.size());
         const uint16_t whole = static_cast<uint16_t>(~InetChecksum::fold(InetChecksum::add(0, data.data(), length)));
@@ -46,4 +49,33 @@ TEST(InetChecksumTest, AnyLengthAndAnySplitAtEvenOffsets) {
             ASSERT_EQ(static_cast<uint16_t>(~InetChecksum::fold(sum)), whole) << length << " cut at " << cut;
         }
     }
+}
+
+TEST(InetChecksumTest, CopyingSumsTheSameAndCopiesEveryByte) {
+    for (size_t length :
+         {size_t(0), size_t(1), size_t(63), size_t(64), size_t(65), size_t(1448), size_t(1449), size_t(65535)}) {
+        std::vector<uint8_t> data = tun_test::patternBytes(length, static_cast<uint32_t>(length) + 3);
+        // Offsets of source and target that are not aligned.
+        std::vector<uint8_t> from(length + 3), to(length + 5, 0xEE);
+        std::copy(data.begin(), data.end(), from.begin() + 3);
+        const uint64_t seed = 0x1234;
+        const uint64_t copied = InetChecksum::copyAndAdd(seed, to.data() + 5, from.data() + 3, length);
+        EXPECT_EQ(InetChecksum::fold(copied), InetChecksum::fold(InetChecksum::add(seed, data.data(), length)))
+            << length;
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), to.begin() + 5)) << length;
+        EXPECT_TRUE(std::all_of(to.begin(), to.begin() + 5, [](uint8_t b) { return b == 0xEE; })) << length;
+    }
+}
+
+TEST(InetChecksumTest, LongRunsOfTheLargestWordsLoseNoCarry) {
+    // All ones: every word 0xFFFF, the most a sum takes per word, over more
+    // than a stretch of the vector loop's lanes.
+    std::vector<uint8_t> ones((2u << 20) + 6, 0xFF);
+    const uint64_t whole = InetChecksum::add(0, ones.data(), ones.size());
+    uint64_t pieces = 0;
+    for (size_t at = 0; at < ones.size(); at += 4096) {
+        pieces = InetChecksum::add(pieces, ones.data() + at, std::min<size_t>(4096, ones.size() - at));
+    }
+    EXPECT_EQ(whole, pieces);
+    EXPECT_EQ(InetChecksum::fold(whole), 0xFFFF);
 }

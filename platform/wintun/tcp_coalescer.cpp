@@ -50,15 +50,18 @@ bool TcpCoalescer::qualifies(const uint8_t* packet, size_t length, size_t& heade
     return true;
 }
 
+TcpCoalescer::Checksum TcpCoalescer::verify(const uint8_t* packet, size_t length) {
+    const uint16_t tcpLength = static_cast<uint16_t>(length - kIpv4Header);
+    const uint64_t sum = InetChecksum::pseudoHeader(packet, F::kProtocolTcp, tcpLength);
+    return InetChecksum::fold(InetChecksum::add(sum, packet + kIpv4Header, tcpLength)) == 0xFFFF ? Checksum::Holds
+                                                                                                 : Checksum::Fails;
+}
+
 bool TcpCoalescer::checksumHolds(Entry& entry) {
-    // Summed only for a packet about to join another: one that goes down
-    // alone is the kernel's to check.
-    if (entry.checksum == Checksum::Unknown) {
-        const uint16_t tcpLength = static_cast<uint16_t>(entry.length - kIpv4Header);
-        uint64_t sum = InetChecksum::pseudoHeader(entry.bytes, F::kProtocolTcp, tcpLength);
-        const bool holds = InetChecksum::fold(InetChecksum::add(sum, entry.bytes + kIpv4Header, tcpLength)) == 0xFFFF;
-        entry.checksum = holds ? Checksum::Holds : Checksum::Fails;
-    }
+    // Summed only for a packet about to join another (unless its sender
+    // summed it already): one that goes down alone is the kernel's to check.
+    if (entry.checksum == Checksum::Unknown)
+        entry.checksum = verify(entry.bytes, entry.length);
     return entry.checksum == Checksum::Holds;
 }
 
@@ -109,8 +112,8 @@ bool TcpCoalescer::canJoin(const Group& group, const Entry& entry) const {
                        head.headerLength - kIpv4Header - F::kTcpMinHeader) == 0;
 }
 
-void TcpCoalescer::add(uint8_t* packet, size_t length) {
-    Entry entry{packet, length, 0, 0, -1, Checksum::Unknown};
+void TcpCoalescer::add(uint8_t* packet, size_t length, Checksum checksum) {
+    Entry entry{packet, length, 0, 0, -1, checksum};
     bool joinable = qualifies(packet, length, entry.headerLength);
     if (joinable) {
         entry.seq = F::be32(packet + kIpv4Header + 4);

@@ -28,10 +28,16 @@ public:
     // only at the headers.
     static bool isCandidate(const uint8_t* packet, size_t length);
 
+    // Whether a candidate's TCP checksum holds, when known.
+    enum class Checksum { Unknown, Holds, Fails };
+    // Sums a candidate's TCP checksum (cheapest while its bytes are still
+    // in the cache of the thread that wrote them).
+    static Checksum verify(const uint8_t* packet, size_t length);
+
     // Starts a new run.
     void clear();
-    // The next packet of the run.
-    void add(uint8_t* packet, size_t length);
+    // The next packet of the run, with its checksum's verdict when known.
+    void add(uint8_t* packet, size_t length, Checksum checksum = Checksum::Unknown);
     // Groups of the run so far, in the order they are to be written.
     size_t groupCount() const { return groups.size(); }
     size_t segmentCount(size_t group) const { return groups[group].count; }
@@ -41,7 +47,6 @@ public:
     size_t prepare(size_t group, VnetHeader& header, iovec* iov);
 
 private:
-    enum class Checksum { Unknown, Holds, Fails };
     struct Entry {
         uint8_t* bytes;
         size_t length;

@@ -48,6 +48,8 @@ TEST(TcpCoalescerTest, SegmentsOfAFlowGoDownAsOneAndCutBackTheSame) {
     auto packets = segments;  // the coalescer rewrites the first one's headers
     TcpCoalescer c;
     for (auto& p : packets) {
+        // (The session's senders sum the checksum: it holds for each.)
+        ASSERT_EQ(TcpCoalescer::verify(p.data(), p.size()), TcpCoalescer::Checksum::Holds);
         c.add(p.data(), p.size());
     }
     ASSERT_EQ(c.groupCount(), 1u);
@@ -120,23 +122,29 @@ TEST(TcpCoalescerTest, WhatMustNotJoinGoesDownAlone) {
         {"bytes behind the IP length", [&](auto& p) { p.push_back(0); }},
         {"longer than the first", [&](auto& p) { p.push_back(0), p[3] += 1, both(p); }},
     };
+    // Each also with the checksums' verdicts given, as the session's senders sum them.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto packets = run({1000, 1000});
-        c.change(packets[c.first ? 0 : 1]);
-        TcpCoalescer coalescer;
-        for (auto& p : packets) {
-            coalescer.add(p.data(), p.size());
-        }
-        ASSERT_EQ(coalescer.groupCount(), 2u);
-        // Alone means unchanged, with a cleared header.
-        for (size_t g = 0; g < 2; ++g) {
-            VnetHeader header;
-            header.gsoType = 0xFF;
-            auto original = packets[g];
-            EXPECT_EQ(written(coalescer, g, header), original);
-            EXPECT_EQ(header.gsoType, VnetHeader::kGsoNone);
-            EXPECT_EQ(header.flags, 0);
+        for (const bool given : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (given ? ", verdicts given" : ""));
+            auto packets = run({1000, 1000});
+            c.change(packets[c.first ? 0 : 1]);
+            TcpCoalescer coalescer;
+            for (auto& p : packets) {
+                coalescer.add(p.data(), p.size(),
+                              given && TcpCoalescer::isCandidate(p.data(), p.size())
+                                  ? TcpCoalescer::verify(p.data(), p.size())
+                                  : TcpCoalescer::Checksum::Unknown);
+            }
+            ASSERT_EQ(coalescer.groupCount(), 2u);
+            // Alone means unchanged, with a cleared header.
+            for (size_t g = 0; g < 2; ++g) {
+                VnetHeader header;
+                header.gsoType = 0xFF;
+                auto original = packets[g];
+                EXPECT_EQ(written(coalescer, g, header), original);
+                EXPECT_EQ(header.gsoType, VnetHeader::kGsoNone);
+                EXPECT_EQ(header.flags, 0);
+            }
         }
     }
 }

@@ -47,7 +47,10 @@ void TcpSegmenter::writeSegment(const Plan& plan, const uint8_t* packet, size_t 
     const size_t payload = size - plan.headerLength;
     const size_t ipHeader = (packet[0] & 0x0Fu) * 4u;
     std::memcpy(out, packet, plan.headerLength);
-    std::memcpy(out + plan.headerLength, packet + plan.headerLength + index * plan.segmentPayload, payload);
+    // The payload is summed as it is copied (its offset, the header length,
+    // is a multiple of 4, so the two sums join).
+    const uint64_t payloadSum = InetChecksum::copyAndAdd(
+        0, out + plan.headerLength, packet + plan.headerLength + index * plan.segmentPayload, payload);
 
     F::setBe16(out + 2, static_cast<uint16_t>(size));
     F::setBe16(out + 4, static_cast<uint16_t>(F::be16(packet + 4) + index));
@@ -66,7 +69,7 @@ void TcpSegmenter::writeSegment(const Plan& plan, const uint8_t* packet, size_t 
     const uint16_t tcpLength = static_cast<uint16_t>(size - ipHeader);
     tcp[16] = tcp[17] = 0;
     uint64_t sum = InetChecksum::pseudoHeader(out, F::kProtocolTcp, tcpLength);
-    sum = InetChecksum::add(sum, tcp, tcpLength);
+    sum = InetChecksum::add(sum, tcp, plan.headerLength - ipHeader) + payloadSum;
     InetChecksum::store(tcp + 16, static_cast<uint16_t>(~InetChecksum::fold(sum)));
 }
 

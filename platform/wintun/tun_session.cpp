@@ -287,7 +287,8 @@ void TunSession::send(const uint8_t* packet) {
     if (!sent.forget(packet, taken)) {
         return;
     }
-    if (!writing && pending.empty() && !TcpCoalescer::isCandidate(taken.bytes, taken.size)) {
+    const bool candidate = TcpCoalescer::isCandidate(taken.bytes, taken.size);
+    if (!writing && pending.empty() && !candidate) {
         // Nothing to join it with and nothing ahead of it: no detour through
         // the writer (a ping's round trip pays no thread hand-over).
         writing = true;
@@ -304,7 +305,11 @@ void TunSession::send(const uint8_t* packet) {
         }
         return;
     }
+    if (candidate) {
+        taken.checksum = TcpCoalescer::verify(taken.bytes, taken.size);
+    }
     pending.push_back(std::move(taken));
+    pendingCount.store(pending.size(), std::memory_order_release);
     if (!writing && pending.size() == 1) {
         wake.notify_one();
     }
@@ -325,6 +330,7 @@ void TunSession::writerLoop() {
         }
         gatherBurst(hold);
         run.swap(pending);
+        pendingCount.store(0, std::memory_order_relaxed);
         writing = true;
         hold.unlock();
         writeRun(run);
@@ -344,28 +350,32 @@ void TunSession::writerLoop() {
 }
 
 void TunSession::gatherBurst(std::unique_lock<std::mutex>& hold) {
+    // The senders are not held up meanwhile: the writer watches the count of
+    // packets pending without the lock, and takes it again once the burst ends.
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + kGatherMostNs;
-    while (!stopping) {
-        const size_t before = pending.size();
-        hold.unlock();
+    size_t seen = pending.size();
+    hold.unlock();
+    for (;;) {
         const Clock::time_point gapEnd = std::min(Clock::now() + kGatherGapNs, end);
         do {
             for (int i = 0; i < 16; ++i) {
                 relax();
             }
         } while (Clock::now() < gapEnd);
-        hold.lock();
-        if (pending.size() == before || Clock::now() >= end) {
-            return;
+        const size_t now = pendingCount.load(std::memory_order_acquire);
+        if (now == seen || Clock::now() >= end) {
+            break;
         }
+        seen = now;
     }
+    hold.lock();
 }
 
 void TunSession::writeRun(std::vector<Packet>& run) {
     coalescer.clear();
     for (Packet& packet : run) {
-        coalescer.add(packet.bytes, packet.size);
+        coalescer.add(packet.bytes, packet.size, packet.checksum);
     }
     VnetHeader header;
     iovec iov[TcpCoalescer::kMaxIovecs];

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -56,12 +57,19 @@ private:
         uint8_t* bytes = nullptr;  // the packet within storage
         uint32_t size = 0;
         bool large = false;  // storage of kLargeBuffer bytes, else kSmallBuffer
+        // A packet sent that could join others: whether its TCP checksum
+        // holds, summed by the sending thread while its bytes are fresh.
+        TcpCoalescer::Checksum checksum = TcpCoalescer::Checksum::Unknown;
     };
     // The packets of one direction that the caller holds, and the buffers
     // freed for reuse; each direction has its own, under its own lock, so
     // that receiving and sending never wait for each other.
     struct Side {
-        std::unordered_map<const uint8_t*, Packet> outstanding;
+        // The map's nodes come from a pool of the side's own, so a packet
+        // handed out and given back allocates nothing once the pool holds
+        // enough of them (declared first, the pool outlives the map).
+        std::pmr::unsynchronized_pool_resource nodes;
+        std::pmr::unordered_map<const uint8_t*, Packet> outstanding{&nodes};
         std::vector<std::unique_ptr<uint8_t[]>> spareSmall;
         std::vector<std::unique_ptr<uint8_t[]>> spareLarge;
 
@@ -100,8 +108,10 @@ private:
     // Receiving.
     alignas(64) std::mutex receiveLock;
     Side received;
-    // Packets cut from a large segment, not yet handed out.
-    std::deque<Packet> ready;
+    // Packets cut from a large segment, not yet handed out (its blocks,
+    // too, from a pool of their own).
+    std::pmr::unsynchronized_pool_resource readyBlocks;
+    std::pmr::deque<Packet> ready{&readyBlocks};
     // Readable while the device or ready has packets: an epoll set of the
     // device and readyEvent (an eventfd set while ready is not empty).
     int waitFd = -1;
@@ -116,7 +126,9 @@ private:
     std::thread writer;
     std::condition_variable wake;
     std::vector<Packet> pending;  // sent, not yet written
-    bool writing = false;         // the writer (or a sender) is writing now
+    // pending's size, for the writer's look while it gathers a burst (without the lock).
+    std::atomic<size_t> pendingCount{0};
+    bool writing = false;  // the writer (or a sender) is writing now
     bool stopping = false;
     TcpCoalescer coalescer;  // the writer's
     // Failed writes since the last one that worked (only the first is logged).

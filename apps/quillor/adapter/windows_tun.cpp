@@ -363,37 +363,60 @@ int WindowsTun::getDescriptor() {
 
 bool WindowsTun::isSendReady() { return isOpen(); }
 
-ZOKResult WindowsTun::recvMsg(MessagePtr& out) {
+ZOKResult WindowsTun::receivePacket(const uint8_t*& packet, size_t& length) {
     if (adapter == nullptr || session == nullptr) {
         Logger::log(LogLevel::Error, "WindowsTun::recvMsg: Wintun adapter or session not configured!");
         return ZOKResult::Null;
     }
     uint32_t size = 0;
-    uint8_t* packet = entry<WintunReceivePacketFunc>(ReceivePacket)(session, &size);
-    if (packet == nullptr) {
+    uint8_t* taken = entry<WintunReceivePacketFunc>(ReceivePacket)(session, &size);
+    if (taken == nullptr) {
         return ZOKResult::Null;
     }
     auto release = entry<WintunReleaseReceivePacketFunc>(ReleaseReceivePacket);
     if (size == 0) {
         // Nothing was received: the manager must not take it for a message.
         Logger::log(LogLevel::Trace, "WindowsTun::recvMsg: Packet size is zero!");
-        release(session, packet);
+        release(session, taken);
         return ZOKResult::Null;
     }
     Logger::log(LogLevel::Trace, "WindowsTun::recvMsg: Read packet %d bytes", static_cast<int>(size));
-    ZOKResult result = ZOKResult::NotImplemented;
+    if (size <= Message::kMaxPayload && isIPv4Packet(taken, size)) {
+        // Handed out as it lies in the library's ring, until releasePacket.
+        packet = taken;
+        length = size;
+        return ZOKResult::Ok;
+    }
     if (size > Message::kMaxPayload) {
         Logger::log(LogLevel::Warn, "WindowsTun::recvMsg: Dropping packet of %u bytes, more than a message carries",
                     size);
-    } else if (isIPv4Packet(packet, size)) {
-        out = makeMessage(MessageKey::IP, size, packet);
-        result = out ? ZOKResult::Ok : ZOKResult::OutOfMemory;
-    } else if (isIPv6Packet(packet, size)) {
+    } else if (isIPv6Packet(taken, size)) {
         Logger::log(LogLevel::Trace, "WindowsTun::recvMsg: Ignoring IPv6 packet");
     } else {
         Logger::log(LogLevel::Trace, "WindowsTun::recvMsg: Ignoring a Non-IPv4 packet:");
     }
-    release(session, packet);
+    release(session, taken);
+    Logger::log(LogLevel::Trace, "WindowsTun::recvMsg: Recv packet %d bytes", static_cast<int>(size));
+    return ZOKResult::NotImplemented;
+}
+
+void WindowsTun::releasePacket(const uint8_t* packet) {
+    if (session == nullptr || packet == nullptr) {
+        return;
+    }
+    entry<WintunReleaseReceivePacketFunc>(ReleaseReceivePacket)(session, packet);
+}
+
+ZOKResult WindowsTun::recvMsg(MessagePtr& out) {
+    const uint8_t* packet = nullptr;
+    size_t size = 0;
+    ZOKResult result = receivePacket(packet, size);
+    if (result != ZOKResult::Ok) {
+        return result;
+    }
+    out = makeMessage(MessageKey::IP, size, packet);
+    result = out ? ZOKResult::Ok : ZOKResult::OutOfMemory;
+    releasePacket(packet);
     Logger::log(LogLevel::Trace, "WindowsTun::recvMsg: Recv packet %d bytes", static_cast<int>(size));
     return result;
 }

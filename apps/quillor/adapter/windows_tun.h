@@ -32,6 +32,9 @@ public:
     ZOKResult recvMsg(MessagePtr& out) override;
     ZOKResult sendMsg(const MessagePtr& message) override;
     ZOKResult sendPacket(const uint8_t* packet, size_t length) override;
+    // Packets as the library's ring holds them, without a copy.
+    ZOKResult receivePacket(const uint8_t*& packet, size_t& length) override;
+    void releasePacket(const uint8_t* packet) override;
     // The adapter library's sessions take packets from any thread.
     bool sendsFromAnyThread() const override { return true; }
     bool isRecvReady() override;

@@ -6,6 +6,7 @@
 #include "io_waiter.h"
 #include "logger.h"
 #include "steady_clock.h"
+#include "tunnel_wait.h"
 
 Server::Server(const QuillorSettings& settings, TunnelFactories factories, std::shared_ptr<HXR5DevicePort> port)
     : QuillorApp(settings), factories(std::move(factories)), port(std::move(port)), registry(this->port) {}
@@ -16,8 +17,10 @@ Server::~Server() {
             m->close();
     managers.clear();
     cardOf.clear();
-    if (cardScanThread)
+    if (cardScanThread) {
+        TunnelWait::watchAlso(nullptr);
         cardScanThread->stop();
+    }
     cardScanThread.reset();
 }
 
@@ -76,7 +79,9 @@ bool Server::init() {
                             problem.c_str());
             Logger::log(LogLevel::Warn, "Server::init: No supported HXR5 cards found! Is the driver is loaded?");
         }
-        // The managers come with the cards, from refreshCards.
+        // The managers come with the cards, from refreshCards, which the
+        // scan's news of a change wakes at once.
+        TunnelWait::watchAlso(&cardScanThread->registryChanged());
         cardScanThread->start();
         running = true;
         Logger::log(LogLevel::Info, "Server::init: OK");

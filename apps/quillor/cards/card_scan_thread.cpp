@@ -71,8 +71,11 @@ void CardScanThread::stop() {
 void CardScanThread::run() {
     std::vector<Listed> last;
     while (running.load()) {
+        const uint64_t before = registry.generation();
         scanPass(registry, port, running, last);
         passes.fetch_add(1);
+        if (registry.generation() != before)
+            changed.set();
         std::unique_lock<std::mutex> guard(lock);
         wake.wait_for(guard, std::chrono::milliseconds(kPassPauseMs), [this] { return !running.load(); });
     }

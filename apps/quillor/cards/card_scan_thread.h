@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "stop_event.h"
+
 class CardRegistry;
 class HXR5DevicePort;
 
@@ -42,6 +44,9 @@ public:
     bool isRunning() const { return running.load(); }
     // Passes completed so far.
     uint64_t getPasses() const { return passes.load(); }
+    // Set after a pass that changed the registry (its owner's run loop
+    // watches it, to act on the news at once rather than at its next pass).
+    StopEvent& registryChanged() { return changed; }
 
     // Pause between passes, milliseconds.
     static constexpr uint32_t kPassPauseMs = 500;
@@ -76,6 +81,7 @@ private:
 
     std::atomic<bool> running{false};
     std::atomic<uint64_t> passes{0};
+    StopEvent changed;
     std::mutex lock;
     std::condition_variable wake;
     std::thread thread;

@@ -226,4 +226,23 @@ TEST_F(CardScanTest, ASerialWaitNeverHoldsTheRegistry) {
     EXPECT_LT(secondsSince(start), 20.0) << "a stop ends the pause between passes";
 }
 
+// A pass that changes the registry (a card comes, a card goes) sets the
+// news event the run loop watches; passes that find all as it was do not.
+TEST_F(CardScanTest, APassThatChangesTheRegistrySetsItsNews) {
+    Add("mailbox", "QX0001ZOK0000042");
+    CardScanThread scan(registry, cards.port);
+    scan.start();
+    EXPECT_TRUE(scan.registryChanged().wait(kZOKWaitBoundMs)) << "the first card";
+    const uint64_t passes = scan.getPasses();
+    ASSERT_TRUE(ZOKWaitUntil([&] { return scan.getPasses() >= passes + 2; }));
+    EXPECT_FALSE(scan.registryChanged().wait(0)) << "nothing changed since";
+    const int second = Add("mailbox", "QX0001ZOK0000077");
+    EXPECT_TRUE(scan.registryChanged().wait(kZOKWaitBoundMs)) << "a card came";
+    EXPECT_NE(registry.find(kModel + "_QX0001ZOK0000077"), nullptr);
+    ASSERT_EQ(cards.bus.bus->RemoveCard(static_cast<uint32_t>(second)), 0);
+    EXPECT_TRUE(scan.registryChanged().wait(kZOKWaitBoundMs)) << "a card went";
+    EXPECT_EQ(registry.find(kModel + "_QX0001ZOK0000077"), nullptr);
+    scan.stop();
+}
+
 }  // namespace

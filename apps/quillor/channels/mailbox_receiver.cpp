@@ -1,10 +1,12 @@
 #include "mailbox_receiver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 
 #include "logger.h"
+#include "thread_wake.h"
 
 using enum ZOKResult;
 
@@ -16,11 +18,12 @@ constexpr size_t kFirstLookWords = 1;
 constexpr size_t kMostLookWords = 4096;
 // Transfers without a look after looks that found too little in a row, at most.
 constexpr uint32_t kMostSkips = 32;
+// A stop wakes the thread again after this long while it has not ended.
+constexpr int64_t kWakeAgainMs = 10;
 
 }  // namespace
 
-MailboxReceiver::MailboxReceiver(Mailbox& mailbox, size_t capacity)
-    : mailbox(mailbox), queue(std::max<size_t>(capacity, 1)) {}
+MailboxReceiver::MailboxReceiver(Mailbox& mailbox, size_t capacity) : mailbox(mailbox), handOff(capacity) {}
 
 MailboxReceiver::~MailboxReceiver() { stop(); }
 
@@ -28,45 +31,38 @@ void MailboxReceiver::start() {
     stop();
     if (stream.empty())
         stream.resize(kStreamWords * kWordBytes);
+    handOff.reset();
     {
         std::lock_guard<std::mutex> guard(lock);
-        for (size_t i = 0; i < count; ++i)
-            queue[(head + i) % queue.size()] = {};
-        head = count = 0;
-        ready.wait(0, true);
-        stopping = false;
+        finished = false;
     }
     stopRequested.store(false);
-    thread = std::thread([this] { mailbox.hasTransferHooks() ? run() : runFrames(); });
+    thread = std::thread([this] {
+        ThreadWake::enable();
+        mailbox.hasTransferHooks() ? run() : runFrames();
+        std::lock_guard<std::mutex> guard(lock);
+        finished = true;
+        done.notify_all();
+    });
 }
 
 void MailboxReceiver::stop() {
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        stopping = true;
-    }
     stopRequested.store(true);
-    room.notify_all();
-    if (thread.joinable())
-        thread.join();
+    handOff.close();
+    if (!thread.joinable())
+        return;
+    // A wake that came before the transfer began to wait is followed by
+    // another one.
+    std::unique_lock<std::mutex> guard(lock);
+    while (!finished) {
+        ThreadWake::wake(thread);
+        done.wait_for(guard, std::chrono::milliseconds(kWakeAgainMs));
+    }
+    guard.unlock();
+    thread.join();
 }
 
-bool MailboxReceiver::deliver(std::vector<Item>& items) {
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        for (Item& item : items) {
-            room.wait(guard, [this] { return stopping || count < queue.size(); });
-            if (stopping)
-                return false;
-            queue[(head + count) % queue.size()] = std::move(item);
-            // One wake of the run loop for the whole run.
-            if (count++ == 0)
-                ready.set();
-        }
-    }
-    items.clear();
-    return true;
-}
+bool MailboxReceiver::deliver(std::vector<Item>& items) { return handOff.deliver(items); }
 
 void MailboxReceiver::noteBad(const BadFrame& frame) {
     bad.fetch_add(1);
@@ -216,6 +212,10 @@ void MailboxReceiver::run() {
             burst += need;
             continue;
         }
+        // A transfer the stop woke ends receiving without a word (the next
+        // start clears the FIFOs).
+        if (stopRequested.load())
+            return;
         if (!inFrame) {
             if (r == TimedOut) {
                 badLog.flush();  // quiet: the count of the bad frames held back
@@ -238,7 +238,7 @@ void MailboxReceiver::runFrames() {
     std::vector<Item> one;
     for (;;) {
         size_t size = 0;
-        const ZOKResult r = mailbox.waitFrame(stream.data(), size, kWaitSliceMs);
+        const ZOKResult r = mailbox.waitFrame(stream.data(), size, kPollSliceMs);
         if (r == TryAgain) {
             if (stopRequested.load())
                 return;
@@ -255,30 +255,6 @@ void MailboxReceiver::runFrames() {
     }
 }
 
-ZOKResult MailboxReceiver::take(MessagePtr& out) {
-    out.reset();
-    ZOKResult r;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (count == 0)
-            return TryAgain;
-        Item& item = queue[head];
-        r = item.result;
-        out = std::move(item.message);
-        item = {};
-        head = (head + 1) % queue.size();
-        if (--count == 0)
-            ready.wait(0, true);
-        // A receiver that waits for room is woken once half the ring is
-        // free, not at every frame taken.
-        if (count != queue.size() / 2)
-            return r;
-    }
-    room.notify_one();
-    return r;
-}
+ZOKResult MailboxReceiver::take(MessagePtr& out) { return handOff.take(out); }
 
-bool MailboxReceiver::hasPending() const {
-    std::lock_guard<std::mutex> guard(lock);
-    return count != 0;
-}
+bool MailboxReceiver::hasPending() const { return handOff.hasPending(); }

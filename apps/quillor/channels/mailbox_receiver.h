@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "adapter_writer.h"
+#include "frame_hand_off.h"
 #include "log_limiter.h"
 #include "mailbox.h"
-#include "stop_event.h"
 
 class MailboxReceiver {
 public:
@@ -42,9 +42,13 @@ public:
 
     // Drops what is still queued and starts receiving.
     void start();
-    // Ends receiving within one wait slice (or the transfer in progress).
+    // Ends receiving at once: a transfer that waits for the card is woken
+    // (ThreadWake), one that moves words ends first.
     void stop();
     bool isRunning() const { return thread.joinable(); }
+    // Set from the moment a stop begins until the next start: a transfer
+    // that fails meanwhile was woken by the stop, not refused by the card.
+    bool isStopping() const { return stopRequested.load(); }
 
     // The oldest received frame, or the failure that ended receiving; TryAgain
     // while nothing waits.
@@ -52,7 +56,7 @@ public:
     bool hasPending() const;
     // Readable while something waits to be taken; -1 when the system could
     // not make it.
-    int descriptor() const { return ready.descriptor(); }
+    int descriptor() const { return handOff.descriptor(); }
     // Frames dropped because their bytes were not what their key says.
     uint64_t badFrames() const { return bad.load(); }
 
@@ -63,17 +67,16 @@ public:
 
     // Frames held before the receiver waits for room.
     static constexpr size_t kDefaultCapacity = 256;
-    // Longest wait of one transfer for a frame to begin, milliseconds: a stop
-    // is seen within it.
-    static constexpr uint32_t kWaitSliceMs = 100;
+    // Longest wait of one transfer for a frame to begin, milliseconds. A stop
+    // ends it at once; an idle receiver wakes only this often.
+    static constexpr uint32_t kWaitSliceMs = 60000;
+    // The same without the transfer hooks, where the receiver polls Status.
+    static constexpr uint32_t kPollSliceMs = 100;
     // FIFO words held at most: two of the largest frames.
     static constexpr size_t kStreamWords = 2 * (Message::kHeaderSize + Message::kMaxPayload + 3) / 4;
 
 private:
-    struct Item {
-        ZOKResult result = ZOKResult::Ok;
-        MessagePtr message;
-    };
+    using Item = FrameHandOff::Item;
     // Why a frame was dropped, for the log.
     struct BadFrame {
         uint16_t length = 0;
@@ -92,14 +95,11 @@ private:
     void noteBad(const BadFrame& frame);
 
     Mailbox& mailbox;
-    std::vector<Item> queue;  // a ring: `count` filled ones from `head` on
-    mutable std::mutex lock;
-    std::condition_variable room;
-    size_t head = 0;
-    size_t count = 0;
-    bool stopping = false;
+    FrameHandOff handOff;
+    std::mutex lock;
+    bool finished = false;  // the thread has done its last transfer
+    std::condition_variable done;
     std::atomic<bool> stopRequested{false};
-    StopEvent ready;              // set while an item waits
     std::vector<uint8_t> stream;  // words of the FIFO taken and not yet handed on
     std::atomic<uint64_t> bad{0};
     std::mutex adapterLock;  // held by the receiver while it takes frames

@@ -98,6 +98,9 @@ ZOKResult MBChannel::transfer(void* data, uint32_t length, uint32_t timeoutMs, u
     const uint32_t timeout = std::min<uint64_t>(uint64_t(timeoutMs) * 10000, 0xFFFFFFFFu);
     uint32_t status = 0;
     if (!card->mailTransfer(data, length, direction, delayUs, timeout, status)) {
+        // The receiver's stop ends the transfer it waits in: no failure of the card.
+        if (!sending && receiver && receiver->isStopping())
+            return ZOKResult::TryAgain;
         Logger::log(LogLevel::Error, "%s: Error 1", who);
         bool damaged = false;
         const std::string why = card->lastFailure(damaged);
@@ -161,21 +164,35 @@ ZOKResult MBChannel::receive(MessagePtr& out, bool blocking) {
 
 ZOKResult MBChannel::sendMessage(const MessagePtr& message) {
     const uint8_t* frame = message ? message->getBuffer() : nullptr;
-    if (!batching || !mailbox.hasTransferHooks() || frame == nullptr) {
+    if (!batching || !mailbox.hasTransferHooks() || frame == nullptr ||
+        FrameCodec::wordCount(message->getSize()) * 4 > kBatchBytes) {
         // Frames leave in order: a batch still held goes first.
         if (!pending.empty())
             if (const ZOKResult r = sendPending(); r != ZOKResult::Ok)
                 return r;
         return mailbox.sendMsg(message);
     }
-    const size_t size = message->getSize();
+    return addToBatch(frame, message->getSize(), nullptr, 0);
+}
+
+ZOKResult MBChannel::sendFrame(uint16_t key, const uint8_t* payload, size_t length) {
+    if (!batching || !mailbox.hasTransferHooks() || length > Message::kMaxPayload ||
+        FrameCodec::wordCount(Message::kHeaderSize + length) * 4 > kBatchBytes)
+        return ChannelIF::sendFrame(key, payload, length);
+    uint8_t header[Message::kHeaderSize];
+    FrameCodec::writeHeader(header, {key, static_cast<uint16_t>(length)});
+    return addToBatch(header, sizeof header, payload, length);
+}
+
+ZOKResult MBChannel::addToBatch(const uint8_t* first, size_t firstSize, const uint8_t* second, size_t secondSize) {
+    const size_t size = firstSize + secondSize;
     const size_t padded = FrameCodec::wordCount(size) * 4;
     if (!pending.empty() && pending.size() + padded > kBatchBytes)
         if (const ZOKResult r = sendPending(); r != ZOKResult::Ok)
             return r;
-    if (padded > kBatchBytes)
-        return mailbox.sendMsg(message);
-    pending.insert(pending.end(), frame, frame + size);
+    pending.insert(pending.end(), first, first + firstSize);
+    if (secondSize != 0)
+        pending.insert(pending.end(), second, second + secondSize);
     pending.resize(pending.size() + (padded - size), 0);
     return ZOKResult::Ok;
 }

@@ -41,6 +41,8 @@ public:
     // A blocking receive is not offered (Error).
     ZOKResult receive(MessagePtr& out, bool blocking) override;
     ZOKResult sendMessage(const MessagePtr& message) override;
+    // Within a batch, the frame's bytes go straight into it.
+    ZOKResult sendFrame(uint16_t key, const uint8_t* payload, size_t length) override;
     bool isConnected() override { return connected; }
     void onSendTimeout() override;
     void onRecvTimeout() override;
@@ -77,6 +79,9 @@ private:
     // The frames of the batch in one transfer: Ok (none left), or the
     // transfer's failure with the frames kept.
     ZOKResult sendPending();
+    // One frame's bytes, in two pieces, padded to whole words, into the
+    // batch (the batch goes first when it has no room left).
+    ZOKResult addToBatch(const uint8_t* first, size_t firstSize, const uint8_t* second, size_t secondSize);
 
     CardEntryPtr card;
     bool connected = false;

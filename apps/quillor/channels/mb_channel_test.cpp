@@ -17,6 +17,8 @@
 #include "chxr5_card.h"
 #include "log_capture_test_support.h"
 #include "mailbox_test_support.h"
+#include "steady_clock.h"
+#include "tun_fake.h"
 #include "zok_process.h"
 #include "zok_wait_test_support.h"
 
@@ -219,6 +221,35 @@ TEST_F(MBChannelTest, ConnectClearsTheFifosAndTheReceiverTakesFramesAsTheyCome) 
     EXPECT_EQ(sim->FifoCount(false), 1u);
 }
 
+// An idle receiver waits for the next frame in one long transfer, not in a
+// transfer per slice (each would wake it and the card), and its stop ends
+// that wait at once, without a failure.
+TEST_F(MBChannelTest, AnIdleReceiverWaitsInOneTransferUntilItsStop) {
+    MBChannel channel(ChannelSettings(), Entry());
+    ASSERT_TRUE(channel.initServer());
+    ASSERT_TRUE(channel.connect());
+    ASSERT_EQ(far->PushFrame(3, nullptr, 0, 5000), 0u);
+    ASSERT_EQ(receiveFrames(channel, 1).size(), 1u);  // the receiver waits for the next one now
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const uint64_t mark = TraceMark();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    size_t transfers = 0;
+    for (const HXR5SimTraceEntry& e : TraceSince(mark))
+        transfers += e.controlCode != 0x221800 ? 1 : 0;
+    EXPECT_LE(transfers, 1u) << "transfers made by an idle receiver in a second";
+
+    const std::string log = logOf([&] {
+        const int64_t before = SteadyClock::nowNs();
+        ASSERT_TRUE(channel.stop());
+        // The wait's own limit is a minute.
+        EXPECT_LT(SteadyClock::nowNs() - before, int64_t(MailboxReceiver::kWaitSliceMs) * 1000000 / 4);
+    });
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    ASSERT_EQ(far->PushFrame(2, nullptr, 0, 5000), 0u);
+    MessagePtr in;
+    EXPECT_EQ(channel.receive(in, false), ZOKResult::TryAgain) << "a stopped channel takes nothing";
+}
+
 TEST_F(MBChannelTest, AFrameThatBreaksOffReachesTheRunLoopAsAnError) {
     MBChannel channel(ChannelSettings(kCardId, 50), Entry());
     ASSERT_TRUE(channel.initServer());
@@ -372,34 +403,6 @@ TEST_F(MBChannelTest, BatchesAndRunsOfFramesKeepEveryFrameInOrder) {
     }
 }
 
-// An adapter that another thread may write to: what it was given, in order,
-// and which thread gave it.
-class ThreadSafeTun : public TunIF {
-public:
-    bool isOpen() override { return true; }
-    bool openSession() override { return true; }
-    bool closeSession() override { return true; }
-    ZOKResult recvMsg(MessagePtr&) override { return ZOKResult::Null; }
-    ZOKResult sendMsg(const MessagePtr& m) override { return sendPacket(m->getPayload(), m->getPayloadLength()); }
-    ZOKResult sendPacket(const uint8_t* packet, size_t length) override {
-        std::lock_guard<std::mutex> hold(lock);
-        packets.emplace_back(packet, packet + length);
-        threads.push_back(std::this_thread::get_id());
-        return ZOKResult::Ok;
-    }
-    bool sendsFromAnyThread() const override { return true; }
-    bool isRecvReady() override { return false; }
-    bool isSendReady() override { return true; }
-    size_t count() {
-        std::lock_guard<std::mutex> hold(lock);
-        return packets.size();
-    }
-
-    std::mutex lock;
-    std::vector<std::vector<uint8_t>> packets;
-    std::vector<std::thread::id> threads;
-};
-
 // With the adapter lent, the receiver writes IP frames to it itself, in
 // order, while the other frames still wait for the run loop; taken back, IP
 // frames wait for the run loop again.
@@ -407,7 +410,7 @@ TEST_F(MBChannelTest, ALentAdapterGetsTheIpFramesFromTheReceiverItself) {
     MBChannel channel(ChannelSettings(), Entry());
     ASSERT_TRUE(channel.initServer());
     ASSERT_TRUE(channel.connect());
-    ThreadSafeTun tun;
+    ThreadSafeTunFake tun;
     AdapterWriter writer(tun);
     ASSERT_TRUE(channel.lendAdapter(&writer));
     const std::vector<uint8_t> a = ipv4Ping(84, 1), b = ipv4Ping(1500, 2), c = ipv4Ping(28, 3);

@@ -24,6 +24,7 @@ TcpChannel::TcpChannel(const QuillorSettings& settings)
     : ChannelIF(settings), rx(kReceiveBufferSize), tx(kSendBufferSize) {}
 
 TcpChannel::~TcpChannel() {
+    stopReceiving();
     _connfd.close();
     _sockfd.close();
 }
@@ -40,6 +41,7 @@ void TcpChannel::noteAddresses() {
 void TcpChannel::clearBuffers() {
     rxBegin = rxEnd = 0;
     txBegin = txEnd = 0;
+    handOff.reset();
 }
 
 bool TcpChannel::initServer() {
@@ -76,6 +78,7 @@ bool TcpChannel::initServer() {
 }
 
 bool TcpChannel::initClient() {
+    stopReceiving();
     _connfd.close();
     clearBuffers();
     if (!validPort(settings.channelPort) || settings.channelPort == 0) {
@@ -118,6 +121,7 @@ bool TcpChannel::acceptChannel() {
         }
         return false;
     }
+    stopReceiving();
     _connfd = std::move(accepted);
     clearBuffers();
     _connfd.setNonBlocking(true);
@@ -172,6 +176,7 @@ bool TcpChannel::connect() {
 }
 
 bool TcpChannel::stop() {
+    stopReceiving();
     if (!_connfd.isValid()) {
         Logger::log(LogLevel::Error, "TcpChannel::stop: Connection is already closed");
         return true;
@@ -196,10 +201,16 @@ uint16_t TcpChannel::getListenPort() const {
     return _sockfd.localAddress(address, port) ? port : 0;
 }
 
-int TcpChannel::getWaitDescriptor() const { return _connfd.isValid() ? _connfd.descriptor() : _sockfd.descriptor(); }
+int TcpChannel::getWaitDescriptor() const {
+    if (receiving())
+        return handOff.descriptor();
+    return _connfd.isValid() ? _connfd.descriptor() : _sockfd.descriptor();
+}
 
 bool TcpChannel::hasPendingReceive() const {
-    if (rxEnd - rxBegin < Message::kHeaderSize)
+    if (handOff.hasPending())
+        return true;
+    if (receiving() || rxEnd - rxBegin < Message::kHeaderSize)
         return false;
     // An oversize header also counts: the receive reports it.
     const FrameCodec::Header header = FrameCodec::readHeader(rx.data() + rxBegin);
@@ -211,6 +222,8 @@ bool TcpChannel::isRecvReady() {
         return false;
     if (hasPendingReceive())
         return true;
+    if (receiving())
+        return false;
     // Readable also when the peer has closed: the receive then reports it.
     // (One look per question: counting the bytes waiting for a debug line,
     // which is never written, would cost a second system call.)
@@ -225,50 +238,54 @@ bool TcpChannel::isRecvReady() {
     return false;
 }
 
-ZOKResult TcpChannel::takeFrame(MessagePtr& out) {
-    size_t frame = 0;
-    ZOKResult r = FrameCodec::take(rx.data() + rxBegin, rxEnd - rxBegin, out, frame, "TcpChannel::receive");
-    if (r != Ok)
+ZOKResult TcpChannel::takeFrame(FrameCodec::Header& header, const uint8_t*& frame) {
+    const size_t available = rxEnd - rxBegin;
+    if (available < Message::kHeaderSize)
+        return TryAgain;
+    header = FrameCodec::readHeader(rx.data() + rxBegin);
+    if (const ZOKResult r = FrameCodec::checkHeader(header, "TcpChannel::receive"); r != Ok)
         return r;
-    rxBegin += frame;
-    if (rxBegin == rxEnd)
-        rxBegin = rxEnd = 0;
-    Logger::log(LogLevel::Debug, "TcpChannel::receive: Message received (%zu bytes) | Server=%s Client=%s", frame,
+    const size_t size = header.frameSize();
+    if (available < size)
+        return TryAgain;
+    // The bytes stay where they are until the next receive makes room.
+    frame = rx.data() + rxBegin;
+    rxBegin += size;
+    Logger::log(LogLevel::Debug, "TcpChannel::receive: Message received (%zu bytes) | Server=%s Client=%s", size,
                 serverText.c_str(), clientText.c_str());
     return Ok;
 }
 
-ZOKResult TcpChannel::receive(MessagePtr& out, bool blocking) {
+bool TcpChannel::noteReceive() {
     if (!_connfd.isValid()) {
         if (!invalidReported) {
             Logger::log(LogLevel::Debug, "TcpChannel::receive: connfd is invalid!");
             invalidReported = true;
             readyReported = false;
         }
-        return NotConfigured;
+        return false;
     }
     if (!invalidReported && !readyReported) {
         Logger::log(LogLevel::Info, "TcpChannel::receive connfd is ready");
         readyReported = true;
     }
     invalidReported = false;
+    return true;
+}
 
+ZOKResult TcpChannel::fill(bool blocking) {
+    // Make room behind the unread bytes, then read as much as fits.
+    if (rxBegin > 0) {
+        std::memmove(rx.data(), rx.data() + rxBegin, rxEnd - rxBegin);
+        rxEnd -= rxBegin;
+        rxBegin = 0;
+    }
     for (;;) {
-        ZOKResult r = takeFrame(out);
-        if (r != TryAgain)
-            return r;
-
-        // Make room behind the unread bytes, then read as much as fits.
-        if (rxBegin > 0) {
-            std::memmove(rx.data(), rx.data() + rxBegin, rxEnd - rxBegin);
-            rxEnd -= rxBegin;
-            rxBegin = 0;
-        }
         size_t count = 0;
         TcpSocket::Io io = _connfd.receive(rx.data() + rxEnd, rx.size() - rxEnd, count);
         if (io == TcpSocket::Io::Ok) {
             rxEnd += count;
-            continue;
+            return Ok;
         }
         if (io == TcpSocket::Io::WouldBlock) {
             if (blocking && _connfd.waitReadable(1000))
@@ -289,6 +306,59 @@ ZOKResult TcpChannel::receive(MessagePtr& out, bool blocking) {
         }
         reportError("TcpChannel::receive: ERROR recieving full message");
         return NetworkError;
+    }
+}
+
+ZOKResult TcpChannel::takeHandedOver(MessagePtr& out) {
+    if (!receiving() && !handOff.hasPending())
+        return TryAgain;
+    return handOff.take(out);
+}
+
+ZOKResult TcpChannel::receive(MessagePtr& out, bool blocking) {
+    if (!noteReceive())
+        return NotConfigured;
+    if (const ZOKResult r = takeHandedOver(out); r != TryAgain || receiving())
+        return r;
+    for (;;) {
+        FrameCodec::Header header;
+        const uint8_t* frame = nullptr;
+        ZOKResult r = takeFrame(header, frame);
+        if (r == Ok)
+            return Message::create(header.key, header.length, frame + Message::kHeaderSize, out);
+        if (r != TryAgain)
+            return r;
+        if (r = fill(blocking); r != Ok)
+            return r;
+    }
+}
+
+ZOKResult TcpChannel::receiveFrame(Frame& out) {
+    out = Frame{};
+    if (!noteReceive())
+        return NotConfigured;
+    if (const ZOKResult r = takeHandedOver(out.message); r != TryAgain || receiving()) {
+        if (r == Ok && out.message) {
+            out.key = out.message->getKey();
+            out.length = out.message->getPayloadLength();
+            out.payload = out.message->getPayload();
+        }
+        return r;
+    }
+    for (;;) {
+        FrameCodec::Header header;
+        const uint8_t* frame = nullptr;
+        ZOKResult r = takeFrame(header, frame);
+        if (r == Ok) {
+            out.key = header.key;
+            out.length = header.length;
+            out.payload = frame + Message::kHeaderSize;
+            return Ok;
+        }
+        if (r != TryAgain)
+            return r;
+        if (r = fill(false); r != Ok)
+            return r;
     }
 }
 
@@ -327,6 +397,26 @@ ZOKResult TcpChannel::sendMessage(const MessagePtr& message) {
         return Null;
     }
     const size_t size = message->getSize();
+    const ZOKResult r = commit(message->getBuffer(), size, nullptr, 0);
+    Logger::log(LogLevel::Debug, "TcpChannel::sendMessage: Message sent (%zu bytes, bufSize=%d) | Server=%s Client=%s",
+                size, message->getSize(), serverText.c_str(), clientText.c_str());
+    return r;
+}
+
+ZOKResult TcpChannel::sendFrame(uint16_t key, const uint8_t* payload, size_t length) {
+    if (!_connfd.isValid()) {
+        Logger::log(LogLevel::Error, "TcpChannel::sendMessage: connfd is invalid!");
+        return NotConfigured;
+    }
+    if (length > Message::kMaxPayload)
+        return InvalidSize;
+    uint8_t header[Message::kHeaderSize];
+    FrameCodec::writeHeader(header, {key, static_cast<uint16_t>(length)});
+    return commit(header, sizeof header, payload, length);
+}
+
+ZOKResult TcpChannel::commit(const uint8_t* first, size_t firstSize, const uint8_t* second, size_t secondSize) {
+    const size_t size = firstSize + secondSize;
     if (tx.size() - txEnd < size) {
         // Room behind what is still unsent: the rest of an earlier frame goes
         // first, or the byte stream loses step.
@@ -341,13 +431,92 @@ ZOKResult TcpChannel::sendMessage(const MessagePtr& message) {
         if (tx.size() - txEnd < size)
             return TryAgain;  // nothing of it taken: the caller offers it again
     }
-    std::memcpy(tx.data() + txEnd, message->getBuffer(), size);
+    std::memcpy(tx.data() + txEnd, first, firstSize);
+    if (secondSize != 0)
+        std::memcpy(tx.data() + txEnd + firstSize, second, secondSize);
     txEnd += size;
     ZOKResult r = Ok;
     if (!batching || txEnd - txBegin >= kSendBatchBytes)
         r = flush();
-    Logger::log(LogLevel::Debug, "TcpChannel::sendMessage: Message sent (%zu bytes, bufSize=%d) | Server=%s Client=%s",
-                size, message->getSize(), serverText.c_str(), clientText.c_str());
     // Sent, or committed with the rest kept for flush.
     return r == TryAgain ? Ok : r;
+}
+
+bool TcpChannel::lendAdapter(AdapterWriter* writer) {
+    if (writer == nullptr) {
+        stopReceiving();
+        lentWriter = nullptr;
+        return true;
+    }
+    lentWriter = writer;
+    if (_connfd.isValid())
+        startReceiving();
+    return true;
+}
+
+void TcpChannel::startReceiving() {
+    if (receiving() || lentWriter == nullptr)
+        return;
+    receiverStopping.store(false);
+    handOff.open();
+    receiver = std::thread([this] { receiveLoop(); });
+}
+
+void TcpChannel::stopReceiving() {
+    if (!receiving())
+        return;
+    receiverStopping.store(true);
+    handOff.close();
+    receiverStop.set();
+    receiver.join();
+    receiverStop.wait(0, true);
+}
+
+void TcpChannel::receiveLoop() {
+    std::vector<FrameHandOff::Item> batch;
+    auto endWith = [&](ZOKResult failure) {
+        batch.push_back({failure, {}});
+        handOff.deliver(batch);
+    };
+    for (;;) {
+        {
+            // The IP frames of one read go into the adapter as one run; the
+            // others wait for the run loop, in order.
+            AdapterWriter::Run toAdapter(*lentWriter);
+            for (;;) {
+                FrameCodec::Header header;
+                const uint8_t* frame = nullptr;
+                const ZOKResult r = takeFrame(header, frame);
+                if (r == TryAgain)
+                    break;
+                if (r != Ok)
+                    return endWith(r);
+                const uint8_t* payload = frame + Message::kHeaderSize;
+                if (header.key == static_cast<uint16_t>(MessageKey::IP)) {
+                    if (header.length > 0)
+                        toAdapter.write(payload, header.length);
+                    continue;
+                }
+                FrameHandOff::Item item;
+                item.result = Message::create(header.key, header.length, payload, item.message);
+                batch.push_back(std::move(item));
+                if (batch.back().result != Ok) {
+                    handOff.deliver(batch);
+                    return;
+                }
+            }
+        }
+        if (!batch.empty() && !handOff.deliver(batch))
+            return;
+        if (receiverStopping.load())
+            return;
+        const ZOKResult r = fill(false);
+        if (r == Ok)
+            continue;
+        if (r != TryAgain)
+            return endWith(r);
+        // Until bytes come or the stop: an idle connection costs no wake-up.
+        if (!_connfd.waitReadableOr(receiverStop.descriptor()))
+            return endWith(NetworkError);
+    }
 }

@@ -5,16 +5,26 @@
 // buffer: at once, or within a send batch together in few large writes; what
 // the socket does not take yet is finished by later calls, so no call waits
 // on the peer.
-// Use from the run-loop thread only.
+// While the tunnel's adapter writer is lent to it (the tunnel runs), a
+// receiving thread of its own reads the connection: it writes the "IP"
+// frames into the adapter itself and hands the others to the run loop, so
+// each direction of the tunnel has a thread (the run loop sends); taken back,
+// the run loop reads again where the thread stopped.
+// Use from the run-loop thread only (the receiving thread is its own).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "channel_if.h"
+#include "frame_codec.h"
+#include "frame_hand_off.h"
 #include "ipv4_address.h"
 #include "log_limiter.h"
+#include "stop_event.h"
 #include "tcp_socket.h"
 
 class TcpChannel : public ChannelIF {
@@ -29,10 +39,15 @@ public:
     bool isRecvReady() override;
     bool isSendReady() override { return true; }
     ZOKResult receive(MessagePtr& out, bool blocking) override;
+    // Frames where they lie in the reassembly buffer.
+    ZOKResult receiveFrame(Frame& out) override;
     ZOKResult sendMessage(const MessagePtr& message) override;
+    // Header and payload straight into the send buffer, no message made.
+    ZOKResult sendFrame(uint16_t key, const uint8_t* payload, size_t length) override;
     bool isConnected() override { return _connfd.isValid(); }
 
     int getWaitDescriptor() const override;
+    int getSendWaitDescriptor() const override { return _connfd.descriptor(); }
     bool hasPendingReceive() const override;
     bool hasPendingSend() const override { return txEnd > txBegin; }
     ZOKResult flush() override;
@@ -41,6 +56,8 @@ public:
     bool takeWaitingPeer() override;
     // "at <address>:<port>" of the connected peer; empty without a connection.
     std::string describePeer() const override;
+    // Lent, a receiving thread reads the connection while it stands (see above).
+    bool lendAdapter(AdapterWriter* writer) override;
 
     // Accepts a waiting client without blocking; false when none is waiting.
     bool acceptChannel();
@@ -56,12 +73,33 @@ public:
     // batch gathers before it writes.
     static constexpr size_t kSendBufferSize = 256 * 1024;
     static constexpr size_t kSendBatchBytes = 64 * 1024;
+    // Control frames the receiving thread holds for the run loop at most.
+    static constexpr size_t kHandOffCapacity = 256;
 
 private:
-    // A whole frame from the reassembly buffer into out: Ok, TryAgain when
-    // none is complete, InvalidSize for a header that no frame can have.
-    ZOKResult takeFrame(MessagePtr& out);
+    // The next whole frame of the reassembly buffer, where it lies (until
+    // the next fill): Ok, TryAgain when none is complete, InvalidSize for a
+    // header that no frame can have.
+    ZOKResult takeFrame(FrameCodec::Header& header, const uint8_t*& frame);
+    // More bytes from the socket behind those not yet taken (waiting for
+    // them when blocking): Ok when some came, TryAgain, or how the
+    // connection failed or ended.
+    ZOKResult fill(bool blocking);
+    // The receive path's connection notices; false without a connection.
+    bool noteReceive();
+    // What the receiving thread handed over, first; TryAgain when nothing
+    // waits there (and the run loop may read itself when no thread runs).
+    ZOKResult takeHandedOver(MessagePtr& out);
+    bool receiving() const { return receiver.joinable(); }
+    void startReceiving();
+    // Returns once the thread no longer reads or writes.
+    void stopReceiving();
+    void receiveLoop();
     void clearBuffers();
+    // The bytes of one frame, in two pieces, into the send buffer (sent at
+    // once outside a batch): Ok once committed, TryAgain when they do not
+    // fit yet (nothing taken), the socket's failure.
+    ZOKResult commit(const uint8_t* first, size_t firstSize, const uint8_t* second, size_t secondSize);
     void noteAddresses();
     // `text`, a colon and the reason on the standard error stream.
     void reportError(const char* text, int error = TcpSocket::lastError()) const;
@@ -88,6 +126,14 @@ private:
     size_t txBegin = 0;
     size_t txEnd = 0;
     bool batching = false;  // within a send batch
+
+    // The receiving thread, while the writer is lent and a connection stands;
+    // the reassembly buffer is its own meanwhile.
+    AdapterWriter* lentWriter = nullptr;
+    std::thread receiver;
+    std::atomic<bool> receiverStopping{false};
+    StopEvent receiverStop;  // ends its wait for the connection
+    FrameHandOff handOff{kHandOffCapacity};
 
     // The receive path's connection notices, one line per change of this
     // channel's state: "connfd is invalid!" and "connfd is ready" written.

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "log_capture_test_support.h"
+#include "tun_fake.h"
 #include "zok_wait_test_support.h"
 
 using enum ZOKResult;
@@ -356,4 +359,48 @@ TEST(TcpChannel, EachChannelReportsItsOwnConnection) {
     for (size_t at = text.find("connfd is ready"); at != std::string::npos; at = text.find("connfd is ready", at + 1))
         ++lines;
     EXPECT_EQ(lines, 2u) << text;
+}
+
+// Lent the tunnel's adapter writer, the channel reads the connection on a
+// thread of its own: the IP frames go from there into the adapter, in order,
+// the others wait for the run loop, in order, and wake it. Taken back, the
+// run loop reads again from where the thread stopped; lent again, a peer
+// that closes reaches the run loop as the failure it is.
+TEST_F(RawPeerFixture, ALentAdapterGetsTheIpFramesFromTheChannelsOwnThread) {
+    ThreadSafeTunFake tun;
+    AdapterWriter writer(tun);
+    ASSERT_TRUE(server.lendAdapter(&writer));
+    const std::string a(40, 'a'), b(1400, 'b'), c(7, 'c'), d(64, 'd');
+    std::vector<uint8_t> bytes;
+    for (const auto& f : {frame(IP, a), frame(Ping, ""), frame(IP, b), frame(NoOp, ""), frame(IP, c)})
+        bytes.insert(bytes.end(), f.begin(), f.end());
+    write(bytes);
+    ASSERT_TRUE(ZOKWaitUntil([&] { return tun.count() == 3; }));
+    {
+        std::lock_guard<std::mutex> hold(tun.lock);
+        EXPECT_EQ(std::string(tun.packets[0].begin(), tun.packets[0].end()), a);
+        EXPECT_EQ(std::string(tun.packets[1].begin(), tun.packets[1].end()), b);
+        EXPECT_EQ(std::string(tun.packets[2].begin(), tun.packets[2].end()), c);
+        for (std::thread::id t : tun.threads)
+            EXPECT_NE(t, std::this_thread::get_id());
+    }
+    pollfd p{server.getWaitDescriptor(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, kZOKWaitBoundMs), 1) << "the control frames wake the run loop";
+    MessagePtr m;
+    ASSERT_EQ(receiveSoon(server, m), Ok);
+    EXPECT_EQ(m->getKey(), uint16_t(Ping));
+    ASSERT_EQ(receiveSoon(server, m), Ok);
+    EXPECT_EQ(m->getKey(), uint16_t(NoOp));
+    EXPECT_EQ(server.receive(m, false), TryAgain);
+
+    ASSERT_TRUE(server.lendAdapter(nullptr));
+    write(frame(IP, d));
+    ASSERT_EQ(receiveSoon(server, m), Ok);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength()), d);
+    EXPECT_EQ(tun.count(), 3u);
+
+    ASSERT_TRUE(server.lendAdapter(&writer));
+    peer.close();
+    EXPECT_EQ(receiveSoon(server, m), NetworkError);
+    ASSERT_TRUE(server.lendAdapter(nullptr));
 }

@@ -13,13 +13,23 @@ ZOKResult AdapterWriter::Run::write(const uint8_t* packet, uint16_t length) {
         return r;
     if (timeNs == 0)
         timeNs = SteadyClock::nowNs();
-    const uint32_t bytes = static_cast<uint32_t>(length + Message::kHeaderSize);
-    std::lock_guard<std::mutex> guard(writer.lock);
-    if (writer.writes.size() < kMostWritesKept)
-        writer.writes.push_back({timeNs, bytes});
-    else
-        writer.writes.back().bytes += bytes;
+    if (heldCount == kHeld)
+        flush();
+    held[heldCount++] = static_cast<uint32_t>(length + Message::kHeaderSize);
     return r;
+}
+
+void AdapterWriter::Run::flush() {
+    if (heldCount == 0)
+        return;
+    std::lock_guard<std::mutex> guard(writer.lock);
+    for (size_t i = 0; i < heldCount; ++i) {
+        if (writer.writes.size() < kMostWritesKept)
+            writer.writes.push_back({timeNs, held[i]});
+        else
+            writer.writes.back().bytes += held[i];
+    }
+    heldCount = 0;
 }
 
 void AdapterWriter::takeWrites(std::vector<AdapterWrite>& out) {

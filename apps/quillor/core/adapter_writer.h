@@ -4,10 +4,12 @@
 // Which thread writes, and why, is decided in one place, the tunnel manager's
 // lendTun. The run loop writes the IP frames it takes from its channel through
 // the manager's writer. A channel that takes its frames on a thread of its own
-// (the mailbox's receiver, which waits in the card's transfer) is lent the
-// writer while the tunnel runs and the adapter takes packets from any thread
+// (the mailbox's receiver, which waits in the card's transfer; the TCP
+// channel's receiving thread, which it starts when lent) is lent the writer
+// while the tunnel runs and the adapter takes packets from any thread
 // (TunIF::sendsFromAnyThread): that thread then writes, so a run of frames
-// goes from the card into the adapter without a hand-over to the run loop. The
+// goes from the card or the connection into the adapter without a hand-over
+// to the run loop, and the run loop's time goes to the other direction. The
 // manager takes the writer back before the adapter's session closes, and the
 // channel returns it only once its thread no longer writes. Frames the
 // channel handed out before it was lent its writer may still be written by
@@ -41,6 +43,8 @@ public:
     class Run {
     public:
         explicit Run(AdapterWriter& writer) : writer(writer) {}
+        // The run's writes go to the record.
+        ~Run() { flush(); }
         Run(const Run&) = delete;
         Run& operator=(const Run&) = delete;
 
@@ -49,8 +53,15 @@ public:
         ZOKResult write(const uint8_t* packet, uint16_t length);
 
     private:
+        // The writes held so far into the writer's record, under its lock
+        // (once per run or per kHeld writes, not once per frame).
+        void flush();
+
+        static constexpr size_t kHeld = 64;
         AdapterWriter& writer;
-        int64_t timeNs = 0;  // steady clock of the run's first write
+        int64_t timeNs = 0;    // steady clock of the run's first write
+        uint32_t held[kHeld];  // the bytes of the frames not yet recorded
+        size_t heldCount = 0;
     };
 
     // The frames written since the last call, appended.

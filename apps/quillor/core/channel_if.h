@@ -27,9 +27,28 @@ public:
     virtual bool isSendReady() = 0;
     // One whole frame into out; TryAgain while none is complete.
     virtual ZOKResult receive(MessagePtr& out, bool blocking) = 0;
+    // A frame received, as receiveFrame gives it: its key and payload, which
+    // lie in the channel's memory until the next receive or receiveFrame,
+    // and the message it came in when the channel made one (else empty).
+    struct Frame {
+        uint16_t key = 0;
+        uint16_t length = 0;  // payload bytes
+        const uint8_t* payload = nullptr;
+        MessagePtr message;
+    };
+    // The next whole frame, not blocking, with the results of receive; a
+    // channel that takes frames from a buffer of its own gives them where
+    // they lie, without a message. The base takes a message from receive.
+    virtual ZOKResult receiveFrame(Frame& out);
     // Ok once the frame is committed to the transport (a transport may still
     // be finishing it); TryAgain when it could not be taken now.
     virtual ZOKResult sendMessage(const MessagePtr& message) = 0;
+    // The frame of `key` whose payload is the `length` bytes at `payload`
+    // (at most Message::kMaxPayload), with the results of sendMessage; the
+    // bytes are not used once the call returns. The base builds the message
+    // and sends it; a transport that puts frames together itself copies the
+    // payload once, to where the frame leaves from.
+    virtual ZOKResult sendFrame(uint16_t key, const uint8_t* payload, size_t length);
     virtual std::string getName() const;
     virtual bool isConnected() = 0;
     virtual bool isServer() const;
@@ -39,6 +58,9 @@ public:
     // Platform descriptor whose readability means work for this channel
     // (incoming data, a closed peer, or a client to accept); -1 when none.
     virtual int getWaitDescriptor() const { return -1; }
+    // Descriptor whose writability means room to send; the wait descriptor
+    // unless the channel receives through a descriptor of another kind.
+    virtual int getSendWaitDescriptor() const { return getWaitDescriptor(); }
     // True while a whole received frame waits in memory (no wait needed).
     virtual bool hasPendingReceive() const { return false; }
     // True while part of a frame still waits to be sent; the caller then

@@ -8,6 +8,13 @@ FrameCodec::Header FrameCodec::readHeader(const uint8_t* bytes) {
     return Header{static_cast<uint16_t>(bytes[0] | bytes[1] << 8), static_cast<uint16_t>(bytes[2] | bytes[3] << 8)};
 }
 
+void FrameCodec::writeHeader(uint8_t* bytes, const Header& header) {
+    bytes[0] = static_cast<uint8_t>(header.key & 0xFF);
+    bytes[1] = static_cast<uint8_t>(header.key >> 8);
+    bytes[2] = static_cast<uint8_t>(header.length & 0xFF);
+    bytes[3] = static_cast<uint8_t>(header.length >> 8);
+}
+
 ZOKResult FrameCodec::checkHeader(const Header& header, const char* who) {
     if (header.length <= Message::kMaxPayload)
         return ZOKResult::Ok;

@@ -21,8 +21,9 @@ public:
         size_t frameSize() const { return Message::kHeaderSize + length; }
     };
 
-    // The header of a frame's first four bytes.
+    // The header of a frame's first four bytes, and those bytes of a header.
     static Header readHeader(const uint8_t* bytes);
+    static void writeHeader(uint8_t* bytes, const Header& header);
     // The header word of a FIFO, and back.
     static Header fromWord(uint32_t word) {
         return Header{static_cast<uint16_t>(word & 0xFFFF), static_cast<uint16_t>(word >> 16)};

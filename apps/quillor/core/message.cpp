@@ -15,11 +15,6 @@ constexpr std::array<const char*, 8> kKeyTexts = {
     "Ping", "Pong", "ReqChannelDetail", "ChannelDetail", "UpdateChannelConfig", "NoOp", "IP", "ClientConnect",
 };
 
-void putLE16(uint8_t* at, uint16_t value) {
-    at[0] = static_cast<uint8_t>(value & 0xFF);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
 // Freed frame blocks, kept per thread for the next messages: a busy tunnel
 // builds and drops thousands a second, and blocks of large frames freed
 // together would otherwise go back to the system and be faulted in anew.
@@ -134,8 +129,7 @@ ZOKResult Message::allocateBuffer(uint16_t key, size_t length) {
     }
     frameSize = size;
     // The payload is filled by the caller (copied or zeroed).
-    putLE16(frame, key);
-    putLE16(frame + 2, static_cast<uint16_t>(length));
+    FrameCodec::writeHeader(frame, {key, static_cast<uint16_t>(length)});
     return ZOKResult::Ok;
 }
 

@@ -38,3 +38,15 @@ ZOKResult TunIF::sendPacket(const uint8_t* packet, size_t length) {
     MessagePtr message = makeMessage(MessageKey::IP, static_cast<uint16_t>(length), packet);
     return message ? sendMsg(message) : ZOKResult::OutOfMemory;
 }
+
+ZOKResult TunIF::receivePacket(const uint8_t*& packet, size_t& length) {
+    heldPacket.reset();
+    const ZOKResult r = recvMsg(heldPacket);
+    if (r != ZOKResult::Ok || !heldPacket)
+        return r == ZOKResult::Ok ? ZOKResult::Null : r;
+    packet = heldPacket->getPayload();
+    length = heldPacket->getPayloadLength();
+    return ZOKResult::Ok;
+}
+
+void TunIF::releasePacket(const uint8_t*) { heldPacket.reset(); }

@@ -44,6 +44,13 @@ public:
     virtual ZOKResult sendMsg(const MessagePtr& message) = 0;
     // One packet's bytes, as sendMsg writes an "IP" message's payload.
     virtual ZOKResult sendPacket(const uint8_t* packet, size_t length);
+    // The next packet as recvMsg would give it, without a message: Ok with
+    // its bytes at `packet` (`length` of them, at most Message::kMaxPayload),
+    // which stay valid until releasePacket; Null when nothing waits,
+    // NotImplemented for a packet dropped, other failures as recvMsg. One
+    // packet is held at a time. The base takes it through recvMsg.
+    virtual ZOKResult receivePacket(const uint8_t*& packet, size_t& length);
+    virtual void releasePacket(const uint8_t* packet);
     virtual bool sendsFromAnyThread() const { return false; }
     virtual bool isRecvReady() = 0;
     virtual bool isSendReady() = 0;
@@ -56,4 +63,7 @@ protected:
     IPv4Address p2pAddress;
     // Largest packet in bytes the adapter moves; 0 until a subclass sets it.
     uint32_t maxPacketSize = 0;
+
+private:
+    MessagePtr heldPacket;  // the base's receivePacket: the message it came in
 };

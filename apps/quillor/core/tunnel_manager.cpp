@@ -286,6 +286,7 @@ TunnelWait::Interest TunnelManager::waitInterest(int64_t nowNs) {
     }
     in.channelDescriptor = channel->getWaitDescriptor();
     in.channelWrite = active && channel->hasPendingSend();
+    in.channelSendDescriptor = channel->getSendWaitDescriptor();
     if (state == TunnelState::TUNNEL_RUNNING && tun && tun->isOpen()) {
         in.tunWatched = true;
         in.tunDescriptor = tun->getDescriptor();
@@ -449,44 +450,50 @@ bool TunnelManager::readFromChannel() {
     std::optional<AdapterWriter::Run> toAdapter;
     size_t bytes = 0;
     for (size_t frames = 0; frames < kFramesPerPass && bytes < kBytesPerPass; ++frames) {
-        MessagePtr message;
-        ZOKResult r = channel->receive(message, false);
+        // Where the channel keeps its frames, an IP frame goes from there into
+        // the adapter without a message.
+        ChannelIF::Frame frame;
+        ZOKResult r = channel->receiveFrame(frame);
         if (r == TryAgain)
             return true;
         if (r == TimedOut) {
             channel->onRecvTimeout();
             return true;
         }
-        if (r != Ok || !message) {
+        if (r != Ok) {
             if (peerLog.allows("receive errors", LogLevel::Error))
                 Logger::log(LogLevel::Error, "[%s] readFromChannel: Error receiving channel Message: %s", n,
                             ZOKResultToString(r).c_str());
             state = TunnelState::ERROR;
             return false;
         }
-        uint16_t key = message->getKey();
+        const uint16_t key = frame.key;
         if (!isValidMessageKey(key)) {
             if (peerLog.allows("frames with a key no message has", LogLevel::Error))
                 Logger::log(LogLevel::Error, "[%s] readFromChannel: Invalid Message key=%s len=%d", n,
-                            messageKeyToString(key).c_str(), message->getLength());
+                            messageKeyToString(key).c_str(), frame.length);
             state = TunnelState::ERROR;
             return false;
         }
         if (tracing())
             Logger::log(LogLevel::Trace, "[%s] readFromChannel: key=%s len=%d", n, messageKeyToString(key).c_str(),
-                        message->getLength());
+                        frame.length);
         if (key != static_cast<uint16_t>(IP)) {
+            MessagePtr message = std::move(frame.message);
+            if (!message && Message::create(key, frame.length, frame.payload, message) != Ok) {
+                state = TunnelState::ERROR;
+                return false;
+            }
             message->markFromPeer();
             sendQueue.push(message);
             return true;
         }
-        bytes += message->getSize();
-        if (tun && tun->isOpen() && writer && message->getPayloadLength() > 0) {
+        bytes += Message::kHeaderSize + frame.length;
+        if (tun && tun->isOpen() && writer && frame.length > 0) {
             if (!toAdapter)
                 toAdapter.emplace(*writer);
-            if (toAdapter->write(message->getPayload(), message->getPayloadLength()) == Ok && tracing())
-                Logger::log(LogLevel::Trace, "[%s] handleMessageIP: Wrote tun msg with len %d", n,
-                            message->getLength());
+            if (toAdapter->write(frame.payload, frame.length) == Ok && tracing())
+                Logger::log(LogLevel::Trace, "[%s] handleMessageIP: Wrote tun msg with len %d", n, frame.length);
         }
         // Without a whole frame in memory, the next receive would only ask
         // the socket again: the next pass does.
@@ -495,6 +502,21 @@ bool TunnelManager::readFromChannel() {
     }
     return true;
 }
+
+// The frames sent while it lives leave the channel together, when it ends.
+class TunnelManager::SendBatch {
+public:
+    explicit SendBatch(TunnelManager& manager) : manager(manager) {
+        if (manager.channel)
+            manager.channel->beginSendBatch();
+    }
+    ~SendBatch() { manager.endSendBatch(); }
+    SendBatch(const SendBatch&) = delete;
+    SendBatch& operator=(const SendBatch&) = delete;
+
+private:
+    TunnelManager& manager;
+};
 
 bool TunnelManager::readFromTunnel() {
     const char* n = name.c_str();
@@ -508,28 +530,45 @@ bool TunnelManager::readFromTunnel() {
         return false;
     }
     // Packets up to a budget while the queue has room (the first one is read
-    // in any case, and dropped when the queue is full).
+    // in any case, and dropped when the queue is full). While nothing waits
+    // in the queue a packet goes into the channel at once, as a frame made
+    // from the adapter's own bytes; one the channel cannot take now, and every
+    // packet behind it, waits in the queue as a message, in order.
     const int64_t now = SteadyClock::nowNs();
+    SendBatch batch(*this);
     size_t bytes = 0;
     for (size_t packets = 0; packets < kPacketsPerPass && bytes < kBytesPerPass; ++packets) {
         if (packets > 0 && sendQueue.size() >= kQueueCapacity)
             return true;
-        MessagePtr message;
-        ZOKResult r = tun->recvMsg(message);
-        if (r == Ok && message) {
-            tunReadMeter.add(message->getSize(), now);
-            bytes += message->getSize();
+        const uint8_t* packet = nullptr;
+        size_t length = 0;
+        ZOKResult r = tun->receivePacket(packet, length);
+        if (r == Ok) {
+            const size_t frame = length + Message::kHeaderSize;
+            tunReadMeter.add(frame, now);
+            bytes += frame;
             if (tracing())
                 Logger::log(LogLevel::Trace, "[%s] readFromTunnel: Read message from tunnel %d with len=%d", n,
-                            tun->getId(), message->getLength());
-            sendQueue.push(message);
+                            tun->getId(), static_cast<int>(length));
+            ZOKResult sent = TryAgain;
+            if (sendQueue.size() == 0 && !queueStalled && channel)
+                sent = channel->sendFrame(static_cast<uint16_t>(IP), packet, length);
+            if (sent != Ok) {
+                if (sendQueue.size() == 0 && !queueStalled)
+                    noteSendFailure(sent);
+                MessagePtr message;
+                if (isActive(state) && Message::create(static_cast<uint16_t>(IP), length, packet, message) == Ok)
+                    sendQueue.push(message);
+            }
+            tun->releasePacket(packet);
+            if (!isActive(state))
+                return false;
             continue;
         }
-        // A packet ignored: look for the next. Ok without a packet is an empty
-        // read, Null or TryAgain nothing waiting.
+        // A packet ignored: look for the next. Null or TryAgain: nothing waiting.
         if (r == NotImplemented)
             continue;
-        if (r == Ok || r == Null || r == TryAgain)
+        if (r == Null || r == TryAgain)
             return true;
         Logger::log(LogLevel::Error, "[%s] readFromTunnel: Error receiving tunnel %d Message: Result=%s (%d)", n,
                     tun->getId(), ZOKResultToString(r).c_str(), static_cast<int>(r));
@@ -539,18 +578,27 @@ bool TunnelManager::readFromTunnel() {
     return true;
 }
 
+void TunnelManager::noteSendFailure(ZOKResult r) {
+    const char* n = name.c_str();
+    if (r == TimedOut) {
+        Logger::log(LogLevel::Trace, "[%s] Timed Out handling Channel Message!", n);
+        channel->onSendTimeout();
+    } else if (r == TryAgain) {
+        Logger::log(LogLevel::Trace, "[%s] Try Again handling Channel Message...", n);
+    } else if (r == NetworkError || r == NotConfigured || r == IoError) {
+        // The connection is gone, or a frame broke off on the way (the
+        // transport is out of step); the reset empties the queue.
+        Logger::log(LogLevel::Error, "[%s] Channel send failed: %s", n, ZOKResultToString(r).c_str());
+        state = TunnelState::ERROR;
+    }
+    queueStalled = true;
+}
+
 bool TunnelManager::handleQueue() {
     if (!isActive(state))
         return false;
     const char* n = name.c_str();
-    // The frames of this pass leave the channel together, when it ends.
-    struct SendBatch {
-        TunnelManager& manager;
-        ~SendBatch() { manager.endSendBatch(); }
-    };
-    if (channel)
-        channel->beginSendBatch();
-    SendBatch batch{*this};
+    SendBatch batch(*this);
     // Each entry is offered once per step at most: a message that cannot go
     // now waits for the next step, so the heartbeat checks keep running.
     queueStalled = false;
@@ -611,18 +659,7 @@ bool TunnelManager::handleQueue() {
             }
         }
         if (r != Ok) {
-            if (r == TimedOut) {
-                Logger::log(LogLevel::Trace, "[%s] Timed Out handling Channel Message!", n);
-                channel->onSendTimeout();
-            } else if (r == TryAgain) {
-                Logger::log(LogLevel::Trace, "[%s] Try Again handling Channel Message...", n);
-            } else if (r == NetworkError || r == NotConfigured || r == IoError) {
-                // The connection is gone, or a frame broke off on the way
-                // (the transport is out of step); the reset empties the queue.
-                Logger::log(LogLevel::Error, "[%s] Channel send failed: %s", n, ZOKResultToString(r).c_str());
-                state = TunnelState::ERROR;
-            }
-            queueStalled = true;
+            noteSendFailure(r);
             return true;
         }
         if (tracing())

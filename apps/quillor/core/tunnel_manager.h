@@ -104,7 +104,7 @@ public:
     // An idle step of a manager whose channel and adapter can wake it waits
     // until the next thing due (a Ping, a heartbeat limit, a statistics
     // line), but at most this long (milliseconds).
-    static constexpr uint32_t kIdleWaitLimitMs = 1000;
+    static constexpr uint32_t kIdleWaitLimitMs = 2000;
     // Pause after an error before the reset connects again. A client whose
     // reconnects keep failing doubles it up to kMaxReconnectPauseMs; it goes
     // back to kErrorWaitMs once a tunnel runs.
@@ -147,8 +147,13 @@ private:
     bool peerTakes(uint16_t key) const;
     // The peer has this end's role: says so once an episode, resets and waits.
     void meetPeerOfOwnRole(uint16_t key);
-    // Ends the send batch of handleQueue; a channel that failed resets the tunnel.
+    class SendBatch;
+    // Ends a send batch; a channel that failed resets the tunnel.
     void endSendBatch();
+    // A message or frame the channel did not take: what the result asks for
+    // (a time-out noted to the channel, a lost connection resets the tunnel),
+    // and the queue waits until the channel can take more.
+    void noteSendFailure(ZOKResult r);
     // Decides which thread writes the frames the channel receives into the
     // adapter: while the tunnel runs, the channel's own receiving thread
     // where the channel has one and the adapter takes packets from any

@@ -15,6 +15,7 @@
 #include "logger.h"
 #include "quillor_app.h"
 #include "steady_clock.h"
+#include "stop_event.h"
 #include "tcp_channel.h"
 #include "tcp_socket.h"
 #include "tun_fake.h"
@@ -592,17 +593,68 @@ TEST_F(TunnelPair, ManyFramesAndPacketsInOnePassControlFramesInTheirPlace) {
     ASSERT_TRUE(client->readFromChannel());
     EXPECT_EQ(clientTun->written.size(), 3u);
 
-    // The adapter is read while the queue has room: nothing is dropped then.
-    // Once it is full, a read takes one packet and drops it.
+    // While the channel takes nothing, packets wait in the queue. The adapter
+    // is read while the queue has room: nothing is dropped then. Once it is
+    // full, a read takes one packet and drops it.
+    clientChannel->sendResult = ZOKResult::TryAgain;
     for (int i = 0; i < 300; ++i)
         clientTun->routed.push_back(packet);
     ASSERT_TRUE(client->readFromTunnel());
     EXPECT_EQ(clientTun->routed.size(), 300u - TunnelManager::kQueueCapacity);
     ASSERT_TRUE(client->readFromTunnel());
     EXPECT_EQ(clientTun->routed.size(), 300u - TunnelManager::kQueueCapacity - 1);
+    clientChannel->sendResult = ZOKResult::Ok;
     client->handleQueue();
     EXPECT_EQ(std::count(wire->toServer.begin(), wire->toServer.end(), frame(IP, ip)),
               static_cast<long>(TunnelManager::kQueueCapacity));
+}
+
+TEST_F(TunnelPair, PacketsGoStraightToTheChannelUnlessSomethingWaitsAheadOfThem) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    ASSERT_TRUE(runUntil([&] { return wire->toClient.empty() && wire->toServer.empty(); }));
+    auto packet = [](uint8_t mark) {
+        std::vector<uint8_t> p(20 + mark, mark);
+        p[0] = 0x45;
+        return p;
+    };
+    auto ipFrame = [&](uint8_t mark) {
+        const std::vector<uint8_t> p = packet(mark);
+        return frame(IP, std::string(p.begin(), p.end()));
+    };
+    // Nothing waits: a packet read leaves at once, as its own whole frame.
+    clientTun->routed.push_back(packet(1));
+    ASSERT_TRUE(client->readFromTunnel());
+    ASSERT_EQ(wire->toServer.size(), 1u);
+    EXPECT_EQ(wire->toServer.back(), ipFrame(1));
+    wire->toServer.clear();
+
+    // The channel refuses one: it waits, and so does every packet behind it,
+    // even once the channel takes frames again; the queue sends them in order.
+    clientChannel->sendResult = ZOKResult::TryAgain;
+    clientTun->routed.push_back(packet(2));
+    ASSERT_TRUE(client->readFromTunnel());
+    clientChannel->sendResult = ZOKResult::Ok;
+    clientTun->routed.push_back(packet(3));
+    clientTun->routed.push_back(packet(4));
+    ASSERT_TRUE(client->readFromTunnel());
+    EXPECT_TRUE(wire->toServer.empty());
+    client->handleQueue();
+    EXPECT_EQ(std::vector<ChannelFakeWire::Frame>(wire->toServer.begin(), wire->toServer.end()),
+              (std::vector<ChannelFakeWire::Frame>{ipFrame(2), ipFrame(3), ipFrame(4)}));
+    wire->toServer.clear();
+
+    // A control message from the peer waits in the queue (a Ping): a packet
+    // read after it is not sent past it, but handled after it (the Pong the
+    // Ping asks for is queued when the Ping is handled, behind the packet).
+    wire->toClient.push_back(frame(Ping, ""));
+    ASSERT_TRUE(client->readFromChannel());
+    clientTun->routed.push_back(packet(5));
+    ASSERT_TRUE(client->readFromTunnel());
+    EXPECT_TRUE(wire->toServer.empty());
+    client->handleQueue();
+    ASSERT_EQ(wire->toServer.size(), 2u);
+    EXPECT_EQ(wire->toServer[0], ipFrame(5));
+    EXPECT_EQ(FrameCodec::readHeader(wire->toServer[1].data()).key, static_cast<uint16_t>(Pong));
 }
 
 TEST_F(TunnelPair, IdleTunnelThatDataCanWakeWaitsUntilDataComes) {
@@ -637,6 +689,71 @@ TEST_F(TunnelPair, IdleTunnelThatDataCanWakeWaitsUntilDataComes) {
         t->waitDescriptor = -1;
     ::close(idle[0]);
     ::close(idle[1]);
+}
+
+// A channel that receives through one descriptor (a receiving thread's) and
+// sends through another: while part of a frame waits to be sent, the idle
+// step wakes as soon as the sending one has room, not at the next thing due.
+TEST_F(TunnelPair, IdleStepWakesWhenTheChannelCanSendAgain) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    ASSERT_TRUE(runUntil([&] { return wire->toClient.empty() && wire->toServer.empty(); }));
+    int quiet[2], room[2];
+    ASSERT_EQ(::pipe(quiet), 0);
+    ASSERT_EQ(::pipe(room), 0);
+    // Quiet to read everywhere (also the client's), room to write on the
+    // server's send descriptor.
+    for (ChannelFake* c : {serverChannel, clientChannel})
+        c->waitDescriptor = quiet[0];
+    for (TunFake* t : {serverTun, clientTun})
+        t->waitDescriptor = quiet[0];
+    serverChannel->sendWaitDescriptor = room[1];
+    serverChannel->pendingSend = true;
+    const int64_t t0 = SteadyClock::nowNs();
+    server->tick();
+    const int64_t waitedMs = (SteadyClock::nowNs() - t0) / 1000000;
+    EXPECT_LT(waitedMs, static_cast<int64_t>(TunnelManager::kIdleWaitLimitMs) / 2);
+    EXPECT_TRUE(bothRunning());
+    serverChannel->pendingSend = false;
+    serverChannel->sendWaitDescriptor = -1;
+    for (ChannelFake* c : {serverChannel, clientChannel})
+        c->waitDescriptor = -1;
+    for (TunFake* t : {serverTun, clientTun})
+        t->waitDescriptor = -1;
+    for (int fd : {quiet[0], quiet[1], room[0], room[1]})
+        ::close(fd);
+}
+
+// News from another part of the process (the card scan's: the registry
+// changed) ends an idle step's wait when it comes, and is taken with it.
+TEST_F(TunnelPair, IdleStepWakesForTheNewsItAlsoWatches) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    ASSERT_TRUE(runUntil([&] { return wire->toClient.empty() && wire->toServer.empty(); }));
+    int quiet[2];
+    ASSERT_EQ(::pipe(quiet), 0);
+    for (ChannelFake* c : {serverChannel, clientChannel})
+        c->waitDescriptor = quiet[0];
+    for (TunFake* t : {serverTun, clientTun})
+        t->waitDescriptor = quiet[0];
+    StopEvent news;
+    TunnelWait::watchAlso(&news);
+    std::thread scan([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        news.set();
+    });
+    const int64_t t0 = SteadyClock::nowNs();
+    server->tick();
+    const int64_t waitedMs = (SteadyClock::nowNs() - t0) / 1000000;
+    scan.join();
+    TunnelWait::watchAlso(nullptr);
+    EXPECT_GE(waitedMs, 140);
+    EXPECT_LT(waitedMs, static_cast<int64_t>(TunnelManager::kIdleWaitLimitMs) / 2);
+    EXPECT_FALSE(news.wait(0)) << "taken by the wait it ended";
+    for (ChannelFake* c : {serverChannel, clientChannel})
+        c->waitDescriptor = -1;
+    for (TunFake* t : {serverTun, clientTun})
+        t->waitDescriptor = -1;
+    ::close(quiet[0]);
+    ::close(quiet[1]);
 }
 
 TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class StopEvent;
 class TunnelManager;
 
 class TunnelWait {
@@ -25,13 +26,18 @@ public:
         int64_t resumeNs = 0;
         bool workNow = false;  // work waits in memory: no wait at all
         int channelDescriptor = -1;
-        bool channelWrite = false;  // part of a frame waits to be sent
-        bool tunWatched = false;    // the adapter, while the tunnel runs
+        bool channelWrite = false;  // part of a frame waits to be sent, through:
+        int channelSendDescriptor = -1;
+        bool tunWatched = false;  // the adapter, while the tunnel runs
         int tunDescriptor = -1;
     };
 
     static void add(TunnelManager* manager);
     static void remove(TunnelManager* manager);
+    // An event of another part of the process whose setting also ends a
+    // wait, which then resets it: the card scan's news that the card registry
+    // changed, so that the run loop passes at once to act on it (null: none).
+    static void watchAlso(StopEvent* event);
 
     // Waits at most timeoutMs until any manager has work.
     static void forWork(uint32_t timeoutMs);

@@ -62,6 +62,8 @@ public:
     }
     bool isConnected() override { return connected(); }
     int getWaitDescriptor() const override { return waitDescriptor; }
+    int getSendWaitDescriptor() const override { return sendWaitDescriptor >= 0 ? sendWaitDescriptor : waitDescriptor; }
+    bool hasPendingSend() const override { return pendingSend; }
     // A newcomer the server may take in place of its current peer.
     bool takeWaitingPeer() override {
         if (!waitingPeer || !isConnected())
@@ -96,6 +98,8 @@ public:
 
     int stops = 0;
     int waitDescriptor = -1;               // what the run loop waits on; -1: none
+    int sendWaitDescriptor = -1;           // for room to send, when another than waitDescriptor
+    bool pendingSend = false;              // part of a frame waits to be sent
     ZOKResult sendResult = ZOKResult::Ok;  // what sendMessage answers when not Ok
     bool waitingPeer = false;              // a newcomer waits to be accepted
     int peersTaken = 0;

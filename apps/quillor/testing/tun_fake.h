@@ -1,9 +1,13 @@
 // TunFake: an in-memory TunIF for tests: packets the system would route into
 // the adapter are queued in `routed`, packets written to it land in `written`.
+// ThreadSafeTunFake: an adapter that another thread may write to (a channel's
+// receiving thread): what it was given, in order, and which thread gave it.
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "tun_if.h"
@@ -53,4 +57,30 @@ public:
     std::function<void()> onCloseSession;
     std::deque<std::vector<uint8_t>> routed;
     std::vector<std::vector<uint8_t>> written;
+};
+
+class ThreadSafeTunFake : public TunIF {
+public:
+    bool isOpen() override { return true; }
+    bool openSession() override { return true; }
+    bool closeSession() override { return true; }
+    ZOKResult recvMsg(MessagePtr&) override { return ZOKResult::Null; }
+    ZOKResult sendMsg(const MessagePtr& m) override { return sendPacket(m->getPayload(), m->getPayloadLength()); }
+    ZOKResult sendPacket(const uint8_t* packet, size_t length) override {
+        std::lock_guard<std::mutex> hold(lock);
+        packets.emplace_back(packet, packet + length);
+        threads.push_back(std::this_thread::get_id());
+        return ZOKResult::Ok;
+    }
+    bool sendsFromAnyThread() const override { return true; }
+    bool isRecvReady() override { return false; }
+    bool isSendReady() override { return true; }
+    size_t count() {
+        std::lock_guard<std::mutex> hold(lock);
+        return packets.size();
+    }
+
+    std::mutex lock;
+    std::vector<std::vector<uint8_t>> packets;
+    std::vector<std::thread::id> threads;
 };

@@ -14,7 +14,8 @@
 
 namespace {
 
-// Sends and receives wait in slices of this length so that a raised stop flag ends them.
+// Without the stop's descriptor, sends and receives wait in slices of this
+// length, so that a raised stop ends them.
 constexpr int kSliceMs = 100;
 
 bool Address(const std::string& host, uint16_t port, sockaddr_in& address) {
@@ -36,6 +37,21 @@ int Wait(int fd, short events, int timeoutMs) {
             return n;
         if (errno != EINTR)
             return -1;
+    }
+}
+
+// Waits until the socket is ready for `events` or the stop is raised (then
+// 0); -1 with errno when the wait fails.
+int WaitOrStop(int fd, short events, const HXR5SimCancel& stop) {
+    pollfd p[2] = {{fd, events, 0}, {stop.Descriptor(), POLLIN, 0}};
+    for (;;) {
+        if (stop.IsRaised())
+            return 0;
+        const int n = poll(p, 2, stop.Descriptor() >= 0 ? -1 : kSliceMs);
+        if (n < 0 && errno != EINTR)
+            return -1;
+        if (n > 0 && p[0].revents != 0)
+            return 1;
     }
 }
 
@@ -105,11 +121,15 @@ int HXR5SimSocket::Connect(const std::string& host, uint16_t port, uint32_t time
     return 0;
 }
 
-int HXR5SimSocket::Accept(uint32_t timeoutMs, HXR5SimSocket& out) {
-    const int n = Wait(fd, POLLIN, static_cast<int>(timeoutMs));
-    if (n < 0)
+int HXR5SimSocket::Accept(uint32_t timeoutMs, HXR5SimSocket& out, const HXR5SimCancel* stop) {
+    pollfd p[2] = {{fd, POLLIN, 0}, {stop ? stop->Descriptor() : -1, POLLIN, 0}};
+    int n;
+    do {
+        n = poll(p, 2, static_cast<int>(timeoutMs));
+    } while (n < 0 && errno == EINTR && !(stop && stop->IsRaised()));
+    if (n < 0 && errno != EINTR)
         return errno;
-    if (n == 0)
+    if (n <= 0 || p[0].revents == 0)
         return ETIMEDOUT;
     const int s = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (s < 0)
@@ -128,10 +148,10 @@ uint16_t HXR5SimSocket::LocalPort() const {
     return ntohs(address.sin_port);
 }
 
-int HXR5SimSocket::SendAll(const void* bytes, size_t count, const std::atomic<bool>& stop) {
+int HXR5SimSocket::SendAll(const void* bytes, size_t count, const HXR5SimCancel& stop) {
     size_t done = 0;
     while (done < count) {
-        if (stop.load())
+        if (stop.IsRaised())
             return EINTR;
         // Room is there most of the time: the wait only when the send would block.
         const ssize_t sent =
@@ -144,39 +164,27 @@ int HXR5SimSocket::SendAll(const void* bytes, size_t count, const std::atomic<bo
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return errno == EPIPE ? ECONNRESET : errno;
-        if (Wait(fd, POLLOUT, kSliceMs) < 0 && errno != EINTR)
+        if (WaitOrStop(fd, POLLOUT, stop) < 0)
             return errno;
     }
     return 0;
 }
 
-int HXR5SimSocket::ReceiveAll(void* bytes, size_t count, const std::atomic<bool>& stop) {
+int HXR5SimSocket::ReceiveAll(void* bytes, size_t count, const HXR5SimCancel& stop) {
     size_t done = 0;
     while (done < count) {
-        if (stop.load())
-            return EINTR;
-        const int n = Wait(fd, POLLIN, kSliceMs);
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            continue;
-        const ssize_t got = recv(fd, static_cast<uint8_t*>(bytes) + done, count - done, 0);
-        if (got == 0)
-            return ECONNRESET;
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            return errno;
-        }
-        done += static_cast<size_t>(got);
+        size_t got = 0;
+        if (const int error = ReceiveSome(static_cast<uint8_t*>(bytes) + done, count - done, got, stop))
+            return error;
+        done += got;
     }
     return 0;
 }
 
-int HXR5SimSocket::ReceiveSome(void* bytes, size_t most, size_t& got, const std::atomic<bool>& stop) {
+int HXR5SimSocket::ReceiveSome(void* bytes, size_t most, size_t& got, const HXR5SimCancel& stop) {
     got = 0;
     while (most > 0) {
-        if (stop.load())
+        if (stop.IsRaised())
             return EINTR;
         // What is there already needs no wait (a busy link seldom waits).
         const ssize_t received = recv(fd, bytes, most, MSG_DONTWAIT);
@@ -190,7 +198,7 @@ int HXR5SimSocket::ReceiveSome(void* bytes, size_t most, size_t& got, const std:
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return errno;
-        if (Wait(fd, POLLIN, kSliceMs) < 0 && errno != EINTR)
+        if (WaitOrStop(fd, POLLIN, stop) < 0)
             return errno;
     }
     return 0;

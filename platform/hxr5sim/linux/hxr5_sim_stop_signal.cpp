@@ -4,13 +4,17 @@
 
 namespace {
 
-std::atomic<bool> gRaised{false};
+HXR5SimCancel& Raised() {
+    static HXR5SimCancel stop;
+    return stop;
+}
 
-void Raise(int) { gRaised.store(true); }
+void Raise(int) { Raised().Raise(); }
 
 }  // namespace
 
 void HXR5SimStopSignal::Install() {
+    (void)Raised();  // made before a signal can need it
     struct sigaction action = {};
     action.sa_handler = Raise;
     sigemptyset(&action.sa_mask);
@@ -18,4 +22,4 @@ void HXR5SimStopSignal::Install() {
         sigaction(signal, &action, nullptr);
 }
 
-const std::atomic<bool>& HXR5SimStopSignal::Flag() { return gRaised; }
+const HXR5SimCancel& HXR5SimStopSignal::Stop() { return Raised(); }

@@ -144,6 +144,17 @@ bool TcpSocket::waitReadable(uint32_t timeoutMs, bool* failed) const {
     return n > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
+bool TcpSocket::waitReadableOr(int other) const {
+    pollfd p[2] = {{fd, POLLIN, 0}, {other, POLLIN, 0}};
+    for (;;) {
+        const int n = ::poll(p, 2, -1);
+        if (n > 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return false;
+    }
+}
+
 TcpSocket::Io TcpSocket::receive(void* buffer, size_t size, size_t& count) {
     count = 0;
     ssize_t n;
