@@ -320,7 +320,9 @@ if [[ -n ${BENCH_PERF:-} ]]; then
         [[ -e $data ]] || continue
         echo
         echo "Client daemon profile $(basename "$data" .data) (perf report --no-children --sort sym, top entries):"
-        perf report -i "$data" --no-children --sort sym --stdio -g none 2>/dev/null | grep -E "^ +[0-9]" | head -25
+        # head ends the report early: its broken pipe is no failure of the run.
+        perf report -i "$data" --no-children --sort sym --stdio -g none 2>/dev/null | grep -E "^ +[0-9]" | head -25 ||
+            true
     done
 fi
 if row mailbox; then
