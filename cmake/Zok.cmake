@@ -432,6 +432,36 @@ function(zok_discover_tests target label timeout serial)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
+# ZOK_UNITY_TESTS: the sources of each test executable compile in batches
+# of ZOK_UNITY_BATCH (a unity build: one compiler run per batch). A test
+# source is mostly GoogleTest's, GoogleMock's and the tested library's
+# headers, parsed again for each source; in batches they are parsed once for
+# several. The libraries themselves compile one source at a time. A test
+# source's file-local names (its anonymous namespace, its fixtures) must
+# therefore differ from those of the other test sources of its executable;
+# OFF compiles each alone, to find which source a failure comes from.
+option(ZOK_UNITY_TESTS "Compile each test executable's sources in batches" ON)
+set(ZOK_UNITY_BATCH 8 CACHE STRING "Test sources per batch of a unity test build")
+
+# zok_test_batches(<target>...): the unity build of those targets that exist.
+function(zok_test_batches)
+  if(NOT ZOK_UNITY_TESTS)
+    return()
+  endif()
+  foreach(t IN LISTS ARGN)
+    if(TARGET ${t})
+      set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                            UNITY_BUILD_BATCH_SIZE ${ZOK_UNITY_BATCH})
+      # A fixture in a source's anonymous namespace is that source's own, as
+      # it is without batches: g++ takes a source included into a batch for a
+      # header and would warn of it.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${t} PRIVATE -Wno-subobject-linkage)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # zok_tests(<name> DIRS <dir>... LINK <lib>...)
 # Builds <name> from the *_test.cpp files, <name>_root from the *_roottest.cpp
 # files and <name>_bench from the *_bench.cpp files of DIRS, and the fuzz
@@ -478,6 +508,7 @@ function(zok_tests name)
     target_link_libraries(${name}_bench PRIVATE ${Z_LINK} benchmark::benchmark benchmark::benchmark_main)
   endif()
   zok_test_debug_info(${name} ${name}_root ${name}_bench)
+  zok_test_batches(${name} ${name}_root ${name}_bench)
   zok_fuzz_targets(DIRS ${Z_DIRS} LINK ${Z_LINK})
 endfunction()
 
