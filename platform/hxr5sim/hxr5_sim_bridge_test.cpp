@@ -186,9 +186,16 @@ TEST_F(HXR5SimBridgeTest, AnIdleBridgeDoesNotWake) {
     // A second of quiet after the exchange has settled: a bridge that looked
     // at its stop or its sides in slices would wake dozens of times in it.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's runtime runs a thread of its own in the bridge that
+    // wakes about ten times a second.
+    constexpr uint64_t kRuntimeWakeUps = 20;
+#else
+    constexpr uint64_t kRuntimeWakeUps = 0;
+#endif
     const uint64_t before = WakeUps(pid);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_LE(WakeUps(pid) - before, 2u);
+    EXPECT_LE(WakeUps(pid) - before, 2u + kRuntimeWakeUps);
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
     const std::string rest = tool.Rest();
     EXPECT_NE(rest.find("\nexit 0\n"), std::string::npos) << rest;

@@ -10,7 +10,11 @@
 MBChannel::MBChannel(const QuillorSettings& settings, CardEntryPtr card) : ChannelIF(settings), card(std::move(card)) {}
 
 MBChannel::~MBChannel() {
-    // The receiver uses the mailbox and its hooks; it goes first.
+    // The receiver uses the mailbox and its hooks; it goes first. Its thread
+    // asks through transfer() whether the receiver stops: stopped (and
+    // joined) before the pointer to it is cleared.
+    if (receiver)
+        receiver->stop();
     receiver.reset();
     releaseCard();
 }

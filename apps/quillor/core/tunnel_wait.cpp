@@ -96,7 +96,7 @@ void TunnelWait::forWork(uint32_t timeoutMs) {
     for (size_t i = 0; i < also;) {
         TunnelManager* m = owners[i].first;
         Seen channel, tun;
-        for (; i < items.size() && owners[i].first == m; ++i) {
+        for (; i < also && owners[i].first == m; ++i) {
             if (items[i].descriptor >= 0 && owners[i].second != Part::ChannelSend)
                 (owners[i].second == Part::Tun ? tun : channel) = {true, items[i].readable};
         }
