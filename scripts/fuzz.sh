@@ -12,7 +12,10 @@
 # run; a failing input is saved in $FUZZ_BUILD_DIR/artifacts and named in the
 # output, and `build-fuzz/bin/foo_fuzz <that file>` replays it.
 # FUZZ_BUILD_DIR (default build-fuzz) moves the build folder, FUZZ_ARGS adds
-# libFuzzer options to every run.
+# libFuzzer options to every run, FUZZ_OPT (default -O1) is the build's
+# optimisation: -O0 builds in about half the time and runs inputs more
+# slowly, which pays for runs of a few seconds (scripts/test.sh uses it); a
+# change of it builds the folder anew.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
@@ -38,7 +41,8 @@ for t in "${targets[@]}"; do
 done
 
 start=$SECONDS
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DZOK_FUZZ=ON -DZOK_WARNINGS_AS_ERRORS=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DZOK_FUZZ=ON -DZOK_FUZZ_OPT="${FUZZ_OPT:--O1}" \
+  -DZOK_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 echo "fuzz: ${#targets[@]} targets built in $((SECONDS - start)) s"
 start=$SECONDS

@@ -94,10 +94,11 @@ if [[ "${CMAKE_ARGS:-}" != *ZOK_SANITIZE* ]]; then
 fi
 
 # Every fuzz target (*_fuzz.cpp) for a few seconds, in a clang build of its
-# own (scripts/fuzz.sh; FUZZ_SECONDS per target). Skipped, like the stage
+# own (scripts/fuzz.sh; FUZZ_SECONDS per target), built at -O0 (FUZZ_OPT):
+# for runs this short the build is most of the cost. Skipped, like the stage
 # above, when the main build is a sanitizer build.
 if [[ "${CMAKE_ARGS:-}" != *ZOK_SANITIZE* ]]; then
-  FUZZ_BUILD_DIR="$build-fuzz" stage "fuzzing" bash scripts/fuzz.sh "${FUZZ_SECONDS:-5}"
+  FUZZ_OPT="${FUZZ_OPT:--O0}" FUZZ_BUILD_DIR="$build-fuzz" stage "fuzzing" bash scripts/fuzz.sh "${FUZZ_SECONDS:-5}"
 fi
 
 echo "== test.sh: time per stage (wall, processor time of its processes):"
