@@ -108,6 +108,21 @@ void LogLimiter::flush() {
             summarise(kind, now);
 }
 
+int64_t LogLimiter::msUntilDue() const {
+    std::lock_guard<std::mutex> guard(lock);
+    int64_t due = -1;
+    const int64_t now = SteadyClock::nowNs();
+    for (const Kind& kind : kinds) {
+        if (kind.heldEvents == 0)
+            continue;
+        const int64_t left = std::max<int64_t>(kind.periodStartNs + kind.periodNs - now, 0);
+        const int64_t ms = (left + 999999) / 1000000;
+        if (due < 0 || ms < due)
+            due = ms;
+    }
+    return due;
+}
+
 uint64_t LogLimiter::heldEvents() const {
     std::lock_guard<std::mutex> guard(lock);
     return totalHeld;

@@ -44,6 +44,10 @@ public:
     bool allows(const std::string& kind, LogLevel level);
     // Writes the summaries that are due (a period over, something held back).
     void flush();
+    // Milliseconds until the next summary is due (0: one is due now); -1
+    // when nothing is held back. An owner that waits for its source can wait
+    // until then at most, so that its summary comes on time.
+    int64_t msUntilDue() const;
 
     // Events held back so far, of every kind.
     uint64_t heldEvents() const;

@@ -59,6 +59,25 @@ TEST(LogLimiter, ShowsTheFirstEventsOfAKindAndThenCountsTheRest) {
     EXPECT_NE(log.take().find("ping events 1000 first line"), std::string::npos);
 }
 
+// An owner that waits for its source learns how long until a summary is
+// due: nothing held back, no time; held back, at most the period; and once
+// the period is over, at once (and the flush then writes it).
+TEST(LogLimiter, SaysWhenTheNextSummaryIsDue) {
+    LogCapture log(LogLevel::Fatal);
+    LogLimiter limiter("[t] ", 1, 400);
+    EXPECT_EQ(limiter.msUntilDue(), -1);
+    event(limiter, "ping events", 0);
+    EXPECT_EQ(limiter.msUntilDue(), -1) << "an event shown holds nothing back";
+    event(limiter, "ping events", 1);
+    const int64_t due = limiter.msUntilDue();
+    EXPECT_GE(due, 0);
+    EXPECT_LE(due, 400);
+    ASSERT_TRUE(ZOKWaitUntil([&] { return limiter.msUntilDue() == 0; }));
+    limiter.flush();
+    EXPECT_NE(log.take().find("ping events: 1 more in the last "), std::string::npos);
+    EXPECT_EQ(limiter.msUntilDue(), -1);
+}
+
 // Lines the logger would not write at its threshold are not counted, and a
 // kind whose held-back events wrote nothing gets no summary.
 TEST(LogLimiter, CountsOnlyLinesTheLoggerWouldWrite) {

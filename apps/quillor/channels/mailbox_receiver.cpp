@@ -200,8 +200,15 @@ void MailboxReceiver::run() {
                 skips = skipRun;
             }
         }
-        const ZOKResult r = mailbox.recvBlock(at, static_cast<uint32_t>(need * kWordBytes),
-                                              inFrame ? mailbox.getTimeoutMs() : kWaitSliceMs);
+        // Waiting for a frame, no longer than until the count of the bad
+        // frames held back is due, so that it is written on time.
+        uint32_t waitMs = inFrame ? mailbox.getTimeoutMs() : kWaitSliceMs;
+        if (!inFrame) {
+            const int64_t due = badLog.msUntilDue();
+            if (due >= 0)
+                waitMs = static_cast<uint32_t>(std::clamp<int64_t>(due, 1, kWaitSliceMs));
+        }
+        const ZOKResult r = mailbox.recvBlock(at, static_cast<uint32_t>(need * kWordBytes), waitMs);
         if (r == Ok) {
             end += need;
             if (!inFrame) {

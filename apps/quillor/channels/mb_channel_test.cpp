@@ -16,6 +16,7 @@
 
 #include "chxr5_card.h"
 #include "log_capture_test_support.h"
+#include "log_limiter.h"
 #include "mailbox_test_support.h"
 #include "steady_clock.h"
 #include "tun_fake.h"
@@ -342,11 +343,11 @@ TEST_F(MBChannelTest, ABurstOfBadFramesGetsOneLineAndACount) {
     const std::string text = log.take();
     EXPECT_EQ(occurrencesOf(text, "packet does not fit"), 1u) << text;
     // The others are counted in one line once the second is over, by the
-    // receiver while it waits for frames.
+    // receiver while it waits for frames: its wait ends when the count is due.
     std::string later;
     EXPECT_TRUE(ZOKWaitUntil([&] {
         channel.connect();
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 * MailboxReceiver::kWaitSliceMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(LogLimiter::kPeriodMs + 500));
         channel.stop();
         later += log.take();
         return later.find(
