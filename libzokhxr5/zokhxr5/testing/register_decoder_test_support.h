@@ -16,6 +16,9 @@
 // The decoder of an ID, by address.
 inline const RegisterDecoder* Decoder(RegisterDecoderID id) { return &RegisterDecoderFor(id); }
 
+// No device: the decoders decode as for none in particular.
+constexpr HXR5DeviceID kNoDevice = DEVICE_ID_NOTFOUND;
+
 // A model ID no capability table lists.
 constexpr HXR5DeviceID kUnknownDevice = HXR5DeviceID(0x12345678);
 
