@@ -27,7 +27,7 @@ using HXR5SimBridgeTest = HXR5SimPortFixture;
 const HXR5SimCancel kNever;
 
 // 'mail' of the host side.
-uint32_t Mail(HXR5SimPortFixture& f, void* data, uint32_t count, uint32_t direction, uint32_t& status) {
+uint32_t BridgeMail(HXR5SimPortFixture& f, void* data, uint32_t count, uint32_t direction, uint32_t& status) {
     HXR5MailboxMessage m;
     const uint32_t error = HXR5SimTestMail(*f.port, f.handle, m, data, count, direction, kHXR5SimWaitBoundMs);
     status = m.fStatus;
@@ -39,22 +39,22 @@ void ExchangeFrames(HXR5SimPortFixture& f, HXR5SimSocket& peer) {
     const uint8_t toHost[9] = {6, 0, 5, 0, 'h', 'e', 'l', 'l', 'o'};
     ASSERT_EQ(peer.SendAll(toHost, sizeof(toHost), kNever), 0);
     uint32_t header = 0, status = 0;
-    ASSERT_EQ(Mail(f, &header, 4, HXR5MailboxMessage::kDirectionReceive, status), 0u);
+    ASSERT_EQ(BridgeMail(f, &header, 4, HXR5MailboxMessage::kDirectionReceive, status), 0u);
     ASSERT_EQ(status, HXR5MailboxMessage::kStatusDone);
     EXPECT_EQ(header, 0x00050006u);
     char payload[5] = {};
-    ASSERT_EQ(Mail(f, payload, 5, HXR5MailboxMessage::kDirectionReceive, status), 0u);
+    ASSERT_EQ(BridgeMail(f, payload, 5, HXR5MailboxMessage::kDirectionReceive, status), 0u);
     EXPECT_EQ(std::string(payload, 5), "hello");
 
     uint8_t fromHost[7] = {0, 0, 3, 0, 'a', 'b', 'c'};
-    ASSERT_EQ(Mail(f, fromHost, sizeof(fromHost), HXR5MailboxMessage::kDirectionSend, status), 0u);
+    ASSERT_EQ(BridgeMail(f, fromHost, sizeof(fromHost), HXR5MailboxMessage::kDirectionSend, status), 0u);
     ASSERT_EQ(status, HXR5MailboxMessage::kStatusDone);
     uint8_t got[7] = {};
     ASSERT_EQ(peer.ReceiveAll(got, sizeof(got), kNever), 0);
     EXPECT_EQ(std::memcmp(got, fromHost, sizeof(got)), 0);
     const uint8_t empty[4] = {5, 0, 0, 0};  // a frame without payload
     ASSERT_EQ(peer.SendAll(empty, 4, kNever), 0);
-    ASSERT_EQ(Mail(f, &header, 4, HXR5MailboxMessage::kDirectionReceive, status), 0u);
+    ASSERT_EQ(BridgeMail(f, &header, 4, HXR5MailboxMessage::kDirectionReceive, status), 0u);
     EXPECT_EQ(header, 5u);
 }
 
@@ -111,11 +111,12 @@ TEST_F(HXR5SimBridgeTest, CarriesRunsOfFramesWholeAndInOrder) {
     uint32_t status = 0;
     for (const std::vector<uint8_t>& f : frames) {
         std::vector<uint8_t> got((f.size() + 3) / 4 * 4);
-        ASSERT_EQ(Mail(*this, got.data(), 4, HXR5MailboxMessage::kDirectionReceive, status), 0u);
+        ASSERT_EQ(BridgeMail(*this, got.data(), 4, HXR5MailboxMessage::kDirectionReceive, status), 0u);
         ASSERT_EQ(status, HXR5MailboxMessage::kStatusDone);
         if (f.size() > 4) {
-            ASSERT_EQ(
-                Mail(*this, got.data() + 4, uint32_t(f.size() - 4), HXR5MailboxMessage::kDirectionReceive, status), 0u);
+            ASSERT_EQ(BridgeMail(*this, got.data() + 4, uint32_t(f.size() - 4), HXR5MailboxMessage::kDirectionReceive,
+                                 status),
+                      0u);
             ASSERT_EQ(status, HXR5MailboxMessage::kStatusDone);
         }
         got.resize(f.size());
@@ -133,7 +134,8 @@ TEST_F(HXR5SimBridgeTest, CarriesRunsOfFramesWholeAndInOrder) {
             block.insert(block.end(), frames[j].begin(), frames[j].end());
             block.resize((block.size() + 3) / 4 * 4, 0);
         }
-        ASSERT_EQ(Mail(*this, block.data(), uint32_t(block.size()), HXR5MailboxMessage::kDirectionSend, status), 0u);
+        ASSERT_EQ(BridgeMail(*this, block.data(), uint32_t(block.size()), HXR5MailboxMessage::kDirectionSend, status),
+                  0u);
         ASSERT_EQ(status, HXR5MailboxMessage::kStatusDone);
     }
     std::vector<uint8_t> back(stream.size());

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr uint32_t kRead = 1;          // card to host
-constexpr uint32_t kWrite = 2;         // host to card
-constexpr uint64_t kFrame = 0x800000;  // the frame size at geometry and format 0
+constexpr uint32_t kToHost = 1;             // card to host
+constexpr uint32_t kToCard = 2;             // host to card
+constexpr uint64_t kFrameBytes = 0x800000;  // the frame size at geometry and format 0
 
 using HXR5SimDmaTest = HXR5SimPortFixture;
 
@@ -30,26 +30,19 @@ std::vector<uint8_t> Dma(uint32_t flags, uint32_t engine, const void* host, uint
     return record;
 }
 
-std::vector<uint8_t> Pattern(size_t count, uint8_t seed) {
-    std::vector<uint8_t> bytes(count);
-    for (size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<uint8_t>(seed + i * 7);
-    return bytes;
-}
-
 TEST_F(HXR5SimDmaTest, WriteThenReadAFrameRegion) {
-    const std::vector<uint8_t> out = Pattern(4096, 3);
-    std::vector<uint8_t> write = Dma(kWrite, 1, out.data(), 2, 0x100, 4096);
+    const std::vector<uint8_t> out = HXR5SimTestPattern(4096, 3);
+    std::vector<uint8_t> write = Dma(kToCard, 1, out.data(), 2, 0x100, 4096);
     ASSERT_EQ(Send(5, write), 0u);
-    EXPECT_EQ(std::memcmp(card->FrameMemory() + 2 * kFrame + 0x100, out.data(), 4096), 0);
+    EXPECT_EQ(std::memcmp(card->FrameMemory() + 2 * kFrameBytes + 0x100, out.data(), 4096), 0);
     std::vector<uint8_t> back(4096, 0);
-    std::vector<uint8_t> read = Dma(kRead, 1, back.data(), 2, 0x100, 4096);
+    std::vector<uint8_t> read = Dma(kToHost, 1, back.data(), 2, 0x100, 4096);
     ASSERT_EQ(Send(5, read), 0u);
     EXPECT_EQ(back, out);
 }
 
 TEST_F(HXR5SimDmaTest, TransfersPastFrameMemoryAreRefused) {
-    const std::vector<uint8_t> out = Pattern(64, 1);
+    const std::vector<uint8_t> out = HXR5SimTestPattern(64, 1);
     struct Row {
         const char* what;
         uint32_t frame, offset, count;
@@ -57,17 +50,17 @@ TEST_F(HXR5SimDmaTest, TransfersPastFrameMemoryAreRefused) {
     // 32 MiB of frame memory: frames 0 to 3 of 8 MiB.
     const Row rows[] = {
         {"frame 4", 4, 0, 64},
-        {"last bytes and one more", 3, uint32_t(kFrame - 63), 64},
+        {"last bytes and one more", 3, uint32_t(kFrameBytes - 63), 64},
         {"offset beyond the frame memory", 0, 0xFFFFFFF0, 64},
         {"frame number that wraps 32 bits", 0x20000000, 0, 64},
     };
     for (const Row& row : rows) {
-        std::vector<uint8_t> record = Dma(kWrite, 1, out.data(), row.frame, row.offset, row.count);
+        std::vector<uint8_t> record = Dma(kToCard, 1, out.data(), row.frame, row.offset, row.count);
         EXPECT_EQ(Send(5, record), uint32_t(ERANGE)) << row.what;
     }
-    std::vector<uint8_t> last = Dma(kWrite, 1, out.data(), 3, uint32_t(kFrame - 64), 64);
+    std::vector<uint8_t> last = Dma(kToCard, 1, out.data(), 3, uint32_t(kFrameBytes - 64), 64);
     EXPECT_EQ(Send(5, last), 0u) << "the last 64 bytes";
-    std::vector<uint8_t> bad = Dma(kWrite, 1, reinterpret_cast<void*>(uintptr_t(8)), 0, 0, 64);
+    std::vector<uint8_t> bad = Dma(kToCard, 1, reinterpret_cast<void*>(uintptr_t(8)), 0, 0, 64);
     EXPECT_EQ(Send(5, bad), uint32_t(EFAULT));
 }
 
@@ -75,7 +68,7 @@ TEST_F(HXR5SimDmaTest, TransfersPastFrameMemoryAreRefused) {
 // transfers) move frame data, plain or segmented; any other engine number is
 // refused and moves nothing.
 TEST_F(HXR5SimDmaTest, TransfersNameAnEngineTheCardHas) {
-    const std::vector<uint8_t> out = Pattern(64, 5);
+    const std::vector<uint8_t> out = HXR5SimTestPattern(64, 5);
     struct Row {
         uint32_t engine;
         uint32_t error;
@@ -85,9 +78,9 @@ TEST_F(HXR5SimDmaTest, TransfersNameAnEngineTheCardHas) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.engine);
         std::memset(card->FrameMemory(), 0, 64);
-        std::vector<uint8_t> plain = Dma(kWrite, row.engine, out.data(), 0, 0, 64);
+        std::vector<uint8_t> plain = Dma(kToCard, row.engine, out.data(), 0, 0, 64);
         EXPECT_EQ(Send(5, plain), row.error);
-        std::vector<uint8_t> segmented = HXR5SimTestRecord(13, kWrite, 88);
+        std::vector<uint8_t> segmented = HXR5SimTestRecord(13, kToCard, 88);
         HXR5SimTestPut32(segmented, 24, row.engine);
         HXR5SimTestPut64(segmented, 32, reinterpret_cast<uint64_t>(out.data()));
         HXR5SimTestPut32(segmented, 44, 32);  // bytes of each segment
@@ -100,8 +93,8 @@ TEST_F(HXR5SimDmaTest, TransfersNameAnEngineTheCardHas) {
 }
 
 TEST_F(HXR5SimDmaTest, SegmentedTransferKeepsBothPitches) {
-    const std::vector<uint8_t> host = Pattern(4 * 32, 9);
-    std::vector<uint8_t> record = HXR5SimTestRecord(13, kWrite, 88);
+    const std::vector<uint8_t> host = HXR5SimTestPattern(4 * 32, 9);
+    std::vector<uint8_t> record = HXR5SimTestRecord(13, kToCard, 88);
     HXR5SimTestPut32(record, 24, 2);
     HXR5SimTestPut64(record, 32, reinterpret_cast<uint64_t>(host.data()));
     HXR5SimTestPut32(record, 40, 1);     // frame
@@ -111,7 +104,7 @@ TEST_F(HXR5SimDmaTest, SegmentedTransferKeepsBothPitches) {
     HXR5SimTestPut32(record, 76, 32);    // host pitch
     HXR5SimTestPut32(record, 80, 64);    // card pitch
     ASSERT_EQ(Send(13, record), 0u);
-    const uint8_t* memory = card->FrameMemory() + kFrame + 0x40;
+    const uint8_t* memory = card->FrameMemory() + kFrameBytes + 0x40;
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(std::memcmp(memory + 64 * i, host.data() + 32 * i, 16), 0) << "segment " << i;
         EXPECT_EQ(memory[64 * i + 16], 0) << "only the segment's bytes";
@@ -128,13 +121,13 @@ TEST_F(HXR5SimDmaTest, SegmentedTransferKeepsBothPitches) {
 
 TEST_F(HXR5SimDmaTest, EngineZeroLocksAndUnlocksHostBuffers) {
     std::vector<uint8_t> buffer(10000);
-    std::vector<uint8_t> lock = Dma(kRead, 0, buffer.data(), 0, 0, 10000);
+    std::vector<uint8_t> lock = Dma(kToHost, 0, buffer.data(), 0, 0, 10000);
     lock[72] = 0;
     ASSERT_EQ(Send(5, lock), 0u);
     EXPECT_EQ(HXR5SimTestGet32(lock, 48), 3u) << "pages locked";
-    std::vector<uint8_t> unlock = Dma(kWrite, 0, buffer.data(), 0, 0, 0);
+    std::vector<uint8_t> unlock = Dma(kToCard, 0, buffer.data(), 0, 0, 0);
     ASSERT_EQ(Send(5, unlock), 0u);
-    std::vector<uint8_t> again = Dma(kWrite, 0, buffer.data(), 0, 0, 0);
+    std::vector<uint8_t> again = Dma(kToCard, 0, buffer.data(), 0, 0, 0);
     EXPECT_EQ(Send(5, again), uint32_t(EINVAL)) << "not locked any more";
 }
 
@@ -146,15 +139,15 @@ std::vector<uint8_t> Map(uint32_t flags, uint32_t area, uint64_t address = 0) {
 }
 
 TEST_F(HXR5SimDmaTest, MappedAreasShowFrameMemoryAndRegisters) {
-    const std::vector<uint8_t> out = Pattern(256, 5);
-    std::vector<uint8_t> write = Dma(kWrite, 1, out.data(), 1, 0, 256);
+    const std::vector<uint8_t> out = HXR5SimTestPattern(256, 5);
+    std::vector<uint8_t> write = Dma(kToCard, 1, out.data(), 1, 0, 256);
     ASSERT_EQ(Send(5, write), 0u);
     std::vector<uint8_t> frames = Map(1, 0);
     ASSERT_EQ(Send(2, frames), 0u);
     const uint64_t address = HXR5SimTestGet64(frames, 24);
     ASSERT_NE(address, 0u);
     EXPECT_EQ(HXR5SimTestGet32(frames, 32), 32u << 20);
-    EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(address) + kFrame, out.data(), 256), 0);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(address) + kFrameBytes, out.data(), 256), 0);
 
     ASSERT_EQ(card->WriteRegister(200, 0x600DF00D), 0u);
     std::vector<uint8_t> window = Map(1, 1);
@@ -208,14 +201,14 @@ TEST_F(HXR5SimDmaTest, PeerToPeerCopiesIntoTheTargetCard) {
     ASSERT_EQ(port->IoControl(target, HXR5SimDriver::CodeOf(19), prepare.data(), 80, reply.data(), 80, returned), 0u);
     EXPECT_EQ(returned, 80u);
     EXPECT_EQ(HXR5SimTestGet64(reply, 56), targetCard->Uid());
-    EXPECT_EQ(HXR5SimTestGet64(reply, 64), 3 * kFrame + 0x1000);
+    EXPECT_EQ(HXR5SimTestGet64(reply, 64), 3 * kFrameBytes + 0x1000);
 
-    const std::vector<uint8_t> source = Pattern(512, 11);
+    const std::vector<uint8_t> source = HXR5SimTestPattern(512, 11);
     std::memcpy(card->FrameMemory() + 0x200, source.data(), 512);
     std::vector<uint8_t> transfer = PeerToPeer(2, 0, 0x200, 512);
     std::memcpy(transfer.data() + 56, reply.data() + 56, 24);
     ASSERT_EQ(Send(19, transfer), 0u);
-    EXPECT_EQ(std::memcmp(targetCard->FrameMemory() + 3 * kFrame + 0x1000, source.data(), 512), 0);
+    EXPECT_EQ(std::memcmp(targetCard->FrameMemory() + 3 * kFrameBytes + 0x1000, source.data(), 512), 0);
 
     std::vector<uint8_t> tooLarge = PeerToPeer(2, 0, 0x200, 513);
     std::memcpy(tooLarge.data() + 56, reply.data() + 56, 24);

@@ -13,14 +13,8 @@
 
 namespace {
 
-constexpr uint32_t kRead = 1;
-constexpr uint32_t kWrite = 2;
-constexpr uint32_t kAll = 0xFFFFFFFF;
-// The mailbox block at the default base 0x400000: register numbers base / 4 + 0, 2, 4, 11.
-constexpr uint32_t kWrData = 0x100000;
-constexpr uint32_t kRdData = 0x100002;
-constexpr uint32_t kStatus = 0x100004;
-constexpr uint32_t kControl = 0x10000B;
+constexpr uint32_t kRegRead = 1;
+constexpr uint32_t kRegWrite = 2;
 
 using HXR5SimDriverTest = HXR5SimPortFixture;
 
@@ -35,26 +29,26 @@ TEST_F(HXR5SimDriverTest, RegisterRecordsReadAndWriteUnderMaskAndShift) {
         uint32_t stored;      // the register afterwards
     };
     const Row rows[] = {
-        {"whole write", kWrite, 200, 0x12345678, kAll, 0, 0, 0x12345678, 0x12345678},
-        {"masked read", kRead, 200, 0, 0x0000FF00, 8, 0, 0x56, 0x12345678},
-        {"write under a mask", kWrite, 200, 0xA, 0x000000F0, 4, 0, 0xA, 0x123456A8},
-        {"value bits outside the mask", kWrite, 200, 0xFFFF, 0x0000FF00, 8, 0, 0xFFFF, 0x1234FFA8},
-        {"shift 32 read", kRead, 200, 0, kAll, 32, EINVAL, 0, 0x1234FFA8},
-        {"shift 32 write", kWrite, 200, 0, kAll, 32, EINVAL, 0, 0x1234FFA8},
-        {"board ID", kRead, 50, 0, kAll, 0, 0, 0x11001400, 0x11001400},
-        {"read-only board ID", kWrite, 50, 0, kAll, 0, 0, 0, 0x11001400},
-        {"driver version 18.0.0.29", kRead, 10000, 0, kAll, 0, 0, 0x0480001D, 0x0480001D},
-        {"serial word 54", kRead, 54, 0, kAll, 0, 0, 0x32315851, 0x32315851},  // "QX12"
-        {"serial word 55", kRead, 55, 0, kAll, 0, 0, 0x36353433, 0x36353433},  // "3456"
-        {"serial word 56", kRead, 56, 0, kAll, 0, 0, 0, 0},
-        {"ready register of the device", kRead, 83, 0, kAll, 0, 0, 1, 1},
-        {"register above 0x40000", kWrite, 0x40021, 7, kAll, 0, 0, 7, 7},
-        {"its read", kRead, 0x40021, 0, 0x6, 1, 0, 3, 7},
+        {"whole write", kRegWrite, 200, 0x12345678, kAllBits, 0, 0, 0x12345678, 0x12345678},
+        {"masked read", kRegRead, 200, 0, 0x0000FF00, 8, 0, 0x56, 0x12345678},
+        {"write under a mask", kRegWrite, 200, 0xA, 0x000000F0, 4, 0, 0xA, 0x123456A8},
+        {"value bits outside the mask", kRegWrite, 200, 0xFFFF, 0x0000FF00, 8, 0, 0xFFFF, 0x1234FFA8},
+        {"shift 32 read", kRegRead, 200, 0, kAllBits, 32, EINVAL, 0, 0x1234FFA8},
+        {"shift 32 write", kRegWrite, 200, 0, kAllBits, 32, EINVAL, 0, 0x1234FFA8},
+        {"board ID", kRegRead, 50, 0, kAllBits, 0, 0, 0x11001400, 0x11001400},
+        {"read-only board ID", kRegWrite, 50, 0, kAllBits, 0, 0, 0, 0x11001400},
+        {"driver version 18.0.0.29", kRegRead, 10000, 0, kAllBits, 0, 0, 0x0480001D, 0x0480001D},
+        {"serial word 54", kRegRead, 54, 0, kAllBits, 0, 0, 0x32315851, 0x32315851},  // "QX12"
+        {"serial word 55", kRegRead, 55, 0, kAllBits, 0, 0, 0x36353433, 0x36353433},  // "3456"
+        {"serial word 56", kRegRead, 56, 0, kAllBits, 0, 0, 0, 0},
+        {"ready register of the device", kRegRead, 83, 0, kAllBits, 0, 0, 1, 1},
+        {"register above 0x40000", kRegWrite, 0x40021, 7, kAllBits, 0, 0, 7, 7},
+        {"its read", kRegRead, 0x40021, 0, 0x6, 1, 0, 3, 7},
     };
     for (const Row& row : rows) {
         std::vector<uint8_t> record = HXR5SimTestRegister(row.flags, row.number, row.value, row.mask, row.shift);
         EXPECT_EQ(Send(0, record), row.error) << row.what;
-        if (row.error == 0 && row.flags == kRead) {
+        if (row.error == 0 && row.flags == kRegRead) {
             EXPECT_EQ(HXR5SimTestGet32(record, 28), row.replyValue) << row.what;
         }
         if (row.error == 0) {
@@ -73,7 +67,7 @@ TEST_F(HXR5SimDriverTest, MalformedRecordsFailWithoutEffect) {
         uint32_t outSize;
         uint32_t error;
     };
-    auto write = [] { return HXR5SimTestRegister(kWrite, 200, 0xDEAD); };
+    auto write = [] { return HXR5SimTestRegister(kRegWrite, 200, 0xDEAD); };
     std::vector<uint8_t> shortRecord = write();
     shortRecord.resize(39);
     std::vector<uint8_t> badGuid = write();
@@ -84,7 +78,7 @@ TEST_F(HXR5SimDriverTest, MalformedRecordsFailWithoutEffect) {
     HXR5SimTestPut32(noFlags, 20, 0);
     std::vector<uint8_t> bothFlags = write();
     HXR5SimTestPut32(bothFlags, 20, 3);
-    std::vector<uint8_t> controlRead = HXR5SimTestRecord(6, kRead, 56);  // AutoCirculate control is a set
+    std::vector<uint8_t> controlRead = HXR5SimTestRecord(6, kRegRead, 56);  // AutoCirculate control is a set
     const Row rows[] = {
         {"39-byte register record", 0x221800, shortRecord, 40, EINVAL},
         {"reply of 44 bytes", 0x221800, write(), 44, EINVAL},
@@ -118,13 +112,13 @@ TEST_F(HXR5SimDriverTest, MalformedRecordsFailWithoutEffect) {
 TEST_F(HXR5SimDriverTest, MailboxRegistersMoveWordsAndShowTheFifoState) {
     HXR5SimFarSide far(card);
     auto status = [&] {
-        std::vector<uint8_t> record = HXR5SimTestRegister(kRead, kStatus);
+        std::vector<uint8_t> record = HXR5SimTestRegister(kRegRead, kMailboxStatus);
         EXPECT_EQ(Send(0, record), 0u);
         return HXR5SimTestGet32(record, 28);
     };
     EXPECT_EQ(status(), 1u) << "receive FIFO empty, send FIFO not full";
     for (uint32_t word : {0x11111111u, 0x22222222u}) {
-        std::vector<uint8_t> record = HXR5SimTestRegister(kWrite, kWrData, word);
+        std::vector<uint8_t> record = HXR5SimTestRegister(kRegWrite, kMailboxWrData, word);
         EXPECT_EQ(Send(0, record), 0u);
     }
     uint32_t words[2] = {};
@@ -136,11 +130,11 @@ TEST_F(HXR5SimDriverTest, MailboxRegistersMoveWordsAndShowTheFifoState) {
     ASSERT_EQ(far.Push(toHost, 2, 1000), 0u);
     EXPECT_EQ(status(), 0u);
     for (uint32_t expected : {0xA1u, 0xB2u}) {
-        std::vector<uint8_t> record = HXR5SimTestRegister(kRead, kRdData);
+        std::vector<uint8_t> record = HXR5SimTestRegister(kRegRead, kMailboxRdData);
         EXPECT_EQ(Send(0, record), 0u);
         EXPECT_EQ(HXR5SimTestGet32(record, 28), expected);
     }
-    std::vector<uint8_t> empty = HXR5SimTestRegister(kRead, kRdData);
+    std::vector<uint8_t> empty = HXR5SimTestRegister(kRegRead, kMailboxRdData);
     EXPECT_EQ(Send(0, empty), uint32_t(ENODATA)) << "an empty receive FIFO has no word to give";
 
     // Control: 1 clears the send FIFO, 2 the receive FIFO, 3 both.
@@ -149,15 +143,15 @@ TEST_F(HXR5SimDriverTest, MailboxRegistersMoveWordsAndShowTheFifoState) {
         uint32_t sendLeft, receiveLeft;
     };
     for (const Clear& c : {Clear{1, 0, 1}, Clear{2, 1, 0}, Clear{3, 0, 0}}) {
-        std::vector<uint8_t> put = HXR5SimTestRegister(kWrite, kWrData, 5);
+        std::vector<uint8_t> put = HXR5SimTestRegister(kRegWrite, kMailboxWrData, 5);
         ASSERT_EQ(Send(0, put), 0u);
         const uint32_t one = 6;
         ASSERT_EQ(far.Push(&one, 1, 1000), 0u);
-        std::vector<uint8_t> control = HXR5SimTestRegister(kWrite, kControl, c.control);
+        std::vector<uint8_t> control = HXR5SimTestRegister(kRegWrite, kMailboxControl, c.control);
         EXPECT_EQ(Send(0, control), 0u);
         EXPECT_EQ(card->FifoCount(true), c.sendLeft) << "control " << c.control;
         EXPECT_EQ(card->FifoCount(false), c.receiveLeft) << "control " << c.control;
-        card->WriteRegister(kControl, 3);
+        card->WriteRegister(kMailboxControl, 3);
     }
 }
 
@@ -165,11 +159,11 @@ using HXR5SimSmallFifoTest = HXR5SimSmallFifoFixture;
 
 TEST_F(HXR5SimSmallFifoTest, FullSendFifoShowsInStatusAndRefusesAWord) {
     for (uint32_t i = 0; i < 4; ++i)
-        ASSERT_EQ(card->WriteRegister(kWrData, i), 0u);
+        ASSERT_EQ(card->WriteRegister(kMailboxWrData, i), 0u);
     uint32_t status = 0;
-    ASSERT_EQ(card->ReadRegister(kStatus, status), 0u);
+    ASSERT_EQ(card->ReadRegister(kMailboxStatus, status), 0u);
     EXPECT_EQ(status, 3u) << "receive empty and send full";
-    std::vector<uint8_t> record = HXR5SimTestRegister(kWrite, kWrData, 9);
+    std::vector<uint8_t> record = HXR5SimTestRegister(kRegWrite, kMailboxWrData, 9);
     EXPECT_EQ(Send(0, record), uint32_t(ENOSPC));
     EXPECT_EQ(card->FifoCount(true), 4u);
 }
@@ -177,7 +171,7 @@ TEST_F(HXR5SimSmallFifoTest, FullSendFifoShowsInStatusAndRefusesAWord) {
 // Bitfile information, kind 17: the profile's record at +24 (1108 bytes),
 // and a set replaces it.
 TEST_F(HXR5SimDriverTest, BitFileInformationRecordGetAndSet) {
-    std::vector<uint8_t> get = HXR5SimTestRecord(17, kRead, 1136);
+    std::vector<uint8_t> get = HXR5SimTestRecord(17, kRegRead, 1136);
     ASSERT_EQ(Send(17, get), 0u);
     EXPECT_EQ(HXR5SimTestGet32(get, 24 + 8), 1108u) << "structure size";
     EXPECT_STREQ(reinterpret_cast<const char*>(get.data() + 24 + 16), "2023/05/01");
@@ -185,18 +179,18 @@ TEST_F(HXR5SimDriverTest, BitFileInformationRecordGetAndSet) {
     EXPECT_STREQ(reinterpret_cast<const char*>(get.data() + 24 + 48), "hxr5sim_TibuIP25G.bit");
     EXPECT_EQ(HXR5SimTestGet32(get, 24 + 148), 93u) << "bitfile type of 0x11001400";
 
-    std::vector<uint8_t> set = HXR5SimTestRecord(17, kWrite, 1136);
+    std::vector<uint8_t> set = HXR5SimTestRecord(17, kRegWrite, 1136);
     std::memcpy(set.data() + 24 + 48, "other.bit", 10);
     ASSERT_EQ(Send(17, set), 0u);
-    std::vector<uint8_t> again = HXR5SimTestRecord(17, kRead, 1136);
+    std::vector<uint8_t> again = HXR5SimTestRecord(17, kRegRead, 1136);
     ASSERT_EQ(Send(17, again), 0u);
     EXPECT_STREQ(reinterpret_cast<const char*>(again.data() + 24 + 48), "other.bit");
 }
 
 TEST_F(HXR5SimDriverTest, TraceKeepsEveryRequestWithItsResult) {
-    std::vector<uint8_t> good = HXR5SimTestRegister(kRead, 50);
+    std::vector<uint8_t> good = HXR5SimTestRegister(kRegRead, 50);
     ASSERT_EQ(Send(0, good), 0u);
-    std::vector<uint8_t> bad = HXR5SimTestRegister(kRead, 50, 0, kAll, 40);
+    std::vector<uint8_t> bad = HXR5SimTestRegister(kRegRead, 50, 0, kAllBits, 40);
     ASSERT_EQ(Send(0, bad), uint32_t(EINVAL));
     HXR5SimCard::Guard guard(*card);
     const HXR5SimCardShared& s = card->Shared();
@@ -212,7 +206,7 @@ TEST_F(HXR5SimDriverTest, TraceKeepsEveryRequestWithItsResult) {
 }
 
 TEST_F(HXR5SimDriverTest, TraceKeepsTheRequestWhenTheReplyLandsOnIt) {
-    std::vector<uint8_t> record = HXR5SimTestRegister(kRead, 50);
+    std::vector<uint8_t> record = HXR5SimTestRegister(kRegRead, 50);
     uint32_t returned = 0;
     ASSERT_EQ(port->IoControl(handle, HXR5SimDriver::CodeOf(0), record.data(), 40, record.data(), 40, returned), 0u);
     EXPECT_EQ(HXR5SimTestGet32(record, 28), Register(50)) << "the reply in place";
@@ -228,27 +222,27 @@ TEST_F(HXR5SimDriverTest, TraceKeepsTheRequestWhenTheReplyLandsOnIt) {
 TEST_F(HXR5SimDriverTest, FaultsFailTheirTargetThenRunOut) {
     ASSERT_EQ(card->AddFault(kHXR5SimFaultRegister, 300, EIO, 1), 0u);
     ASSERT_EQ(card->AddFault(kHXR5SimFaultControlCode, 0x221844, ENXIO, 0), 0u);
-    std::vector<uint8_t> first = HXR5SimTestRegister(kWrite, 300, 1);
+    std::vector<uint8_t> first = HXR5SimTestRegister(kRegWrite, 300, 1);
     EXPECT_EQ(Send(0, first), uint32_t(EIO));
-    std::vector<uint8_t> second = HXR5SimTestRegister(kWrite, 300, 2);
+    std::vector<uint8_t> second = HXR5SimTestRegister(kRegWrite, 300, 2);
     EXPECT_EQ(Send(0, second), 0u) << "a counted fault is used up";
     EXPECT_EQ(Register(300), 2u);
     for (int i = 0; i < 2; ++i) {
-        std::vector<uint8_t> info = HXR5SimTestRecord(17, kRead, 1136);
+        std::vector<uint8_t> info = HXR5SimTestRecord(17, kRegRead, 1136);
         EXPECT_EQ(Send(17, info), uint32_t(ENXIO)) << "a fault without count stays";
     }
     card->ClearFaults();
-    std::vector<uint8_t> info = HXR5SimTestRecord(17, kRead, 1136);
+    std::vector<uint8_t> info = HXR5SimTestRecord(17, kRegRead, 1136);
     EXPECT_EQ(Send(17, info), 0u);
 }
 
 TEST_F(HXR5SimDriverTest, AWriteFaultLeavesReadsAlone) {
-    std::vector<uint8_t> first = HXR5SimTestRegister(kWrite, 301, 5);
+    std::vector<uint8_t> first = HXR5SimTestRegister(kRegWrite, 301, 5);
     ASSERT_EQ(Send(0, first), 0u);
     ASSERT_EQ(card->AddFault(kHXR5SimFaultRegisterWrite, 301, EIO, 0), 0u);
-    std::vector<uint8_t> write = HXR5SimTestRegister(kWrite, 301, 6);
+    std::vector<uint8_t> write = HXR5SimTestRegister(kRegWrite, 301, 6);
     EXPECT_EQ(Send(0, write), uint32_t(EIO));
-    std::vector<uint8_t> read = HXR5SimTestRegister(kRead, 301, 0);
+    std::vector<uint8_t> read = HXR5SimTestRegister(kRegRead, 301, 0);
     EXPECT_EQ(Send(0, read), 0u);
     uint32_t value = 0;
     std::memcpy(&value, read.data() + 28, 4);

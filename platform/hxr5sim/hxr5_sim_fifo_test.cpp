@@ -26,10 +26,6 @@
 
 namespace {
 
-// The mailbox block at the default base 0x400000.
-constexpr uint32_t kStatus = 0x100004;
-constexpr uint32_t kControl = 0x10000B;
-
 std::vector<uint32_t> Counting(uint32_t first, uint32_t count) {
     std::vector<uint32_t> words(count);
     for (uint32_t i = 0; i < count; ++i)
@@ -66,14 +62,15 @@ TEST_F(HXR5SimFifoTest, ABlockIsCopiedWithoutTheCardsLock) {
                                  [&](const HXR5SimFifo::Runs& runs) {
                                      for (uint32_t i = 0; i < runs.firstCount; ++i)
                                          runs.first[i] = 10 + i;
-                                     return card->ReadRegister(kStatus, duringPut);
+                                     return card->ReadRegister(kMailboxStatus, duringPut);
                                  }),
               0u);
     EXPECT_EQ(duringPut, 3u) << "receive empty, send busy";
     ASSERT_EQ(Put(false, 20, 2), 0u);
-    ASSERT_EQ(card->TakeWordsInto(false, 2, 1000000000,
-                                  [&](const HXR5SimFifo::Runs&) { return card->ReadRegister(kStatus, duringTake); }),
-              0u);
+    ASSERT_EQ(
+        card->TakeWordsInto(false, 2, 1000000000,
+                            [&](const HXR5SimFifo::Runs&) { return card->ReadRegister(kMailboxStatus, duringTake); }),
+        0u);
     EXPECT_EQ(duringTake, 1u) << "receive busy, send not full";
     EXPECT_EQ(Take(true, 3), Counting(10, 3));
 
@@ -108,7 +105,7 @@ TEST_F(HXR5SimFifoTest, AClearInTheMiddleOfATakeKeepsTheTakenAndTheNewWordsWhole
                                   // The host clears its receive FIFO and the far side
                                   // fills it again: the new words may not land on the
                                   // ones still being copied (the ring holds 4).
-                                  EXPECT_EQ(card->WriteRegister(kControl, 2), 0u);
+                                  EXPECT_EQ(card->WriteRegister(kMailboxControl, 2), 0u);
                                   const uint32_t fresh = 200;
                                   EXPECT_EQ(far.Push(&fresh, 1, 100), 0u);
                                   const std::vector<uint32_t> more = Counting(300, 2);

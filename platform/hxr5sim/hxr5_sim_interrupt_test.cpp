@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kOutput1 = 0;        // eOutput1
+constexpr uint32_t kOutput1Kind = 0;    // eOutput1
 constexpr uint32_t kAudio = 4;          // eAudio
 constexpr uint32_t kInput8 = 32;        // eInput8
 constexpr uint32_t kCountRequest = 12;  // eGetIntCount
@@ -54,19 +54,19 @@ public:
 // flips the kind's field-ID bit (output 1: register 21 bit 23).
 TEST_F(HXR5SimInterruptTest, InterruptFromAnotherProcessSignalsTheSubscribedEvent) {
     const HXR5DevicePort::Event event = NewEvent();
-    ASSERT_EQ(Subscription(1, event, kOutput1), 0u);
-    EXPECT_EQ(Count(kOutput1), 0u);
+    ASSERT_EQ(Subscription(1, event, kOutput1Kind), 0u);
+    EXPECT_EQ(Count(kOutput1Kind), 0u);
     ASSERT_EQ(HXR5SimRunTool(bus.name, "fire 0 eOutput1").exitCode, 0);
     EXPECT_EQ(port->WaitEvent(event, kHXR5SimWaitBoundMs), WaitResult::Signalled);
-    EXPECT_EQ(Count(kOutput1), 1u);
+    EXPECT_EQ(Count(kOutput1Kind), 1u);
     EXPECT_EQ(Register(21) >> 23 & 1, 1u);
-    ASSERT_TRUE(Fire(kOutput1));
+    ASSERT_TRUE(Fire(kOutput1Kind));
     EXPECT_EQ(port->WaitEvent(event, kHXR5SimWaitBoundMs), WaitResult::Signalled);
     EXPECT_EQ(Register(21) >> 23 & 1, 0u);
     // Input 8: register 265 bit 11.
     ASSERT_TRUE(Fire(kInput8));
     EXPECT_EQ(Register(265) >> 11 & 1, 1u);
-    EXPECT_EQ(Subscription(2, event, kOutput1), 0u);
+    EXPECT_EQ(Subscription(2, event, kOutput1Kind), 0u);
     port->CloseEvent(event);
 }
 
@@ -87,16 +87,16 @@ TEST_F(HXR5SimInterruptTest, DisabledKindIsNotDelivered) {
 TEST_F(HXR5SimInterruptTest, UnsubscribedEventStaysQuiet) {
     const HXR5DevicePort::Event first = NewEvent();
     const HXR5DevicePort::Event second = NewEvent();
-    ASSERT_EQ(Subscription(1, first, kOutput1), 0u);
-    EXPECT_EQ(Subscription(1, first, kOutput1), uint32_t(EEXIST));
-    ASSERT_EQ(Subscription(2, first, kOutput1), 0u);
-    EXPECT_EQ(Subscription(2, first, kOutput1), uint32_t(EINVAL)) << "not subscribed";
-    ASSERT_EQ(Subscription(1, second, kOutput1), 0u);
-    ASSERT_TRUE(Fire(kOutput1));
+    ASSERT_EQ(Subscription(1, first, kOutput1Kind), 0u);
+    EXPECT_EQ(Subscription(1, first, kOutput1Kind), uint32_t(EEXIST));
+    ASSERT_EQ(Subscription(2, first, kOutput1Kind), 0u);
+    EXPECT_EQ(Subscription(2, first, kOutput1Kind), uint32_t(EINVAL)) << "not subscribed";
+    ASSERT_EQ(Subscription(1, second, kOutput1Kind), 0u);
+    ASSERT_TRUE(Fire(kOutput1Kind));
     EXPECT_EQ(port->WaitEvent(second, kHXR5SimWaitBoundMs), WaitResult::Signalled);
     EXPECT_EQ(port->WaitEvent(first, 0), WaitResult::TimedOut);
     EXPECT_EQ(Subscription(1, second, 41), uint32_t(EINVAL));
-    EXPECT_EQ(Subscription(1, 12345, kOutput1), uint32_t(EBADF)) << "not an event of the port";
+    EXPECT_EQ(Subscription(1, 12345, kOutput1Kind), uint32_t(EBADF)) << "not an event of the port";
     port->CloseEvent(first);
     port->CloseEvent(second);
 }
@@ -105,32 +105,32 @@ TEST_F(HXR5SimInterruptTest, UnsubscribedEventStaysQuiet) {
 // field ID alternates.
 TEST_F(HXR5SimInterruptTest, TickerSignalsAtItsRateAndAlternatesTheField) {
     const HXR5DevicePort::Event event = NewEvent();
-    ASSERT_EQ(Subscription(1, event, kOutput1), 0u);
-    ASSERT_EQ(card->SetTicker(kOutput1, 5000000), 0u);  // 200 Hz
-    const uint32_t start = Count(kOutput1);
+    ASSERT_EQ(Subscription(1, event, kOutput1Kind), 0u);
+    ASSERT_EQ(card->SetTicker(kOutput1Kind, 5000000), 0u);  // 200 Hz
+    const uint32_t start = Count(kOutput1Kind);
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(port->WaitEvent(event, kHXR5SimWaitBoundMs), WaitResult::Signalled);
     // Stopped, the count and the field hold still and can be compared.
-    ASSERT_EQ(card->SetTicker(kOutput1, 0), 0u);
-    const uint32_t stopped = Count(kOutput1);
+    ASSERT_EQ(card->SetTicker(kOutput1Kind, 0), 0u);
+    const uint32_t stopped = Count(kOutput1Kind);
     EXPECT_GE(stopped - start, 3u);
     EXPECT_EQ(Register(21) >> 23 & 1, stopped % 2) << "the field flips once per tick";
-    EXPECT_EQ(Count(kOutput1), stopped);
+    EXPECT_EQ(Count(kOutput1Kind), stopped);
     port->CloseEvent(event);
 }
 
 // Closing a handle drops its subscriptions.
 TEST_F(HXR5SimInterruptTest, ClosedHandleDropsItsSubscriptions) {
     const HXR5DevicePort::Event event = NewEvent();
-    ASSERT_EQ(Subscription(1, event, kOutput1), 0u);
+    ASSERT_EQ(Subscription(1, event, kOutput1Kind), 0u);
     ASSERT_EQ(port->Close(handle), 0u);
     handle = HXR5DevicePort::kInvalidHandle;
     HXR5DevicePort::Handle other;
     ASSERT_EQ(port->Open(HXR5SimDevicePort::DevicePath(bus.name, 0), false, other), 0u);
     const HXR5DevicePort::Event marker = NewEvent();
     std::swap(handle, other);
-    ASSERT_EQ(Subscription(1, marker, kOutput1), 0u);
-    ASSERT_TRUE(Fire(kOutput1));
+    ASSERT_EQ(Subscription(1, marker, kOutput1Kind), 0u);
+    ASSERT_TRUE(Fire(kOutput1Kind));
     EXPECT_EQ(port->WaitEvent(marker, kHXR5SimWaitBoundMs), WaitResult::Signalled);
     EXPECT_EQ(port->WaitEvent(event, 0), WaitResult::TimedOut);
     port->CloseEvent(event);

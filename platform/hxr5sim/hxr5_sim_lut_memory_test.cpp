@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kAll = 0xFFFFFFFF;
-
 struct Layout {
     const char* name;
     uint32_t deviceID;
@@ -35,7 +33,7 @@ public:
         ASSERT_TRUE(card);
     }
 
-    void Write(uint32_t number, uint32_t value, uint32_t mask = kAll, uint32_t shift = 0) {
+    void Write(uint32_t number, uint32_t value, uint32_t mask = kAllBits, uint32_t shift = 0) {
         ASSERT_EQ(card->WriteRegister(number, value, mask, shift), 0u) << "register " << number;
     }
     uint32_t Read(uint32_t number) {
@@ -72,8 +70,8 @@ public:
         bool defined = false;
         {
             HXR5SimCard::Guard guard(*card);
-            defined =
-                card->DefineRegisterLocked(13824 + 4 * n, HXR5SimLutMemory::kV3Capabilities | (on ? 1 : 0), kAll, 0);
+            defined = card->DefineRegisterLocked(13824 + 4 * n, HXR5SimLutMemory::kV3Capabilities | (on ? 1 : 0),
+                                                 kAllBits, 0);
         }
         ASSERT_TRUE(defined);
         Write(13826 + 4 * n, page, 0x300, 8);
@@ -106,7 +104,7 @@ TEST_P(HXR5SimLutMemoryTest, EachLutAndBankHasTablesOfItsOwn) {
         }
     // Only the entry bits are kept.
     Select(0, 0);
-    Write(600, kAll);
+    Write(600, kAllBits);
     EXPECT_EQ(Read(600), 0xFFC0FFC0u);
     // A partial write merges with the table's entries.
     Write(600, 0x155, 0x0000FFC0, 6);

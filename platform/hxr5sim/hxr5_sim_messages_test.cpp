@@ -28,8 +28,8 @@ using HXR5SimMessagesTest = HXR5SimPortFixture;
 constexpr uint32_t kSend = HXR5MailboxMessage::kDirectionSend;
 constexpr uint32_t kReceive = HXR5MailboxMessage::kDirectionReceive;
 
-uint32_t Mail(HXR5SimPortFixture& f, HXR5MailboxMessage& m, void* data, uint32_t count, uint32_t direction,
-              uint32_t timeoutMs) {
+uint32_t MessageMail(HXR5SimPortFixture& f, HXR5MailboxMessage& m, void* data, uint32_t count, uint32_t direction,
+                     uint32_t timeoutMs) {
     return HXR5SimTestMail(*f.port, f.handle, m, data, count, direction, timeoutMs);
 }
 
@@ -38,7 +38,7 @@ uint32_t Mail(HXR5SimPortFixture& f, HXR5MailboxMessage& m, void* data, uint32_t
 TEST_F(HXR5SimMessagesTest, MailSendPutsTheFrameWordForWord) {
     uint8_t frame[9] = {6, 0, 5, 0, 'A', 'B', 'C', 'D', 'E'};
     HXR5MailboxMessage m;
-    ASSERT_EQ(Mail(*this, m, frame, sizeof(frame), kSend, 250), 0u);
+    ASSERT_EQ(MessageMail(*this, m, frame, sizeof(frame), kSend, 250), 0u);
     EXPECT_EQ(m.fStatus, HXR5MailboxMessage::kStatusDone);
     uint32_t words[3] = {};
     ASSERT_EQ(HXR5SimFarSide(card).Pop(words, 3, 1000), 0u);
@@ -53,11 +53,11 @@ TEST_F(HXR5SimMessagesTest, MailReceiveTakesHeaderThenPayload) {
     ASSERT_EQ(HXR5SimFarSide(card).Push(words, 3, 1000), 0u);
     uint32_t header = 0;
     HXR5MailboxMessage m;
-    ASSERT_EQ(Mail(*this, m, &header, 4, kReceive, 250), 0u);
+    ASSERT_EQ(MessageMail(*this, m, &header, 4, kReceive, 250), 0u);
     EXPECT_EQ(m.fStatus, HXR5MailboxMessage::kStatusDone);
     EXPECT_EQ(header, 0x00050006u);
     char payload[6] = {'x', 'x', 'x', 'x', 'x', 'x'};
-    ASSERT_EQ(Mail(*this, m, payload, 5, kReceive, 250), 0u);
+    ASSERT_EQ(MessageMail(*this, m, payload, 5, kReceive, 250), 0u);
     EXPECT_EQ(m.fStatus, HXR5MailboxMessage::kStatusDone);
     EXPECT_EQ(std::string(payload, 6), "ABCDEx") << "exactly the byte count is written";
     EXPECT_EQ(card->FifoCount(false), 0u) << "the padding byte's word is taken too";
@@ -71,12 +71,12 @@ TEST_F(HXR5SimMessagesTest, MailReceiveTimeOutGivesStatus8AndConsumesNothing) {
     uint8_t payload[8] = {};
     HXR5MailboxMessage m;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(Mail(*this, m, payload, 8, kReceive, 20), 0u);
+    ASSERT_EQ(MessageMail(*this, m, payload, 8, kReceive, 20), 0u);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
     EXPECT_EQ(m.fStatus, HXR5MailboxMessage::kStatusTimedOut);
     EXPECT_EQ(card->FifoCount(false), 1u);
     EXPECT_EQ(payload[0], 0);
-    ASSERT_EQ(Mail(*this, m, payload, 4, kReceive, 20), 0u);
+    ASSERT_EQ(MessageMail(*this, m, payload, 4, kReceive, 20), 0u);
     EXPECT_EQ(m.fStatus, HXR5MailboxMessage::kStatusDone);
     EXPECT_EQ(payload[0], 0x78);
 }
@@ -90,7 +90,7 @@ TEST_F(HXR5SimMessagesTest, MailReceiveEndsWhenTheWordsArrive) {
     });
     uint32_t got[2] = {};
     HXR5MailboxMessage m;
-    EXPECT_EQ(Mail(*this, m, got, 8, kReceive, kHXR5SimWaitBoundMs), 0u);
+    EXPECT_EQ(MessageMail(*this, m, got, 8, kReceive, kHXR5SimWaitBoundMs), 0u);
     far.join();
     EXPECT_EQ(m.fStatus, HXR5MailboxMessage::kStatusDone);
     EXPECT_EQ(got[1], 2u);
@@ -99,7 +99,7 @@ TEST_F(HXR5SimMessagesTest, MailReceiveEndsWhenTheWordsArrive) {
 TEST_F(HXR5SimMessagesTest, MailRequestsThatCannotBeMetFailTheRequest) {
     uint32_t data[4] = {};
     HXR5MailboxMessage m;
-    EXPECT_EQ(Mail(*this, m, data, 16, 3, 10), uint32_t(EINVAL)) << "direction 3";
+    EXPECT_EQ(MessageMail(*this, m, data, 16, 3, 10), uint32_t(EINVAL)) << "direction 3";
     m.fBuffer.Set(data, 8);
     m.fByteCount = 16;  // more than its buffer
     m.fDirection = kSend;
@@ -110,7 +110,7 @@ TEST_F(HXR5SimMessagesTest, MailRequestsThatCannotBeMetFailTheRequest) {
     m.fByteCount = 8;
     EXPECT_EQ(HXR5SimTestMessage(*port, handle, m), uint32_t(EFAULT));
     // An empty send is done at once.
-    EXPECT_EQ(Mail(*this, m, data, 0, kSend, 10), 0u);
+    EXPECT_EQ(MessageMail(*this, m, data, 0, kSend, 10), 0u);
     EXPECT_EQ(m.fStatus, HXR5MailboxMessage::kStatusDone);
 }
 
@@ -119,14 +119,14 @@ using HXR5SimSmallMailboxTest = HXR5SimSmallFifoFixture;
 TEST_F(HXR5SimSmallMailboxTest, SendIsAllOrNothing) {
     uint32_t three[3] = {1, 2, 3};
     HXR5MailboxMessage m;
-    ASSERT_EQ(Mail(*this, m, three, 12, kSend, 10), 0u);
+    ASSERT_EQ(MessageMail(*this, m, three, 12, kSend, 10), 0u);
     EXPECT_EQ(m.fStatus, HXR5MailboxMessage::kStatusDone);
     uint32_t two[2] = {4, 5};
-    ASSERT_EQ(Mail(*this, m, two, 8, kSend, 20), 0u);
+    ASSERT_EQ(MessageMail(*this, m, two, 8, kSend, 20), 0u);
     EXPECT_EQ(m.fStatus, HXR5MailboxMessage::kStatusTimedOut) << "only one word is free";
     EXPECT_EQ(card->FifoCount(true), 3u) << "nothing of the block went in";
     uint32_t five[5] = {};
-    EXPECT_EQ(Mail(*this, m, five, 20, kSend, 10), uint32_t(EMSGSIZE)) << "a block that never fits";
+    EXPECT_EQ(MessageMail(*this, m, five, 20, kSend, 10), uint32_t(EMSGSIZE)) << "a block that never fits";
 }
 
 // Blocks that run over the end of the FIFO's ring come out whole, both ways,
@@ -137,7 +137,7 @@ TEST_F(HXR5SimSmallMailboxTest, BlocksAcrossTheEndOfTheRingStayWhole) {
     for (uint32_t round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         uint32_t sent[3] = {round, 0xAABBCC00u + round, 0xFFFFFFFFu};
-        ASSERT_EQ(Mail(*this, m, sent, round % 2 ? 9 : 12, kSend, 1000), 0u);
+        ASSERT_EQ(MessageMail(*this, m, sent, round % 2 ? 9 : 12, kSend, 1000), 0u);
         ASSERT_EQ(m.fStatus, HXR5MailboxMessage::kStatusDone);
         uint32_t taken[3] = {};
         ASSERT_EQ(far.Pop(taken, 3, 1000), 0u);
@@ -148,7 +148,7 @@ TEST_F(HXR5SimSmallMailboxTest, BlocksAcrossTheEndOfTheRingStayWhole) {
         const uint32_t pushed[3] = {7 + round, 8 + round, 9 + round};
         ASSERT_EQ(far.Push(pushed, 3, 1000), 0u);
         uint32_t received[3] = {};
-        ASSERT_EQ(Mail(*this, m, received, 12, kReceive, 1000), 0u);
+        ASSERT_EQ(MessageMail(*this, m, received, 12, kReceive, 1000), 0u);
         EXPECT_EQ(std::vector<uint32_t>(received, received + 3), std::vector<uint32_t>(pushed, pushed + 3));
     }
 }

@@ -20,18 +20,11 @@
 
 namespace {
 
-constexpr uint32_t kOutput1 = 0;  // channel 1's output and input crosspoints
+constexpr uint32_t kOutput1Xpt = 0;  // channel 1's output and input crosspoints
 constexpr uint32_t kInput1 = 2;
 constexpr uint32_t kInput1Vertical = 2;  // the input vertical-interrupt kind of channel 1
-constexpr uint32_t kFrame = 1;
+constexpr uint32_t kTransferFrame = 1;
 constexpr uint64_t kMiB = 1ull << 20;
-
-std::vector<uint8_t> Pattern(size_t count, uint8_t seed) {
-    std::vector<uint8_t> bytes(count);
-    for (size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<uint8_t>(seed + i * 7);
-    return bytes;
-}
 
 class HXR5SimTransferTest : public HXR5SimPortFixture {
 public:
@@ -41,7 +34,7 @@ public:
         return options;
     }
     // A ring over two frames with audio system 0, started afresh.
-    void Ring(uint32_t crosspoint, uint32_t first = kFrame, uint32_t audioSystem = 0) {
+    void Ring(uint32_t crosspoint, uint32_t first = kTransferFrame, uint32_t audioSystem = 0) {
         HXR5SimCard::Guard guard(*card);
         HXR5SimAutoCirculate::Command abort{HXR5SimAutoCirculate::kAbort, crosspoint, {}, {}};
         ASSERT_EQ(HXR5SimAutoCirculate::RunLocked(*card, abort), 0u);
@@ -79,17 +72,18 @@ public:
 TEST_F(HXR5SimTransferTest, PlayoutWritesTheFrameAndCaptureReadsItBackWithItsTimeCodes) {
     ASSERT_EQ(card->WriteRegister(kVRegAncField1Offset, 0x4000), 0u);
     ASSERT_EQ(card->WriteRegister(kVRegAncField2Offset, 0x1000), 0u);
-    Ring(kOutput1);
+    Ring(kOutput1Xpt);
     Ring(kInput1);
     const uint64_t frameBytes = HXR5SimDriver::FrameBytes(*card);
-    const uint64_t frameStart = kFrame * frameBytes;
+    const uint64_t frameStart = kTransferFrame * frameBytes;
     const uint64_t frameEnd = frameStart + frameBytes;
     const uint64_t audioBlock = card->FrameMemorySize() - 8 * kMiB;  // system 0: the top 8 MiB
 
     // Stale bytes in the field-1 region are cleared behind the host's.
     std::memset(card->FrameMemory() + frameEnd - 0x4000, 0xEE, 0x3000);
-    std::vector<uint8_t> video = Pattern(4096, 1), audio = Pattern(1536, 2), anc1 = Pattern(100, 3),
-                         anc2 = Pattern(0x2000, 4);  // larger than its 4 KiB region
+    std::vector<uint8_t> video = HXR5SimTestPattern(4096, 1), audio = HXR5SimTestPattern(1536, 2),
+                         anc1 = HXR5SimTestPattern(100, 3),
+                         anc2 = HXR5SimTestPattern(0x2000, 4);  // larger than its 4 KiB region
     HXR5AutoCirculateTransferMessage out;
     out.fVideoBuffer.Set(video.data(), uint32_t(video.size()));
     out.fVideoBuffer2.Set(audio.data(), uint32_t(audio.size()));
@@ -100,7 +94,7 @@ TEST_F(HXR5SimTransferTest, PlayoutWritesTheFrameAndCaptureReadsItBackWithItsTim
     auto* codes = static_cast<HXR5RP188*>(out.acOutputTimeCodes.GetHostPointer());
     codes[1] = vitc;
     codes[5] = ltc;
-    ASSERT_EQ(Transfer(out, kOutput1), 0u);
+    ASSERT_EQ(Transfer(out, kOutput1Xpt), 0u);
 
     EXPECT_EQ(std::memcmp(Memory(frameStart), video.data(), video.size()), 0);
     EXPECT_EQ(std::memcmp(Memory(audioBlock), audio.data(), audio.size()), 0) << "playout audio at the block's start";
@@ -112,11 +106,11 @@ TEST_F(HXR5SimTransferTest, PlayoutWritesTheFrameAndCaptureReadsItBackWithItsTim
     EXPECT_EQ(StatusWord(out, HXR5SimTransfer::kStatusAudioBytes), 1536u);
     EXPECT_EQ(StatusWord(out, HXR5SimTransfer::kStatusAnc1Bytes), 100u);
     EXPECT_EQ(StatusWord(out, HXR5SimTransfer::kStatusAnc2Bytes), 0x1000u);
-    EXPECT_EQ(out.fTransferStatus.fFrameStamp.fWord40, kFrame);
+    EXPECT_EQ(out.fTransferStatus.fFrameStamp.fWord40, kTransferFrame);
 
     // The capture of that frame: the same bytes, its input audio, the playout's time codes.
     Capture();
-    const std::vector<uint8_t> captured = Pattern(1024, 9);
+    const std::vector<uint8_t> captured = HXR5SimTestPattern(1024, 9);
     std::memcpy(card->FrameMemory() + audioBlock + 4 * kMiB, captured.data(), captured.size());
     std::vector<uint8_t> videoIn(4096), audioIn(1024), anc1In(0x3000), anc2In(2048);
     HXR5AutoCirculateTransferMessage in;
@@ -140,7 +134,7 @@ TEST_F(HXR5SimTransferTest, PlayoutWritesTheFrameAndCaptureReadsItBackWithItsTim
     }
 
     // A frame no playout wrote carries no time codes.
-    Ring(kInput1, kFrame + 2);
+    Ring(kInput1, kTransferFrame + 2);
     Capture();
     HXR5AutoCirculateTransferMessage other;
     other.fTransferStatus.fFrameStamp.fInTimecodes.Fill(0xFFFFFFFF);
@@ -149,19 +143,19 @@ TEST_F(HXR5SimTransferTest, PlayoutWritesTheFrameAndCaptureReadsItBackWithItsTim
     ASSERT_TRUE(other.fTransferStatus.fFrameStamp.GetInputTimeCodes(none));
     for (const HXR5RP188& code : none)
         EXPECT_FALSE(code.IsValid());
-    EXPECT_EQ(other.fTransferStatus.fFrameStamp.fWord40, kFrame + 2);
+    EXPECT_EQ(other.fTransferStatus.fFrameStamp.fWord40, kTransferFrame + 2);
 }
 
 TEST_F(HXR5SimIPVideoTransferTest, AncillaryRegionsKeepTheHostBytesAndNoTimeCodesAreExtracted) {
     EXPECT_EQ(Register(kVRegAncField1Offset), 0x4000u) << "the profile places the regions";
     EXPECT_EQ(Register(kVRegAncField2Offset), 0x2000u);
-    Ring(kOutput1, kFrame, 8);
-    Ring(kInput1, kFrame, 8);
-    const std::vector<uint8_t> rtp = Pattern(300, 5);
+    Ring(kOutput1Xpt, kTransferFrame, 8);
+    Ring(kInput1, kTransferFrame, 8);
+    const std::vector<uint8_t> rtp = HXR5SimTestPattern(300, 5);
     HXR5AutoCirculateTransferMessage out;
     out.fAncBuffer.Set(rtp.data(), uint32_t(rtp.size()));
     static_cast<HXR5RP188*>(out.acOutputTimeCodes.GetHostPointer())[1] = HXR5RP188{0, 1, 2};
-    ASSERT_EQ(Transfer(out, kOutput1), 0u);
+    ASSERT_EQ(Transfer(out, kOutput1Xpt), 0u);
     EXPECT_EQ(StatusWord(out, HXR5SimTransfer::kStatusAudioBytes), 0u) << "a ring without audio";
 
     std::vector<uint8_t> anc1(2048, 0xAA);
@@ -178,7 +172,7 @@ TEST_F(HXR5SimIPVideoTransferTest, AncillaryRegionsKeepTheHostBytesAndNoTimeCode
 }
 
 TEST_F(HXR5SimTransferTest, RefusedTransfersChangeNothing) {
-    Ring(kOutput1);
+    Ring(kOutput1Xpt);
     Ring(kInput1, 1000);  // past the 32 MiB of frame memory
     Capture();
     Ring(3);  // channel 2's input: nothing captured yet
@@ -196,8 +190,8 @@ TEST_F(HXR5SimTransferTest, RefusedTransfersChangeNothing) {
         {"an idle ring", 1, 0, 0, EPERM},
         {"no frame captured", 3, 0, 0, EAGAIN},
         {"a frame beyond frame memory", kInput1, 0, 0, ERANGE},
-        {"a video buffer larger than a frame", kOutput1, uint64_t(uintptr_t(video.data())), 0xFFFFFFFF, EINVAL},
-        {"unreadable host memory", kOutput1, 8, 16, EFAULT},
+        {"a video buffer larger than a frame", kOutput1Xpt, uint64_t(uintptr_t(video.data())), 0xFFFFFFFF, EINVAL},
+        {"unreadable host memory", kOutput1Xpt, 8, 16, EFAULT},
     };
     for (const Case& c : cases) {
         HXR5AutoCirculateTransferMessage m;
@@ -213,17 +207,17 @@ TEST_F(HXR5SimTransferTest, RefusedTransfersChangeNothing) {
     }
 
     // A playout ring takes one frame per frame of the ring until it plays them.
-    for (uint32_t frame : {kFrame, kFrame + 1}) {
+    for (uint32_t frame : {kTransferFrame, kTransferFrame + 1}) {
         HXR5AutoCirculateTransferMessage m;
-        ASSERT_EQ(Transfer(m, kOutput1), 0u);
+        ASSERT_EQ(Transfer(m, kOutput1Xpt), 0u);
         EXPECT_EQ(m.fTransferStatus.fFrameStamp.fWord40, frame);
     }
     HXR5AutoCirculateTransferMessage full;
-    EXPECT_EQ(Transfer(full, kOutput1), uint32_t(EAGAIN)) << "every frame put in";
+    EXPECT_EQ(Transfer(full, kOutput1Xpt), uint32_t(EAGAIN)) << "every frame put in";
     bool delivered = false;
     ASSERT_EQ(card->FireInterrupt(0, delivered), 0u);  // channel 1's output vertical: one frame played
-    EXPECT_EQ(Transfer(full, kOutput1), 0u);
-    EXPECT_EQ(full.fTransferStatus.fFrameStamp.fWord40, kFrame) << "the frame that was played";
+    EXPECT_EQ(Transfer(full, kOutput1Xpt), 0u);
+    EXPECT_EQ(full.fTransferStatus.fFrameStamp.fWord40, kTransferFrame) << "the frame that was played";
 }
 
 }  // namespace

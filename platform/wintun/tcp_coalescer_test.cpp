@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr uint8_t kAck = 0x10, kPsh = 0x08, kFin = 0x01, kSyn = 0x02;
-constexpr size_t kHeaders = 20 + 32;
-
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-
 // Segments of one flow as a sender puts them out one after the other.
 std::vector<std::vector<uint8_t>> run(const std::vector<size_t>& sizes, uint8_t lastFlags = kAck) {
     std::vector<std::vector<uint8_t>> out;
@@ -63,13 +58,13 @@ TEST(TcpCoalescerTest, SegmentsOfAFlowGoDownAsOneAndCutBackTheSame) {
     EXPECT_EQ(header.csumStart, 20);
     EXPECT_EQ(header.csumOffset, 16);
     ASSERT_EQ(large.size(), kHeaders + 4 * 1448 + 700);
-    EXPECT_EQ(be16(&large[2]), large.size());
+    EXPECT_EQ(readBe16(&large[2]), large.size());
     EXPECT_EQ(tun_test::checksum(large.data(), 20), 0) << "IP header checksum";
     EXPECT_TRUE((large[33] & kPsh) != 0) << "the last segment's push";
     // The checksum left to the kernel: the pseudo header's sum (with this length).
     const uint8_t pseudo[12] = {
         10, 1, 0, 1, 10, 2, 0, 2, 0, 6, uint8_t((large.size() - 20) >> 8), uint8_t(large.size() - 20)};
-    EXPECT_EQ(be16(&large[36]), static_cast<uint16_t>(~tun_test::checksum(pseudo, sizeof pseudo)));
+    EXPECT_EQ(readBe16(&large[36]), static_cast<uint16_t>(~tun_test::checksum(pseudo, sizeof pseudo)));
 
     // Where the kernel cuts it again (as on a link of the original MTU), the
     // very segments come out.
@@ -210,6 +205,6 @@ TEST(TcpCoalescerTest, InterleavedFlowsKeepTheirOwnOrder) {
     EXPECT_EQ(c.segmentCount(2), 1u);
     EXPECT_EQ(c.segmentCount(3), 1u);
     VnetHeader header;
-    EXPECT_EQ(be16(&written(c, 1, header)[20]), 5001);
+    EXPECT_EQ(readBe16(&written(c, 1, header)[20]), 5001);
     EXPECT_EQ(written(c, 2, header), pureAck);
 }

@@ -8,11 +8,7 @@
 
 namespace {
 
-constexpr uint8_t kAck = 0x10, kPsh = 0x08, kFin = 0x01, kCwr = 0x80;
-constexpr size_t kHeaders = 20 + 32;  // IPv4 and TCP with its timestamp option
-
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t be32(const uint8_t* p) { return uint32_t(be16(p)) << 16 | be16(p + 2); }
+uint32_t be32(const uint8_t* p) { return uint32_t(readBe16(p)) << 16 | readBe16(p + 2); }
 
 VnetHeader tsoHeader(uint16_t segmentPayload) {
     VnetHeader h;
@@ -46,11 +42,11 @@ TEST(TcpSegmenterTest, LargeSegmentBecomesThePacketsItStandsFor) {
         std::vector<uint8_t> segment(TcpSegmenter::segmentSize(plan, i));
         TcpSegmenter::writeSegment(plan, large.data(), i, segment.data());
         ASSERT_EQ(segment.size(), kHeaders + (i < 6 ? 1448u : 1312u));
-        EXPECT_EQ(be16(&segment[2]), segment.size());
-        EXPECT_EQ(be16(&segment[4]), static_cast<uint16_t>(0xFFFE + i));
+        EXPECT_EQ(readBe16(&segment[2]), segment.size());
+        EXPECT_EQ(readBe16(&segment[4]), static_cast<uint16_t>(0xFFFE + i));
         EXPECT_EQ(tun_test::checksum(segment.data(), 20), 0) << "IP header checksum";
         EXPECT_EQ(be32(&segment[24]), static_cast<uint32_t>(0xFFFFF000u + i * 1448));
-        EXPECT_EQ(be16(&segment[36]), tun_test::tcpChecksum(segment.data(), segment.size()));
+        EXPECT_EQ(readBe16(&segment[36]), tun_test::tcpChecksum(segment.data(), segment.size()));
         const uint8_t flags = segment[33];
         EXPECT_EQ((flags & kCwr) != 0, i == 0);
         EXPECT_EQ((flags & (kPsh | kFin)) != 0, i == 6);
@@ -123,7 +119,7 @@ TEST(TcpSegmenterTest, PartialChecksumIsFinished) {
     header.csumOffset = 6;
     std::vector<uint8_t> done = packet;
     ASSERT_EQ(TcpSegmenter::finishChecksum(header, done.data(), done.size()), TcpSegmenter::Result::Ok);
-    EXPECT_EQ(be16(&done[26]), expected);
+    EXPECT_EQ(readBe16(&done[26]), expected);
 
     // Without the flag nothing changes; a place outside the packet is refused.
     header.flags = 0;

@@ -131,7 +131,7 @@ protected:
     bool savedFilter = false;
 };
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool containsText(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
@@ -198,9 +198,9 @@ TEST_F(WindowsTunTest, DefaultsAndNoLibraryBesideIt) {
     EXPECT_EQ(tun.getOwnAddress(), "0.0.0.0");
     EXPECT_EQ(tun.getDescriptor(), -1);
     EXPECT_FALSE(tun.open());
-    EXPECT_TRUE(contains(log(),
-                         "WindowsTun::openLibrary: libzoktun.so not found! Please ensure that "
-                         "libzoktun.so is placed in the quillor working dir."));
+    EXPECT_TRUE(containsText(log(),
+                             "WindowsTun::openLibrary: libzoktun.so not found! Please ensure that "
+                             "libzoktun.so is placed in the quillor working dir."));
     // Without a library nothing further opens, and nothing crashes.
     EXPECT_FALSE(tun.openSession());
     EXPECT_FALSE(tun.isOpen());
@@ -219,8 +219,8 @@ TEST_F(WindowsTunTest, MissingEntryPointUndoesTheLoad) {
     EXPECT_FALSE(tun.open());
     EXPECT_EQ(TunSystem::lastError(), missingError);
     std::string lines = log();
-    EXPECT_FALSE(contains(lines, "Opened Wintun library")) << lines;
-    EXPECT_TRUE(contains(lines, "WindowsTun::closeLibrary: Closed Wintun library")) << lines;
+    EXPECT_FALSE(containsText(lines, "Opened Wintun library")) << lines;
+    EXPECT_TRUE(containsText(lines, "WindowsTun::closeLibrary: Closed Wintun library")) << lines;
     EXPECT_FALSE(isMapped(partial));
     EXPECT_FALSE(tun.openSession());
 
@@ -258,10 +258,10 @@ TEST_F(WindowsTunTest, AdapterGetsNameGuidAndAddress) {
     AdapterGuid guid;
     std::memcpy(guid.data(), second.lastGuid, guid.size());
     std::string lines = log();
-    EXPECT_TRUE(contains(lines, "WindowsTun::openAdapter: Adapter GUID: " + guidToString(guid))) << lines;
-    EXPECT_TRUE(contains(lines, "WindowsTun::openAdapter: Wintun v14.1 loaded")) << lines;
-    EXPECT_TRUE(contains(lines, "WindowsTun::openAdapter: Opened Wintun adapter with address 100.127.254.2"));
-    EXPECT_TRUE(contains(lines, "WindowsTun::openSession: Opened Wintun session"));
+    EXPECT_TRUE(containsText(lines, "WindowsTun::openAdapter: Adapter GUID: " + guidToString(guid))) << lines;
+    EXPECT_TRUE(containsText(lines, "WindowsTun::openAdapter: Wintun v14.1 loaded")) << lines;
+    EXPECT_TRUE(containsText(lines, "WindowsTun::openAdapter: Opened Wintun adapter with address 100.127.254.2"));
+    EXPECT_TRUE(containsText(lines, "WindowsTun::openSession: Opened Wintun session"));
 }
 
 // A card's tunnel is made anew each time the card comes back: its adapter
@@ -316,7 +316,7 @@ TEST_F(WindowsTunTest, AddressResultDecidesTheAdapter) {
         ASSERT_TRUE(tun.open());
         EXPECT_EQ(tun.openSession(), c.opens);
         EXPECT_EQ(state().openAdapters, c.opens ? 1 : 0);
-        EXPECT_EQ(contains(log(), "WindowsTun::openAdapter: Failed to set Wintun IP address!"), !c.opens);
+        EXPECT_EQ(containsText(log(), "WindowsTun::openAdapter: Failed to set Wintun IP address!"), !c.opens);
     }
     EXPECT_EQ(state().openAdapters, 0);
 }
@@ -325,11 +325,11 @@ TEST_F(WindowsTunTest, SessionLifecycle) {
     std::unique_ptr<WindowsTun> tun = runningTun();
     EXPECT_TRUE(tun->isRecvReady() && tun->isSendReady());
     EXPECT_TRUE(tun->openSession());
-    EXPECT_TRUE(contains(log(), "Tunnel is already running!"));
+    EXPECT_TRUE(containsText(log(), "Tunnel is already running!"));
 
     std::wstring name(state().lastName);
     EXPECT_TRUE(tun->closeSession());
-    EXPECT_TRUE(contains(log(), "WindowsTun::closeSession: Closed Wintun session"));
+    EXPECT_TRUE(containsText(log(), "WindowsTun::closeSession: Closed Wintun session"));
     EXPECT_FALSE(tun->isOpen());
     EXPECT_EQ(state().openSessions, 0);
     EXPECT_EQ(state().openAdapters, 1) << "a reset keeps the adapter";
@@ -337,7 +337,7 @@ TEST_F(WindowsTunTest, SessionLifecycle) {
 
     fail(ZOKTUN_FAKE_START_SESSION, EIO);
     EXPECT_FALSE(tun->openSession());
-    EXPECT_TRUE(contains(log(), "Error creating Wintun session!"));
+    EXPECT_TRUE(containsText(log(), "Error creating Wintun session!"));
     fail(ZOKTUN_FAKE_START_SESSION, 0);
     EXPECT_TRUE(tun->openSession());
     EXPECT_EQ(std::wstring(state().lastName), name) << "the adapter was made anew";
@@ -357,7 +357,7 @@ TEST_F(WindowsTunTest, NewOwnAddressGetsAFreshAdapter) {
     ASSERT_EQ(ipHelper.rows.size(), 2u);
     EXPECT_EQ(ipHelper.rows.back().address, IPv4Address("100.127.254.6"));
     EXPECT_EQ(state().openAdapters, 1);
-    EXPECT_TRUE(contains(log(), "WindowsTun::closeAdapter: Closed Wintun adapter"));
+    EXPECT_TRUE(containsText(log(), "WindowsTun::closeAdapter: Closed Wintun adapter"));
     // The tunnel keeps its name, and so its interface's.
     EXPECT_EQ(std::wstring(state().lastName), name);
 
@@ -372,7 +372,7 @@ TEST_F(WindowsTunTest, AdapterCreationFailure) {
     WindowsTun tun(true, fakePath, ipHelper);
     ASSERT_TRUE(tun.open());
     EXPECT_FALSE(tun.openSession());
-    EXPECT_TRUE(contains(log(), "WindowsTun::openAdapter: Error creating Wintun adapter!"));
+    EXPECT_TRUE(containsText(log(), "WindowsTun::openAdapter: Error creating Wintun adapter!"));
     EXPECT_TRUE(ipHelper.rows.empty());
     // Tries again with the same name: failures do not count the number up.
     const std::wstring tried(state().lastName);
@@ -392,8 +392,8 @@ TEST_F(WindowsTunTest, ProbeSaysWhetherAdaptersCanBeMade) {
     EXPECT_EQ(state().loggerSet, 1) << "the daemon's logger is back in place";
     fail(ZOKTUN_FAKE_CREATE_ADAPTER, EPERM);
     EXPECT_FALSE(WindowsTun::probeAdapters(true, reason, fakePath));
-    EXPECT_TRUE(contains(reason, "creating an adapter failed: Operation not permitted")) << reason;
-    EXPECT_TRUE(contains(reason, "CAP_NET_ADMIN")) << reason;
+    EXPECT_TRUE(containsText(reason, "creating an adapter failed: Operation not permitted")) << reason;
+    EXPECT_TRUE(containsText(reason, "CAP_NET_ADMIN")) << reason;
     EXPECT_FALSE(WindowsTun::probeAdapters(false, reason, "/nonexistent-zoktun-dir/libzoktun.so"));
     EXPECT_EQ(reason, "the adapter library /nonexistent-zoktun-dir/libzoktun.so is not there");
 }
@@ -420,7 +420,7 @@ TEST_F(WindowsTunTest, ReceiveKeepsOnlyIPv4) {
         queue(c.packet.data(), static_cast<uint32_t>(c.packet.size()));
         MessagePtr out;
         EXPECT_EQ(tun->recvMsg(out), c.result);
-        EXPECT_TRUE(contains(log(), c.line));
+        EXPECT_TRUE(containsText(log(), c.line));
         EXPECT_EQ(state().heldPackets, 0) << "packet not released";
         if (c.result == ZOKResult::Ok) {
             ASSERT_TRUE(out);
@@ -457,7 +457,7 @@ TEST_F(WindowsTunTest, SendWritesOnlyIPv4) {
         MessagePtr message = makeMessage(MessageKey::IP, c.payload.size(), c.payload.data());
         ASSERT_TRUE(message);
         EXPECT_EQ(tun->sendMsg(message), c.result);
-        EXPECT_TRUE(contains(log(), c.line));
+        EXPECT_TRUE(containsText(log(), c.line));
         int32_t size = takeSent(sent.data(), static_cast<uint32_t>(sent.size()));
         if (c.result == ZOKResult::Ok && !c.payload.empty()) {
             ASSERT_EQ(size, static_cast<int32_t>(c.payload.size()));
@@ -467,7 +467,7 @@ TEST_F(WindowsTunTest, SendWritesOnlyIPv4) {
         }
     }
     EXPECT_EQ(tun->sendMsg(MessagePtr()), ZOKResult::Null);
-    EXPECT_TRUE(contains(log(), "WindowsTun::sendMsg: Message is NULL!"));
+    EXPECT_TRUE(containsText(log(), "WindowsTun::sendMsg: Message is NULL!"));
 }
 
 TEST_F(WindowsTunTest, SendRingFailures) {
@@ -476,10 +476,10 @@ TEST_F(WindowsTunTest, SendRingFailures) {
     MessagePtr message = makeMessage(MessageKey::IP, packet.size(), packet.data());
     fail(ZOKTUN_FAKE_ALLOCATE_SEND, ENOBUFS);
     EXPECT_EQ(tun->sendMsg(message), ZOKResult::OutOfBounds);
-    EXPECT_TRUE(contains(log(), "WindowsTun::sendMsg: Buffer overflow in WintunAllocateSendPacket!"));
+    EXPECT_TRUE(containsText(log(), "WindowsTun::sendMsg: Buffer overflow in WintunAllocateSendPacket!"));
     fail(ZOKTUN_FAKE_ALLOCATE_SEND, EIO);
     EXPECT_EQ(tun->sendMsg(message), ZOKResult::Null);
-    EXPECT_TRUE(contains(log(), "WindowsTun::sendMsg: WintunAllocateSendPacket failed!"));
+    EXPECT_TRUE(containsText(log(), "WindowsTun::sendMsg: WintunAllocateSendPacket failed!"));
 }
 
 TEST_F(WindowsTunTest, NoSessionNoPackets) {
@@ -487,9 +487,9 @@ TEST_F(WindowsTunTest, NoSessionNoPackets) {
     ASSERT_TRUE(tun.open());
     MessagePtr out;
     EXPECT_EQ(tun.recvMsg(out), ZOKResult::Null);
-    EXPECT_TRUE(contains(log(), "WindowsTun::recvMsg: Wintun adapter or session not configured!"));
+    EXPECT_TRUE(containsText(log(), "WindowsTun::recvMsg: Wintun adapter or session not configured!"));
     EXPECT_EQ(tun.sendMsg(makeMessage(MessageKey::IP, 0)), ZOKResult::Null);
-    EXPECT_TRUE(contains(log(), "WindowsTun::sendMsg: Wintun adapter or session not configured!"));
+    EXPECT_TRUE(containsText(log(), "WindowsTun::sendMsg: Wintun adapter or session not configured!"));
 }
 
 TEST_F(WindowsTunTest, LibraryMessagesGoToStandardError) {

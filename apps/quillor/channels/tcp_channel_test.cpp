@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "log_capture_test_support.h"
+#include "tcp_test_support.h"
 #include "tun_fake.h"
 #include "zok_wait_test_support.h"
 
@@ -21,8 +22,6 @@ using enum ZOKResult;
 using enum MessageKey;
 
 namespace {
-
-constexpr uint32_t kLoopback = 0x7F000001;
 
 QuillorSettings serverSettings(int port) {
     QuillorSettings s;
@@ -39,7 +38,7 @@ QuillorSettings clientSettings(int port) {
     return s;
 }
 
-std::vector<uint8_t> frame(MessageKey k, const std::string& payload) {
+std::vector<uint8_t> tcpFrame(MessageKey k, const std::string& payload) {
     auto key = static_cast<uint16_t>(k);
     std::vector<uint8_t> f(4 + payload.size());
     f[0] = uint8_t(key);
@@ -48,16 +47,6 @@ std::vector<uint8_t> frame(MessageKey k, const std::string& payload) {
     f[3] = uint8_t(payload.size() >> 8);
     std::memcpy(f.data() + 4, payload.data(), payload.size());
     return f;
-}
-
-// A port that was free a moment ago, so a server can listen on it again.
-int freePort() {
-    TcpSocket s;
-    uint32_t a = 0;
-    uint16_t port = 0;
-    if (s.open() && s.bind(kLoopback, 0))
-        s.localAddress(a, port);
-    return port;
 }
 
 // Calls receive until it gives something other than TryAgain (bounded).
@@ -164,7 +153,8 @@ TEST(TcpChannel, ClientConnectToNoServerFailsPromptly) {
 
 TEST_F(RawPeerFixture, ReassemblesFramesFromAnyCut) {
     std::vector<uint8_t> stream;
-    for (auto f : {frame(Ping, ""), frame(ChannelDetail, "{\"messageProtocol\":0}"), frame(IP, std::string(1400, 'x'))})
+    for (auto f :
+         {tcpFrame(Ping, ""), tcpFrame(ChannelDetail, "{\"messageProtocol\":0}"), tcpFrame(IP, std::string(1400, 'x'))})
         stream.insert(stream.end(), f.begin(), f.end());
     // Byte by byte for the first 30 bytes, then the rest at once. A byte that
     // completes a frame is waited for; before it, nothing is complete.
@@ -275,8 +265,8 @@ TEST_F(RawPeerFixture, FramesOfASendBatchLeaveTogetherInOrder) {
     // Within a batch the frames wait for its end; all of them then arrive.
     server.beginSendBatch();
     std::vector<uint8_t> expected;
-    for (auto f :
-         {frame(Ping, ""), frame(ChannelDetail, "{\"messageProtocol\":0}"), frame(IP, std::string(1400, 'x'))}) {
+    for (auto f : {tcpFrame(Ping, ""), tcpFrame(ChannelDetail, "{\"messageProtocol\":0}"),
+                   tcpFrame(IP, std::string(1400, 'x'))}) {
         ASSERT_EQ(server.sendMessage(makeMessage(static_cast<uint16_t>(f[0]), f.size() - 4, f.data() + 4)), Ok);
         expected.insert(expected.end(), f.begin(), f.end());
     }
@@ -372,7 +362,7 @@ TEST_F(RawPeerFixture, ALentAdapterGetsTheIpFramesFromTheChannelsOwnThread) {
     ASSERT_TRUE(server.lendAdapter(&writer));
     const std::string a(40, 'a'), b(1400, 'b'), c(7, 'c'), d(64, 'd');
     std::vector<uint8_t> bytes;
-    for (const auto& f : {frame(IP, a), frame(Ping, ""), frame(IP, b), frame(NoOp, ""), frame(IP, c)})
+    for (const auto& f : {tcpFrame(IP, a), tcpFrame(Ping, ""), tcpFrame(IP, b), tcpFrame(NoOp, ""), tcpFrame(IP, c)})
         bytes.insert(bytes.end(), f.begin(), f.end());
     write(bytes);
     ASSERT_TRUE(ZOKWaitUntil([&] { return tun.count() == 3; }));
@@ -394,7 +384,7 @@ TEST_F(RawPeerFixture, ALentAdapterGetsTheIpFramesFromTheChannelsOwnThread) {
     EXPECT_EQ(server.receive(m, false), TryAgain);
 
     ASSERT_TRUE(server.lendAdapter(nullptr));
-    write(frame(IP, d));
+    write(tcpFrame(IP, d));
     ASSERT_EQ(receiveSoon(server, m), Ok);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength()), d);
     EXPECT_EQ(tun.count(), 3u);

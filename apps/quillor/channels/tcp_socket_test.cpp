@@ -6,11 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "tcp_test_support.h"
 #include "zok_wait_test_support.h"
 
 namespace {
-
-constexpr uint32_t kLoopback = 0x7F000001;
 
 // A listening socket on a free loopback port and one accepted connection.
 struct Pair {

@@ -44,7 +44,7 @@ QuillorSettings settingsFor(AppMode mode) {
     return s;
 }
 
-std::vector<uint8_t> frame(MessageKey key, const std::string& payload) {
+std::vector<uint8_t> fakeWireFrame(MessageKey key, const std::string& payload) {
     std::vector<uint8_t> f(4 + payload.size());
     f[0] = uint8_t(key);
     f[2] = uint8_t(payload.size());
@@ -53,7 +53,7 @@ std::vector<uint8_t> frame(MessageKey key, const std::string& payload) {
     return f;
 }
 
-bool contains(const std::vector<ChannelFakeWire::Frame>& frames, const ChannelFakeWire::Frame& f) {
+bool hasFrame(const std::vector<ChannelFakeWire::Frame>& frames, const ChannelFakeWire::Frame& f) {
     return std::find(frames.begin(), frames.end(), f) != frames.end();
 }
 
@@ -122,13 +122,13 @@ TEST_F(TunnelPair, AgreesTheTunnelAndCarriesPackets) {
     EXPECT_EQ(clientTun->getId(), 1);
 
     // The control frames, byte for byte.
-    EXPECT_TRUE(contains(wire->sentByClient, {0x07, 0x00, 0x01, 0x00, 0x01}));
-    EXPECT_TRUE(contains(wire->sentByClient, frame(ChannelDetail, "{\"messageProtocol\":0}")));
-    EXPECT_EQ(frame(ChannelDetail, "{\"messageProtocol\":0}").size(), 4u + 21u);
-    EXPECT_TRUE(contains(wire->sentByClient, {0x05, 0x00, 0x00, 0x00}));
-    EXPECT_TRUE(contains(wire->sentByServer, {0x02, 0x00, 0x00, 0x00}));
-    EXPECT_TRUE(contains(wire->sentByServer, frame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}")));
-    EXPECT_EQ(frame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}").size(), 4u + 28u);
+    EXPECT_TRUE(hasFrame(wire->sentByClient, {0x07, 0x00, 0x01, 0x00, 0x01}));
+    EXPECT_TRUE(hasFrame(wire->sentByClient, fakeWireFrame(ChannelDetail, "{\"messageProtocol\":0}")));
+    EXPECT_EQ(fakeWireFrame(ChannelDetail, "{\"messageProtocol\":0}").size(), 4u + 21u);
+    EXPECT_TRUE(hasFrame(wire->sentByClient, {0x05, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(hasFrame(wire->sentByServer, {0x02, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(hasFrame(wire->sentByServer, fakeWireFrame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}")));
+    EXPECT_EQ(fakeWireFrame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}").size(), 4u + 28u);
     // "ClientConnect" restarted the server's session, not its connection.
     EXPECT_EQ(serverChannel->stops, 0);
 
@@ -269,7 +269,7 @@ TEST_F(TunnelPair, BadControlPayloadsAreRefusedWithoutACrash) {
         wire->toServer.clear();
         wire->toClient.clear();
         size_t sentBefore = c.toServer ? wire->sentByServer.size() : wire->sentByClient.size();
-        (c.toServer ? wire->toServer : wire->toClient).push_back(frame(c.key, c.payload));
+        (c.toServer ? wire->toServer : wire->toClient).push_back(fakeWireFrame(c.key, c.payload));
         ASSERT_TRUE(m.readFromChannel());
         m.handleQueue();
         EXPECT_EQ(m.getState() == TunnelState::ERROR, c.resets);
@@ -288,7 +288,7 @@ TEST_F(TunnelPair, BadControlPayloadsAreRefusedWithoutACrash) {
 TEST_F(TunnelPair, AcceptedAddressFromALaterNetwork) {
     client->tick();
     ASSERT_EQ(client->getState(), TunnelState::CHANNEL_UP);
-    wire->toClient.push_back(frame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.6\"}"));
+    wire->toClient.push_back(fakeWireFrame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.6\"}"));
     ASSERT_TRUE(client->readFromChannel());
     client->handleQueue();
     EXPECT_EQ(client->getState(), TunnelState::TUNNEL_RUNNING);
@@ -300,13 +300,13 @@ TEST_F(TunnelPair, MessageThatCannotBeSentDoesNotHoldTheStep) {
     client->tick();
     ASSERT_EQ(client->getState(), TunnelState::CHANNEL_UP);
     clientChannel->sendResult = TryAgain;
-    wire->toClient.push_back(frame(ReqChannelDetail, ""));
+    wire->toClient.push_back(fakeWireFrame(ReqChannelDetail, ""));
     ASSERT_TRUE(client->readFromChannel());
     EXPECT_TRUE(client->handleQueue());  // returns although the details cannot leave
     EXPECT_EQ(client->getState(), TunnelState::CHANNEL_UP);
     clientChannel->sendResult = Ok;
     client->handleQueue();
-    EXPECT_TRUE(contains(wire->sentByClient, frame(ChannelDetail, "{\"messageProtocol\":0}")));
+    EXPECT_TRUE(hasFrame(wire->sentByClient, fakeWireFrame(ChannelDetail, "{\"messageProtocol\":0}")));
 }
 
 TEST_F(TunnelPair, AdapterThatCannotOpenIsRetriedAtAMeasuredPace) {
@@ -326,7 +326,7 @@ TEST_F(TunnelPair, AdapterThatCannotOpenIsRetriedAtAMeasuredPace) {
     serverTun->sessionOpens = true;
     EXPECT_TRUE(runUntil([&] { return bothRunning(); }, 60));
     EXPECT_EQ(serverTun->sessionAttempts, 2);
-    EXPECT_EQ(std::count(wire->sentByServer.begin(), wire->sentByServer.end(), frame(NoOp, "")), 0);
+    EXPECT_EQ(std::count(wire->sentByServer.begin(), wire->sentByServer.end(), fakeWireFrame(NoOp, "")), 0);
 }
 
 // A message that neither end takes (details the server refuses, as two ends
@@ -357,7 +357,7 @@ TEST_F(TunnelPair, MessageNeitherEndTakesIsDroppedNotPassedBack) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(runUntil(quiet));
         const long serverBefore = long(wire->sentByServer.size()), clientBefore = long(wire->sentByClient.size());
-        const ChannelFakeWire::Frame f = frame(c.key, c.payload);
+        const ChannelFakeWire::Frame f = fakeWireFrame(c.key, c.payload);
         (c.toServer ? wire->toServer : wire->toClient).push_back(f);
         EXPECT_TRUE(runUntil(quiet)) << "the frame is still travelling";
         EXPECT_EQ(std::count(wire->sentByServer.begin() + serverBefore, wire->sentByServer.end(), f), c.fromServer);
@@ -383,8 +383,8 @@ TEST_F(TunnelPair, PeerTextReachesTheLogWithoutControlBytes) {
     }
     wire->toServer.clear();
     wire->toClient.clear();
-    wire->toServer.push_back(frame(ChannelDetail, payloads[0]));
-    wire->toClient.push_back(frame(UpdateChannelConfig, payloads[1]));
+    wire->toServer.push_back(fakeWireFrame(ChannelDetail, payloads[0]));
+    wire->toClient.push_back(fakeWireFrame(UpdateChannelConfig, payloads[1]));
     server->readFromChannel();
     server->handleQueue();
     client->readFromChannel();
@@ -481,7 +481,7 @@ TEST(TunnelManagerReconnect, ClientBacksOffFromAPeerThatAcceptsAndCloses) {
     std::atomic<bool> done{false};
     std::atomic<int> accepted{0};
     std::thread peer([&] {
-        std::vector<uint8_t> burst = frame(Ping, "");
+        std::vector<uint8_t> burst = fakeWireFrame(Ping, "");
         burst.resize(103, 'x');  // then bytes of no frame
         while (!done) {
             TcpSocket connection;
@@ -582,7 +582,7 @@ TEST_F(TunnelPair, ManyFramesAndPacketsInOnePassControlFramesInTheirPlace) {
     std::string ip(packet.begin(), packet.end());
     // Two packets, a control frame, a third packet: one call writes the two
     // and queues the control frame; the third waits until it is handled.
-    for (const auto& f : {frame(IP, ip), frame(IP, ip), frame(Ping, ""), frame(IP, ip)})
+    for (const auto& f : {fakeWireFrame(IP, ip), fakeWireFrame(IP, ip), fakeWireFrame(Ping, ""), fakeWireFrame(IP, ip)})
         wire->toClient.push_back(f);
     clientTun->written.clear();
     ASSERT_TRUE(client->readFromChannel());
@@ -605,7 +605,7 @@ TEST_F(TunnelPair, ManyFramesAndPacketsInOnePassControlFramesInTheirPlace) {
     EXPECT_EQ(clientTun->routed.size(), 300u - TunnelManager::kQueueCapacity - 1);
     clientChannel->sendResult = ZOKResult::Ok;
     client->handleQueue();
-    EXPECT_EQ(std::count(wire->toServer.begin(), wire->toServer.end(), frame(IP, ip)),
+    EXPECT_EQ(std::count(wire->toServer.begin(), wire->toServer.end(), fakeWireFrame(IP, ip)),
               static_cast<long>(TunnelManager::kQueueCapacity));
 }
 
@@ -619,7 +619,7 @@ TEST_F(TunnelPair, PacketsGoStraightToTheChannelUnlessSomethingWaitsAheadOfThem)
     };
     auto ipFrame = [&](uint8_t mark) {
         const std::vector<uint8_t> p = packet(mark);
-        return frame(IP, std::string(p.begin(), p.end()));
+        return fakeWireFrame(IP, std::string(p.begin(), p.end()));
     };
     // Nothing waits: a packet read leaves at once, as its own whole frame.
     clientTun->routed.push_back(packet(1));
@@ -646,7 +646,7 @@ TEST_F(TunnelPair, PacketsGoStraightToTheChannelUnlessSomethingWaitsAheadOfThem)
     // A control message from the peer waits in the queue (a Ping): a packet
     // read after it is not sent past it, but handled after it (the Pong the
     // Ping asks for is queued when the Ping is handled, behind the packet).
-    wire->toClient.push_back(frame(Ping, ""));
+    wire->toClient.push_back(fakeWireFrame(Ping, ""));
     ASSERT_TRUE(client->readFromChannel());
     clientTun->routed.push_back(packet(5));
     ASSERT_TRUE(client->readFromTunnel());
@@ -813,8 +813,8 @@ TEST(TunnelManagerSameRole, TwoEndsOfOneRoleSaySoOnceAndWait) {
         ASSERT_TRUE(a->init());
         ASSERT_TRUE(b->init());
         LogCapture log(LogLevel::Fatal);
-        wire->toClient.push_back(frame(NoOp, ""));
-        wire->toClient.push_back(frame(ChannelDetail, "{\"messageProtocol\":99}"));
+        wire->toClient.push_back(fakeWireFrame(NoOp, ""));
+        wire->toClient.push_back(fakeWireFrame(ChannelDetail, "{\"messageProtocol\":99}"));
         std::string text;
         // Over a few of their pauses, each trying again after it.
         ASSERT_TRUE(ZOKWaitUntil([&] {
@@ -862,7 +862,7 @@ TEST_F(TunnelPair, AMessageOnlyItsOwnRoleSendsShowsAPeerOfThatRole) {
         ASSERT_TRUE(runUntil([&] { return bothRunning(); }, 400));
         TunnelManager& m = c.toServer ? *server : *client;
         const uint64_t meetings = m.getSameRoleMeetings();
-        const ChannelFakeWire::Frame f = frame(c.key, c.payload);
+        const ChannelFakeWire::Frame f = fakeWireFrame(c.key, c.payload);
         auto& sent = c.toServer ? wire->sentByServer : wire->sentByClient;
         const long before = long(std::count(sent.begin(), sent.end(), f));
         LogCapture log(LogLevel::Fatal);
@@ -906,7 +906,7 @@ TEST_F(TunnelPair, APeerCannotFillTheLog) {
         ASSERT_TRUE(runUntil([&] { return bothRunning(); }, 400));
         LogCapture log(LogLevel::Fatal);  // the default threshold, without the repeat filter
         for (int i = 0; i < kFlood; ++i)
-            (c.toServer ? wire->toServer : wire->toClient).push_back(frame(c.key, c.payload));
+            (c.toServer ? wire->toServer : wire->toClient).push_back(fakeWireFrame(c.key, c.payload));
         std::string text;
         auto passes = [&] {
             runUntil([] { return false; }, 20);

@@ -22,7 +22,7 @@
 namespace {
 
 // Why the cases cannot run here, or empty.
-std::string missing() {
+std::string missingForMounts() {
     if (::geteuid() != 0)
         return "needs root";
     for (const char* tool : {"unshare", "mount", "setpriv"})
@@ -45,7 +45,7 @@ struct Case {
 }  // namespace
 
 TEST(LockFolderRoot, UnsafeFoldersStopTheStartSafeOnesAreUsed) {
-    const std::string why = missing();
+    const std::string why = missingForMounts();
     if (!why.empty())
         GTEST_SKIP() << "lock-folder root test skipped: " << why;
     const Case cases[] = {

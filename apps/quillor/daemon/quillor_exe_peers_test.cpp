@@ -22,7 +22,6 @@
 
 namespace {
 
-const std::string kExe = QUILLOR_EXE;
 constexpr const char* kConnected = "connectChannel: Server Channel connected OK";
 
 HXR5SimProfile::Options mailboxCard(const std::string& serial) {
@@ -36,7 +35,7 @@ HXR5SimProfile::Options mailboxCard(const std::string& serial) {
 // and lock folder, and adapters that live in memory.
 struct MailboxDaemon {
     explicit MailboxDaemon(const std::string& bus)
-        : process(testDaemonWithFakeAdapters(kExe), {"-m", "server", "-t", "hxr5"}, work.path(), tmp.path(),
+        : process(testDaemonWithFakeAdapters(kQuillorExe), {"-m", "server", "-t", "hxr5"}, work.path(), tmp.path(),
                   {"ZOKHXR5_DEVICE_PORT=sim:" + bus}) {}
     // Reads its output for a moment.
     void read() { process.waitFor("text the daemon never writes", 20); }

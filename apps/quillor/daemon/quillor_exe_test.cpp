@@ -20,6 +20,7 @@
 #include "hxr5_sim_test_support.h"
 #include "steady_clock.h"
 #include "tcp_socket.h"
+#include "tcp_test_support.h"
 #include "temp_dir_test_support.h"
 #include "zok_wait_test_support.h"
 
@@ -27,21 +28,10 @@
 
 namespace {
 
-const std::string kExe = QUILLOR_EXE;
 constexpr const char* kLockName = "quillor.lockfile";
 // Logged once the server runs in console mode (the console handler is in
 // place from the start of main).
 constexpr const char* kConsoleReady = "Server::init: OK";
-
-// A loopback port that was free a moment ago.
-int freePort() {
-    TcpSocket probe;
-    uint32_t address = 0;
-    uint16_t port = 0;
-    if (!probe.open() || !probe.bind(0x7F000001, 0) || !probe.localAddress(address, port))
-        return 0;
-    return port;
-}
 
 // One run with its own working directory and lock folder.
 class QuillorExeTest : public ::testing::Test {
@@ -50,7 +40,7 @@ protected:
         ASSERT_FALSE(work.path().empty());
         ASSERT_FALSE(tmp.path().empty());
     }
-    std::unique_ptr<TestDaemonProcess> start(const std::vector<std::string>& args, const std::string& exe = kExe,
+    std::unique_ptr<TestDaemonProcess> start(const std::vector<std::string>& args, const std::string& exe = kQuillorExe,
                                              const std::vector<std::string>& env = {},
                                              const TestDaemonProcess::Options& options = {}) {
         auto p = std::make_unique<TestDaemonProcess>(exe, args, work.path(), tmp.path(), env, options);
@@ -132,7 +122,7 @@ TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrderWithTheDefaults) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     ASSERT_GT(lines.size(), rows.size() + 1) << p->output();
-    EXPECT_EQ(lines[0], "Usage: " + kExe + " [OPTION...]");
+    EXPECT_EQ(lines[0], "Usage: " + kQuillorExe + " [OPTION...]");
     auto escaped = [](const std::string& text) { return std::regex_replace(text, std::regex(R"([.()|?])"), R"(\$&)"); };
     size_t descriptions = std::string::npos, defaults = std::string::npos;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -280,7 +270,7 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
             writeConfigFile(work, "quillor-config.json", c.config);
         // The client case gets as far as its first connection: adapters of
         // its own (in memory) let it, with root or without.
-        auto p = start(c.args, testDaemonWithFakeAdapters(kExe));
+        auto p = start(c.args, testDaemonWithFakeAdapters(kQuillorExe));
         EXPECT_EQ(p->wait(), 1);
         EXPECT_NE(p->output().find(c.message), std::string::npos) << p->output();
         if (c.config != nullptr) {
@@ -360,7 +350,7 @@ TEST_F(QuillorExeTest, SettingsLayers) {
     // touches no other test.
     TestTempDir exeDir;
     const std::string exe = exeDir.file("quillor");
-    std::filesystem::copy_file(kExe, exe);
+    std::filesystem::copy_file(kQuillorExe, exe);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,7 +380,7 @@ TEST_F(QuillorExeTest, SettingsLayers) {
 // more of it; written to a pipe, it carries no colour codes.
 TEST_F(QuillorExeTest, IdleServerLogIsShortenedAndPlainOffATerminal) {
     const std::string port = std::to_string(freePort());
-    auto p = start({"-m", "server", "-t", "tcp", "-p", port}, testDaemonWithFakeAdapters(kExe));
+    auto p = start({"-m", "server", "-t", "tcp", "-p", port}, testDaemonWithFakeAdapters(kQuillorExe));
     const std::string name = "[tcp_0_" + port + "] ";
     const char* cycle[] = {"Stopping Channel...", "Stopping Tunnel...", "TunnelManager error state encountered!"};
     for (const char* line : cycle)
@@ -422,7 +412,7 @@ TEST_F(QuillorExeTest, SignalsDuringTheStartAndAClosedOutputEndInOrder) {
         SCOPED_TRACE(sig);
         TestDaemonProcess::Options pending;
         pending.pendingSignals = {sig};
-        auto p = start(server, kExe, {}, pending);
+        auto p = start(server, kQuillorExe, {}, pending);
         EXPECT_EQ(p->wait(), 0) << p->output();
         EXPECT_NE(p->output().find("Ctrl-C handled..."), std::string::npos) << p->output();
         EXPECT_FALSE(lockExists());
@@ -451,7 +441,7 @@ TEST_F(QuillorExeTest, SignalsDuringTheStartAndAClosedOutputEndInOrder) {
     ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, 30000));
     {
         auto p = start({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(port)},
-                       testDaemonWithFakeAdapters(kExe));
+                       testDaemonWithFakeAdapters(kQuillorExe));
         ASSERT_TRUE(p->waitFor("Settings: ")) << p->output();
         p->signal(SIGTERM);
         EXPECT_EQ(p->wait(), 0) << p->output();
@@ -462,7 +452,7 @@ TEST_F(QuillorExeTest, SignalsDuringTheStartAndAClosedOutputEndInOrder) {
     // Nobody reads standard output: writes fail, the daemon runs on.
     TestDaemonProcess::Options closed;
     closed.closedStdout = true;
-    auto p = start(server, kExe, {}, closed);
+    auto p = start(server, kQuillorExe, {}, closed);
     ASSERT_TRUE(ZOKWaitUntil([&] { return lockExists(); })) << p->output();
     p->signal(SIGTERM);
     EXPECT_EQ(p->wait(), 0) << p->output();
@@ -476,7 +466,7 @@ TEST_F(QuillorExeTest, SignalsDuringTheStartAndAClosedOutputEndInOrder) {
 TEST_F(QuillorExeTest, WhatRetryingCannotMendStopsTheStart) {
     TestTempDir alone;  // the executable without the libraries beside it
     const std::string bare = alone.file("quillor");
-    std::filesystem::copy_file(kExe, bare);
+    std::filesystem::copy_file(kQuillorExe, bare);
     const std::string port = std::to_string(freePort());
     const struct {
         std::string exe;
@@ -493,11 +483,11 @@ TEST_F(QuillorExeTest, WhatRetryingCannotMendStopsTheStart) {
          {"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port},
          "",
          "Cannot make the tunnel's network adapter: the adapter library"},
-        {testDaemonWithFakeAdapters(kExe),
+        {testDaemonWithFakeAdapters(kQuillorExe),
          {},
          "ZOKHXR5_DEVICE_PORT=bogus",
          "ZOKHXR5_DEVICE_PORT=\"bogus\": unknown device port 'bogus' (none, sim or sim:<bus>)"},
-        {testDaemonWithFakeAdapters(kExe),
+        {testDaemonWithFakeAdapters(kQuillorExe),
          {},
          "ZOKHXR5_DEVICE_PORT=sim:no/such",
          "ZOKHXR5_DEVICE_PORT=\"sim:no/such\": bad simulated bus name 'no/such'"},
@@ -527,7 +517,7 @@ TEST_F(QuillorExeTest, DevicePortThatCannotListItsCardsSaysWhy) {
     ASSERT_GE(fd, 0);
     ::fchmod(fd, 0666);
     ::close(fd);
-    auto p = start({}, testDaemonWithFakeAdapters(kExe), {"ZOKHXR5_DEVICE_PORT=sim:" + bus});
+    auto p = start({}, testDaemonWithFakeAdapters(kQuillorExe), {"ZOKHXR5_DEVICE_PORT=sim:" + bus});
     const bool warned = p->waitFor("No supported HXR5 cards found");
     p->signal(SIGTERM);
     EXPECT_EQ(p->wait(), 0) << p->output();
@@ -544,7 +534,7 @@ TEST_F(QuillorExeTest, DevicePortThatCannotListItsCardsSaysWhy) {
 
 // TMPDIR=/tmp (everybody's folder) is refused, with what to do instead.
 TEST_F(QuillorExeTest, SharedTmpdirIsRefusedWithWhatToDo) {
-    TestDaemonProcess p(kExe, {"-t", "tcp", "-n", "0"}, work.path(), "/tmp");
+    TestDaemonProcess p(kQuillorExe, {"-t", "tcp", "-n", "0"}, work.path(), "/tmp");
     ASSERT_TRUE(p.started());
     EXPECT_EQ(p.wait(), 1);
     EXPECT_NE(p.output().find("TMPDIR: /tmp is not a directory owned by user"), std::string::npos) << p.output();
@@ -582,7 +572,7 @@ TEST_F(QuillorExeTest, SquattedDebugLogIsReportedOnce) {
     ASSERT_GE(fd, 0);
     ::fchmod(fd, 0644);
     ::close(fd);
-    auto p = start({"-b", "zokdebug", "-t", "tcp", "-n", "0"}, kExe, {"ZOK_DEBUG_SHM_NAME=" + name});
+    auto p = start({"-b", "zokdebug", "-t", "tcp", "-n", "0"}, kQuillorExe, {"ZOK_DEBUG_SHM_NAME=" + name});
     ASSERT_TRUE(p->waitFor("cannot be opened")) << p->output();
     p->signal(SIGTERM);
     EXPECT_EQ(p->wait(), 0) << p->output();
@@ -645,7 +635,7 @@ TEST_F(QuillorExeTest, StopEndsInTimeWhileAnotherProcessHoldsTheCard) {
     ASSERT_EQ(bus.Add(card), 0) << bus.error;
     std::shared_ptr<HXR5SimCard> sim = bus.Card(0);
     ASSERT_TRUE(sim);
-    auto p = start({"-m", "server", "-t", "hxr5"}, kExe, {"ZOKHXR5_DEVICE_PORT=sim:" + bus.name});
+    auto p = start({"-m", "server", "-t", "hxr5"}, kQuillorExe, {"ZOKHXR5_DEVICE_PORT=sim:" + bus.name});
     ASSERT_TRUE(p->waitFor("TunnelManager initialized OK")) << p->output();
     int64_t stopMs = 0;
     int code = 0;
@@ -676,7 +666,7 @@ TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
     card.preset = "mailbox";
     card.serial = "QX0001ZOK0000042";
     ASSERT_EQ(bus.Add(card), 0) << bus.error;
-    auto p = start({"-m", "server", "-t", "hxr5"}, testDaemonWithFakeAdapters(kExe),
+    auto p = start({"-m", "server", "-t", "hxr5"}, testDaemonWithFakeAdapters(kQuillorExe),
                    {"ZOKHXR5_DEVICE_PORT=sim:" + bus.name});
     ASSERT_TRUE(p->waitFor(kConnected)) << p->output();
     ASSERT_EQ(::truncate(("/dev/shm/" + bus.bus->Members().at(0).objectName).c_str(), 4096), 0);
@@ -734,7 +724,7 @@ TEST_F(QuillorExeTest, StartFailureReasonsReachStandardErrorWhateverTheLevelAndB
             std::vector<std::string> args = log;
             args.insert(args.end(), failure.args.begin(), failure.args.end());
             SCOPED_TRACE(testing::PrintToString(args));
-            auto p = start(args, testDaemonWithFakeAdapters(kExe), {"ZOK_DEBUG_SHM_NAME=" + debugLog}, apart);
+            auto p = start(args, testDaemonWithFakeAdapters(kQuillorExe), {"ZOK_DEBUG_SHM_NAME=" + debugLog}, apart);
             EXPECT_EQ(p->wait(), 1) << p->output() << p->errorOutput();
             for (const std::string& reason : failure.reasons) {
                 EXPECT_NE(p->errorOutput().find("quillor: " + reason + "\n"), std::string::npos) << reason << " in:\n"
@@ -760,7 +750,7 @@ TEST_F(QuillorExeTest, WhatQuillorPrintsByItselfShowsWhateverTheLog) {
     TestDaemonProcess::Options apart;
     apart.separateStderr = true;
     {
-        auto p = start({"-l", "off", "-t", "tcp", "-n", "0"}, kExe, {}, apart);
+        auto p = start({"-l", "off", "-t", "tcp", "-n", "0"}, kQuillorExe, {}, apart);
         ASSERT_TRUE(ZOKWaitUntil([&] { return lockExists(); })) << p->output();
         p->signal(SIGTERM);
         EXPECT_EQ(p->wait(), 0);
@@ -769,7 +759,7 @@ TEST_F(QuillorExeTest, WhatQuillorPrintsByItselfShowsWhateverTheLog) {
     }
     for (const char* backend : {"zokdebug", "windebug"}) {
         SCOPED_TRACE(backend);
-        auto p = start({"-b", backend, "-t", "tcp", "-n", "0"}, kExe, {"ZOK_DEBUG_SHM_NAME=" + debugLog}, apart);
+        auto p = start({"-b", backend, "-t", "tcp", "-n", "0"}, kQuillorExe, {"ZOK_DEBUG_SHM_NAME=" + debugLog}, apart);
         ASSERT_TRUE(p->waitFor(" written with PID ")) << p->output();
         p->signal(SIGTERM);
         EXPECT_EQ(p->wait(), 0);
@@ -789,13 +779,13 @@ TEST_F(QuillorExeTest, WhatQuillorPrintsByItselfShowsWhateverTheLog) {
 // folder of its own (TMPDIR) a TCP server and its client run side by side.
 TEST_F(QuillorExeTest, TwoQuillorsOnOneMachineNeedALockFolderEach) {
     const std::string port = std::to_string(freePort());
-    auto server = start({"-m", "server", "-t", "tcp", "-p", port}, testDaemonWithFakeAdapters(kExe));
+    auto server = start({"-m", "server", "-t", "tcp", "-p", port}, testDaemonWithFakeAdapters(kQuillorExe));
     ASSERT_TRUE(server->waitFor(kConsoleReady)) << server->output();
     const std::vector<std::string> client = {"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port};
 
     TestDaemonProcess::Options apart;
     apart.separateStderr = true;
-    auto second = start(client, testDaemonWithFakeAdapters(kExe), {}, apart);
+    auto second = start(client, testDaemonWithFakeAdapters(kQuillorExe), {}, apart);
     EXPECT_EQ(second->wait(), 1);
     EXPECT_NE(second->output().find("Existing quillor process running with lockfile!\n"), std::string::npos)
         << second->output();
@@ -807,7 +797,7 @@ TEST_F(QuillorExeTest, TwoQuillorsOnOneMachineNeedALockFolderEach) {
 
     TestTempDir own;
     ASSERT_EQ(::chmod(own.path().c_str(), 0700), 0);
-    TestDaemonProcess beside(testDaemonWithFakeAdapters(kExe), client, work.path(), own.path());
+    TestDaemonProcess beside(testDaemonWithFakeAdapters(kQuillorExe), client, work.path(), own.path());
     ASSERT_TRUE(beside.started());
     // The server gives the client its tunnel address: both run.
     EXPECT_TRUE(beside.waitFor("handleMessage_UpdateChannelConfig: Tunnel IP: 100.127.254.2")) << beside.output();
@@ -843,7 +833,7 @@ TEST_F(QuillorExeTest, ConfigFileAnotherUserCouldHaveWrittenIsRefused) {
     ASSERT_EQ(::chmod(work.path().c_str(), 01777), 0);
     TestTempDir exeDir;
     const std::string exe = exeDir.file("quillor");
-    std::filesystem::copy_file(kExe, exe);
+    std::filesystem::copy_file(kQuillorExe, exe);
     TestTempDir elsewhere;
     const std::string theirs = writeConfigFile(elsewhere, "theirs.json", R"({"runAsService": true})");
     if (root) {

@@ -22,7 +22,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-const std::string kExe = QUILLOR_EXE;
 
 class QuillorServiceExeTest : public ::testing::Test {
 protected:
@@ -34,7 +33,8 @@ protected:
                         "{\"runAsService\": true, \"serviceUnitFolder\": \"" + tmp.file("units") + "\"}");
     }
     std::unique_ptr<TestDaemonProcess> start(const std::vector<std::string>& args,
-                                             const std::vector<std::string>& env = {}, const std::string& exe = kExe) {
+                                             const std::vector<std::string>& env = {},
+                                             const std::string& exe = kQuillorExe) {
         auto p = std::make_unique<TestDaemonProcess>(exe, args, work.path(), tmp.path(), env);
         EXPECT_TRUE(p->started());
         return p;
@@ -92,7 +92,7 @@ TEST_F(QuillorServiceExeTest, InstallAndUninstallWithTheirMessagesAndExitCodes) 
         if (std::string(c.action) == "install" && c.code == 0) {
             std::ifstream in(unitFile());
             const std::string text(std::istreambuf_iterator<char>(in), {});
-            const std::string exe = std::filesystem::canonical(kExe).string();
+            const std::string exe = std::filesystem::canonical(kQuillorExe).string();
             EXPECT_NE(text.find("\nExecStart=\"" + exe + "\"\n"), std::string::npos) << text;
             EXPECT_NE(text.find("\nDescription=ZOK Tunnel Service\n"), std::string::npos) << text;
             if (::access("/usr/bin/systemd-analyze", X_OK) == 0) {
@@ -134,7 +134,7 @@ TEST_F(QuillorServiceExeTest, UnderSystemdReportsStatesAndStopsOnSigterm) {
 
         // The mailbox server makes adapters for its tunnels: in memory here.
         auto p = start(c.args, {"NOTIFY_SOCKET=" + notify.path(), "INVOCATION_ID=00112233445566778899aabbccddeeff"},
-                       testDaemonWithFakeAdapters(kExe));
+                       testDaemonWithFakeAdapters(kQuillorExe));
         std::vector<std::string> messages;
         Clock::time_point killed{}, stopped{};
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(TestDaemonProcess::kBoundMs);

@@ -13,7 +13,7 @@
 
 namespace {
 
-int64_t msSince(int64_t t0) { return (SteadyClock::nowNs() - t0) / 1000000; }
+int64_t msSinceNs(int64_t t0) { return (SteadyClock::nowNs() - t0) / 1000000; }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ TEST(StopDeadlineDeathTest, AStopNotCompletedInTimeEndsTheProcess) {
                 std::_Exit(0);
             },
             ::testing::ExitedWithCode(1), "last words");
-        EXPECT_LT(msSince(t0), 20000);
+        EXPECT_LT(msSinceNs(t0), 20000);
     }
 }
 
@@ -62,7 +62,7 @@ TEST(StopDeadline, AStopCompletedInTimeIsLeftAlone) {
         -1, [] { spoken = true; }, 200));
     const int64_t t0 = SteadyClock::nowNs();
     StopDeadline::finish();
-    EXPECT_LT(msSince(t0), 5000);
+    EXPECT_LT(msSinceNs(t0), 5000);
     EXPECT_FALSE(spoken);
     ::close(stop[0]);
     ::close(stop[1]);

@@ -28,7 +28,7 @@ bool have(const char* command) {
 }
 
 // Why the scenarios cannot run here, or empty.
-std::string missing() {
+std::string missingForTunnels() {
     if (::geteuid() != 0)
         return "needs root";
     if (!std::filesystem::exists("/dev/net/tun"))
@@ -48,7 +48,7 @@ TEST_P(TunnelEndToEnd, Scenario) {
 #ifndef QUILLOR_EXE
     GTEST_SKIP() << "the quillor executable is not part of this build";
 #else
-    std::string why = missing();
+    std::string why = missingForTunnels();
     if (!why.empty())
         GTEST_SKIP() << "end-to-end tunnel test skipped: " << why;
     // A sanitizer build runs several times slower: the scenarios then judge
@@ -75,7 +75,7 @@ TEST(ReadmeWalkthrough, MailboxTunnelOnOneMachineRunsAsWritten) {
 #ifndef QUILLOR_EXE
     GTEST_SKIP() << "the quillor executable is not part of this build";
 #else
-    std::string why = missing();
+    std::string why = missingForTunnels();
     if (why.empty() && std::system("command -v ss >/dev/null 2>&1") != 0)
         why = "needs ss";
     if (!why.empty())

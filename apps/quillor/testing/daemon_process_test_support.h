@@ -19,6 +19,11 @@
 
 #include "temp_dir_test_support.h"
 
+#ifdef QUILLOR_EXE
+// The built daemon (the test executables are told where it is).
+inline const std::string kQuillorExe = QUILLOR_EXE;
+#endif
+
 // A copy of the executable in a folder of its own, beside the fake adapter
 // library in the real one's place (and the simulated card's driver): adapters
 // it makes live in memory, so a test runs tunnels without root and without

@@ -9,8 +9,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-ZOKAncillaryData Packet(uint8_t did, uint8_t sid, const Bytes& payload, uint16_t line,
-                        ZOKAncDataChannel channel = ZOKAncDataChannel_Y, uint16_t offset = 4093) {
+ZOKAncillaryData DevicePacket(uint8_t did, uint8_t sid, const Bytes& payload, uint16_t line,
+                              ZOKAncDataChannel channel = ZOKAncDataChannel_Y, uint16_t offset = 4093) {
     ZOKAncillaryData p;
     p.SetDID(did);
     p.SetSID(sid);
@@ -43,7 +43,7 @@ TEST(ZOKAncillaryDataGUMP, KnownBytes) {
         {1100, ZOKAncDataChannel_C, 4094, {0xFF, 0x98, 0x4C, 0x41, 0x01, 0x04, 0x89, 0x0A, 0x00, 0x00, 0xD9}},
     };
     for (Case& c : cases) {
-        ZOKAncillaryData p = Packet(0x41, 0x01, {0x89, 0x0A, 0x00, 0x00}, c.line, c.channel, c.offset);
+        ZOKAncillaryData p = DevicePacket(0x41, 0x01, {0x89, 0x0A, 0x00, 0x00}, c.line, c.channel, c.offset);
         p.SetChecksum(0x12);  // the writer computes the checksum itself
         EXPECT_EQ(Gump(p), c.bytes) << c.line;
 
@@ -66,12 +66,12 @@ TEST(ZOKAncillaryDataGUMP, KnownBytes) {
 }
 
 TEST(ZOKAncillaryDataGUMP, RoundTripsOfDigitalAndRawPackets) {
-    ZOKAncillaryData raw = Packet(0, 0, Bytes(200, 0x5A), 21);
+    ZOKAncillaryData raw = DevicePacket(0, 0, Bytes(200, 0x5A), 21);
     raw.SetDataCoding(ZOKAncDataCoding_Raw);
     ZOKAncillaryData packets[] = {
-        Packet(0x60, 0x60, {}, 9),
-        Packet(0x61, 0x01, Bytes(255, 0x33), 2047, ZOKAncDataChannel_C),
-        Packet(0x41, 0x05, {1, 2, 3, 4, 5, 6, 7, 8}, 583, ZOKAncDataChannel_Y, 4094),
+        DevicePacket(0x60, 0x60, {}, 9),
+        DevicePacket(0x61, 0x01, Bytes(255, 0x33), 2047, ZOKAncDataChannel_C),
+        DevicePacket(0x41, 0x05, {1, 2, 3, 4, 5, 6, 7, 8}, 583, ZOKAncDataChannel_Y, 4094),
         raw,
     };
     for (ZOKAncillaryData& p : packets) {
@@ -89,7 +89,7 @@ TEST(ZOKAncillaryDataGUMP, RoundTripsOfDigitalAndRawPackets) {
 TEST(ZOKAncillaryDataGUMP, SizesOfRawPieces) {
     const struct { uint32_t payload, size; } cases[] = {{0, 0}, {10, 17}, {255, 262}, {256, 270}, {510, 524}};
     for (const auto& c : cases) {
-        ZOKAncillaryData p = Packet(0, 0, Bytes(c.payload, 0x10), 14);
+        ZOKAncillaryData p = DevicePacket(0, 0, Bytes(c.payload, 0x10), 14);
         p.SetDataCoding(ZOKAncDataCoding_Raw);
         uint32_t size = 99;
         EXPECT_EQ(p.GetRawPacketSize(size), ZOK_STATUS_SUCCESS);
@@ -101,7 +101,7 @@ TEST(ZOKAncillaryDataGUMP, RawLineIsWrittenInPiecesOf255) {
     Bytes line(256);
     for (size_t i = 0; i < line.size(); ++i)
         line[i] = uint8_t(i);
-    ZOKAncillaryData p = Packet(0, 0, line, 21);
+    ZOKAncillaryData p = DevicePacket(0, 0, line, 21);
     p.SetDataCoding(ZOKAncDataCoding_Raw);
     p.SetChecksum(0x77);
     const Bytes bytes = Gump(p);
@@ -115,7 +115,7 @@ TEST(ZOKAncillaryDataGUMP, RawLineIsWrittenInPiecesOf255) {
 
 TEST(ZOKAncillaryDataGUMP, WriterRefusals) {
     // More than 255 data bytes cannot be framed: refused, nothing written.
-    ZOKAncillaryData big = Packet(0x41, 0x01, Bytes(300, 1), 9);
+    ZOKAncillaryData big = DevicePacket(0x41, 0x01, Bytes(300, 1), 9);
     uint32_t size = 99;
     EXPECT_EQ(big.GetRawPacketSize(size), ZOK_STATUS_RANGE);
     EXPECT_EQ(size, 0u);
@@ -125,13 +125,13 @@ TEST(ZOKAncillaryDataGUMP, WriterRefusals) {
     EXPECT_EQ(written, 0u);
     EXPECT_EQ(out[0], 0xEE);
 
-    ZOKAncillaryData p = Packet(0x41, 0x01, {1, 2, 3}, 9);
+    ZOKAncillaryData p = DevicePacket(0x41, 0x01, {1, 2, 3}, 9);
     EXPECT_EQ(p.GenerateTransmitData(out.data(), 9, written), ZOK_STATUS_FAIL);
     EXPECT_EQ(written, 0u);
     EXPECT_EQ(out[0], 0xEE);
     EXPECT_EQ(p.GenerateTransmitData(nullptr, 100, written), ZOK_STATUS_NULL);
 
-    ZOKAncillaryData emptyRaw = Packet(0, 0, {}, 21);
+    ZOKAncillaryData emptyRaw = DevicePacket(0, 0, {}, 21);
     emptyRaw.SetDataCoding(ZOKAncDataCoding_Raw);
     EXPECT_EQ(emptyRaw.GenerateTransmitData(out.data(), 600, written), ZOK_STATUS_FAIL);
 }
@@ -217,12 +217,12 @@ TEST(ZOKAncillaryDataHDMI, ReaderStaysInsideThePacketAndTheBuffer) {
 }
 
 TEST(ZOKAncillaryData10Bit, WordsOfAPacket) {
-    ZOKAncillaryData p = Packet(0x60, 0x60, {}, 9);
+    ZOKAncillaryData p = DevicePacket(0x60, 0x60, {}, 9);
     std::vector<uint16_t> words;
     EXPECT_EQ(p.GenerateTransmitData(words), ZOK_STATUS_SUCCESS);
     EXPECT_EQ(words, (std::vector<uint16_t>{0x000, 0x3FF, 0x3FF, 0x260, 0x260, 0x200, 0x2C0}));
 
-    ZOKAncillaryData q = Packet(0x41, 0x01, {0x89, 0x0A, 0x00, 0x00}, 9);
+    ZOKAncillaryData q = DevicePacket(0x41, 0x01, {0x89, 0x0A, 0x00, 0x00}, 9);
     EXPECT_EQ(q.GenerateTransmitData(words), ZOK_STATUS_SUCCESS);  // appended
     EXPECT_EQ(std::vector<uint16_t>(words.begin() + 7, words.end()),
               (std::vector<uint16_t>{0x000, 0x3FF, 0x3FF, 0x241, 0x101, 0x104, 0x189, 0x20A, 0x200, 0x200, 0x1D9}));
@@ -233,13 +233,13 @@ TEST(ZOKAncillaryData10Bit, WordsOfAPacket) {
     q.SetChecksum(0xD9);
     EXPECT_TRUE(back.IsEqualTo(q)) << back.CompareWithInfo(q);
 
-    ZOKAncillaryData raw = Packet(0, 0, {16, 126, 16}, 21);
+    ZOKAncillaryData raw = DevicePacket(0, 0, {16, 126, 16}, 21);
     raw.SetDataCoding(ZOKAncDataCoding_Raw);
     words.clear();
     EXPECT_EQ(raw.GenerateTransmitData(words), ZOK_STATUS_SUCCESS);
     EXPECT_EQ(words, (std::vector<uint16_t>{16, 126, 16}));
 
-    ZOKAncillaryData big = Packet(0x41, 0x01, Bytes(256, 1), 9);
+    ZOKAncillaryData big = DevicePacket(0x41, 0x01, Bytes(256, 1), 9);
     words.assign(2, 7);
     EXPECT_EQ(big.GenerateTransmitData(words), ZOK_STATUS_RANGE);
     EXPECT_EQ(words.size(), 2u);

@@ -4,16 +4,9 @@
 
 #include <vector>
 
-namespace {
+#include "zok_ancillary_list_test_support.h"
 
-ZOKAncillaryData Packet(uint8_t did, uint8_t sid, const std::vector<uint8_t>& payload) {
-    ZOKAncillaryData p;
-    p.SetDID(did);
-    p.SetSID(sid);
-    if (!payload.empty())
-        p.SetPayloadData(payload.data(), uint32_t(payload.size()));
-    return p;
-}
+namespace {
 
 TEST(ZOKAncillaryData, Defaults) {
     ZOKAncillaryData p;
@@ -42,14 +35,14 @@ TEST(ZOKAncillaryData, ChecksumsOfKnownPackets) {
         {0x41, 0x01, {0x89, 0x0A, 0x00, 0x00}, 0xD9, 0x1D9},
     };
     for (const auto& c : cases) {
-        const ZOKAncillaryData p = Packet(c.did, c.sid, c.payload);
+        const ZOKAncillaryData p = ZOKAncTestPayloadPacket(c.did, c.sid, c.payload);
         EXPECT_EQ(p.CalculateChecksum(), c.checksum8) << int(c.did);
         EXPECT_EQ(p.Calculate9BitChecksum(), c.checksum9) << int(c.did);
     }
 }
 
 TEST(ZOKAncillaryData, SettersRefuseOutOfRangeAndKeepTheField) {
-    ZOKAncillaryData p = Packet(0x60, 0x60, {});
+    ZOKAncillaryData p = ZOKAncTestPayloadPacket(0x60, 0x60, {});
     EXPECT_EQ(p.SetChecksum(0x12, true), ZOK_STATUS_FAIL);
     EXPECT_EQ(p.GetChecksum(), 0x12);
     EXPECT_EQ(p.SetChecksum(0x12, false), ZOK_STATUS_SUCCESS);
@@ -76,7 +69,7 @@ TEST(ZOKAncillaryData, SettersRefuseOutOfRangeAndKeepTheField) {
 }
 
 TEST(ZOKAncillaryData, PayloadAccessIsBounded) {
-    ZOKAncillaryData p = Packet(1, 2, {10, 20, 30});
+    ZOKAncillaryData p = ZOKAncTestPayloadPacket(1, 2, {10, 20, 30});
     EXPECT_EQ(p.GetPayloadByteAtIndex(2), 30);
     EXPECT_EQ(p.GetPayloadByteAtIndex(3), 0);
     EXPECT_EQ(p.SetPayloadByteAtIndex(9, 3), ZOK_STATUS_RANGE);
@@ -90,7 +83,7 @@ TEST(ZOKAncillaryData, PayloadAccessIsBounded) {
     EXPECT_EQ(p.SetPayloadData(out, 0), ZOK_STATUS_NULL);
     EXPECT_EQ(p.AppendPayloadData(out, 0), ZOK_STATUS_NULL);
 
-    const ZOKAncillaryData q = Packet(1, 2, {0x00, 0x01, 0x60, 0xFF});
+    const ZOKAncillaryData q = ZOKAncTestPayloadPacket(1, 2, {0x00, 0x01, 0x60, 0xFF});
     std::vector<uint16_t> words = {0x123};
     EXPECT_EQ(q.GetPayloadData(words, true), ZOK_STATUS_SUCCESS);
     EXPECT_EQ(words, (std::vector<uint16_t>{0x123, 0x200, 0x101, 0x260, 0x2FF}));
@@ -100,7 +93,7 @@ TEST(ZOKAncillaryData, PayloadAccessIsBounded) {
 }
 
 TEST(ZOKAncillaryData, AppendToItselfDoublesThePayload) {
-    ZOKAncillaryData p = Packet(1, 2, {1, 2, 3});
+    ZOKAncillaryData p = ZOKAncTestPayloadPacket(1, 2, {1, 2, 3});
     EXPECT_EQ(p.AppendPayload(p), ZOK_STATUS_SUCCESS);
     EXPECT_EQ(p.GetDC(), 6u);
     EXPECT_EQ(p.GetPayloadByteAtIndex(3), 1);
@@ -109,13 +102,13 @@ TEST(ZOKAncillaryData, AppendToItselfDoublesThePayload) {
 }
 
 TEST(ZOKAncillaryData, LongPayloadStaysWhole) {
-    ZOKAncillaryData p = Packet(0, 0, std::vector<uint8_t>(300, 0));
+    ZOKAncillaryData p = ZOKAncTestPayloadPacket(0, 0, std::vector<uint8_t>(300, 0));
     EXPECT_EQ(p.GetDC(), 300u);
     EXPECT_EQ(p.CalculateChecksum(), 44);  // the data count counts modulo 256
 }
 
 TEST(ZOKAncillaryData, CompareFlagsAndWhatTakesNoPart) {
-    ZOKAncillaryData a = Packet(0x61, 0x02, {1, 2, 3});
+    ZOKAncillaryData a = ZOKAncTestPayloadPacket(0x61, 0x02, {1, 2, 3});
     ZOKAncillaryData b(&a);
     EXPECT_TRUE(a.IsEqualTo(b));
     b.SetChecksum(0x55);
@@ -142,7 +135,7 @@ TEST(ZOKAncillaryData, CompareFlagsAndWhatTakesNoPart) {
 }
 
 TEST(ZOKAncillaryData, CopiesAreIndependentAndClearResets) {
-    ZOKAncillaryData a = Packet(0x41, 0x05, {9, 8});
+    ZOKAncillaryData a = ZOKAncTestPayloadPacket(0x41, 0x05, {9, 8});
     a.SetFrameID(3).SetBufferFormat(ZOKAncBufferFormat_SDI);
     a.GetExtraData()[7] = 0x77;
     std::unique_ptr<ZOKAncillaryData> clone(a.Clone());

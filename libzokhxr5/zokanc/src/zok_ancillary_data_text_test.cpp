@@ -6,17 +6,9 @@
 
 #include "zok_anc_names.h"
 #include "zok_ancillary_data.h"
+#include "zok_ancillary_list_test_support.h"
 
 namespace {
-
-ZOKAncillaryData Packet(uint8_t did, uint8_t sid, const std::vector<uint8_t>& payload) {
-    ZOKAncillaryData p;
-    p.SetDID(did);
-    p.SetSID(sid);
-    if (!payload.empty())
-        p.SetPayloadData(payload.data(), uint32_t(payload.size()));
-    return p;
-}
 
 TEST(ZOKAncNames, PairsThenDIDs) {
     const struct {
@@ -47,14 +39,14 @@ TEST(ZOKAncNames, PairsThenDIDs) {
 }
 
 TEST(ZOKAncillaryDataText, SummaryForms) {
-    ZOKAncillaryData p = Packet(0x61, 0x02, {0x94, 0x80, 0x80});
+    ZOKAncillaryData p = ZOKAncTestPayloadPacket(0x61, 0x02, {0x94, 0x80, 0x80});
     p.SetChecksum(0xFA);
     p.SetLocationLineNumber(9);
     p.SetBufferFormat(ZOKAncBufferFormat_SDI);
     EXPECT_EQ(p.Summary(32), "[Dig|A|DS1|Y|L9|VANC|x61x02|CSFA|DC=3|SDI|SMPTE-334 SD CEA-608 CC]: 948080");
     EXPECT_EQ(p.Summary(2), "[Dig|A|DS1|Y|L9|VANC|x61x02|CSFA|DC=3|SDI|SMPTE-334 SD CEA-608 CC]: 9480...");
     EXPECT_EQ(p.Summary(0), "[Dig|A|DS1|Y|L9|VANC|x61x02|CSFA|DC=3|SDI|SMPTE-334 SD CEA-608 CC]");
-    EXPECT_EQ(Packet(0x99, 0x01, {}).Summary(32), "[Dig|A|DS1|Y|UNKN|VANC|x99x01|CS00|DC=0]");
+    EXPECT_EQ(ZOKAncTestPayloadPacket(0x99, 0x01, {}).Summary(32), "[Dig|A|DS1|Y|UNKN|VANC|x99x01|CS00|DC=0]");
 
     // An HDMI AVI InfoFrame as the auxiliary reader gives it.
     std::vector<uint8_t> aux(32, 0);
@@ -70,14 +62,14 @@ TEST(ZOKAncillaryDataText, SummaryForms) {
 }
 
 TEST(ZOKAncillaryDataText, DescribeRawLine) {
-    ZOKAncillaryData p = Packet(0x61, 0x01, {1});
+    ZOKAncillaryData p = ZOKAncTestPayloadPacket(0x61, 0x01, {1});
     p.SetDataCoding(ZOKAncDataCoding_Raw);
     p.SetLocationLineNumber(21);
     EXPECT_EQ(p.DescribeID(), "Analog/Raw Line 21 Packet");
 }
 
 TEST(ZOKAncillaryDataText, PrintAndDump) {
-    ZOKAncillaryData p = Packet(0x41, 0x05, {1, 2, 3, 4, 5});
+    ZOKAncillaryData p = ZOKAncTestPayloadPacket(0x41, 0x05, {1, 2, 3, 4, 5});
     p.SetLocationLineNumber(11);
     p.SetChecksum(0x55);
     std::ostringstream out;
@@ -88,12 +80,12 @@ TEST(ZOKAncillaryDataText, PrintAndDump) {
               "Payload:\t 01 02 03 04  05\n");
 
     std::ostringstream empty;
-    Packet(1, 1, {}).DumpPayload(empty);
+    ZOKAncTestPayloadPacket(1, 1, {}).DumpPayload(empty);
     EXPECT_EQ(empty.str(), "(NULL payload)\n");
 
     std::vector<uint8_t> forty(40, 0xAB);
     std::ostringstream lines;
-    Packet(1, 1, forty).DumpPayload(lines);
+    ZOKAncTestPayloadPacket(1, 1, forty).DumpPayload(lines);
     const std::string text = lines.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
     EXPECT_EQ(text.substr(text.find('\n') + 1), "\t\t    AB AB AB AB  AB AB AB AB \n");
@@ -102,7 +94,7 @@ TEST(ZOKAncillaryDataText, PrintAndDump) {
 TEST(ZOKAncillaryDataText, CompareWithInfoItems) {
     std::vector<uint8_t> a(16, 0), b(16, 0);
     b[2] = b[3] = b[9] = 1;
-    ZOKAncillaryData x = Packet(0x41, 0x05, a), y = Packet(0x41, 0x05, b);
+    ZOKAncillaryData x = ZOKAncTestPayloadPacket(0x41, 0x05, a), y = ZOKAncTestPayloadPacket(0x41, 0x05, b);
     EXPECT_EQ(x.CompareWithInfo(x), "");
     EXPECT_EQ(x.CompareWithInfo(y), "3 of 16 (18.75%) mismatched payload bytes, starting at offset 2");
 
@@ -110,7 +102,7 @@ TEST(ZOKAncillaryDataText, CompareWithInfoItems) {
     w.SetChecksum(0x10);
     EXPECT_EQ(x.CompareWithInfo(w), "CS mismatch: 0x00 != 0x10");
     EXPECT_EQ(x.CompareWithInfo(w, false, true), "");
-    ZOKAncillaryData z = Packet(0x40, 0x06, std::vector<uint8_t>(4, 0));
+    ZOKAncillaryData z = ZOKAncTestPayloadPacket(0x40, 0x06, std::vector<uint8_t>(4, 0));
     z.SetChecksum(0x10);
     z.SetLocationLineNumber(10);
     z.SetDataCoding(ZOKAncDataCoding_Raw);

@@ -8,8 +8,8 @@
 
 namespace {
 
-ZOKAncillaryData Packet(uint8_t did, uint8_t sid, uint16_t line, uint16_t offset = 4093,
-                        ZOKAncDataChannel channel = ZOKAncDataChannel_Y) {
+ZOKAncillaryData ListPacket(uint8_t did, uint8_t sid, uint16_t line, uint16_t offset = 4093,
+                            ZOKAncDataChannel channel = ZOKAncDataChannel_Y) {
     ZOKAncillaryData p;
     p.SetDID(did);
     p.SetSID(sid);
@@ -41,13 +41,13 @@ TEST(ZOKAncillaryList, NewListDefaultsAndTheCaptionLines) {
     EXPECT_FALSE(list.GetSinglePacketRTPMode());
     EXPECT_FALSE(list.GetIgnoreChecksumErrors());
     for (uint16_t line : {20, 21, 22, 283, 284, 285}) {
-        const ZOKAncillaryData p = Packet(0, 0, line);
+        const ZOKAncillaryData p = ListPacket(0, 0, line);
         EXPECT_EQ(list.AnalogTypeForLine(&p), ZOKAncDataType_Cea608_Line21) << line;
     }
-    const ZOKAncillaryData p19 = Packet(0, 0, 19);
+    const ZOKAncillaryData p19 = ListPacket(0, 0, 19);
     EXPECT_EQ(list.AnalogTypeForLine(&p19), ZOKAncDataType_Unknown);
 
-    const ZOKAncillaryData p21 = Packet(0, 0, 21);
+    const ZOKAncillaryData p21 = ListPacket(0, 0, 21);
     EXPECT_EQ(ZOKAncillaryList::RegisterAnalogLineType(21, ZOKAncDataType(15)), ZOK_STATUS_BAD_PARAM);
     EXPECT_EQ(list.AnalogTypeForLine(&p21), ZOKAncDataType_Unknown);
     ZOKAncillaryList another;
@@ -74,16 +74,16 @@ TEST(ZOKAncillaryList, OwnsCopiesAndHandsRemovedPacketsBack) {
     EXPECT_EQ(list.RemoveAncillaryData(taken.get()), ZOK_STATUS_SUCCESS);
     EXPECT_TRUE(list.IsEmpty());
 
-    list.AddAncillaryData(Packet(1, 2, 9));
+    list.AddAncillaryData(ListPacket(1, 2, 9));
     EXPECT_EQ(list.DeleteAncillaryData(list.PacketAt(0)), ZOK_STATUS_SUCCESS);
     EXPECT_TRUE(list.IsEmpty());
 }
 
 TEST(ZOKAncillaryList, LookupsByTypeAndID) {
     ZOKAncillaryList list;
-    list.AddAncillaryData(Packet(0x61, 0x01, 9));
-    list.AddAncillaryData(Packet(0xFF, 0x01, 9));
-    list.AddAncillaryData(Packet(0x61, 0x02, 10));
+    list.AddAncillaryData(ListPacket(0x61, 0x01, 9));
+    list.AddAncillaryData(ListPacket(0xFF, 0x01, 9));
+    list.AddAncillaryData(ListPacket(0x61, 0x02, 10));
     ZOKAncillaryData_Cea708 cc;
     cc.EncodePayload();  // DID/SID 0x61/0x01
     list.AddAncillaryData(cc);
@@ -101,12 +101,12 @@ TEST(ZOKAncillaryList, LookupsByTypeAndID) {
 
 TEST(ZOKAncillaryList, SortsByLocationDIDAndSID) {
     ZOKAncillaryList list;
-    list.AddAncillaryData(Packet(1, 9, 10, 4093));
-    list.AddAncillaryData(Packet(2, 8, 9, 0));
-    list.AddAncillaryData(Packet(3, 7, 9, 4094));
-    list.AddAncillaryData(Packet(4, 6, 9, 4093, ZOKAncDataChannel_Y));
-    list.AddAncillaryData(Packet(5, 5, 9, 4093, ZOKAncDataChannel_C));
-    list.AddAncillaryData(Packet(6, 4, 9, 300));
+    list.AddAncillaryData(ListPacket(1, 9, 10, 4093));
+    list.AddAncillaryData(ListPacket(2, 8, 9, 0));
+    list.AddAncillaryData(ListPacket(3, 7, 9, 4094));
+    list.AddAncillaryData(ListPacket(4, 6, 9, 4093, ZOKAncDataChannel_Y));
+    list.AddAncillaryData(ListPacket(5, 5, 9, 4093, ZOKAncDataChannel_C));
+    list.AddAncillaryData(ListPacket(6, 4, 9, 300));
     EXPECT_EQ(list.SortListByLocation(), ZOK_STATUS_SUCCESS);
     std::string order;
     for (uint32_t i = 0; i < list.PacketCount(); ++i)
@@ -122,10 +122,10 @@ TEST(ZOKAncillaryList, SortsByLocationDIDAndSID) {
 TEST(ZOKAncillaryList, CompareAndItsTexts) {
     ZOKAncillaryList a, b, empty1, empty2;
     EXPECT_EQ(empty1.Compare(empty2), ZOK_STATUS_SUCCESS);
-    a.AddAncillaryData(Packet(1, 1, 9));
-    a.AddAncillaryData(Packet(2, 2, 9));
+    a.AddAncillaryData(ListPacket(1, 1, 9));
+    a.AddAncillaryData(ListPacket(2, 2, 9));
     b.CopyFrom(a);
-    b.AddAncillaryData(Packet(3, 3, 9));
+    b.AddAncillaryData(ListPacket(3, 3, 9));
     EXPECT_EQ(a.Compare(b), ZOK_STATUS_FAIL);
     std::vector<std::string> texts = {"old"};
     EXPECT_FALSE(a.CompareWithInfo(texts, b));
@@ -151,7 +151,7 @@ TEST(ZOKAncillaryList, CopyTakeAndAppend) {
     ZOKAncillaryList a;
     a.SetSinglePacketRTPMode(true);
     a.SetIgnoreChecksumErrors(true);
-    a.AddAncillaryData(Packet(1, 1, 9));
+    a.AddAncillaryData(ListPacket(1, 1, 9));
     EXPECT_EQ(a.AppendList(a), ZOK_STATUS_BAD_PARAM);
     ZOKAncillaryList b(a);
     EXPECT_EQ(b.Compare(a), ZOK_STATUS_SUCCESS);
@@ -161,7 +161,7 @@ TEST(ZOKAncillaryList, CopyTakeAndAppend) {
     EXPECT_EQ(b.PacketCount(), 2u);
 
     ZOKAncillaryList c;
-    c.AddAncillaryData(Packet(7, 7, 9));
+    c.AddAncillaryData(ListPacket(7, 7, 9));
     const ZOKAncillaryData* moved = a.PacketAt(0);
     c.TakeFrom(a);
     EXPECT_EQ(c.PacketCount(), 1u);
@@ -186,8 +186,8 @@ TEST(ZOKAncillaryList, Print) {
     std::ostringstream empty;
     list.Print(empty);
     EXPECT_EQ(empty.str(), "0 pkts:\n");
-    list.AddAncillaryData(Packet(0x41, 0x05, 9));
-    list.AddAncillaryData(Packet(0x61, 0x02, 10));
+    list.AddAncillaryData(ListPacket(0x41, 0x05, 9));
+    list.AddAncillaryData(ListPacket(0x61, 0x02, 10));
     std::ostringstream out;
     list.Print(out, true);
     EXPECT_EQ(out.str(),

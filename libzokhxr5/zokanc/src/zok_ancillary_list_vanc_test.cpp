@@ -40,33 +40,33 @@ UWords Samples(const HXR5Buffer& frame, const HXR5RasterDescriptor& raster, uint
     return samples;
 }
 
-UWords Words(ZOKAncillaryData p) {
+UWords VancWords(ZOKAncillaryData p) {
     UWords words;
     EXPECT_EQ(p.GenerateTransmitData(words), ZOK_STATUS_SUCCESS);
     return words;
 }
 
-ZOKAncDataLoc At(uint16_t line, ZOKAncDataChannel channel = ZOKAncDataChannel_Y, uint16_t offset = 4093) {
+ZOKAncDataLoc VancAt(uint16_t line, ZOKAncDataChannel channel = ZOKAncDataChannel_Y, uint16_t offset = 4093) {
     return ZOKAncDataLoc(ZOKAncDataLink_A, ZOKAncDataStream_1, channel, line, offset);
 }
 
 TEST(ZOKAncillaryListVANC, AddVANCDataTakesThePacketTheWordsBeginWith) {
     ZOKAncillaryList list;
-    UWords words = Words(ZOKAncTestPacket(0x61, 0x02, 3, 12));
+    UWords words = VancWords(ZOKAncTestPacket(0x61, 0x02, 3, 12));
     words.resize(words.size() + 10, 0x040);  // the rest of the row
-    EXPECT_EQ(list.AddVANCData(UWords(words.begin(), words.begin() + 6), At(12)), ZOK_STATUS_RANGE);
+    EXPECT_EQ(list.AddVANCData(UWords(words.begin(), words.begin() + 6), VancAt(12)), ZOK_STATUS_RANGE);
     UWords badFlag = words;
     badFlag[2] = 0x3FE;
-    EXPECT_EQ(list.AddVANCData(badFlag, At(12)), ZOK_STATUS_FAIL);
+    EXPECT_EQ(list.AddVANCData(badFlag, VancAt(12)), ZOK_STATUS_FAIL);
     UWords late = words;
     late.insert(late.begin(), {0x040, 0x040});
-    EXPECT_EQ(list.AddVANCData(late, At(12)), ZOK_STATUS_FAIL);
+    EXPECT_EQ(list.AddVANCData(late, VancAt(12)), ZOK_STATUS_FAIL);
     UWords cut(words.begin(), words.begin() + 9);  // DC 3 needs 10 words
-    EXPECT_EQ(list.AddVANCData(cut, At(12)), ZOK_STATUS_RANGE);
+    EXPECT_EQ(list.AddVANCData(cut, VancAt(12)), ZOK_STATUS_RANGE);
     EXPECT_TRUE(list.IsEmpty());
 
-    ASSERT_EQ(list.AddVANCData(words, At(12, ZOKAncDataChannel_Y, 100), 7), ZOK_STATUS_SUCCESS);
-    ASSERT_EQ(list.AddVANCData(words, At(12, ZOKAncDataChannel_C, 4094), 7), ZOK_STATUS_SUCCESS);
+    ASSERT_EQ(list.AddVANCData(words, VancAt(12, ZOKAncDataChannel_Y, 100), 7), ZOK_STATUS_SUCCESS);
+    ASSERT_EQ(list.AddVANCData(words, VancAt(12, ZOKAncDataChannel_C, 4094), 7), ZOK_STATUS_SUCCESS);
     ASSERT_EQ(list.PacketCount(), 2u);
     const ZOKAncillaryData* y = list.PacketAt(0);
     EXPECT_EQ(y->GetAncDataType(), ZOKAncDataType_Cea608_Vanc);
@@ -77,8 +77,8 @@ TEST(ZOKAncillaryListVANC, AddVANCDataTakesThePacketTheWordsBeginWith) {
     EXPECT_EQ(y->GetFrameID(), 7u);
     EXPECT_TRUE(y->IsEqualTo(ZOKAncTestPacket(0x61, 0x02, 3, 12)));
 
-    const UWords zeroDID = Words(ZOKAncTestPacket(0x00, 0x00, 1, 12));
-    ASSERT_EQ(list.AddVANCData(zeroDID, At(12), 7), ZOK_STATUS_SUCCESS);
+    const UWords zeroDID = VancWords(ZOKAncTestPacket(0x00, 0x00, 1, 12));
+    ASSERT_EQ(list.AddVANCData(zeroDID, VancAt(12), 7), ZOK_STATUS_SUCCESS);
     EXPECT_EQ(list.PacketAt(2)->GetFrameID(), 0u);
 }
 
@@ -106,7 +106,7 @@ TEST(ZOKAncillaryListVANC, HighDefinitionPlacesEachChannelOnItsSamples) {
 
     HXR5Buffer frame8 = Frame(kHD8, 0x77);
     ASSERT_EQ(list.GetVANCTransmitData(frame8, kHD8), ZOK_STATUS_SUCCESS);
-    const UWords yWords = Words(y), cWords = Words(c);
+    const UWords yWords = VancWords(y), cWords = VancWords(c);
     const uint8_t* yRow = RowBytes(frame8, kHD8, RowOf(kHD8, 10));
     const uint8_t* cRow = RowBytes(frame8, kHD8, RowOf(kHD8, 12));
     for (size_t i = 0; i < yWords.size(); ++i) {
@@ -183,7 +183,7 @@ TEST(ZOKAncillaryListVANC, RawLinesOnlyInStandardDefinition) {
     HXR5Buffer frame = Frame(kSD10);
     ASSERT_EQ(both.GetVANCTransmitData(frame, kSD10), ZOK_STATUS_SUCCESS);
     const UWords samples = Samples(frame, kSD10, RowOf(kSD10, 20));
-    const UWords vpid = Words(ZOKAncTestPacket(0x41, 0x01, 4, 20));
+    const UWords vpid = VancWords(ZOKAncTestPacket(0x41, 0x01, 4, 20));
     EXPECT_EQ(UWords(samples.begin(), samples.begin() + vpid.size()), vpid);  // SD: every sample, from the start
     EXPECT_EQ(samples[vpid.size()], 0x40);
 }
@@ -230,7 +230,7 @@ ZOKAncillaryList ReadRows(const HXR5Buffer& frame, const HXR5RasterDescriptor& r
             for (size_t i = size_t(channel); i < samples.size(); i += 2)
                 words.push_back(samples[i]);
             if (words.size() >= 3 && words[0] == 0 && words[1] == 0x3FF && words[2] == 0x3FF) {
-                EXPECT_EQ(list.AddVANCData(words, At(uint16_t(line), channel)), ZOK_STATUS_SUCCESS) << line;
+                EXPECT_EQ(list.AddVANCData(words, VancAt(uint16_t(line), channel)), ZOK_STATUS_SUCCESS) << line;
             }
         }
     }

@@ -12,14 +12,14 @@
 namespace {
 
 // Words as they lie on the wire, from their values.
-std::vector<uint32_t> Wire(std::initializer_list<uint32_t> values) {
+std::vector<uint32_t> NetworkWords(std::initializer_list<uint32_t> values) {
     std::vector<uint32_t> words;
     for (uint32_t v : values)
         words.push_back(ZOKAncToNetwork(v));
     return words;
 }
 
-ZOKAncillaryData Packet(const std::vector<uint8_t>& payload, ZOKAncDataLink link = ZOKAncDataLink_A) {
+ZOKAncillaryData HeaderPacket(const std::vector<uint8_t>& payload, ZOKAncDataLink link = ZOKAncDataLink_A) {
     ZOKAncillaryData p;
     p.SetDID(0x41);
     p.SetSID(0x01);
@@ -36,10 +36,10 @@ std::string Text(const ZOKRTPAncPayloadHeader& h) {
 }
 
 TEST(ZOKRTPAnc, KnownPacketWords) {
-    ZOKAncillaryData p = Packet({0x89, 0x0A, 0x00, 0x00});
+    ZOKAncillaryData p = HeaderPacket({0x89, 0x0A, 0x00, 0x00});
     std::vector<uint32_t> words;
     ASSERT_EQ(p.GenerateTransmitData(words), ZOK_STATUS_SUCCESS);
-    EXPECT_EQ(words, Wire({0x009FFD80, 0x90501411, 0x8982A008, 0x01D90000}));
+    EXPECT_EQ(words, NetworkWords({0x009FFD80, 0x90501411, 0x8982A008, 0x01D90000}));
     uint8_t first[4];
     std::memcpy(first, words.data(), 4);
     EXPECT_EQ(first[0], 0x00);
@@ -79,7 +79,7 @@ TEST(ZOKRTPAnc, RoundTripsAcrossLocationsAndSizes) {
         if (c.size)
             p.SetPayloadData(payload.data(), uint32_t(c.size));
         p.SetDataLocation(ZOKAncDataLoc(c.link, ZOKAncDataStream_1, c.channel, c.line, c.offset));
-        std::vector<uint32_t> words = Wire({0xDEADBEEF});
+        std::vector<uint32_t> words = NetworkWords({0xDEADBEEF});
         ASSERT_EQ(p.GenerateTransmitData(words), ZOK_STATUS_SUCCESS);
         EXPECT_EQ(words.size(), 2 + (10 * (c.size + 4) + 31) / 32) << c.size;
         words.push_back(ZOKAncToNetwork(0x12345678));  // the next packet's header
@@ -97,18 +97,18 @@ TEST(ZOKRTPAnc, RoundTripsAcrossLocationsAndSizes) {
 }
 
 TEST(ZOKRTPAnc, WriterSkipsRawAndRefusesLongPackets) {
-    ZOKAncillaryData raw = Packet({1, 2, 3});
+    ZOKAncillaryData raw = HeaderPacket({1, 2, 3});
     raw.SetDataCoding(ZOKAncDataCoding_Raw);
     std::vector<uint32_t> words;
     EXPECT_EQ(raw.GenerateTransmitData(words), ZOK_STATUS_SUCCESS);
     EXPECT_TRUE(words.empty());
-    ZOKAncillaryData big = Packet(std::vector<uint8_t>(256, 0));
+    ZOKAncillaryData big = HeaderPacket(std::vector<uint8_t>(256, 0));
     EXPECT_EQ(big.GenerateTransmitData(words), ZOK_STATUS_RANGE);
     EXPECT_TRUE(words.empty());
 }
 
 TEST(ZOKRTPAnc, ReaderRefusesShortAndCorruptPackets) {
-    ZOKAncillaryData p = Packet({0x89, 0x0A, 0x00, 0x00});
+    ZOKAncillaryData p = HeaderPacket({0x89, 0x0A, 0x00, 0x00});
     std::vector<uint32_t> words;
     p.GenerateTransmitData(words);
     ZOKAncillaryData back;
@@ -132,7 +132,7 @@ TEST(ZOKRTPAnc, ReaderRefusesShortAndCorruptPackets) {
 
     // DID, SID, DC 0 and a checksum of 0 whose last eight bits lie past the
     // end: taken as zeros, and the index stops at the end of the words.
-    const std::vector<uint32_t> edge = Wire({0xFFFF0000, 0x00000000});
+    const std::vector<uint32_t> edge = NetworkWords({0xFFFF0000, 0x00000000});
     index = 0;
     EXPECT_EQ(back.InitWithReceivedData(edge, index), ZOK_STATUS_SUCCESS);
     EXPECT_EQ(index, 2);
@@ -152,7 +152,7 @@ TEST(ZOKRTPAncPayloadHeader, WordsFieldsAndValidity) {
     h.SetPayloadLength(40).SetAncPacketCount(2).SetField2().SetMarkerBit(true).SetPayloadType(0xE4).SetCSRCCount(0x13);
     std::vector<uint32_t> words = {7, 7};
     EXPECT_TRUE(h.WriteToULWordVector(words, false));
-    EXPECT_EQ(words, Wire({0x83E40006, 0x11223344, 0xCAFEF00D, 0x00050028, 0x02C00000}));
+    EXPECT_EQ(words, NetworkWords({0x83E40006, 0x11223344, 0xCAFEF00D, 0x00050028, 0x02C00000}));
 
     ZOKRTPAncPayloadHeader back;
     EXPECT_FALSE(back.ReadULWordVector(std::vector<uint32_t>(words.begin(), words.begin() + 4)));

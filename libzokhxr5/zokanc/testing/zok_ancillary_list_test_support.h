@@ -1,6 +1,7 @@
-// Test support: the packets of one typical interlaced HD frame (two VPIDs,
-// three ATC time codes, a CEA-708 packet, AFD and a few 255-byte packets),
-// with correct checksums, link A and data stream 1, sorted by location.
+// Test support: a packet of a DID, SID and payload, and the packets of one
+// typical interlaced HD frame (two VPIDs, three ATC time codes, a CEA-708
+// packet, AFD and a few 255-byte packets), with correct checksums, link A and
+// data stream 1, sorted by location.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,16 @@
 
 // First line of field 2 in the frame's line numbering (1080i).
 constexpr uint32_t kZOKAncTestF2StartLine = 564;
+
+// A packet of a DID, SID and payload, nothing else set.
+inline ZOKAncillaryData ZOKAncTestPayloadPacket(uint8_t did, uint8_t sid, const std::vector<uint8_t>& payload) {
+    ZOKAncillaryData p;
+    p.SetDID(did);
+    p.SetSID(sid);
+    if (!payload.empty())
+        p.SetPayloadData(payload.data(), uint32_t(payload.size()));
+    return p;
+}
 
 inline ZOKAncillaryData ZOKAncTestPacket(uint8_t did, uint8_t sid, uint32_t size, uint16_t line,
                                          ZOKAncDataChannel channel = ZOKAncDataChannel_Y) {

@@ -8,13 +8,11 @@
 #include <future>
 #include <thread>
 
+#include "zok_wait_test_support.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long MillisecondsSince(Clock::time_point start) {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 // Holds a lock on a second thread until released.
 class OtherHolder {
@@ -65,7 +63,7 @@ TEST(ZOKLock, TimeoutZeroTriesOnce) {
     OtherHolder other(lock);
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(lock.Lock(0), ZOK_STATUS_TIMEOUT);
-    EXPECT_LT(MillisecondsSince(start), 10000);  // no wait: a wait would last as long as the holder
+    EXPECT_LT(ZOKMillisecondsSince(start), 10000);  // no wait: a wait would last as long as the holder
 }
 
 TEST(ZOKLock, OwnerTakesAgainAndFreesAfterAsManyUnlocks) {
@@ -86,7 +84,7 @@ TEST(ZOKLock, LimitedWaitTimesOutUnlimitedWaitGetsIt) {
 
     Clock::time_point start = Clock::now();
     EXPECT_EQ(lock.Lock(50), ZOK_STATUS_TIMEOUT);
-    const long waited = MillisecondsSince(start);
+    const long waited = ZOKMillisecondsSince(start);
     EXPECT_GE(waited, 50);
     EXPECT_LT(waited, 10000);  // its own time-out, generous for a loaded machine
 

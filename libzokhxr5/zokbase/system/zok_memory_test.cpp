@@ -12,7 +12,7 @@
 namespace {
 
 // Names unique to this test run, so that parallel runs never meet.
-std::string UniqueName(const char* tag) {
+std::string MemTestName(const char* tag) {
     static int counter = 0;
     return "zok-memtest-" + std::to_string(getpid()) + "-" + tag + "-" + std::to_string(++counter);
 }
@@ -55,7 +55,7 @@ TEST(ZOKMemoryShared, RefusesBadArguments) {
     uint64_t zero = 0;
     uint64_t huge = 1ULL << 32;
     uint64_t wraps = ~0ULL;
-    const std::string name = UniqueName("bad");
+    const std::string name = MemTestName("bad");
     const std::string path = "a/b" + name;
     const std::string tooLarge =
         "ZOKMemory::AllocateShared  CreateFileMapping failed (err=" + std::to_string(EFBIG) + ")";
@@ -91,7 +91,7 @@ TEST(ZOKMemoryShared, RefusesBadArguments) {
 TEST(ZOKMemoryShared, RoundsUpToWholePages) {
     const std::pair<uint64_t, uint64_t> cases[] = {{1, 4096}, {4096, 4096}, {4097, 8192}, {4704824, 4706304}};
     for (const auto& [asked, expected] : cases) {
-        const std::string name = UniqueName("round");
+        const std::string name = MemTestName("round");
         uint64_t size = asked;
         auto* p = static_cast<unsigned char*>(ZOKMemory::AllocateShared(&size, name.c_str()));
         ASSERT_NE(p, nullptr) << asked;
@@ -102,7 +102,7 @@ TEST(ZOKMemoryShared, RoundsUpToWholePages) {
 }
 
 TEST(ZOKMemoryShared, SameNameIsCountedPerProcess) {
-    const std::string name = UniqueName("count");
+    const std::string name = MemTestName("count");
     uint64_t first = 5000;
     auto* a = static_cast<unsigned char*>(ZOKMemory::AllocateShared(&first, name.c_str()));
     ASSERT_NE(a, nullptr);
@@ -119,7 +119,7 @@ TEST(ZOKMemoryShared, SameNameIsCountedPerProcess) {
 }
 
 TEST(ZOKMemoryShared, GlobalAndLocalNamesAreDifferentBlocks) {
-    const std::string name = UniqueName("scope");
+    const std::string name = MemTestName("scope");
     uint64_t size = 4096;
     auto* global = static_cast<unsigned char*>(ZOKMemory::AllocateShared(&size, name.c_str(), true));
     auto* local = static_cast<unsigned char*>(ZOKMemory::AllocateShared(&size, name.c_str(), false));
@@ -134,7 +134,7 @@ TEST(ZOKMemoryShared, GlobalAndLocalNamesAreDifferentBlocks) {
 }
 
 TEST(ZOKMemoryShared, BlockReleasedEverywhereStartsAfreshZeroFilled) {
-    const std::string name = UniqueName("fresh");
+    const std::string name = MemTestName("fresh");
     uint64_t size = 4096;
     auto* p = static_cast<unsigned char*>(ZOKMemory::AllocateShared(&size, name.c_str()));
     ASSERT_NE(p, nullptr);
@@ -149,7 +149,7 @@ TEST(ZOKMemoryShared, BlockReleasedEverywhereStartsAfreshZeroFilled) {
 }
 
 TEST(ZOKMemoryShared, FreeOfAnUnknownAddressChangesNothing) {
-    const std::string name = UniqueName("unknown");
+    const std::string name = MemTestName("unknown");
     uint64_t size = 4096;
     auto* p = static_cast<unsigned char*>(ZOKMemory::AllocateShared(&size, name.c_str()));
     ASSERT_NE(p, nullptr);

@@ -10,13 +10,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "zok_wait_test_support.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long MillisecondsSince(Clock::time_point start) {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 // A report text naming the thread object, as "%p" prints it.
 std::string WithAddress(const char* format, const void* thread, int value = 0) {
@@ -34,7 +32,7 @@ template <typename Condition>
 bool WaitFor(Condition condition, int ms = kBoundMs) {
     const Clock::time_point start = Clock::now();
     while (!condition()) {
-        if (MillisecondsSince(start) > ms)
+        if (ZOKMillisecondsSince(start) > ms)
             return condition();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -128,7 +126,7 @@ TEST(ZOKThread, StopTimesOutOnABodyThatIgnoresTheFlag) {
     EXPECT_EQ(seen[0].text, "ZOKThread::Stop  timeout waiting to stop");
     EXPECT_EQ(seen[0].unit, 0u);
     EXPECT_EQ(seen[0].severity, 4u);
-    const long waited = MillisecondsSince(start);
+    const long waited = ZOKMillisecondsSince(start);
     EXPECT_GE(waited, 50);
     EXPECT_LT(waited, kBoundMs / 3);  // its own time-out, not a wait for the body
     EXPECT_TRUE(thread.Active());
@@ -149,7 +147,7 @@ TEST(ZOKThread, DefaultBodyEndsWithinTheStopTimeout) {
     ASSERT_TRUE(WaitFor([&] { return !reports.Reports().empty(); }));
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(thread.Stop(kBoundMs), ZOK_STATUS_SUCCESS);
-    EXPECT_LT(MillisecondsSince(start), kBoundMs / 3);  // the pass's second of sleep, not the time-out
+    EXPECT_LT(ZOKMillisecondsSince(start), kBoundMs / 3);  // the pass's second of sleep, not the time-out
     const std::vector<ZOKReportCatcher::Report> seen = reports.Reports();
     ASSERT_EQ(seen.size(), 1u);  // one pass
     EXPECT_EQ(seen[0].text, "ZOKThread::ThreadLoop\t looping doing nothing");

@@ -6,6 +6,12 @@
 #include <chrono>
 #include <thread>
 
+// Milliseconds from start until now.
+inline long ZOKMillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
 // Bound of a test's wait on a condition, milliseconds.
 constexpr int kZOKWaitBoundMs = 30000;
 

@@ -18,9 +18,6 @@ constexpr const char* kAncIPDevice = "0x10646706";
 // No ancillary engines (D2).
 constexpr const char* kAncLegacyDevice = "0x10266400";
 
-constexpr uint32_t kKiB = 1024;
-constexpr uint32_t kMiB = 1024 * 1024;
-
 // A register of two 16-bit halves (line pairs, byte counts).
 inline uint32_t Pair(uint32_t low, uint32_t high) { return low | (high << 16); }
 

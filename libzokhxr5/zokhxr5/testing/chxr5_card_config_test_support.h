@@ -22,6 +22,7 @@ constexpr const char* kQuadQuadDevice = "0x10832400";
 constexpr const char* kPlainDevice = "0x10402100";
 // An extra channel at index 4, 2SI by channel pair, independent channel mode (Tibu5).
 constexpr const char* kExtraChannelDevice = "0x10798400";
+constexpr HXR5Channel kMR = HXR5_CHANNEL5;  // the extra channel of kExtraChannelDevice
 // Eight frame stores and four mixers, 2SI by channel pair, independent mode (Maglen88).
 constexpr const char* kEightChannelDevice = "0x10538200";
 

@@ -23,7 +23,33 @@
 #include <gtest/gtest.h>
 
 #include "chxr5_card.h"
+#include "hxr5_hex.h"
 #include "hxr5_sim_test_support.h"
+#include "zok_string.h"
+
+constexpr uint32_t kKiB = 1024;
+constexpr uint32_t kMiB = 1024 * 1024;
+
+// Models several card tests run on (device IDs; a preset is the ID's text).
+constexpr uint32_t kTibu4 = 0x10518400;     // first LUT layout, five LUTs
+constexpr uint32_t kUx4KUFC = 0x10478350;   // clears the fifth LUT's select like the five-LUT models
+constexpr uint32_t kUxX3 = 0x10920600;      // four LUTs, converters without the enhanced feature
+constexpr uint32_t kMaglen88 = 0x10538200;  // second LUT layout, eight LUTs
+
+// Mode bits of the global control registers.
+constexpr uint32_t kQuadQuad12 = 1u << 2;    // kRegGlobalControl3: quad-quad mode of frame stores 1-2
+constexpr uint32_t kQuad14 = 1u << 3;        // kRegGlobalControl2: quad mode of channels 1-4
+constexpr uint32_t kIndependent = 1u << 16;  // kRegGlobalControl2: independent channel mode
+constexpr uint32_t kMixerBit = 1u << 18;     // kRegGlobalControl2: an audio mixer, one more system
+
+// The frame size field (bits 20-21) of kRegCh1Control: 2, 4, 8, 16 MiB.
+inline uint32_t SizeCode(uint32_t code) { return code << 20; }
+
+// "0x<address, 16 lower-case hex digits>", an object's address in its reports.
+inline std::string ReportAddress(const void* object) {
+    std::string digits = HXR5Hex(reinterpret_cast<uintptr_t>(object), 16);
+    return "0x" + ZOKString::Lower(digits);
+}
 
 // A bus with simulated cards and a port on it.
 class CHXR5SimCards {

@@ -10,15 +10,20 @@
 #include <vector>
 
 #include "chxr5_card_test_support.h"
-#include "hxr5_hex.h"
 #include "zok_report_catcher_test_support.h"
-#include "zok_string.h"
 
 // "0x<address, 16 lower-case hex digits>::", the transport's report prefix.
-inline std::string HXR5TransportPrefix(const void* object) {
-    std::string digits = HXR5Hex(reinterpret_cast<uintptr_t>(object), 16);
-    return "0x" + ZOKString::Lower(digits) + "::";
-}
+inline std::string HXR5TransportPrefix(const void* object) { return ReportAddress(object) + "::"; }
+
+// The driver's control codes: 0x221800 + 4 x the record kind, and driver messages.
+constexpr uint32_t kRegisterCode = 0x221800;       // kind 0, register reads and writes
+constexpr uint32_t kInterruptCode = 0x22180C;      // kind 3
+constexpr uint32_t kDmaCode = 0x221814;            // kind 5
+constexpr uint32_t kAutoCirculateCode = 0x221818;  // kind 6, AutoCirculate records
+constexpr uint32_t kEventCode = 0x22182C;          // kind 11
+constexpr uint32_t kSegmentCode = 0x221834;        // kind 13
+constexpr uint32_t kP2PCode = 0x22184C;            // kind 19
+constexpr uint32_t kMessageCode = 0x221850;        // driver messages
 
 // A u32 field of a record and the value it must have.
 struct HXR5RecordField {

@@ -1,6 +1,6 @@
-// Test helpers for the register decoders: a device ID chosen by what the
-// capability tables answer for it, an ID that no table knows, and the lines of
-// a decoder text. For unit tests only.
+// Test helpers for the register decoders: a decoder by its ID, a device ID
+// chosen by what the capability tables answer for it, an ID that no table
+// knows, and the lines of a decoder text. For unit tests only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +10,14 @@
 #include <vector>
 
 #include "hxr5_device_id.h"
+#include "register_decoder.h"
 #include "zok_string.h"
+
+// The decoder of an ID, by address.
+inline const RegisterDecoder* Decoder(RegisterDecoderID id) { return &RegisterDecoderFor(id); }
+
+// No device: the decoders decode as for none in particular.
+constexpr HXR5DeviceID kNoDevice = DEVICE_ID_NOTFOUND;
 
 // A model ID no capability table lists.
 constexpr HXR5DeviceID kUnknownDevice = HXR5DeviceID(0x12345678);

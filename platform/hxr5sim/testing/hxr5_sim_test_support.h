@@ -23,6 +23,23 @@
 // Bound of a test's wait on a condition, milliseconds.
 constexpr int kHXR5SimWaitBoundMs = kZOKWaitBoundMs;
 
+// A register mask of every bit.
+constexpr uint32_t kAllBits = 0xFFFFFFFF;
+
+// The mailbox block at the default base 0x400000: register numbers base / 4 + 0, 2, 4, 11.
+constexpr uint32_t kMailboxWrData = 0x100000;
+constexpr uint32_t kMailboxRdData = 0x100002;
+constexpr uint32_t kMailboxStatus = 0x100004;
+constexpr uint32_t kMailboxControl = 0x10000B;
+
+// Bytes that differ from one to the next, from a seed.
+inline std::vector<uint8_t> HXR5SimTestPattern(size_t count, uint8_t seed) {
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>(seed + i * 7);
+    return bytes;
+}
+
 class HXR5SimTestBus {
 public:
     HXR5SimTestBus() {

@@ -121,6 +121,13 @@ private:
     int status = -1;
 };
 
+// TCP flags, and the headers of a segment: IPv4 and TCP with its timestamp option.
+constexpr uint8_t kFin = 0x01, kSyn = 0x02, kPsh = 0x08, kAck = 0x10, kCwr = 0x80;
+constexpr size_t kHeaders = 20 + 32;
+
+// The big-endian 16-bit word at p.
+inline uint16_t readBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
 namespace tun_test {
 
 inline uint16_t checksum(const uint8_t* data, size_t length) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string UniqueName(const char* tag) {
+std::string ShmTestName(const char* tag) {
     static int counter = 0;
     return "zok-shmtest-" + std::to_string(getpid()) + "-" + tag + "-" + std::to_string(++counter);
 }
@@ -68,7 +68,7 @@ int WaitForChild(pid_t pid) {
 constexpr uint64_t kBlockSize = 8192;
 
 TEST(ZOKSharedMemoryProcesses, SecondProcessSeesTheSameContents) {
-    const std::string name = UniqueName("cross");
+    const std::string name = ShmTestName("cross");
     NameCleanup cleanup{name};
     Channel ch;
     const pid_t child = fork();
@@ -117,7 +117,7 @@ TEST(ZOKSharedMemoryProcesses, SecondProcessSeesTheSameContents) {
 }
 
 TEST(ZOKSharedMemoryProcesses, BlockLeftByADeadProcessStartsZeroFilled) {
-    const std::string name = UniqueName("stale");
+    const std::string name = ShmTestName("stale");
     NameCleanup cleanup{name};
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -142,7 +142,7 @@ TEST(ZOKSharedMemoryProcesses, BlockLeftByADeadProcessStartsZeroFilled) {
 }
 
 TEST(ZOKSharedMemoryProcesses, ForkedChildThatLetsGoLeavesTheParentsBlock) {
-    const std::string name = UniqueName("fork");
+    const std::string name = ShmTestName("fork");
     NameCleanup cleanup{name};
     uint64_t size = kBlockSize;
     auto* p = static_cast<unsigned char*>(ZOKMemory::AllocateShared(&size, name.c_str()));
@@ -171,7 +171,7 @@ TEST(ZOKSharedMemoryProcesses, ForkedChildThatLetsGoLeavesTheParentsBlock) {
 }
 
 TEST(ZOKSharedMemoryAccess, GlobalBlocksAreGroupAccessOthersOwnerOnly) {
-    const std::string name = UniqueName("mode");
+    const std::string name = ShmTestName("mode");
     NameCleanup local{name};
     NameCleanup global{"Global\\" + name};
     const mode_t oldMask = umask(0);  // the modes must not depend on the umask
@@ -205,7 +205,7 @@ TEST(ZOKSharedMemoryAccess, NameTakenByABlockOpenToOthersIsRefused) {
         {true, 0600, true},  {true, 0664, false},  {true, 0666, false},
     };
     for (const Case& c : cases) {
-        const std::string name = UniqueName("taken");
+        const std::string name = ShmTestName("taken");
         const std::string fullName = (c.global ? "Global\\" : "") + name;
         NameCleanup cleanup{fullName};
         const int fd = shm_open(("/" + fullName).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);

@@ -57,7 +57,7 @@ struct AdapterRow {
 Outcome Refused(C&) { return {false, {}}; }
 
 constexpr const char* kAncOffsetsDevice = "0x10767400";  // kFeature86
-constexpr HXR5AudioSystem kSys2 = HXR5AudioSystem(1);
+constexpr HXR5AudioSystem kAudioSystem2 = HXR5AudioSystem(1);
 
 TEST(CardAdaptersTest, EachFormLeavesWhatItsOperationLeaves) {
     static uint8_t host[4096];
@@ -150,22 +150,22 @@ TEST(CardAdaptersTest, EachFormLeavesWhatItsOperationLeaves) {
          {},
          [](C& c) {
              uint32_t a = 7;
-             return Outcome{c.ReadAudioLastOut(&a, kSys2), {a}};
+             return Outcome{c.ReadAudioLastOut(&a, kAudioSystem2), {a}};
          },
          [](C& c) {
              uint32_t a = 7;
-             return Outcome{c.ReadAudioLastOut(a, kSys2), {a}};
+             return Outcome{c.ReadAudioLastOut(a, kAudioSystem2), {a}};
          }},
         {"ReadAudioLastIn (second)",
          kPlainDevice,
          {},
          [](C& c) {
              uint32_t a = 7;
-             return Outcome{c.ReadAudioLastIn(&a, kSys2), {a}};
+             return Outcome{c.ReadAudioLastIn(&a, kAudioSystem2), {a}};
          },
          [](C& c) {
              uint32_t a = 7;
-             return Outcome{c.ReadAudioLastIn(a, kSys2), {a}};
+             return Outcome{c.ReadAudioLastIn(a, kAudioSystem2), {a}};
          }},
         {"SetAudioOutputMonitorSource (second)",
          kPlainDevice,
@@ -174,7 +174,7 @@ TEST(CardAdaptersTest, EachFormLeavesWhatItsOperationLeaves) {
              return Outcome{c.SetAudioOutputMonitorSource(int32_t(3), int32_t(1)), {}};
          },
          [](C& c) {
-             return Outcome{c.SetAudioOutputMonitorSource(HXR5AudioChannelPair(3), kSys2), {}};
+             return Outcome{c.SetAudioOutputMonitorSource(HXR5AudioChannelPair(3), kAudioSystem2), {}};
          }},
         {"GetAudioOutputMonitorSource (second)",
          kPlainDevice,
@@ -193,60 +193,60 @@ TEST(CardAdaptersTest, EachFormLeavesWhatItsOperationLeaves) {
          kPlainDevice,
          {},
          [](C& c) {
-             return Outcome{c.SetAudioOutputStopped(kSys2, true), {}};
+             return Outcome{c.SetAudioOutputStopped(kAudioSystem2, true), {}};
          },
          [](C& c) {
-             return Outcome{c.StopAudioOutput(kSys2), {}};
+             return Outcome{c.StopAudioOutput(kAudioSystem2), {}};
          }},
         {"SetAudioOutputStopped, start",
          kPlainDevice,
          {},
          [](C& c) {
-             return Outcome{c.SetAudioOutputStopped(kSys2, false), {}};
+             return Outcome{c.SetAudioOutputStopped(kAudioSystem2, false), {}};
          },
          [](C& c) {
-             return Outcome{c.StartAudioOutput(kSys2, false), {}};
+             return Outcome{c.StartAudioOutput(kAudioSystem2, false), {}};
          }},
         {"IsAudioOutputStopped",
          kPlainDevice,
          {},
          [](C& c) {
              bool stopped = false;
-             return Outcome{c.IsAudioOutputStopped(kSys2, stopped), {stopped}};
+             return Outcome{c.IsAudioOutputStopped(kAudioSystem2, stopped), {stopped}};
          },
          [](C& c) {
              bool running = true;
-             const bool ok = c.IsAudioOutputRunning(kSys2, running);
+             const bool ok = c.IsAudioOutputRunning(kAudioSystem2, running);
              return Outcome{ok, {!running}};
          }},
         {"SetAudioInputStopped, stop",
          kPlainDevice,
          {},
          [](C& c) {
-             return Outcome{c.SetAudioInputStopped(kSys2, true), {}};
+             return Outcome{c.SetAudioInputStopped(kAudioSystem2, true), {}};
          },
          [](C& c) {
-             return Outcome{c.StopAudioInput(kSys2), {}};
+             return Outcome{c.StopAudioInput(kAudioSystem2), {}};
          }},
         {"SetAudioInputStopped, start",
          kPlainDevice,
          {},
          [](C& c) {
-             return Outcome{c.SetAudioInputStopped(kSys2, false), {}};
+             return Outcome{c.SetAudioInputStopped(kAudioSystem2, false), {}};
          },
          [](C& c) {
-             return Outcome{c.StartAudioInput(kSys2, false), {}};
+             return Outcome{c.StartAudioInput(kAudioSystem2, false), {}};
          }},
         {"IsAudioInputStopped",
          kPlainDevice,
          {},
          [](C& c) {
              bool stopped = false;
-             return Outcome{c.IsAudioInputStopped(kSys2, stopped), {stopped}};
+             return Outcome{c.IsAudioInputStopped(kAudioSystem2, stopped), {stopped}};
          },
          [](C& c) {
              bool running = true;
-             const bool ok = c.IsAudioInputRunning(kSys2, running);
+             const bool ok = c.IsAudioInputRunning(kAudioSystem2, running);
              return Outcome{ok, {!running}};
          }},
         {"GetAudioOutputEmbedderState (second)",

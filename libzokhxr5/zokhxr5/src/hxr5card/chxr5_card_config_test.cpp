@@ -12,7 +12,6 @@
 namespace {
 
 using C = CHXR5Card;
-constexpr HXR5Channel kMR = HXR5_CHANNEL5;  // the extra channel of kExtraChannelDevice
 
 // Sets a value and reads it back through the getter.
 template <typename T, typename Set, typename Get>

@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr uint32_t kBase = 0x10798403;  // DEVICE_ID_TIBU5_2X4K
-constexpr uint32_t kOE1 = 0x10798405;   // DEVICE_ID_TIBU5_OE1: bitfile ID 5
-constexpr uint32_t kOE2 = 0x10798406;   // DEVICE_ID_TIBU5_OE2: bitfile ID 6
-constexpr uint32_t kOE3 = 0x10798407;   // DEVICE_ID_TIBU5_OE3: bitfile ID 7
-const std::string kPrefix = "CHXR5Card::LoadDynamicDevice: ";
+constexpr uint32_t kBaseDevice = 0x10798403;  // DEVICE_ID_TIBU5_2X4K
+constexpr uint32_t kOE1 = 0x10798405;         // DEVICE_ID_TIBU5_OE1: bitfile ID 5
+constexpr uint32_t kOE2 = 0x10798406;         // DEVICE_ID_TIBU5_OE2: bitfile ID 6
+constexpr uint32_t kOE3 = 0x10798407;         // DEVICE_ID_TIBU5_OE3: bitfile ID 7
+const std::string kLoadPrefix = "CHXR5Card::LoadDynamicDevice: ";
 
 class CHXR5CardDynamicDeviceTest : public CHXR5CardFixture {
 public:
@@ -49,7 +49,7 @@ public:
         const std::string name = "b" + std::to_string(files++) + ".bit";
         ASSERT_TRUE(card->AddBitfile(dir.WriteBitfile(name, image))) << image.design;
     }
-    bool Logged(const std::string& text) const { return reports.Count(kPrefix + text) > 0; }
+    bool Logged(const std::string& text) const { return reports.Count(kLoadPrefix + text) > 0; }
     // Byte counts of the bitstream loads the driver took since the mark, with their flags.
     std::vector<std::pair<uint32_t, uint32_t>> Loads(uint64_t mark) {
         std::vector<std::pair<uint32_t, uint32_t>> loads;
@@ -60,7 +60,7 @@ public:
     }
     // The card exactly as it started.
     void ExpectUntouched() {
-        EXPECT_EQ(SimRegister(kRegBoardID), kBase);
+        EXPECT_EQ(SimRegister(kRegBoardID), kBaseDevice);
         EXPECT_EQ(SimRegister(kVRegDynFirmwareUpdateCounts), 0u);
         EXPECT_FALSE(card->HasLoadedDynamicFirmware());
     }
@@ -73,7 +73,7 @@ public:
 TEST_F(CHXR5CardDynamicDeviceTest, SwitchesToALoadableDeviceWithAClearAndAPartialBitstream) {
     EXPECT_TRUE(card->IsReconfigurable());
     EXPECT_FALSE(card->HasLoadedDynamicFirmware());
-    EXPECT_EQ(card->GetBaseFirmwareDeviceID(), HXR5DeviceID(kBase));
+    EXPECT_EQ(card->GetBaseFirmwareDeviceID(), HXR5DeviceID(kBaseDevice));
     Add("CLEAR=TRUE", 0x03010300, 700);
     Add("PARTIAL=TRUE", 0x03010501, 800);
     Add("PARTIAL=TRUE", 0x03010701);
@@ -88,7 +88,7 @@ TEST_F(CHXR5CardDynamicDeviceTest, SwitchesToALoadableDeviceWithAClearAndAPartia
     EXPECT_EQ(card->GetDeviceID(), HXR5DeviceID(kOE1));
     EXPECT_EQ(SimRegister(kVRegDynFirmwareUpdateCounts), 0x00020002u) << "two attempts, two successes";
     EXPECT_TRUE(card->HasLoadedDynamicFirmware());
-    EXPECT_EQ(card->GetBaseFirmwareDeviceID(), HXR5DeviceID(kBase));
+    EXPECT_EQ(card->GetBaseFirmwareDeviceID(), HXR5DeviceID(kBaseDevice));
     EXPECT_TRUE(Logged(name + " dynamically changed to '" + HXR5DeviceIDToString(HXR5DeviceID(kOE1), false) +
                        "' (0x10798405)"));
 }
@@ -101,7 +101,7 @@ TEST_F(CHXR5CardDynamicDeviceTest, RefusedTargetsLeaveTheCardAsItWas) {
     EXPECT_FALSE(card->LoadDynamicDevice(HXR5DeviceID(kOE1)));
     EXPECT_TRUE(Logged("Device 0x10798405 is not loadable on " + name));
     Add("CLEAR=TRUE", 0x03010300);
-    for (const uint32_t target : {kOE2, 0xFFFFFFFFu, kBase}) {
+    for (const uint32_t target : {kOE2, 0xFFFFFFFFu, kBaseDevice}) {
         EXPECT_FALSE(card->LoadDynamicDevice(HXR5DeviceID(target))) << std::hex << target;
         EXPECT_TRUE(Logged("Device " + HXR5Hex8(target) + " is not loadable on " + name));
     }
@@ -136,7 +136,7 @@ TEST_F(CHXR5CardDynamicDeviceTest, FailuresOfTheDesignAndOfTheWritesAreReported)
     EXPECT_FALSE(card->LoadDynamicDevice(HXR5DeviceID(kOE1)));
     EXPECT_TRUE(Logged("BitstreamWrite failed writing 'partial' bitstream for " + name));
     EXPECT_EQ(SimRegister(kVRegDynFirmwareUpdateCounts), 0x00020001u) << "the clear one stays written";
-    EXPECT_EQ(SimRegister(kRegBoardID), kBase);
+    EXPECT_EQ(SimRegister(kRegBoardID), kBaseDevice);
 
     ASSERT_EQ(sim->AddFault(kHXR5SimFaultMessage, HXR5_TYPE_BITSTREAM, EIO, 0), 0u);
     EXPECT_FALSE(card->LoadDynamicDevice(HXR5DeviceID(kOE1)));
@@ -162,10 +162,10 @@ TEST(CHXR5CardDynamicDevice, ACardWithoutSuchADesignIsNotReconfigurable) {
     EXPECT_FALSE(plain.card->IsReconfigurable());
     EXPECT_EQ(plain.card->GetBaseFirmwareDeviceID(), DEVICE_ID_NOTFOUND);
     EXPECT_FALSE(plain.card->LoadDynamicDevice(HXR5DeviceID(kOE1)));
-    EXPECT_EQ(reports.Count(kPrefix + "Bitstream version is zero for " + plain.card->GetDisplayName()), 1);
+    EXPECT_EQ(reports.Count(kLoadPrefix + "Bitstream version is zero for " + plain.card->GetDisplayName()), 1);
     CHXR5Card closed;
     EXPECT_FALSE(closed.LoadDynamicDevice(HXR5DeviceID(kOE1)));
-    EXPECT_EQ(reports.Count(kPrefix + "Device not open"), 1);
+    EXPECT_EQ(reports.Count(kLoadPrefix + "Device not open"), 1);
     EXPECT_TRUE(closed.GetLoadableDeviceSet().empty());
 }
 

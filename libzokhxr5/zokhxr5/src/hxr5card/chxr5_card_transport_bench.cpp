@@ -21,8 +21,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t k1080pBytes = 1920 * 1080 * 2;  // 8-bit 4:2:2
 
-struct Bench {
-    Bench() {
+struct TransportBench {
+    TransportBench() {
         bus.Add();
         port = std::make_shared<HXR5SimDevicePort>(bus.name);
         card = std::make_unique<CHXR5Card>(0, "", port);
@@ -39,7 +39,7 @@ struct Bench {
 // A thread fires eInput1 when asked and notes the time; the benchmark's
 // thread waits for it and measures from that time to its wake-up.
 void BM_InterruptWakeLatency(benchmark::State& state) {
-    Bench b;
+    TransportBench b;
     b.card->SubscribeInputVerticalEvent(HXR5_CHANNEL1);
     std::mutex lock;
     std::condition_variable asked;
@@ -89,7 +89,7 @@ void BM_InterruptWakeLatency(benchmark::State& state) {
 BENCHMARK(BM_InterruptWakeLatency)->Iterations(2000)->UseRealTime();
 
 void BM_Dma1080pFrame(benchmark::State& state) {
-    Bench b;
+    TransportBench b;
     const bool read = state.range(0) != 0;
     std::vector<uint8_t> frame(k1080pBytes, 0x5A);
     for (auto _ : state)
@@ -101,7 +101,7 @@ void BM_Dma1080pFrame(benchmark::State& state) {
 BENCHMARK(BM_Dma1080pFrame)->Arg(0)->Arg(1)->UseRealTime();
 
 void BM_InterruptCountRequest(benchmark::State& state) {
-    Bench b;
+    TransportBench b;
     uint32_t count = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(b.card->GetInterruptCount(eInput1, count));
@@ -110,7 +110,7 @@ void BM_InterruptCountRequest(benchmark::State& state) {
 BENCHMARK(BM_InterruptCountRequest);
 
 void BM_OneByteDma(benchmark::State& state) {
-    Bench b;
+    TransportBench b;
     uint8_t byte = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(b.card->DmaTransfer(1, true, 0, reinterpret_cast<uint64_t>(&byte), 0, 1, true));

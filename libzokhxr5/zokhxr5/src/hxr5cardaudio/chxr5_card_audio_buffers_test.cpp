@@ -13,9 +13,6 @@ namespace {
 using C = CHXR5Card;
 using Values = std::vector<uint32_t>;
 
-constexpr uint32_t kMiB = 1u << 20;
-constexpr uint32_t kMixerBit = 1u << 18;  // kRegGlobalControl2: an audio mixer, one more system in kQuantity2047
-
 std::function<Values(C&)> Address(uint32_t offset, HXR5AudioSystem system, bool input) {
     return [=](C& c) {
         uint32_t address = 7;

@@ -8,15 +8,12 @@
 
 #include "chxr5_card.h"
 #include "chxr5_card_config_test_support.h"
+#include "chxr5_transport_test_support.h"
 #include "hxr5_message_header.h"
 
 namespace {
 
 using C = CHXR5Card;
-
-constexpr uint32_t kRegisterCode = 0x221800;
-constexpr uint32_t kMessageCode = 0x221850;
-constexpr uint32_t kMixerBit = 1u << 18;  // kRegGlobalControl2: the card has the mixer
 
 constexpr uint32_t kSelects = 2304, kMainGain = 2305, kAux1Gain1 = 2306, kAux2Gain1 = 2307, kChannelSelect = 2308,
                    kMutes = 2309, kAux1Gain2 = 2310, kAux2Gain2 = 2311, kWordA = 2312, kWordB = 2313;
@@ -43,7 +40,7 @@ public:
 
 // A getter as a function of the card: the value it gives, or 0xDEAD when it fails.
 template <typename T, typename Get>
-std::function<uint32_t(C&)> Reads(Get get) {
+std::function<uint32_t(C&)> ReadsValue(Get get) {
     return [get](C& c) {
         T value{};
         return get(c, value) ? uint32_t(value) : 0xDEADu;
@@ -59,15 +56,15 @@ TEST_F(CardAudioMixerTest, EachSetterWritesItsFieldAndTheGetterReadsItBack) {
         uint32_t readBack;
     };
     auto source = [](uint32_t input) {
-        return Reads<HXR5AudioSystem>(
+        return ReadsValue<HXR5AudioSystem>(
             [input](C& c, HXR5AudioSystem& s) { return c.GetAudioMixerInputSource(input, s); });
     };
     auto gain = [](uint32_t input, uint32_t channel) {
-        return Reads<uint32_t>(
+        return ReadsValue<uint32_t>(
             [input, channel](C& c, uint32_t& g) { return c.GetAudioMixerInputGain(input, channel, g); });
     };
     auto inputMutes = [](uint32_t input) {
-        return Reads<uint32_t>([input](C& c, uint32_t& m) { return c.GetAudioMixerInputChannelsMute(input, m); });
+        return ReadsValue<uint32_t>([input](C& c, uint32_t& m) { return c.GetAudioMixerInputChannelsMute(input, m); });
     };
     const Case cases[] = {
         {"main source",
@@ -89,7 +86,7 @@ TEST_F(CardAudioMixerTest, EachSetterWritesItsFieldAndTheGetterReadsItBack) {
         {"main pair 5",
          [](C& c) { return c.SetAudioMixerInputChannelSelect(0, HXR5_AudioChannel11_12); },
          {{kChannelSelect, 5}},
-         Reads<HXR5AudioChannelPair>(
+         ReadsValue<HXR5AudioChannelPair>(
              [](C& c, HXR5AudioChannelPair& p) { return c.GetAudioMixerInputChannelSelect(0, p); }),
          5},
         // One gain serves both channels of the main input.
@@ -137,28 +134,28 @@ TEST_F(CardAudioMixerTest, EachSetterWritesItsFieldAndTheGetterReadsItBack) {
         {"output mutes",
          [](C& c) { return c.SetAudioMixerOutputChannelsMute(0x8001); },
          {{kMutes, 0x8001}},
-         Reads<uint16_t>([](C& c, uint16_t& m) { return c.GetAudioMixerOutputChannelsMute(m); }),
+         ReadsValue<uint16_t>([](C& c, uint16_t& m) { return c.GetAudioMixerOutputChannelsMute(m); }),
          0x8001},
         {"control word in both registers",
          [](C& c) { return c.SetAudioMixerControlWord(0xCAFE0001); },
          {{kWordA, 0xCAFE0001}, {kWordB, 0xCAFE0001}},
-         Reads<uint32_t>([](C& c, uint32_t& w) { return c.GetAudioMixerControlWord(w); }),
+         ReadsValue<uint32_t>([](C& c, uint32_t& w) { return c.GetAudioMixerControlWord(w); }),
          0xCAFE0001},
         // 1000 samples are taken as 512 (2 to the 9th).
         {"sample count 1000",
          [](C& c) { return c.SetAudioMixerLevelsSampleCount(1000); },
          {{kChannelSelect, 0x900}},
-         Reads<uint32_t>([](C& c, uint32_t& n) { return c.GetAudioMixerLevelsSampleCount(n); }),
+         ReadsValue<uint32_t>([](C& c, uint32_t& n) { return c.GetAudioMixerLevelsSampleCount(n); }),
          512},
         {"sample count 32768",
          [](C& c) { return c.SetAudioMixerLevelsSampleCount(32768); },
          {{kChannelSelect, 0xF00}},
-         Reads<uint32_t>([](C& c, uint32_t& n) { return c.GetAudioMixerLevelsSampleCount(n); }),
+         ReadsValue<uint32_t>([](C& c, uint32_t& n) { return c.GetAudioMixerLevelsSampleCount(n); }),
          32768},
         {"sample count 1",
          [](C& c) { return c.SetAudioMixerLevelsSampleCount(1); },
          {},
-         Reads<uint32_t>([](C& c, uint32_t& n) { return c.GetAudioMixerLevelsSampleCount(n); }),
+         ReadsValue<uint32_t>([](C& c, uint32_t& n) { return c.GetAudioMixerLevelsSampleCount(n); }),
          1},
     };
     for (const Case& c : cases) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kUxX3 = 0x10920600;
 constexpr uint32_t kMaglen1 = 0x10244800;
 constexpr uint32_t kMode1 = 5120;  // enhanced block of converter 1: Mode; converter n at + 64 (n - 1)
 constexpr uint32_t kMode3 = 5248;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kDevices[] = {0x10538200, 0x11001400};  // Maglen88 (second layout), TibuIP25G (third)
+constexpr uint32_t kLutDevices[] = {0x10538200, 0x11001400};  // Maglen88 (second layout), TibuIP25G (third)
 
 struct LUTBench {
     explicit LUTBench(uint32_t deviceID, bool twelveBit) {
@@ -46,21 +46,21 @@ std::vector<uint16_t> Ramp(size_t size, uint32_t max) {
 }
 
 void BM_Download10Bit(benchmark::State& state) {
-    LUTBench b(kDevices[state.range(0)], false);
+    LUTBench b(kLutDevices[state.range(0)], false);
     const std::vector<uint16_t> t = Ramp(1024, 1023);
     b.Run(state, [&] { return b.card->DownloadLUTToHW(t, t, t, HXR5_CHANNEL2, 1); });
 }
 BENCHMARK(BM_Download10Bit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Download12Bit(benchmark::State& state) {
-    LUTBench b(kDevices[state.range(0)], true);
+    LUTBench b(kLutDevices[state.range(0)], true);
     const std::vector<uint16_t> t = Ramp(4096, 4095);
     b.Run(state, [&] { return b.card->Download12BitLUTToHW(t, t, t, HXR5_CHANNEL2, 1); });
 }
 BENCHMARK(BM_Download12Bit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Download10BitIn12BitMode(benchmark::State& state) {
-    LUTBench b(kDevices[state.range(0)], true);
+    LUTBench b(kLutDevices[state.range(0)], true);
     const std::vector<uint16_t> t = Ramp(1024, 1023);
     b.Run(state, [&] { return b.card->DownloadLUTToHW(t, t, t, HXR5_CHANNEL2, 1); });
 }

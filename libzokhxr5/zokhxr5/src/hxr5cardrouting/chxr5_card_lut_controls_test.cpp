@@ -10,32 +10,19 @@
 
 #include "chxr5_card.h"
 #include "chxr5_card_test_support.h"
-#include "hxr5_hex.h"
 #include "zok_report_catcher_test_support.h"
-#include "zok_string.h"
 
 namespace {
 
-constexpr uint32_t kTibu4 = 0x10518400;
-constexpr uint32_t kUx4KUFC = 0x10478350;
-constexpr uint32_t kUxX3 = 0x10920600;
-constexpr uint32_t kMaglen88 = 0x10538200;
-constexpr uint32_t kV2 = 376;
 constexpr uint32_t kCC1 = 68;
 constexpr uint32_t kCC2 = 69;
-constexpr uint32_t kCaps = 13824;  // third layout: LUT n's capability register at + 4n, load + 1, control + 2
-
-std::string Address(const void* object) {
-    std::string digits = HXR5Hex(reinterpret_cast<uintptr_t>(object), 16);
-    return "0x" + ZOKString::Lower(digits);
-}
 
 // Register writes the card made since the mark: (register, value, mask).
 struct Write {
     uint32_t reg, value, mask;
     bool operator==(const Write&) const = default;
 };
-std::vector<Write> WritesSince(HXR5SimCard& sim, uint64_t mark) {
+std::vector<Write> LutWritesSince(HXR5SimCard& sim, uint64_t mark) {
     std::vector<Write> writes;
     for (const HXR5SimTraceEntry& e : HXR5SimTraceSince(sim, mark))
         if (e.controlCode == HXR5SimDriver::CodeOf(0) && HXR5SimTraceWord(e, 20) == 2)
@@ -57,7 +44,7 @@ public:
     }
     // The LUT reports since the mark: severity and text after "0x<address>::CHXR5Card::SetLUTEnable: ".
     std::vector<std::pair<uint32_t, std::string>> EnableReportsSince(size_t first) {
-        return reports.TextsAfter(ZOK_DebugUnit_LUT, Address(card.get()) + "::CHXR5Card::SetLUTEnable: ", first);
+        return reports.TextsAfter(ZOK_DebugUnit_LUT, ReportAddress(card.get()) + "::CHXR5Card::SetLUTEnable: ", first);
     }
 
     ZOKReportCatcher reports;
@@ -98,13 +85,13 @@ TEST_F(SecondLayoutTest, EnableBitsAndTheirWarnings) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "LUT " << row.lut << (row.enable ? " on" : " off"));
-        SetSimRegister(kV2, 0x12340000 | row.before);
+        SetSimRegister(kRegLUTV2Control, 0x12340000 | row.before);
         const size_t first = reports.Reports().size();
         EXPECT_EQ(card->SetLUTEnable(row.enable, HXR5Channel(row.lut)), row.result);
-        EXPECT_EQ(SimRegister(kV2), 0x12340000 | row.after);
+        EXPECT_EQ(SimRegister(kRegLUTV2Control), 0x12340000 | row.after);
         EXPECT_EQ(EnableReportsSince(first), row.reports);
     }
-    ASSERT_EQ(sim->AddFault(kHXR5SimFaultRegister, kV2, EIO, 0), 0u);
+    ASSERT_EQ(sim->AddFault(kHXR5SimFaultRegister, kRegLUTV2Control, EIO, 0), 0u);
     const size_t first = reports.Reports().size();
     EXPECT_FALSE(card->SetLUTEnable(true, HXR5_CHANNEL2));
     EXPECT_EQ(EnableReportsSince(first), (std::vector<std::pair<uint32_t, std::string>>{
@@ -112,9 +99,9 @@ TEST_F(SecondLayoutTest, EnableBitsAndTheirWarnings) {
 }
 
 TEST_F(SecondLayoutTest, BanksModeAndPage) {
-    SetSimRegister(kV2, 0);
+    SetSimRegister(kRegLUTV2Control, 0);
     EXPECT_TRUE(card->SetLUTHostAccessBank(13));
-    EXPECT_EQ(SimRegister(kV2), 1u << 14);
+    EXPECT_EQ(SimRegister(kRegLUTV2Control), 1u << 14);
     uint32_t number = 0;
     EXPECT_TRUE(card->GetLUTHostAccessBank(number, HXR5_CHANNEL7));
     EXPECT_EQ(number, 13u);
@@ -124,7 +111,7 @@ TEST_F(SecondLayoutTest, BanksModeAndPage) {
     EXPECT_FALSE(card->GetLUTHostAccessBank(number, HXR5_CHANNEL_INVALID));
 
     EXPECT_TRUE(card->SetLUTOutputBank(HXR5_CHANNEL4, 1));
-    EXPECT_EQ(SimRegister(kV2), 1u << 14 | 1u << 19);
+    EXPECT_EQ(SimRegister(kRegLUTV2Control), 1u << 14 | 1u << 19);
     uint32_t bank = 0;
     EXPECT_TRUE(card->GetLUTOutputBank(HXR5_CHANNEL4, bank));
     EXPECT_EQ(bank, 1u);
@@ -132,17 +119,17 @@ TEST_F(SecondLayoutTest, BanksModeAndPage) {
     // The page needs 12-bit mode (bit 28), for whichever LUT is named.
     EXPECT_FALSE(card->Is12BitLUTMode(HXR5_CHANNEL1));
     EXPECT_FALSE(card->Set12BitLUTPage(2, HXR5_CHANNEL1));
-    EXPECT_EQ(SimRegister(kV2) & 0x03000000, 0u);
-    SetSimRegister(kV2, 1u << 28);
+    EXPECT_EQ(SimRegister(kRegLUTV2Control) & 0x03000000, 0u);
+    SetSimRegister(kRegLUTV2Control, 1u << 28);
     EXPECT_TRUE(card->Is12BitLUTMode(HXR5_CHANNEL6));
     EXPECT_TRUE(card->Set12BitLUTPage(2, HXR5_CHANNEL3));
-    EXPECT_EQ(SimRegister(kV2), 1u << 28 | 2u << 24);
+    EXPECT_EQ(SimRegister(kRegLUTV2Control), 1u << 28 | 2u << 24);
     uint32_t page = 0;
     EXPECT_TRUE(card->Get12BitLUTPage(page, HXR5_CHANNEL8));
     EXPECT_EQ(page, 2u);
 
     // A failed read for LUT 1 leaves the number; for the others it gives 2 x n.
-    ASSERT_EQ(sim->AddFault(kHXR5SimFaultRegister, kV2, EIO, 0), 0u);
+    ASSERT_EQ(sim->AddFault(kHXR5SimFaultRegister, kRegLUTV2Control, EIO, 0), 0u);
     number = 99;
     EXPECT_FALSE(card->GetV2LUTHostAccessBank(number, HXR5_CHANNEL1));
     EXPECT_EQ(number, 99u);
@@ -177,24 +164,24 @@ TEST_F(SecondLayoutTest, LoadsFromFrameMemory) {
     SetSimRegister(2201, 0x00123456);
     uint64_t mark = TraceMark();
     EXPECT_TRUE(card->TriggerLUTLoad(HXR5_CHANNEL2));
-    EXPECT_EQ(WritesSince(*sim, mark), (std::vector<Write>{{2201, 0, 0x80000000}, {2201, 0x80000000, 0x80000000}}));
+    EXPECT_EQ(LutWritesSince(*sim, mark), (std::vector<Write>{{2201, 0, 0x80000000}, {2201, 0x80000000, 0x80000000}}));
     EXPECT_EQ(SimRegister(2201), 0x80123456u);
     mark = TraceMark();
     EXPECT_TRUE(card->TriggerDeviceTableLoad());
-    EXPECT_EQ(WritesSince(*sim, mark), (std::vector<Write>{{343, 0, 0x80000000}, {343, 0x80000000, 0x80000000}}));
+    EXPECT_EQ(LutWritesSince(*sim, mark), (std::vector<Write>{{343, 0, 0x80000000}, {343, 0x80000000, 0x80000000}}));
     EXPECT_FALSE(card->SetLUTLoadAddress(HXR5_CHANNEL_INVALID, 0, 0));
     EXPECT_FALSE(card->TriggerLUTLoad(HXR5_CHANNEL_INVALID));
     ASSERT_EQ(sim->AddFault(kHXR5SimFaultRegister, 343, EIO, 1), 0u);
     mark = TraceMark();
     EXPECT_FALSE(card->TriggerDeviceTableLoad()) << "a pulse whose low half failed";
-    EXPECT_EQ(WritesSince(*sim, mark).size(), 1u) << "the high half is not written";
+    EXPECT_EQ(LutWritesSince(*sim, mark).size(), 1u) << "the high half is not written";
 }
 
 TEST_F(FirstLayoutTest, EnableDoesNothingAndTheControlFields) {
     uint64_t mark = TraceMark();
     for (uint32_t n = 0; n < 8; ++n)
         EXPECT_TRUE(card->SetLUTEnable(n % 2 == 0, HXR5Channel(n)));
-    EXPECT_TRUE(WritesSince(*sim, mark).empty());
+    EXPECT_TRUE(LutWritesSince(*sim, mark).empty());
 
     // Output banks: LUT 1 68 bit 16, LUT 2 69 bit 16, LUT 3 69 bit 30, LUT 4 69 bit 31, LUT 5 68 bit 21.
     SetSimRegister(kCC1, 0);
@@ -279,11 +266,11 @@ TEST(FirstLayoutHostAccessTest, BankNumbersOnEachKindOfDevice) {
 
 TEST_F(ThirdLayoutTest, ControlRegistersPerLUT) {
     // LUT 2: enable, host-access bank, output bank (capability bits 12 and 8).
-    SetSimRegister(kCaps + 6, 0);
+    SetSimRegister(kRegLUTV3Capability + 6, 0);
     EXPECT_TRUE(card->SetLUTEnable(true, HXR5_CHANNEL2));
     EXPECT_TRUE(card->SetLUTHostAccessBank(3));
     EXPECT_TRUE(card->SetLUTOutputBank(HXR5_CHANNEL2, 1));
-    EXPECT_EQ(SimRegister(kCaps + 6), 0x1011u);
+    EXPECT_EQ(SimRegister(kRegLUTV3Capability + 6), 0x1011u);
     uint32_t number = 0;
     EXPECT_TRUE(card->GetLUTHostAccessBank(number, HXR5_CHANNEL2));
     EXPECT_EQ(number, 3u);
@@ -303,7 +290,7 @@ TEST_F(ThirdLayoutTest, ControlRegistersPerLUT) {
     EXPECT_TRUE(card->SetV3LUTOutputBank(HXR5_CHANNEL7, 0));
 
     // Without capability bit 12 nothing on the control register.
-    SetSimRegister(kCaps + 4, 0x0110);
+    SetSimRegister(kRegLUTV3Capability + 4, 0x0110);
     EXPECT_FALSE(card->SetLUTEnable(true, HXR5_CHANNEL2));
     EXPECT_FALSE(card->GetLUTHostAccessBank(number, HXR5_CHANNEL2));
 }
@@ -311,21 +298,21 @@ TEST_F(ThirdLayoutTest, ControlRegistersPerLUT) {
 TEST_F(ThirdLayoutTest, TwelveBitModeAndPagePerLUT) {
     // LUT 1 in 12-bit mode; page 2 for every LUT (number 8) stops at LUT 3,
     // whose capability bit 12 is clear.
-    SetSimRegister(kCaps, 0x1111);
-    SetSimRegister(kCaps + 8, 0x0110);
+    SetSimRegister(kRegLUTV3Capability, 0x1111);
+    SetSimRegister(kRegLUTV3Capability + 8, 0x0110);
     for (uint32_t n = 0; n < 4; ++n)
-        SetSimRegister(kCaps + 4 * n + 2, 0);
+        SetSimRegister(kRegLUTV3Capability + 4 * n + 2, 0);
     const uint64_t mark = TraceMark();
     EXPECT_FALSE(card->Set12BitLUTPage(2, CHXR5Card::kEveryLUT));
-    EXPECT_EQ(WritesSince(*sim, mark), (std::vector<Write>{{13826, 0x200, 0x300}, {13830, 0x200, 0x300}}));
-    SetSimRegister(kCaps + 8, 0x1110);
+    EXPECT_EQ(LutWritesSince(*sim, mark), (std::vector<Write>{{13826, 0x200, 0x300}, {13830, 0x200, 0x300}}));
+    SetSimRegister(kRegLUTV3Capability + 8, 0x1110);
     EXPECT_TRUE(card->Set12BitLUTPage(1, CHXR5Card::kEveryLUT));
     for (uint32_t n = 0; n < 4; ++n)
-        EXPECT_EQ(SimRegister(kCaps + 4 * n + 2), 0x100u) << n;
+        EXPECT_EQ(SimRegister(kRegLUTV3Capability + 4 * n + 2), 0x100u) << n;
 
     // The mode is that of the LUT named: LUT 3 in 12-bit mode, LUT 1 not.
-    SetSimRegister(kCaps, 0x1110);
-    SetSimRegister(kCaps + 8, 0x1111);
+    SetSimRegister(kRegLUTV3Capability, 0x1110);
+    SetSimRegister(kRegLUTV3Capability + 8, 0x1111);
     EXPECT_FALSE(card->Is12BitLUTMode(HXR5_CHANNEL1));
     EXPECT_TRUE(card->Is12BitLUTMode(HXR5_CHANNEL3));
     EXPECT_FALSE(card->Is12BitLUTMode(HXR5_CHANNEL5)) << "at the LUT count";
@@ -343,8 +330,9 @@ TEST_F(ThirdLayoutTest, LoadsNeedTheLoadCapability) {
     EXPECT_EQ(SimRegister(13829), 0x320000u);
     const uint64_t mark = TraceMark();
     EXPECT_TRUE(card->TriggerLUTLoad(HXR5_CHANNEL2));
-    EXPECT_EQ(WritesSince(*sim, mark), (std::vector<Write>{{13829, 0, 0x80000000}, {13829, 0x80000000, 0x80000000}}));
-    SetSimRegister(kCaps + 4, 0x1100);
+    EXPECT_EQ(LutWritesSince(*sim, mark),
+              (std::vector<Write>{{13829, 0, 0x80000000}, {13829, 0x80000000, 0x80000000}}));
+    SetSimRegister(kRegLUTV3Capability + 4, 0x1100);
     EXPECT_FALSE(card->SetLUTLoadAddress(HXR5_CHANNEL2, 0, 0));
     EXPECT_FALSE(card->TriggerLUTLoad(HXR5_CHANNEL2));
     EXPECT_FALSE(card->SetLUTLoadAddress(HXR5_CHANNEL5, 0, 0)) << "four LUTs";

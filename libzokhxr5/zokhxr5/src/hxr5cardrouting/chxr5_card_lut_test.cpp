@@ -16,27 +16,15 @@
 
 #include "chxr5_card.h"
 #include "chxr5_card_test_support.h"
-#include "hxr5_hex.h"
 #include "hxr5_sim_lut_memory.h"
 #include "zok_report_catcher_test_support.h"
-#include "zok_string.h"
 
 namespace {
 
-constexpr uint32_t kTibu4 = 0x10518400;  // first layout, five LUTs
-constexpr uint32_t kUx4KUFC = 0x10478350;
-constexpr uint32_t kMaglen88 = 0x10538200;  // second layout, eight LUTs
 constexpr uint32_t kMailbox = 0x11001400;   // third layout, four LUTs
 constexpr uint32_t kTibu5_8K = 0x10798402;  // no LUTs
-constexpr uint32_t kV2 = 376;
-constexpr uint32_t kCaps = 13824;
 
 typedef std::vector<uint16_t> Table;
-
-std::string Address(const void* object) {
-    std::string digits = HXR5Hex(reinterpret_cast<uintptr_t>(object), 16);
-    return "0x" + ZOKString::Lower(digits);
-}
 
 // Entries that differ from table to table and from entry to entry.
 Table Ramp(size_t size, uint32_t seed, uint32_t max) {
@@ -66,13 +54,13 @@ public:
     // 12-bit mode of the second layout's card, or of one LUT of the third's.
     void TwelveBit(bool on, uint32_t lut = 0) {
         if (card->GetNumSupported(kVersionLUT) == 3)
-            SetSimRegister(kCaps + 4 * lut, HXR5SimLutMemory::kV3Capabilities | (on ? 1 : 0));
+            SetSimRegister(kRegLUTV3Capability + 4 * lut, HXR5SimLutMemory::kV3Capabilities | (on ? 1 : 0));
         else
-            ASSERT_TRUE(card->WriteRegister(kV2, on ? 1 : 0, 1u << 28, 28));
+            ASSERT_TRUE(card->WriteRegister(kRegLUTV2Control, on ? 1 : 0, 1u << 28, 28));
     }
     // The LUT reports since the mark, their text after "0x<address>::".
     std::vector<std::pair<uint32_t, std::string>> LUTReportsSince(size_t first) {
-        return reports.TextsAfter(ZOK_DebugUnit_LUT, Address(card.get()) + "::", first);
+        return reports.TextsAfter(ZOK_DebugUnit_LUT, ReportAddress(card.get()) + "::", first);
     }
     // A set of the card's LUT and bank read back through its registers.
     bool Upload(uint32_t lut, uint32_t bank, bool twelveBit, Table& r, Table& g, Table& b) {
@@ -190,14 +178,14 @@ TEST_F(CardLUTTibu4Test, WorkedExampleRegisterValues) {
     EXPECT_EQ(Memory(*sim, 1, 1, 0, true)[0], 20u) << "5 as 12-bit";
     EXPECT_EQ(Memory(*sim, 1, 1, 0, true)[7], 28u) << "7 as 12-bit";
 
-    ASSERT_TRUE(card->WriteRegister(kV2, 1u << 28));
+    ASSERT_TRUE(card->WriteRegister(kRegLUTV2Control, 1u << 28));
     ASSERT_TRUE(card->SetLUTHostAccessBank(3));
     recording->writes.clear();
     ASSERT_TRUE(card->WriteLUTTables(red, other, other));
     std::vector<std::pair<uint32_t, uint32_t>> window;  // (register, value) of the first four on page 3
     uint32_t page = 0;
     for (const WriteRecordingPort::Write& w : recording->writes) {
-        if (w.reg == kV2 && w.mask == 0x03000000)
+        if (w.reg == kRegLUTV2Control && w.mask == 0x03000000)
             page = w.value;
         else if (w.reg >= 0x3800 && w.reg < 0x3804 && page == 3)
             window.push_back({w.reg, w.value});
@@ -299,7 +287,7 @@ public:
         if (code == HXR5SimDriver::CodeOf(0) && inSize >= 40) {
             std::memcpy(word, static_cast<const uint8_t*>(in) + 20,
                         sizeof(word));  // flags, register, value, mask, shift
-            if (word[0] == 2 && word[1] == kV2 && word[3] == 0x03000000 && word[2] == page)
+            if (word[0] == 2 && word[1] == kRegLUTV2Control && word[3] == 0x03000000 && word[2] == page)
                 return EIO;
         }
         return HXR5CountingDevicePort::IoControl(handle, code, in, inSize, out, outSize, bytesReturned);
@@ -364,7 +352,7 @@ TEST_F(CardLUTTibu4Test, ValuesToEntriesAtTheEdges) {
         EXPECT_EQ(Memory(*sim, 0, 1, c, false), r) << c;
 
     // 12-bit: 5000 and 4095.4 give 4095, 4094.5 rounds up to it.
-    ASSERT_TRUE(card->WriteRegister(kV2, 1u << 28));
+    ASSERT_TRUE(card->WriteRegister(kRegLUTV2Control, 1u << 28));
     std::vector<double> red12(4096, 0.0), other12(4096, 3.0);
     const std::vector<double> edges12 = {2.5, 0.49, -0.6, 5000.0, 4095.4, 4094.5, 4093.49};
     std::copy(edges12.begin(), edges12.end(), red12.begin());

@@ -12,29 +12,20 @@
 #include "chxr5_card.h"
 #include "chxr5_card_test_support.h"
 #include "chxr5_routing_table.h"
-#include "hxr5_hex.h"
 #include "hxr5_message_header.h"
 #include "hxr5_routing_helpers.h"
 #include "register_expert.h"
 #include "zok_report_catcher_test_support.h"
-#include "zok_string.h"
 
 namespace {
 
-constexpr uint32_t kUxX3 = 0x10920600;
 constexpr uint32_t kMaglen24 = 0x10402100;  // highest register 313
 // Select registers and lanes (register expert's crosspoint-select table).
-constexpr uint32_t kGroup1 = 136;   // lanes: 32 LUT1, 16 CSC1 video, 128 conversion, 127 compression
-constexpr uint32_t kGroup2 = 137;   // 0 FB1, 131 frame sync 1, 130 frame sync 2, 76 dual-link out 1
-constexpr uint32_t kGroup3 = 138;   // 116 analog out, 44 SDI out 1, 46 SDI out 2, 17 CSC1 key
-constexpr uint32_t kGroup34 = 508;  // 1 FB1 DS2, 3 FB2 DS2, 5 FB3 DS2, 7 FB4 DS2
-constexpr uint32_t kCanDoStatus = 67;
+constexpr uint32_t kGroup1 = 136;                // lanes: 32 LUT1, 16 CSC1 video, 128 conversion, 127 compression
+constexpr uint32_t kGroup2 = 137;                // 0 FB1, 131 frame sync 1, 130 frame sync 2, 76 dual-link out 1
+constexpr uint32_t kGroup3 = 138;                // 116 analog out, 44 SDI out 1, 46 SDI out 2, 17 CSC1 key
+constexpr uint32_t kGroup34 = 508;               // 1 FB1 DS2, 3 FB2 DS2, 5 FB3 DS2, 7 FB4 DS2
 constexpr uint32_t kSDIOut1ROM = 3072 + 4 * 44;  // 3248
-
-std::string Address(const void* object) {
-    std::string digits = HXR5Hex(reinterpret_cast<uintptr_t>(object), 16);
-    return "0x" + ZOKString::Lower(digits);
-}
 
 class CardRoutingTest : public CHXR5CardFixture {
 public:
@@ -51,7 +42,7 @@ public:
 
     // The prefix of every routing report of this card.
     std::string P(const char* method) {
-        return Address(card.get()) + "::CHXR5Card::" + method + ": " + card->GetDisplayName();
+        return ReportAddress(card.get()) + "::CHXR5Card::" + method + ": " + card->GetDisplayName();
     }
     std::vector<ZOKReportCatcher::Report> RoutingReportsSince(size_t first) {
         std::vector<ZOKReportCatcher::Report> all = reports.Reports(), routing;
@@ -112,7 +103,7 @@ TEST_F(CardRoutingTest, ConnectValidatesAgainstTheRouteROM) {
     EXPECT_EQ(SimRegister(kGroup3), 0x00000022u);
 
     // Without the route ROM a validated connect writes unchecked.
-    SetSimRegister(kCanDoStatus, 0);
+    SetSimRegister(kRegCanDoStatus, 0);
     bool can = true;
     EXPECT_FALSE(card->CanConnect(HXR5_XptSDIOut1Input, HXR5_XptFrameBuffer1YUV, can));
     EXPECT_FALSE(can);
@@ -197,7 +188,7 @@ TEST_F(CardRoutingTest, ClearAndApply) {
     EXPECT_EQ(SimRegister(kGroup2) & 0xFF, 1u);
     EXPECT_EQ(SimRegister(kGroup1), 0x00000800u);
     EXPECT_EQ(SimRegister(kGroup3), 0u);
-    SetSimRegister(kCanDoStatus, 0);
+    SetSimRegister(kRegCanDoStatus, 0);
     EXPECT_TRUE(card->ApplyConnections(map, true)) << "no ROM: connected unchecked";
     EXPECT_EQ(SimRegister(kGroup3), 0x00000500u);
 
@@ -397,7 +388,7 @@ TEST_F(CardRoutingTest, LogTexts) {
     EXPECT_FALSE(small.Connect(HXR5_XptCSC5VidInput, HXR5_XptSDIIn1));
     const std::vector<ZOKReportCatcher::Report> seen = RoutingReportsSince(first);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, Address(&small) + "::CHXR5Card::Connect: " + small.GetDisplayName() +
+    EXPECT_EQ(seen[0].text, ReportAddress(&small) + "::CHXR5Card::Connect: " + small.GetDisplayName() +
                                 ": GetCrosspointSelectGroupRegisterInfo returned bad reg num '352' for inputXpt=24");
 }
 

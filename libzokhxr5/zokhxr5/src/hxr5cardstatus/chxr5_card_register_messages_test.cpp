@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kRegisterCode = 0x221800;
-constexpr uint32_t kMessageCode = 0x221850;
 // A device with SDI error checks and eight SDI inputs.
 const char* const kDevice = "0x10538200";
 

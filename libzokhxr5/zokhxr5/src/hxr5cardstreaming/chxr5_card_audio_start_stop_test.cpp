@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kCanDoStatus = 67;  // bit 1: audio starts at the next vertical blank
-constexpr uint32_t kStopped = 0x300;   // both reset bits
+constexpr uint32_t kStopped = 0x300;  // both reset bits
 
 TEST(CHXR5CardAudioStartStop, StartAndStopFlipTheResetBits) {
     CHXR5SimulatedCard sim("0x10538200");
@@ -40,11 +39,11 @@ TEST(CHXR5CardAudioStartStop, StartAtTheNextVerticalBlankNeedsTheFeature) {
     CHXR5SimulatedCard sim("0x10538200");
     const uint32_t control = kAudioSystemRegisters[0].control;
     sim.Set(control, kStopped);
-    sim.Set(kCanDoStatus, sim.Get(kCanDoStatus) & ~2u);
+    sim.Set(kRegCanDoStatus, sim.Get(kRegCanDoStatus) & ~2u);
     EXPECT_FALSE(sim.card->StartAudioInput(HXR5_AUDIOSYSTEM_1, true));
     EXPECT_EQ(sim.Get(control), kStopped) << "the reset bit stays set";
 
-    sim.Set(kCanDoStatus, sim.Get(kCanDoStatus) | 2u);
+    sim.Set(kRegCanDoStatus, sim.Get(kRegCanDoStatus) | 2u);
     ASSERT_TRUE(sim.card->StartAudioInput(HXR5_AUDIOSYSTEM_1, true));
     EXPECT_EQ(sim.Get(control), 0x200u | (1u << kAudioControlInputStartAtVBIBit));
     ASSERT_TRUE(sim.card->StartAudioOutput(HXR5_AUDIOSYSTEM_1, true));

@@ -12,16 +12,15 @@
 #include "chxr5_card.h"
 #include "chxr5_card_auto_circulate_test_support.h"
 #include "chxr5_card_test_support.h"
+#include "chxr5_transport_test_support.h"
 #include "hxr5_audio_system_registers.h"
 #include "zok_lock.h"
 #include "zok_report_catcher_test_support.h"
 
 namespace {
 
-constexpr uint32_t kControlRecord = 0x221818;  // AutoCirculate record kind 6
-constexpr uint32_t kInitExRecord = 0x221848;   // kind 18, the extended init
-constexpr uint32_t kMessageCode = 0x221850;
-constexpr const char* kMaglen88 = "0x10538200";  // 1 GiB, eight audio systems at its top, 64-channel slave mode
+constexpr uint32_t kInitExRecord = 0x221848;           // kind 18, the extended init
+constexpr const char* kMaglen88Preset = "0x10538200";  // 1 GiB, eight audio systems at its top, 64-channel slave mode
 
 // {words +32 .. +52, bytes +72 .. +79} of an extended init record, or of a
 // control record (three words, bytes at +44) widened to the same form.
@@ -39,7 +38,7 @@ std::string AddressOf(const void* card) {
 
 class CHXR5CardAutoCirculateSetupTest : public CHXR5CardFixture {
 public:
-    HXR5SimProfile::Options Options() override { return Traced(kMaglen88); }
+    HXR5SimProfile::Options Options() override { return Traced(kMaglen88Preset); }
     // A set-up makes a few hundred requests: the trace keeps them all.
     static HXR5SimProfile::Options Traced(const std::string& preset, const std::string& serial = "") {
         HXR5SimProfile::Options options = CHXR5SimCards::Profile(preset, serial);
@@ -68,7 +67,7 @@ public:
                 for (size_t at = 32; at <= 52; at += 4)
                     r.words.push_back(HXR5SimTraceWord(e, at));
                 r.bytes.assign(e.request + 72, e.request + 80);
-            } else if (e.controlCode == kControlRecord && HXR5SimTraceWord(e, 24) == 0) {
+            } else if (e.controlCode == kAutoCirculateCode && HXR5SimTraceWord(e, 24) == 0) {
                 r.words = {HXR5SimTraceWord(e, 32), HXR5SimTraceWord(e, 36), HXR5SimTraceWord(e, 40), 1, 0, 0};
                 r.bytes.assign(e.request + 44, e.request + 52);
             } else {
@@ -207,7 +206,7 @@ TEST_F(CHXR5CardAutoCirculateSetupTest, OptionWarningsOnDevicesWithoutTheirFeatu
     ASSERT_TRUE(ip.AutoCirculateInitForInput(1, 0, HXR5_AUDIOSYSTEM_1, 0x1, 1, 4, 7));
     std::vector<std::vector<uint8_t>> bytes;
     for (const HXR5SimTraceEntry& e : HXR5SimTraceSince(*ipSim, mark))
-        if (e.controlCode == kControlRecord && HXR5SimTraceWord(e, 24) == 0)
+        if (e.controlCode == kAutoCirculateCode && HXR5SimTraceWord(e, 24) == 0)
             bytes.emplace_back(e.request + 44, e.request + 52);
     EXPECT_EQ(bytes, (std::vector<std::vector<uint8_t>>{{1, 1, 0, 0, 0, 0, 1, 0}, {1, 1, 0, 0, 0, 0, 0, 0}}));
     int warnings = 0;

@@ -10,13 +10,13 @@
 #include "chxr5_card.h"
 #include "chxr5_card_auto_circulate_test_support.h"
 #include "chxr5_card_test_support.h"
+#include "chxr5_transport_test_support.h"
 #include "zok_report_catcher_test_support.h"
 
 namespace {
 
-constexpr uint32_t kControlRecord = 0x221818;  // control code of AutoCirculate record kind 6
-constexpr uint32_t kOutput1 = 0;               // eOutput1: channel 1's output vertical
-constexpr uint32_t kInput1 = 2;                // eInput1
+constexpr uint32_t kOutput1 = 0;  // eOutput1: channel 1's output vertical
+constexpr uint32_t kInput1 = 2;   // eInput1
 
 class CHXR5CardAutoCirculateTest : public CHXR5CardFixture {
 public:
@@ -38,7 +38,7 @@ public:
     std::vector<std::vector<uint32_t>> Controls(uint64_t mark) {
         std::vector<std::vector<uint32_t>> seen;
         for (const HXR5SimTraceEntry& e : TraceSince(mark))
-            if (e.controlCode == kControlRecord)
+            if (e.controlCode == kAutoCirculateCode)
                 seen.push_back({HXR5SimTraceWord(e, 24), HXR5SimTraceWord(e, 28), HXR5SimTraceWord(e, 32),
                                 HXR5SimTraceWord(e, 36), uint32_t(e.request[44])});
         return seen;
@@ -128,7 +128,7 @@ TEST_F(CHXR5CardAutoCirculateTest, SimpleCommandsCarryTheirArgumentsToTheChannel
     EXPECT_EQ(
         Texts("AutoCirculateSetActiveFrame").back(),
         std::make_pair(uint32_t(ZOK_DebugSeverity_Error), std::string(": Failed to set active frame to 2 on Ch1")));
-    ASSERT_EQ(sim->AddFault(kHXR5SimFaultControlCode, kControlRecord, EIO, 1), 0u);
+    ASSERT_EQ(sim->AddFault(kHXR5SimFaultControlCode, kAutoCirculateCode, EIO, 1), 0u);
     EXPECT_FALSE(card->AutoCirculatePreRoll(0, -2));
     EXPECT_EQ(Texts("AutoCirculatePreRoll").back(),
               std::make_pair(uint32_t(ZOK_DebugSeverity_Error), std::string(": Failed to preroll -2 frame(s) on Ch1")));
@@ -267,7 +267,7 @@ TEST_F(CHXR5CardAutoCirculateTest, UnconfirmedOrRefusedStopNeverReportsStopped) 
     EXPECT_EQ(texts[0].second, ": Failed to stop Ch1 -- retrying with ABORT");
     EXPECT_EQ(texts[1].second, ": Aborted Ch1");
 
-    ASSERT_EQ(sim->AddFault(kHXR5SimFaultControlCode, kControlRecord, EIO, 0), 0u);
+    ASSERT_EQ(sim->AddFault(kHXR5SimFaultControlCode, kAutoCirculateCode, EIO, 0), 0u);
     EXPECT_FALSE(card->AutoCirculateStop(0));
     EXPECT_EQ(Texts("AutoCirculateStop").back(),
               std::make_pair(uint32_t(ZOK_DebugSeverity_Error), std::string(": Failed to stop Ch1")));

@@ -14,6 +14,7 @@
 #include "chxr5_card.h"
 #include "chxr5_card_auto_circulate_test_support.h"
 #include "chxr5_card_test_support.h"
+#include "chxr5_transport_test_support.h"
 #include "crp188.h"
 #include "hxr5_auto_circulate_transfer_message.h"
 #include "hxr5_message_kind.h"
@@ -26,13 +27,12 @@
 namespace {
 
 constexpr uint32_t kFrame = 1;
-constexpr uint32_t kMessageCode = 0x221850;
 const HXR5RP188 kInvalid;
 
 // A time code per index that names it: {index, 0x100 + index, 0x200 + index}.
-HXR5RP188 Code(uint32_t index) { return HXR5RP188(index, 0x100 + index, 0x200 + index); }
+HXR5RP188 RP188Code(uint32_t index) { return HXR5RP188(index, 0x100 + index, 0x200 + index); }
 
-std::vector<HXR5RP188> Entries(const HXR5Buffer& buffer) {
+std::vector<HXR5RP188> RP188Entries(const HXR5Buffer& buffer) {
     const auto* codes = static_cast<const HXR5RP188*>(buffer.GetHostPointer());
     return std::vector<HXR5RP188>(codes, codes + buffer.GetByteCount() / sizeof(HXR5RP188));
 }
@@ -75,7 +75,7 @@ public:
         Capture();
         HXR5AutoCirculateTransferMessage in;
         EXPECT_TRUE(Transfer(HXR5_MODE_CAPTURE, in));
-        return Entries(in.fTransferStatus.fFrameStamp.fInTimecodes);
+        return RP188Entries(in.fTransferStatus.fFrameStamp.fInTimecodes);
     }
     std::unique_ptr<CHXR5SimulatedCard> sim;
 };
@@ -109,7 +109,7 @@ TEST_F(CardAutoCirculateTransferTest, OutputTimeCodesReachEveryIndex) {
             static_cast<HXR5RP188*>(out.acOutputTimeCodes.GetHostPointer())[0] = fallback;
         ASSERT_TRUE(Transfer(HXR5_MODE_DISPLAY, out));
         EXPECT_EQ(out.fCrosspoint, uint32_t(HXR5CROSSPOINT_CHANNEL1));
-        const std::vector<HXR5RP188> sent = Entries(out.acOutputTimeCodes);
+        const std::vector<HXR5RP188> sent = RP188Entries(out.acOutputTimeCodes);
         const std::vector<HXR5RP188> captured = Captured();
         ASSERT_EQ(sent.size(), 27u);
         for (uint32_t index = 0; index < 27; ++index) {
@@ -139,15 +139,15 @@ TEST_F(CardAutoCirculateTransferTest, TaskFilterOneChoosesTheDefaultInputTimeCod
         HXR5RP188 expected;
     };
     const Case cases[] = {
-        {1, 1, 2, Code(7), Code(20)},  // second VITC of SDI2
-        {1, 0, 2, Code(7), Code(19)},
-        {1, 0, 1, Code(7), Code(1)},  // VITC
-        {1, 1, 1, Code(7), Code(2)},
-        {1, 0, 0, Code(7), Code(5)},  // LTC of SDI1, for any other value
-        {1, 1, 99, Code(7), Code(6)},
+        {1, 1, 2, RP188Code(7), RP188Code(20)},  // second VITC of SDI2
+        {1, 0, 2, RP188Code(7), RP188Code(19)},
+        {1, 0, 1, RP188Code(7), RP188Code(1)},  // VITC
+        {1, 1, 1, RP188Code(7), RP188Code(2)},
+        {1, 0, 0, RP188Code(7), RP188Code(5)},  // LTC of SDI1, for any other value
+        {1, 1, 99, RP188Code(7), RP188Code(6)},
         {1, 0, 254, ltc1, HXR5RP188(0x33 | 0x20000, 0x01020304, 0x05060708)},         // LTC1 with bit 17
         {1, 1, 254, HXR5RP188(0x44, 0, 0x05060708), HXR5RP188(0x44, 0, 0x05060708)},  // a zero word: no flag
-        {2, 1, 2, Code(7), Code(0)},  // another filter leaves DEFAULT as the driver gave it
+        {2, 1, 2, RP188Code(7), RP188Code(0)},  // another filter leaves DEFAULT as the driver gave it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("task filter " + std::to_string(c.taskFilter) + " input " + std::to_string(c.inputSelect) +
@@ -155,7 +155,8 @@ TEST_F(CardAutoCirculateTransferTest, TaskFilterOneChoosesTheDefaultInputTimeCod
         Rings();
         HXR5AutoCirculateTransferMessage out;
         for (uint32_t index = 0; index < 27; ++index)
-            static_cast<HXR5RP188*>(out.acOutputTimeCodes.GetHostPointer())[index] = index == 7 ? c.ltc1 : Code(index);
+            static_cast<HXR5RP188*>(out.acOutputTimeCodes.GetHostPointer())[index] =
+                index == 7 ? c.ltc1 : RP188Code(index);
         static_cast<HXR5RP188*>(out.acOutputTimeCodes.GetHostPointer())[0] = kInvalid;
         ASSERT_TRUE(Transfer(HXR5_MODE_DISPLAY, out));
         sim->Set(kVRegEveryFrameTaskFilter, c.taskFilter);
@@ -170,7 +171,7 @@ TEST_F(CardAutoCirculateTransferTest, TaskFilterOneChoosesTheDefaultInputTimeCod
         EXPECT_EQ(chosen, c.taskFilter == 1 ? c.expected : kInvalid);
         HXR5RP188 source;
         ASSERT_TRUE(in.GetInputTimeCode(source, HXR5_TCINDEX_SDI2_2));
-        EXPECT_EQ(source, Code(20)) << "the sources stay";
+        EXPECT_EQ(source, RP188Code(20)) << "the sources stay";
     }
 }
 

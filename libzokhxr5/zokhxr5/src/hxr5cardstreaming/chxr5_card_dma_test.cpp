@@ -10,23 +10,13 @@
 
 #include "chxr5_card.h"
 #include "chxr5_card_test_support.h"
+#include "chxr5_transport_test_support.h"
 #include "hxr5_buffer_lock_message.h"
 #include "zok_report_catcher_test_support.h"
 
 namespace {
 
-constexpr uint32_t kMiB = 1024 * 1024;
-constexpr uint32_t kKiB = 1024;
-constexpr uint32_t kDmaCode = 0x221800 + 4 * 5;
-constexpr uint32_t kSegmentCode = 0x221800 + 4 * 13;
-constexpr uint32_t kP2PCode = 0x221800 + 4 * 19;
-constexpr uint32_t kMessageCode = 0x221850;
-constexpr uint32_t kQuad14 = 1u << 3;      // kRegGlobalControl2: quad mode of channels 1-4
-constexpr uint32_t kQuadQuad12 = 1u << 2;  // kRegGlobalControl3: quad-quad mode of frame stores 1-2
-
-uint32_t SizeCode(uint32_t code) { return code << 20; }  // kRegCh1Control bits 20-21: 2, 4, 8, 16 MiB
-
-std::vector<uint8_t> Pattern(size_t count, uint8_t seed) {
+std::vector<uint8_t> DmaPattern(size_t count, uint8_t seed) {
     std::vector<uint8_t> bytes(count);
     for (size_t i = 0; i < count; ++i)
         bytes[i] = static_cast<uint8_t>(seed + i * 7 + i / 251);
@@ -71,7 +61,7 @@ public:
 TEST_F(CardDmaTest, PlainAndSegmentedTransfersRunOnEngine7) {
     const uint64_t frameSize = card->GetFrameBufferSize();  // the driver's, frame n at n x it
     ASSERT_EQ(frameSize, 8u * kMiB);
-    const std::vector<uint8_t> out = Pattern(4096, 3);
+    const std::vector<uint8_t> out = DmaPattern(4096, 3);
     std::vector<uint8_t> back(4096);
 
     uint64_t mark = TraceMark();
@@ -126,7 +116,7 @@ TEST(CardDmaFramesTest, ChannelFramesAtTheChannelsFrameSize) {
         {"0x10518400", SizeCode(1), kQuad14, 0, HXR5_CHANNEL1, 1, 4 * 4 * kMiB},             // quad: 4 x
         {"0x10798402", SizeCode(0), kQuad14, kQuadQuad12, HXR5_CHANNEL1, 1, 2 * 16 * kMiB},  // quad-quad: 16 x
     };
-    const std::vector<uint8_t> out = Pattern(512, 11);
+    const std::vector<uint8_t> out = DmaPattern(512, 11);
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.device) + " control " + std::to_string(r.ch1Control >> 20) + " channel " +
                      std::to_string(r.channel + 1));
@@ -153,7 +143,7 @@ TEST(CardDmaFramesTest, ChannelFramesAtTheChannelsFrameSize) {
 
 TEST_F(CardDmaTest, ChannelAbove7TakesTheFormWithoutAChannel) {
     SetSimRegister(kRegCh1Control, SizeCode(0));
-    const std::vector<uint8_t> out = Pattern(256, 5);
+    const std::vector<uint8_t> out = DmaPattern(256, 5);
     std::vector<uint8_t> back(256);
     const uint64_t mark = TraceMark();
     ASSERT_TRUE(card->DMAWriteFrame(2, out.data(), 256, HXR5Channel(8)));
@@ -164,7 +154,7 @@ TEST_F(CardDmaTest, ChannelAbove7TakesTheFormWithoutAChannel) {
 
 TEST_F(CardDmaTest, BlocksOf256KiBInChannel1sFrame) {
     SetSimRegister(kRegCh1Control, SizeCode(2));  // 8 MiB
-    const std::vector<uint8_t> out = Pattern(0x40000, 9);
+    const std::vector<uint8_t> out = DmaPattern(0x40000, 9);
     const uint64_t mark = TraceMark();
     ASSERT_TRUE(card->DMAWriteFrameBlock(2, out.data(), 3, 0x40000));
     EXPECT_EQ(std::memcmp(Memory(2 * 8 * kMiB + 3 * 0x40000), out.data(), 0x40000), 0);
@@ -232,7 +222,7 @@ public:
 
 TEST_F(CardDmaAudioTest, AudioTransfersUseThePlaybackArea) {
     ASSERT_EQ(card->GetNumSupported(kSizeFrameMemory), 2048ull * kMiB);
-    const std::vector<uint8_t> out = Pattern(1024, 21);
+    const std::vector<uint8_t> out = DmaPattern(1024, 21);
     std::vector<uint8_t> back(1024);
     const uint64_t mark = TraceMark();
     ASSERT_TRUE(card->DMAWriteAudio(HXR5_AUDIOSYSTEM_3, out.data(), 0x100, 1024));
@@ -267,8 +257,8 @@ public:
 };
 
 TEST_F(CardDmaAncTest, FieldsMoveAtMostTheirDistanceFromTheEndOfTheFrame) {
-    const std::vector<uint8_t> one = Pattern(20 * kKiB, 1);
-    const std::vector<uint8_t> two = Pattern(4 * kKiB, 2);
+    const std::vector<uint8_t> one = DmaPattern(20 * kKiB, 1);
+    const std::vector<uint8_t> two = DmaPattern(4 * kKiB, 2);
     HXR5Buffer field1(one.data(), uint32_t(one.size()));
     HXR5Buffer field2(two.data(), uint32_t(two.size()));
     uint64_t mark = TraceMark();
@@ -349,7 +339,7 @@ TEST(CardDmaPeerToPeerTest, SourceCopiesIntoTheTargetsRegion) {
     CHXR5Card target(1, "", cards.port);
     ASSERT_TRUE(source.IsOpen() && target.IsOpen());
     const uint64_t frameSize = source.GetFrameBufferSize();
-    const std::vector<uint8_t> out = Pattern(4096, 33);
+    const std::vector<uint8_t> out = DmaPattern(4096, 33);
     ASSERT_TRUE(source.DMAWrite(1, out.data(), 0x200, 4096));
 
     CHANNEL_P2P_STRUCT data{};

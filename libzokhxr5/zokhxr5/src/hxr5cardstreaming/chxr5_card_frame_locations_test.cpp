@@ -11,14 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kMiB = 1024 * 1024;
-constexpr uint32_t kKiB = 1024;
-constexpr uint32_t kQuad14 = 1u << 3;        // kRegGlobalControl2: quad mode of channels 1-4
-constexpr uint32_t kIndependent = 1u << 16;  // kRegGlobalControl2
-constexpr uint32_t kQuadQuad12 = 1u << 2;    // kRegGlobalControl3
-constexpr uint32_t kOverride = 1u << 29;     // kRegCh1Control
-
-uint32_t SizeCode(uint32_t code) { return code << 20; }  // kRegCh1Control bits 20-21
+constexpr uint32_t kOverride = 1u << 29;  // kRegCh1Control
 
 uint32_t DriverVersion(uint32_t major, uint32_t minor) { return major << 22 | minor << 16; }
 

@@ -23,7 +23,7 @@ const HXR5RP188 kVITC(0, 0x00030004, 0x00010002);  // 01:02:03:04
 const HXR5RP188 kLTC(0, 0x00030005, 0x00010002);   // 01:02:03:05
 const HXR5RP188 kOther(0, 0x00040006, 0x00020003);
 
-ZOKAncillaryData VPIDPacket(uint32_t vpid) {
+ZOKAncillaryData OutgoingVPIDPacket(uint32_t vpid) {
     ZOKAncillaryData p;
     const uint8_t bytes[] = {uint8_t(vpid >> 24), uint8_t(vpid >> 16), uint8_t(vpid >> 8), uint8_t(vpid)};
     p.SetDID(0x41);
@@ -35,7 +35,7 @@ ZOKAncillaryData VPIDPacket(uint32_t vpid) {
     return p;
 }
 
-ZOKAncillaryData_Timecode_ATC ATCPacket() {
+ZOKAncillaryData_Timecode_ATC OutgoingATCPacket() {
     ZOKAncillaryData_Timecode_ATC atc;
     EXPECT_EQ(atc.SetTime(ZOKAncTimecodeFormat_30fps, 1, 2, 3, 4), ZOK_STATUS_SUCCESS);
     atc.SetTimecodePayloadKind(ZOKAncillaryData_Timecode_ATC::kKindVITC1);
@@ -187,8 +187,8 @@ TEST_F(S2110AncOutputTest, VPIDPacketsOfTheSDIOutputByStandardAndLink) {
 
 TEST_F(S2110AncOutputTest, HostPacketsKeepTheirOwnVPIDAndTimeCode) {
     OutputVPID(0x89C60101, 0);
-    const ZOKAncillaryData vpid = VPIDPacket(0x89C60199);
-    const ZOKAncillaryData_Timecode_ATC atc = ATCPacket();
+    const ZOKAncillaryData vpid = OutgoingVPIDPacket(0x89C60199);
+    const ZOKAncillaryData_Timecode_ATC atc = OutgoingATCPacket();
     Playout playout;
     playout.SetTimeCode(1, kOther);
     playout.Supply({&vpid, &atc});
@@ -334,9 +334,9 @@ public:
 };
 
 TEST_P(S2110AncBoxTest, MonitorRegionsGetTheDeviceFormOfTheHostsRTPPackets) {
-    const ZOKAncillaryData vpid = VPIDPacket(0x89C60101);
-    const ZOKAncillaryData_Timecode_ATC atc = ATCPacket();
-    ZOKAncillaryData late = VPIDPacket(0x89C60101);
+    const ZOKAncillaryData vpid = OutgoingVPIDPacket(0x89C60101);
+    const ZOKAncillaryData_Timecode_ATC atc = OutgoingATCPacket();
+    ZOKAncillaryData late = OutgoingVPIDPacket(0x89C60101);
     late.SetLocationLineNumber(572);
     Buffers host(0x8000);
     host.SupplyRTP({&vpid, &atc, &late});
@@ -356,7 +356,7 @@ TEST_P(S2110AncBoxTest, MonitorRegionsGetTheDeviceFormOfTheHostsRTPPackets) {
 
 TEST_P(S2110AncBoxTest, InsertedPacketsRewriteOnlyTheRTPParts) {
     box.Set(kSDIOut1VPIDA, 0x89C60101);
-    const ZOKAncillaryData_Timecode_ATC atc = ATCPacket();
+    const ZOKAncillaryData_Timecode_ATC atc = OutgoingATCPacket();
     Buffers host(0x8000);
     host.SupplyRTP({&atc});
     ASSERT_TRUE(box.card->S2110DeviceAncToXferBuffers(0, host.message));
@@ -370,7 +370,7 @@ TEST_P(S2110AncBoxTest, InsertedPacketsRewriteOnlyTheRTPParts) {
 
 TEST_P(S2110AncBoxTest, AViewNeverReachesPastItsBuffer) {
     box.Set(kSDIOut1VPIDA, 0x89C60101);
-    std::vector<ZOKAncillaryData> many(40, VPIDPacket(0x89C60101));
+    std::vector<ZOKAncillaryData> many(40, OutgoingVPIDPacket(0x89C60101));
     for (size_t i = 0; i < many.size(); ++i)
         many[i].SetLocationLineNumber(uint16_t(10 + i));
     struct Case {

@@ -12,7 +12,6 @@ namespace {
 
 using Map = HXR5FrameUsageMap;
 using Use = HXR5FrameUsageMap::ChannelUse;
-constexpr uint32_t kMiB = 0x100000;
 constexpr uint32_t kUnit = 8 * kMiB;
 
 Map MapOf(uint32_t units) {

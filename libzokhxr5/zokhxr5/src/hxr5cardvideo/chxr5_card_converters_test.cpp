@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Field {
+struct ConverterField {
     const char* name;
     bool (CHXR5Card::*set)(uint32_t);
     bool (CHXR5Card::*get)(uint32_t&);
@@ -22,7 +22,7 @@ struct Field {
 #define F(name, reg, mask, shift) \
     { #name, &CHXR5Card::Set##name, &CHXR5Card::Get##name, reg, mask, shift }
 // Register, mask and shift of each setting as the converter table gives them.
-const Field kFields[] = {
+const ConverterField kConverterFields[] = {
     F(UpConvertMode, 131, 0x700, 8),
     F(ConverterOutStandard, 131, 0x7000, 12),
     F(ConverterOutRate, 131, 0x78000000, 27),
@@ -71,7 +71,7 @@ const Field kFields[] = {
 TEST(CardConvertersTest, EverySettingIsItsOwnField) {
     for (const char* device : {"0x10266400", "0x10518450"}) {
         CHXR5SimulatedCard c(device);
-        for (const Field& f : kFields) {
+        for (const ConverterField& f : kConverterFields) {
             SCOPED_TRACE(std::string(device) + " " + f.name);
             c.Set(f.reg, 0x5A5A5A5A);
             ASSERT_TRUE(((*c.card).*f.set)(0xFFFFFFFF));

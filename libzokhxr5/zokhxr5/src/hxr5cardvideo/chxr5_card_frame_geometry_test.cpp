@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kQuad14 = 1u << 3;        // kRegGlobalControl2
-constexpr uint32_t kIndependent = 1u << 16;  // kRegGlobalControl2
-
 TEST(CardFrameGeometryTest, QuadModesReportTheFourTimesGeometry) {
     HXR5FrameGeometry geometry = HXR5_FG_INVALID;
     {  // Interleave multiplexer device, quad mode of channels 1-4 on.
@@ -118,7 +115,6 @@ TEST(CardFrameSizeTest, TheOverrideSetsTheCachedFrameFigures) {
 }
 
 using C = CHXR5Card;
-constexpr HXR5Channel kMR = HXR5_CHANNEL5;  // the extra channel of kExtraChannelDevice
 // The VPID values of channel 3 (transfer characteristics, colorimetry, luminance).
 constexpr uint32_t kVPIDCh3 = 10530 + 3 * 2;
 

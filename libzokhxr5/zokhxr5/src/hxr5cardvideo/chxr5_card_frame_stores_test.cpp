@@ -52,8 +52,6 @@ TEST(CardFrameStoresTest, TheExtraChannelIsTheOneAfterTheFrameStores) {
 
 namespace {
 
-constexpr HXR5Channel kMR = HXR5_CHANNEL5;  // the extra channel of kExtraChannelDevice
-
 TEST(CardFrameStoresTest, RegisterStatesOfTheFrameStoreSetters) {
     CHXR5ConfigCards cards;
     using C = CHXR5Card;

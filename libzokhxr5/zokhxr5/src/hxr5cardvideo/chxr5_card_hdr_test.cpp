@@ -38,7 +38,7 @@ struct HDRField {
 
 #define F(name, legacy, v6, shift, vreg, chroma) \
     { #name, &CHXR5Card::SetHDMIHDR##name, &CHXR5Card::GetHDMIHDR##name, legacy, v6, shift, vreg, chroma }
-const HDRField kFields[] = {
+const HDRField kHDRFields[] = {
     F(GreenPrimaryX, 330, 10660, 0, 10560, true),
     F(GreenPrimaryY, 330, 10660, 16, 10561, true),
     F(BluePrimaryX, 331, 10661, 0, 10562, true),
@@ -57,7 +57,7 @@ const HDRField kFields[] = {
 TEST(CardHDRTest, EachFieldOnBothRegisterLayouts) {
     CHXR5SimulatedCard v6("0x11033300");  // version 6, two outputs
     CHXR5SimulatedCard v4("0x10798400");  // version 4
-    for (const HDRField& f : kFields) {
+    for (const HDRField& f : kHDRFields) {
         SCOPED_TRACE(f.name);
         const uint16_t value = f.chromaticity ? 35400 : 65535;
         // Output 1 of version 6: its own register, no virtual register.

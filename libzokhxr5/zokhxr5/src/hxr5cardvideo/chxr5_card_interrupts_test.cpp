@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kInterruptCode = 0x22180C;
-constexpr uint32_t kEventCode = 0x22182C;
-constexpr uint32_t kRegisterCode = 0x221800;
-
 // A port whose event waits follow a script (then the inner port's), and
 // that refuses the requests a test names, to drive the card's algorithms
 // without depending on time.

@@ -13,7 +13,6 @@
 namespace {
 
 using C = CHXR5Card;
-constexpr uint32_t kIndependent = 0x10000;  // kRegGlobalControl2 bit 16
 constexpr const char* kIPVideoDevice = "0x10646706";
 constexpr const char* kIPSelectorDevice = "0x11001400";
 constexpr const char* kFramePulseDevice = "0x10710800";

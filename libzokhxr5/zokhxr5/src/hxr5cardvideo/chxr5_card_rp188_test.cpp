@@ -11,7 +11,6 @@
 namespace {
 
 using C = CHXR5Card;
-constexpr uint32_t kIndependent = 0x10000;  // kRegGlobalControl2 bit 16
 
 TEST(CardRP188Test, RegisterStatesOfTheSetters) {
     CHXR5ConfigCards cards;

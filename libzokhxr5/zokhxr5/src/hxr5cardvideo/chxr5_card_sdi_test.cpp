@@ -15,7 +15,7 @@ constexpr uint32_t k2K = 1u << 3;
 constexpr uint32_t k6G = 1u << 16;
 constexpr uint32_t k12G = 1u << 17;
 
-std::vector<std::pair<uint32_t, uint32_t>> WritesSince(CHXR5SimulatedCard& c, uint64_t mark) {
+std::vector<std::pair<uint32_t, uint32_t>> SDIWritesSince(CHXR5SimulatedCard& c, uint64_t mark) {
     std::vector<std::pair<uint32_t, uint32_t>> writes;
     for (const HXR5SimTraceEntry& e : HXR5SimTraceSince(*c.sim, mark))
         if (e.controlCode == 0x221800 && HXR5SimTraceWord(e, 20) == 2)
@@ -114,7 +114,7 @@ TEST(CardSDITest, TransmitEnableOfBidirectionalPorts) {
     CHXR5SimulatedCard plain("0x10266400");
     const uint64_t mark = plain.Mark();
     EXPECT_TRUE(plain.card->SetSDITransmitEnable(0, false));
-    EXPECT_TRUE(WritesSince(plain, mark).empty());
+    EXPECT_TRUE(SDIWritesSince(plain, mark).empty());
     on = false;
     ASSERT_TRUE(plain.card->GetSDITransmitEnable(0, on));
     EXPECT_TRUE(on);
@@ -169,7 +169,7 @@ TEST(CardSDITest, InputConversionAndSpareOutputBits) {
     EXPECT_FALSE(none.card->SetSDIInput3GbTo3GaConversion(0, true));
     EXPECT_FALSE(none.card->SetSDIOutControlBit23(0, true));
     EXPECT_FALSE(none.card->SetSDIOutControlBit22(0, true));
-    EXPECT_TRUE(WritesSince(none, mark).empty());
+    EXPECT_TRUE(SDIWritesSince(none, mark).empty());
 }
 
 TEST(CardSDITest, RelaysKickTheWatchdogBeforeEveryChange) {
@@ -178,7 +178,7 @@ TEST(CardSDITest, RelaysKickTheWatchdogBeforeEveryChange) {
     const std::pair<uint32_t, uint32_t> kick1{kRegSDIWatchdogKick1, kHXR5SDIWatchdogKick1Value};
     uint64_t mark = c.Mark();
     ASSERT_TRUE(c.card->SetSDIRelayManualControl(1, 1));
-    auto writes = WritesSince(c, mark);
+    auto writes = SDIWritesSince(c, mark);
     ASSERT_EQ(writes.size(), 3u);
     EXPECT_EQ(writes[0], kick2);
     EXPECT_EQ(writes[1], kick1);
@@ -190,7 +190,7 @@ TEST(CardSDITest, RelaysKickTheWatchdogBeforeEveryChange) {
     EXPECT_EQ(c.Get(kRegSDIWatchdogControlStatus), 0x10u);
     mark = c.Mark();
     ASSERT_TRUE(c.card->SetSDIWatchdogTimeout(125000000));
-    writes = WritesSince(c, mark);
+    writes = SDIWritesSince(c, mark);
     ASSERT_EQ(writes.size(), 3u);
     EXPECT_EQ(writes[2], std::make_pair(uint32_t(kRegSDIWatchdogTimeout), 125000000u));
 
@@ -221,7 +221,7 @@ TEST(CardSDITest, RelaysKickTheWatchdogBeforeEveryChange) {
     EXPECT_FALSE(none.card->KickSDIWatchdog());
     EXPECT_FALSE(none.card->SetSDIWatchdogTimeout(1));
     EXPECT_FALSE(none.card->SetSDIWatchdogEnable(true, 0));
-    EXPECT_TRUE(WritesSince(none, mark).empty());
+    EXPECT_TRUE(SDIWritesSince(none, mark).empty());
     EXPECT_FALSE(none.card->GetSDIWatchdogStatus(value));
     EXPECT_EQ(value, 2u);
     value = 9;

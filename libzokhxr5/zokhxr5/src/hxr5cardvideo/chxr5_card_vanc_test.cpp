@@ -12,8 +12,6 @@
 namespace {
 
 using C = CHXR5Card;
-constexpr HXR5Channel kMR = HXR5_CHANNEL5;  // the extra channel of kExtraChannelDevice
-constexpr uint32_t kIndependent = 0x10000;  // kRegGlobalControl2 bit 16
 
 // The standard (bits 7-9) and geometry (bits 3-6) of a global control register.
 constexpr uint32_t Controls(uint32_t standard, uint32_t geometry) { return standard << 7 | geometry << 3; }

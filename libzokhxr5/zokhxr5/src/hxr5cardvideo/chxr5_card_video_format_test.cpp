@@ -11,8 +11,6 @@
 namespace {
 
 using C = CHXR5Card;
-constexpr HXR5Channel kMR = HXR5_CHANNEL5;  // the extra channel of kExtraChannelDevice
-constexpr uint32_t kIndependent = 0x10000;  // kRegGlobalControl2 bit 16
 
 TEST(CardVideoFormatTest, RegisterStatesOfAFormat) {
     CHXR5ConfigCards cards;

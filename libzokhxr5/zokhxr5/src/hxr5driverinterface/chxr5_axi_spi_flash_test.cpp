@@ -23,7 +23,7 @@ namespace {
 
 constexpr uint32_t kWriteFlags = 2;
 
-std::vector<uint8_t> Pattern(uint32_t count, uint32_t seed) {
+std::vector<uint8_t> FlashPattern(uint32_t count, uint32_t seed) {
     std::vector<uint8_t> bytes(count);
     for (uint32_t i = 0; i < count; ++i)
         bytes[i] = uint8_t((i * 131 + seed) ^ (i >> 8));
@@ -109,7 +109,7 @@ TEST_F(CHXR5AxiSpiFlashTest, IdentifiesThePartAndGivesThePartitionTable) {
 }
 
 TEST_F(CHXR5AxiSpiFlashTest, ReadsIn128ByteCommands) {
-    const std::vector<uint8_t> stored = Pattern(300, 9);
+    const std::vector<uint8_t> stored = FlashPattern(300, 9);
     SetSimFlash(0x1F40010, stored);
     std::vector<uint8_t> read = {0xAB};
     ASSERT_TRUE(flash->Read(0x1F40010, read, 300)) << flash->GetLastError();
@@ -184,7 +184,7 @@ TEST_F(CHXR5AxiSpiFlashTest, RangesPastTheFlashAreRefusedBeforeAnyCommand) {
 }
 
 TEST_F(CHXR5AxiSpiFlashTest, VerifyNamesTheFirstDifferenceAndCountsTheOthers) {
-    std::vector<uint8_t> expected = Pattern(16, 3);
+    std::vector<uint8_t> expected = FlashPattern(16, 3);
     std::vector<uint8_t> stored = expected;
     stored[5] = 0x11;
     stored[9] ^= 0x80;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kRegisterCode = 0x221800;
 constexpr uint32_t kCodeA = 0x41414141;  // "AAAA"
 constexpr uint32_t kCodeB = 0x42424242;  // "BBBB"
 

@@ -9,22 +9,17 @@
 #include <cerrno>
 
 #include "chxr5_card_test_support.h"
+#include "chxr5_transport_test_support.h"
 #include "chxr5_win_driver_interface.h"
 #include "hxr5_hex.h"
 #include "hxr5_register_ioctl.h"
 #include "zok_report_catcher_test_support.h"
-#include "zok_string.h"
 
 namespace {
 
 constexpr uint32_t kMailboxCard = 0x11001400;
 
 std::string Upper(const void* object) { return HXR5Hex(reinterpret_cast<uintptr_t>(object), 16) + "::"; }
-
-std::string Lower(const void* object) {
-    std::string text = HXR5Hex(reinterpret_cast<uintptr_t>(object), 16);
-    return "0x" + ZOKString::Lower(text) + "::";
-}
 
 // The reports of the driver interface's unit since the catcher was built.
 std::vector<ZOKReportCatcher::Report> Reports(const ZOKReportCatcher& catcher) {
@@ -74,8 +69,8 @@ TEST_F(DriverInterfaceTest, OpensTheCardAtAnIndexAndReportsOpenVersionAndClose) 
     EXPECT_EQ(device.GetIndexNumber(), 0);
     EXPECT_EQ(uint32_t(device.GetDeviceID()), kMailboxCard);
     EXPECT_TRUE(HasReport(catcher, ZOK_DebugSeverity_Info,
-                          Lower(&device) + "CHXR5WinDriverInterface::OpenLocalPhysical: Opened '" + member.instanceID +
-                              "' deviceID=0x11001400 deviceIndex=0"));
+                          HXR5TransportPrefix(&device) + "CHXR5WinDriverInterface::OpenLocalPhysical: Opened '" +
+                              member.instanceID + "' deviceID=0x11001400 deviceIndex=0"));
     EXPECT_TRUE(HasReport(catcher, ZOK_DebugSeverity_Debug,
                           Upper(&device) + "CHXR5DriverInterface::Open: Driver v18.0.0.29 == client SDK v18.0.0.1053"));
 
@@ -87,9 +82,9 @@ TEST_F(DriverInterfaceTest, OpensTheCardAtAnIndexAndReportsOpenVersionAndClose) 
     EXPECT_TRUE(device.Close());
     EXPECT_FALSE(device.IsOpen());
     EXPECT_EQ(port->closes, 1u);
-    EXPECT_TRUE(HasReport(
-        catcher, ZOK_DebugSeverity_Info,
-        Lower(&device) + "CHXR5WinDriverInterface::CloseLocalPhysical: Closed deviceID=0x11001400 deviceIndex=0"));
+    EXPECT_TRUE(HasReport(catcher, ZOK_DebugSeverity_Info,
+                          HXR5TransportPrefix(&device) +
+                              "CHXR5WinDriverInterface::CloseLocalPhysical: Closed deviceID=0x11001400 deviceIndex=0"));
 
     const size_t reports = Reports(catcher).size();
     const uint32_t calls = port->Calls();
@@ -156,7 +151,8 @@ TEST_F(DriverInterfaceTest, ADeviceThatWillNotOpenIsReportedByItsInstanceID) {
     EXPECT_FALSE(device.Open(uint16_t(0)));
     EXPECT_FALSE(device.IsOpen());
     EXPECT_TRUE(HasReport(catcher, ZOK_DebugSeverity_Error,
-                          Lower(&device) + "CHXR5WinDriverInterface::OpenLocalPhysical: CreateFile failed for '" +
+                          HXR5TransportPrefix(&device) +
+                              "CHXR5WinDriverInterface::OpenLocalPhysical: CreateFile failed for '" +
                               member.instanceID + "'"));
     EXPECT_EQ(port->requests, 0u);
 }

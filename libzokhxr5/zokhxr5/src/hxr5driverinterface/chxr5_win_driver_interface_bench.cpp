@@ -9,8 +9,8 @@
 
 namespace {
 
-struct Bench {
-    Bench() {
+struct DriverInterfaceBench {
+    DriverInterfaceBench() {
         bus.Add();
         port = std::make_shared<HXR5SimDevicePort>(bus.name);
         card = std::make_unique<CHXR5Card>(0, "", port);
@@ -19,7 +19,7 @@ struct Bench {
         HXR5SimCard::Guard guard(*sim);
         sim->Shared().traceEnabled = 0;
     }
-    ~Bench() { port->Close(handle); }
+    ~DriverInterfaceBench() { port->Close(handle); }
     HXR5SimTestBus bus;
     std::shared_ptr<HXR5SimDevicePort> port;
     std::unique_ptr<CHXR5Card> card;
@@ -27,7 +27,7 @@ struct Bench {
 };
 
 void BM_PortRegisterRead(benchmark::State& state) {
-    Bench b;
+    DriverInterfaceBench b;
     HXR5RegisterIoctl record(HXR5IoctlHeader::kFlagGet, 300, 0, 0xFFFFFFFF, 0);
     for (auto _ : state) {
         uint32_t returned = 0;
@@ -39,7 +39,7 @@ void BM_PortRegisterRead(benchmark::State& state) {
 BENCHMARK(BM_PortRegisterRead);
 
 void BM_CardRegisterRead(benchmark::State& state) {
-    Bench b;
+    DriverInterfaceBench b;
     for (auto _ : state) {
         uint32_t value = 0;
         b.card->ReadRegister(300, value, 0xFF00, 8);
@@ -50,7 +50,7 @@ void BM_CardRegisterRead(benchmark::State& state) {
 BENCHMARK(BM_CardRegisterRead);
 
 void BM_CardRegisterWrite(benchmark::State& state) {
-    Bench b;
+    DriverInterfaceBench b;
     uint32_t value = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(b.card->WriteRegister(300, ++value, 0xFF00, 8));

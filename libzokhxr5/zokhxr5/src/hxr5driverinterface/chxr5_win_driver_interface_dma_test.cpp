@@ -12,20 +12,17 @@
 namespace {
 
 constexpr uint32_t kMapCode = 0x221808;
-constexpr uint32_t kDmaCode = 0x221814;
-constexpr uint32_t kSegmentCode = 0x221834;
-constexpr uint32_t kP2PCode = 0x22184C;
 // One 1080-line frame of 8-bit 4:2:2: 1920 x 1080 x 2 bytes.
 constexpr uint32_t k1080pBytes = 1920 * 1080 * 2;
 
-std::vector<uint8_t> Pattern(size_t count, uint8_t seed) {
+std::vector<uint8_t> HostPattern(size_t count, uint8_t seed) {
     std::vector<uint8_t> bytes(count);
     for (size_t i = 0; i < count; ++i)
         bytes[i] = uint8_t(seed + i * 7 + (i >> 8));
     return bytes;
 }
 
-uint64_t Address(const void* p) { return reinterpret_cast<uint64_t>(p); }
+uint64_t HostAddress(const void* p) { return reinterpret_cast<uint64_t>(p); }
 
 class DmaTransportTest : public CHXR5TransportFixture {
 public:
@@ -41,7 +38,7 @@ public:
 
 TEST_F(DmaTransportTest, EachOperationSendsItsRecord) {
     std::vector<uint8_t> buffer(8192, 0);
-    const uint64_t host = Address(buffer.data());
+    const uint64_t host = HostAddress(buffer.data());
     const uint32_t low = uint32_t(host), high = uint32_t(host >> 32);
     CHANNEL_P2P_STRUCT p2p{};
     CHANNEL_P2P_STRUCT* p2pData = &p2p;
@@ -140,20 +137,20 @@ TEST_F(DmaTransportTest, EachOperationSendsItsRecord) {
 }
 
 TEST_F(DmaTransportTest, AFrameRoundTrips) {
-    const std::vector<uint8_t> out = Pattern(k1080pBytes, 5);
-    ASSERT_TRUE(card->DmaTransfer(1, false, 1, Address(out.data()), 0, k1080pBytes, true));
+    const std::vector<uint8_t> out = HostPattern(k1080pBytes, 5);
+    ASSERT_TRUE(card->DmaTransfer(1, false, 1, HostAddress(out.data()), 0, k1080pBytes, true));
     EXPECT_EQ(std::memcmp(SimFrame(1), out.data(), out.size()), 0) << "the frame lies at frame x frame size";
     std::vector<uint8_t> back(k1080pBytes, 0);
-    ASSERT_TRUE(card->DmaTransfer(1, true, 1, Address(back.data()), 0, k1080pBytes, true));
+    ASSERT_TRUE(card->DmaTransfer(1, true, 1, HostAddress(back.data()), 0, k1080pBytes, true));
     EXPECT_EQ(back, out);
 }
 
 // Four lines of 1000 bytes: 1024 apart in host memory, 4096 apart on the card.
 TEST_F(DmaTransportTest, ASegmentedTransferKeepsBothPitches) {
     constexpr uint32_t kLine = 1000, kLines = 4, kHostPitch = 1024, kCardPitch = 4096, kOffset = 0x200;
-    const std::vector<uint8_t> host = Pattern(kHostPitch * kLines, 9);
+    const std::vector<uint8_t> host = HostPattern(kHostPitch * kLines, 9);
     ASSERT_TRUE(
-        card->DmaTransfer(2, false, 2, Address(host.data()), kOffset, kLine, kLines, kHostPitch, kCardPitch, true));
+        card->DmaTransfer(2, false, 2, HostAddress(host.data()), kOffset, kLine, kLines, kHostPitch, kCardPitch, true));
     for (uint32_t i = 0; i < kLines; ++i) {
         SCOPED_TRACE("line " + std::to_string(i));
         EXPECT_EQ(std::memcmp(SimFrame(2) + kOffset + i * kCardPitch, host.data() + i * kHostPitch, kLine), 0);
@@ -161,7 +158,8 @@ TEST_F(DmaTransportTest, ASegmentedTransferKeepsBothPitches) {
     }
     // Read back packed: host pitch = line length.
     std::vector<uint8_t> packed(kLine * kLines, 0);
-    ASSERT_TRUE(card->DmaTransfer(2, true, 2, Address(packed.data()), kOffset, kLine, kLines, kLine, kCardPitch, true));
+    ASSERT_TRUE(
+        card->DmaTransfer(2, true, 2, HostAddress(packed.data()), kOffset, kLine, kLines, kLine, kCardPitch, true));
     for (uint32_t i = 0; i < kLines; ++i)
         EXPECT_EQ(std::memcmp(packed.data() + i * kLine, host.data() + i * kHostPitch, kLine), 0) << i;
 }
@@ -178,7 +176,7 @@ TEST_F(DmaTransportTest, TransfersPastTheFrameMemoryAreRefused) {
     ASSERT_GT(memory, uint64_t(card->GetNumFrameBuffers()) * size) << "a card with audio buffers at the top";
     const uint32_t frames = uint32_t(memory / size);
     std::vector<uint8_t> host(4096, 1);
-    const uint64_t h = Address(host.data());
+    const uint64_t h = HostAddress(host.data());
     CHANNEL_P2P_STRUCT p2p{};
     CHANNEL_P2P_STRUCT* p2pData = &p2p;
     struct Row {
@@ -234,7 +232,7 @@ TEST_F(DmaTransportTest, PeerToPeerBetweenTwoCards) {
     EXPECT_NE(p2p.targetAddress, 0u);
 
     // This card sends two lines of 4096 from frame 1 (card pitch 8192) into them (host pitch 4096).
-    const std::vector<uint8_t> lines = Pattern(16384, 3);
+    const std::vector<uint8_t> lines = HostPattern(16384, 3);
     std::memcpy(SimFrame(1), lines.data(), lines.size());
     ASSERT_TRUE(card->DmaTransfer(5, 0, false, 1, 0, 4096, 2, 4096, 8192, p2pData));
     const uint8_t* there = targetSim->FrameMemory() + 3ull * target.GetFrameBufferSize() + 0x1000;
@@ -287,8 +285,8 @@ TEST_F(DmaTransportTest, MappedAreasShowTheCard) {
     ASSERT_TRUE(card->MapFrameBuffers());
     const auto* frames = reinterpret_cast<const uint8_t*>(card->GetMappedFrameBufferAddress());
     ASSERT_NE(frames, nullptr);
-    const std::vector<uint8_t> out = Pattern(65536, 11);
-    ASSERT_TRUE(card->DmaTransfer(1, false, 2, Address(out.data()), 0x300, 65536, true));
+    const std::vector<uint8_t> out = HostPattern(65536, 11);
+    ASSERT_TRUE(card->DmaTransfer(1, false, 2, HostAddress(out.data()), 0x300, 65536, true));
     EXPECT_EQ(std::memcmp(frames + 2ull * card->GetFrameBufferSize() + 0x300, out.data(), out.size()), 0);
 
     ASSERT_TRUE(card->MapRegisters());
@@ -320,13 +318,13 @@ TEST_F(DmaTransportTest, MappedAreasShowTheCard) {
 
 TEST_F(DmaTransportTest, HostBufferLocksAreKeptPerLock) {
     std::vector<uint8_t> a(4096), b(8192), c(100), d(5000);
-    ASSERT_TRUE(card->LockHostBuffer(Address(a.data()), 4096));
-    ASSERT_TRUE(card->LockHostBuffer(Address(a.data()), 4096));
+    ASSERT_TRUE(card->LockHostBuffer(HostAddress(a.data()), 4096));
+    ASSERT_TRUE(card->LockHostBuffer(HostAddress(a.data()), 4096));
     EXPECT_EQ(card->GetLockedHostBuffers().size(), 2u) << "the same address twice: two entries";
-    ASSERT_TRUE(card->UnlockHostBuffer(Address(a.data())));
-    EXPECT_EQ(card->GetLockedHostBuffers(), std::vector<uint64_t>{Address(a.data())});
+    ASSERT_TRUE(card->UnlockHostBuffer(HostAddress(a.data())));
+    EXPECT_EQ(card->GetLockedHostBuffers(), std::vector<uint64_t>{HostAddress(a.data())});
     for (auto* v : {&b, &c, &d})
-        ASSERT_TRUE(card->LockHostBuffer(Address(v->data()), uint32_t(v->size())));
+        ASSERT_TRUE(card->LockHostBuffer(HostAddress(v->data()), uint32_t(v->size())));
     const std::vector<HXR5SimTraceEntry> sent = Traced([&] { EXPECT_TRUE(card->UnlockAllHostBuffers()); });
     EXPECT_EQ(sent.size(), 4u);
     for (const HXR5SimTraceEntry& e : sent)
@@ -335,11 +333,11 @@ TEST_F(DmaTransportTest, HostBufferLocksAreKeptPerLock) {
 
     // A refused lock is not kept; a refused unlock keeps its entry.
     ASSERT_EQ(sim->AddFault(kHXR5SimFaultControlCode, kDmaCode, ENOMEM, 1), 0u);
-    EXPECT_FALSE(card->LockHostBuffer(Address(b.data()), 8192));
+    EXPECT_FALSE(card->LockHostBuffer(HostAddress(b.data()), 8192));
     EXPECT_TRUE(card->GetLockedHostBuffers().empty());
     EXPECT_TRUE(HasError(
         "DmaTransfer", "failed: " + cards.port->ErrorText(ENOMEM) + ": eng=0 frm=0 off=0x00000000 len=0x00002000 Rd"));
-    EXPECT_FALSE(card->UnlockHostBuffer(Address(b.data()))) << "the driver knows no such lock";
+    EXPECT_FALSE(card->UnlockHostBuffer(HostAddress(b.data()))) << "the driver knows no such lock";
 }
 
 // A close unmaps what was mapped and unlocks what was locked; an open of the
@@ -349,8 +347,8 @@ TEST_F(DmaTransportTest, ACloseGivesBackMappingsAndLocks) {
     ASSERT_TRUE(card->MapFrameBuffers());
     ASSERT_TRUE(card->MapRegisters());
     ASSERT_TRUE(card->MapVexo2Flash());
-    ASSERT_TRUE(card->LockHostBuffer(Address(a.data()), 4096));
-    ASSERT_TRUE(card->LockHostBuffer(Address(b.data()), 4096));
+    ASSERT_TRUE(card->LockHostBuffer(HostAddress(a.data()), 4096));
+    ASSERT_TRUE(card->LockHostBuffer(HostAddress(b.data()), 4096));
     const uint64_t frames = card->GetMappedFrameBufferAddress();
 
     EXPECT_TRUE(Traced([&] { EXPECT_TRUE(card->Open(uint16_t(0))); }).empty());
@@ -393,13 +391,13 @@ TEST(DmaTransportClosedTest, AClosedObjectMakesNoRequest) {
     uint8_t byte = 0;
     CHANNEL_P2P_STRUCT p2p{};
     CHANNEL_P2P_STRUCT* p2pData = &p2p;
-    EXPECT_FALSE(card.DmaTransfer(1, true, 0, Address(&byte), 0, 1, true));
-    EXPECT_FALSE(card.DmaTransfer(1, true, 0, Address(&byte), 0, 1, 1, 1, 1, true));
+    EXPECT_FALSE(card.DmaTransfer(1, true, 0, HostAddress(&byte), 0, 1, true));
+    EXPECT_FALSE(card.DmaTransfer(1, true, 0, HostAddress(&byte), 0, 1, 1, 1, 1, true));
     EXPECT_FALSE(card.DmaTransfer(1, 0, true, 0, 0, 1, 1, 0, 0, p2pData));
-    EXPECT_FALSE(card.LockHostBuffer(Address(&byte), 1));
-    EXPECT_FALSE(card.UnlockHostBuffer(Address(&byte)));
+    EXPECT_FALSE(card.LockHostBuffer(HostAddress(&byte), 1));
+    EXPECT_FALSE(card.UnlockHostBuffer(HostAddress(&byte)));
     EXPECT_FALSE(card.UnlockAllHostBuffers());
-    EXPECT_FALSE(card.MapMemory(Address(&byte), 1, true, nullptr));
+    EXPECT_FALSE(card.MapMemory(HostAddress(&byte), 1, true, nullptr));
     EXPECT_FALSE(card.MapFrameBuffers());
     EXPECT_FALSE(card.UnmapRegisters());
     EXPECT_EQ(counting->Calls(), 0u);

@@ -17,8 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint32_t kInterruptCode = 0x22180C;
-constexpr uint32_t kEventCode = 0x22182C;
 // One field at 59.94 Hz.
 constexpr uint64_t kFieldNs = 1000000000ull * 1001 / 60000;
 constexpr double kFieldMs = kFieldNs / 1e6;

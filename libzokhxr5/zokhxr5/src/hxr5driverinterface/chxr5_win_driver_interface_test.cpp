@@ -13,11 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kRegisterCode = 0x221800;
 constexpr uint32_t kBitFileInfoCode = 0x221844;
-constexpr uint32_t kMessageCode = 0x221850;
-
-std::string Lower(const void* object) { return HXR5TransportPrefix(object); }
 
 using Field = HXR5RecordField;
 using Request = HXR5ExpectedRequest;
@@ -153,12 +149,12 @@ TEST_F(WinDriverInterfaceTest, AShiftAbove31IsRefusedWithoutARequest) {
     EXPECT_EQ(value, 7u);
     EXPECT_FALSE(card->WriteRegister(300, 1, 0xF, 32));
     EXPECT_TRUE(TraceSince(mark).empty());
-    EXPECT_TRUE(
-        HasReport(ZOK_DebugSeverity_Error,
-                  Lower(card.get()) + "CHXR5WinDriverInterface::ReadRegister: Shift 32 > 31, reg=300 msk=0xFFFFFFFF"));
-    EXPECT_TRUE(
-        HasReport(ZOK_DebugSeverity_Error,
-                  Lower(card.get()) + "CHXR5WinDriverInterface::WriteRegister: Shift 32 > 31, reg=300 msk=0x0000000F"));
+    EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error,
+                          HXR5TransportPrefix(card.get()) +
+                              "CHXR5WinDriverInterface::ReadRegister: Shift 32 > 31, reg=300 msk=0xFFFFFFFF"));
+    EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error,
+                          HXR5TransportPrefix(card.get()) +
+                              "CHXR5WinDriverInterface::WriteRegister: Shift 32 > 31, reg=300 msk=0x0000000F"));
 }
 
 TEST_F(WinDriverInterfaceTest, AFailedRequestIsReportedWithTheSystemText) {
@@ -167,12 +163,12 @@ TEST_F(WinDriverInterfaceTest, AFailedRequestIsReportedWithTheSystemText) {
     uint32_t value = 0x12345678;
     EXPECT_FALSE(card->ReadRegister(300, value, 0xFF, 0));
     EXPECT_EQ(value, 0x12345678u) << "the caller's value is left alone";
-    EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error, Lower(card.get()) +
+    EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error, HXR5TransportPrefix(card.get()) +
                                                        "CHXR5WinDriverInterface::ReadRegister: reg=300 val=0x12345678 "
                                                        "msk=0x000000FF shf=0 failed: " +
                                                        eio));
     EXPECT_FALSE(card->WriteRegister(300, 0xAB, 0xF0, 4));
-    EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error, Lower(card.get()) +
+    EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error, HXR5TransportPrefix(card.get()) +
                                                        "CHXR5WinDriverInterface::WriteRegister: reg=300 val=0x000000AB "
                                                        "msk=0x000000F0 shf=4 failed: " +
                                                        eio));
@@ -183,14 +179,14 @@ TEST_F(WinDriverInterfaceTest, AFailedRequestIsReportedWithTheSystemText) {
     info.numBytes = 77;
     EXPECT_FALSE(card->DriverGetBitFileInformation(info));
     EXPECT_EQ(info.numBytes, 77u) << "the caller's record is untouched";
-    EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error,
-                          Lower(card.get()) + "CHXR5WinDriverInterface::DriverGetBitFileInformation: Failed"));
+    EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error, HXR5TransportPrefix(card.get()) +
+                                                       "CHXR5WinDriverInterface::DriverGetBitFileInformation: Failed"));
 }
 
 TEST_F(WinDriverInterfaceTest, DriverMessagesNeedAMessageAndAnOpenDevice) {
     EXPECT_FALSE(card->HXR5Message(nullptr));
-    EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error,
-                          Lower(card.get()) + "CHXR5WinDriverInterface::HXR5Message: Failed: NULL pointer"));
+    EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error, HXR5TransportPrefix(card.get()) +
+                                                       "CHXR5WinDriverInterface::HXR5Message: Failed: NULL pointer"));
 
     // A closed object still hands the message to the driver, which refuses it.
     auto counting = std::make_shared<HXR5CountingDevicePort>(cards.port);
@@ -198,8 +194,9 @@ TEST_F(WinDriverInterfaceTest, DriverMessagesNeedAMessageAndAnOpenDevice) {
     HXR5MailboxMessage mail;
     EXPECT_FALSE(closed.MailTransfer(0, HXR5Buffer(), 0, 1, 0, 0, mail));
     EXPECT_EQ(counting->requests, 1u);
-    EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error, Lower(&closed) + "CHXR5WinDriverInterface::HXR5Message: Failed: " +
-                                                       cards.port->ErrorText(EBADF)));
+    EXPECT_TRUE(HasReport(ZOK_DebugSeverity_Error,
+                          HXR5TransportPrefix(&closed) +
+                              "CHXR5WinDriverInterface::HXR5Message: Failed: " + cards.port->ErrorText(EBADF)));
     // Register requests of a closed object fail quietly without a request.
     uint32_t value = 0;
     EXPECT_FALSE(closed.ReadRegister(0, value));

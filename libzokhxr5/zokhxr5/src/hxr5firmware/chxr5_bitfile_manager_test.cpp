@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string kPrefix = "CHXR5BitfileManager::";
+const std::string kManagerPrefix = "CHXR5BitfileManager::";
 
 // A catalogue-ready design: its role and UserID, its program length telling
 // the files apart.
@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE(reports.Ready());
         reports.Enable(ZOK_DebugUnit_Firmware);
     }
-    bool Logged(const std::string& text) const { return reports.Count(kPrefix + text) > 0; }
+    bool Logged(const std::string& text) const { return reports.Count(kManagerPrefix + text) > 0; }
 
     HXR5ScratchFolder dir;
     ZOKReportCatcher reports;

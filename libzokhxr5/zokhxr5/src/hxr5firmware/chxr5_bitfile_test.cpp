@@ -10,7 +10,7 @@
 
 namespace {
 
-HXR5BitTestImage Design(const std::string& design) {
+HXR5BitTestImage DesignNamed(const std::string& design) {
     HXR5BitTestImage image;
     image.design = design;
     return image;
@@ -60,7 +60,7 @@ TEST(CHXR5Bitfile, OpensAFileAndReadsItsProgramAndWholeBytes) {
 TEST(CHXR5Bitfile, FailedOpensLeaveItInvalidWithTheirReason) {
     HXR5ScratchFolder dir;
     const std::string good = dir.WriteBitfile("good.bit", HXR5BitTestImage());
-    const std::string other = dir.WriteBitfile("other.bit", Design("maglen_44;UserID=0x01020304"));
+    const std::string other = dir.WriteBitfile("other.bit", DesignNamed("maglen_44;UserID=0x01020304"));
     HXR5BitTestImage shortImage;  // a whole header, but fewer than 512 bytes
     const std::string tiny = dir.Write("tiny.bit", shortImage.Bytes());
     const std::string badDate = dir.WriteBitfile("date.bit", [] {
@@ -164,7 +164,7 @@ TEST(CHXR5Bitfile, FlagsAreFoundWithTheirCase) {
         {"tibu5_8k;partial=true;Clear=True", false, false, false, false},
     };
     for (const Case& k : cases) {
-        const std::vector<uint8_t> bytes = Design(k.design).Bytes();
+        const std::vector<uint8_t> bytes = DesignNamed(k.design).Bytes();
         CHXR5Bitfile bitfile;
         ASSERT_EQ(bitfile.ParseHeaderFromBuffer(bytes.data(), uint32_t(bytes.size())), "") << k.design;
         EXPECT_EQ(bitfile.IsTandem(), k.tandem) << k.design;
@@ -202,7 +202,7 @@ TEST(CHXR5Bitfile, DeviceIDComesFromTheUserIDElseTheDesignName) {
         {"unknown_design", DEVICE_ID_NOTFOUND},
     };
     for (const Case& k : cases) {
-        const std::vector<uint8_t> bytes = Design(k.design).Bytes();
+        const std::vector<uint8_t> bytes = DesignNamed(k.design).Bytes();
         CHXR5Bitfile bitfile;
         ASSERT_EQ(bitfile.ParseHeaderFromBuffer(bytes.data(), uint32_t(bytes.size())), "") << k.design;
         EXPECT_EQ(bitfile.GetDeviceID(), k.device) << k.design;
@@ -259,7 +259,7 @@ TEST(CHXR5Bitfile, CompatibilityFollowsTheMakersRules) {
         {"maglen_44", DEVICE_ID_MAGLEN88, false},
     };
     for (const Case& k : cases) {
-        const std::vector<uint8_t> bytes = Design(k.design).Bytes();
+        const std::vector<uint8_t> bytes = DesignNamed(k.design).Bytes();
         CHXR5Bitfile bitfile;
         ASSERT_EQ(bitfile.ParseHeaderFromBuffer(bytes.data(), uint32_t(bytes.size())), "") << k.design;
         EXPECT_EQ(bitfile.IsCompatibleWithDevice(k.device), k.compatible) << k.design;

@@ -46,7 +46,7 @@ private:
     double fBefore;
 };
 
-constexpr uint32_t kImageBytes = 32u << 20;
+constexpr uint32_t kMcsImageBytes = 32u << 20;
 
 struct Image {
     std::string path;
@@ -65,7 +65,7 @@ const Image& BenchImage() {
                 .string();
         std::ofstream out(p, std::ios::binary | std::ios::trunc);
         std::vector<uint8_t> record(16);
-        for (uint32_t address = 0; address < kImageBytes; address += 16) {
+        for (uint32_t address = 0; address < kMcsImageBytes; address += 16) {
             if ((address & 0xFFFF) == 0) {
                 const uint8_t upper[2] = {uint8_t(address >> 24), uint8_t(address >> 16)};
                 out << CHXR5MCSfile::MakeRecordLine(4, 0, upper, 2) << "\r\n";
@@ -76,7 +76,7 @@ const Image& BenchImage() {
         }
         out << ":00000001FF\r\n";
         std::atexit([] { std::filesystem::remove(BenchImage().path); });
-        return Image{p, kImageBytes};
+        return Image{p, kMcsImageBytes};
     }();
     return image;
 }

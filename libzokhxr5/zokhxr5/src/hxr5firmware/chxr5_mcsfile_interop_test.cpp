@@ -24,7 +24,7 @@ int Shell(const std::string& command) { return std::system((command + " 2>&1").c
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
-HXR5BitTestImage Design(uint32_t programLength) {
+HXR5BitTestImage DesignOfLength(uint32_t programLength) {
     HXR5BitTestImage image;
     image.design = "tavu_oe_cfg3;UserID=0x03001300;COMPRESS=TRUE";
     image.programLength = programLength;
@@ -36,7 +36,7 @@ TEST(CHXR5MCSInterop, ObjcopyImagesAreReadByteForByte) {
     HXR5ScratchFolder dir;
     // 200,000 bytes use segment address records; 1,200,000 go on with linear ones past 1 MiB.
     for (uint32_t length : {200000u, 1200000u}) {
-        const HXR5BitTestImage image = Design(length);
+        const HXR5BitTestImage image = DesignOfLength(length);
         const std::string bit = dir.Write("design.bit", image.Bytes());
         const std::string hex = dir.PathOf("design.mcs");
         ASSERT_EQ(Shell("objcopy -I binary -O ihex " + Quote(bit) + " " + Quote(hex)), 0);
@@ -58,7 +58,7 @@ TEST(CHXR5MCSInterop, ObjcopyImagesAreReadByteForByte) {
 TEST(CHXR5MCSInterop, SrecCatImagesAreReadWithTheirGapsAndPartitions) {
     REQUIRE_TOOL("srec_cat");
     HXR5ScratchFolder dir;
-    const HXR5BitTestImage image = Design(150000);
+    const HXR5BitTestImage image = DesignOfLength(150000);
     const std::string bit = dir.Write("design.bit", image.Bytes());
     const std::string info = "PACKAGE_NUMBER 4 DATE 2024/03/05\n";
     const std::string infoPath = dir.Write("info.txt", info);
@@ -94,7 +94,7 @@ TEST(CHXR5MCSInterop, WrittenImagesPassSrecCatAndMatchWhatItBuilds) {
     REQUIRE_TOOL("srec_cat");
     REQUIRE_TOOL("srec_cmp");
     HXR5ScratchFolder dir;
-    const HXR5BitTestImage image = Design(100001);
+    const HXR5BitTestImage image = DesignOfLength(100001);
     const std::string bit = dir.Write("design.bit", image.Bytes());
     const std::string program = dir.Write("program.bin", image.Program());
     const std::vector<uint8_t> old(20000, 0xC3);

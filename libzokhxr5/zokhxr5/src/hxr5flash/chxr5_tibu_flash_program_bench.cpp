@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr uint32_t kImageBytes = (32u << 20) - 256;  // the largest image the main block takes
+constexpr uint32_t kFlashImageBytes = (32u << 20) - 256;  // the largest image the main block takes
 
 void BM_ProgramMainFlash32MiB(benchmark::State& state) {
     const bool batched = state.range(0) != 0;
     const bool fullVerify = state.range(1) != 0;
     HXR5ScratchFolder dir;
     HXR5BitTestImage image;
-    image.programLength = kImageBytes - image.ProgramOffset();
+    image.programLength = kFlashImageBytes - image.ProgramOffset();
     const std::string path = dir.Write("image.bit", image.Bytes());
     CHXR5SimCards cards;
     HXR5SimProfile::Options options = CHXR5SimCards::Profile("0x10798403");
@@ -65,7 +65,7 @@ void BM_ProgramMainFlash32MiB(benchmark::State& state) {
         if (!result.empty())
             state.SkipWithError(result.c_str());
     }
-    const double mebibytes = double(kImageBytes) / (1 << 20);
+    const double mebibytes = double(kFlashImageBytes) / (1 << 20);
     state.counters["requests/MiB"] = double(requests) / mebibytes;
     state.counters["registers/MiB"] = double(requests - messages + batchedWrites) / mebibytes;
     state.counters["image_s"] = seconds;

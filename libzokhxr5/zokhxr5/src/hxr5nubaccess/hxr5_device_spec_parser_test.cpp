@@ -23,7 +23,7 @@ std::string Errors(const HXR5DeviceSpecParser& p) {
     return out.str();
 }
 
-struct Case {
+struct SpecCase {
     std::string spec;
     Entries results;
     std::string errors;  // the whole error report, caret line included
@@ -32,7 +32,7 @@ struct Case {
 
 // The specifications and outcomes the grammar's description gives, each with
 // its full error report.
-const Case kCases[] = {
+const SpecCase kSpecCases[] = {
     {"", {}, "0 errors"},
     {"0", {{"scheme", "hxr5local"}, {"deviceindex", "0"}}, "0 errors"},
     {"00", {{"scheme", "hxr5local"}, {"deviceindex", "0"}}, "0 errors"},
@@ -107,7 +107,7 @@ const Case kCases[] = {
 }  // namespace
 
 TEST(HXR5DeviceSpecParser, SpecificationTable) {
-    for (const Case& c : kCases) {
+    for (const SpecCase& c : kSpecCases) {
         const HXR5DeviceSpecParser parser(c.spec);
         EXPECT_EQ(parser.ResultDictionary(), Dict(c.results)) << c.spec;
         EXPECT_EQ(Errors(parser), c.errors) << c.spec;

@@ -6,14 +6,9 @@
 #include <string>
 #include <utility>
 
-namespace {
+#include "hxr5_types_test_support.h"
 
-template <typename T>
-std::string Text(const T& value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
+namespace {
 
 std::string Code(const HXR5RegisterInfo& info, int radix) {
     std::ostringstream out;

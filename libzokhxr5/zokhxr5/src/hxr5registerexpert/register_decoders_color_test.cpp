@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr HXR5DeviceID kNone = HXR5DeviceID(0xFFFFFFFF);
-
 TEST(ColorDecoders, FixedPointForms) {
     struct Case {
         std::string (*format)(uint32_t);
@@ -39,66 +37,68 @@ TEST(ColorDecoders, FixedPointForms) {
 
 TEST(ColorDecoders, ConverterGoldens) {
     ExpectGoldens({
-        {DecodeCSCoeff1234, 142, 0, kNone, -1,
+        {DecodeCSCoeff1234, 142, 0, kNoDevice, -1,
          "Video Key Sync Status: OK\nMake Alpha From Key Input: Disabled\nMatrix Select: Rec709\n"
          "Use Custom Coeffs: N\nCoefficient1: 0x0000\nCoefficient2: 0x0000"},
-        {DecodeCSCoeff1234, 470, 0xF0007FFF, kNone, -1,
+        {DecodeCSCoeff1234, 470, 0xF0007FFF, kNoDevice, -1,
          "Video Key Sync Status: SyncFail\nMake Alpha From Key Input: Enabled\nMatrix Select: Rec601\n"
          "Use Custom Coeffs: Y\nCoefficient1: 0x07FF\nCoefficient2: 0x0001"},
-        {DecodeCSCoeff1234, 147, 0x12345678, kNone, 4, "Coefficient1: 0x067A"},
-        {DecodeCSCoeff1234, 147, 0x12345678, kNone, 5, "Coefficient2: 0x08D1"},
-        {DecodeCSCoeff1234, 143, 0x80000000, kNone, 0, "RGB Range: SMPTE (0x040-0x3C0)"},
-        {DecodeCSCoeff1234, 471, 0x7FFFFFFF, kNone, -1,
+        {DecodeCSCoeff1234, 147, 0x12345678, kNoDevice, 4, "Coefficient1: 0x067A"},
+        {DecodeCSCoeff1234, 147, 0x12345678, kNoDevice, 5, "Coefficient2: 0x08D1"},
+        {DecodeCSCoeff1234, 143, 0x80000000, kNoDevice, 0, "RGB Range: SMPTE (0x040-0x3C0)"},
+        {DecodeCSCoeff1234, 471, 0x7FFFFFFF, kNoDevice, -1,
          "RGB Range: Full (0x000-0x3FF)\nCoefficient3: 0x07FF\nCoefficient4: 0x1FFF"},
-        {DecodeCSCoeff567890, 144, 0x12345678, kNone, -1, "Coefficient5: 0x067A\nCoefficient6: 0x08D1"},
-        {DecodeCSCoeff567890, 468, 0, kNone, -1, "Coefficient7: 0x0000\nCoefficient8: 0x0000"},
-        {DecodeCSCoeff567890, 300, 0, kNone, -1, "Coefficient9: 0x0000\nCoefficient10: 0x0000"},
-        {DecodeEnhancedCSCMode, 5120, 0x00003136, kNone, -1,
+        {DecodeCSCoeff567890, 144, 0x12345678, kNoDevice, -1, "Coefficient5: 0x067A\nCoefficient6: 0x08D1"},
+        {DecodeCSCoeff567890, 468, 0, kNoDevice, -1, "Coefficient7: 0x0000\nCoefficient8: 0x0000"},
+        {DecodeCSCoeff567890, 300, 0, kNoDevice, -1, "Coefficient9: 0x0000\nCoefficient10: 0x0000"},
+        {DecodeEnhancedCSCMode, 5120, 0x00003136, kNoDevice, -1,
          "Filter select: ?\nFilter edge control: Filter to extended pixels\nOutput pixel format: ?\n"
          "Input pixel format: YCbCr 4:2:2"},
-        {DecodeEnhancedCSCMode, 5184, 0, kNone, -1,
+        {DecodeEnhancedCSCMode, 5184, 0, kNoDevice, -1,
          "Filter select: Full\nFilter edge control: Filter to black\nOutput pixel format: RGB 4:4:4\n"
          "Input pixel format: RGB 4:4:4"},
-        {DecodeEnhancedCSCOffset, 5121, 0x00400040, kNone, -1,
+        {DecodeEnhancedCSCOffset, 5121, 0x00400040, kNoDevice, -1,
          "Component 0 input offset: 4.0000 (12-bit), 1.00000 (10-bit)\n"
          "Component 1 input offset: 4.0000 (12-bit), 1.00000 (10-bit)"},
-        {DecodeEnhancedCSCOffset, 5122, 0x00400040, kNone, -1,
+        {DecodeEnhancedCSCOffset, 5122, 0x00400040, kNoDevice, -1,
          "Component 2 input offset: 4.0000 (12-bit), 1.00000 (10-bit)"},
-        {DecodeEnhancedCSCOffset, 5132, 0x00000010, kNone, 0,
+        {DecodeEnhancedCSCOffset, 5132, 0x00000010, kNoDevice, 0,
          "Component A output offset: 1.0000 (12-bit), 0.25000 (10-bit)"},
-        {DecodeEnhancedCSCOffset, 5133, 0, kNone, -1, "Component C output offset: 0.0000 (12-bit), 0.00000 (10-bit)"},
-        {DecodeEnhancedCSCOffset, 5135, 0x0040C001, kNone, -1,
+        {DecodeEnhancedCSCOffset, 5133, 0, kNoDevice, -1,
+         "Component C output offset: 0.0000 (12-bit), 0.00000 (10-bit)"},
+        {DecodeEnhancedCSCOffset, 5135, 0x0040C001, kNoDevice, -1,
          "Key input offset: -4096.25 (12-bit), -1024.0625 (10-bit)\n"
          "Key output offset: 4.0000 (12-bit), 1.00000 (10-bit)"},
-        {DecodeEnhancedCSCOffset, 5583, 0xFFFF7FFF, kNone, -1,
+        {DecodeEnhancedCSCOffset, 5583, 0xFFFF7FFF, kNoDevice, -1,
          "Key input offset: 8191.75 (12-bit), 2047.9375 (10-bit)\n"
          "Key output offset: 4095.9375 (12-bit), 1023.98438 (10-bit)"},
-        {DecodeEnhancedCSCOffset, 5125, 0x00400040, kNone, -1, ""},
-        {DecodeEnhancedCSCKeyMode, 5134, 0, kNone, -1, "Key Source Select: Key Input\nKey Output Range: Full Range"},
-        {DecodeEnhancedCSCKeyMode, 5134, 0x11, kNone, -1,
+        {DecodeEnhancedCSCOffset, 5125, 0x00400040, kNoDevice, -1, ""},
+        {DecodeEnhancedCSCKeyMode, 5134, 0, kNoDevice, -1,
+         "Key Source Select: Key Input\nKey Output Range: Full Range"},
+        {DecodeEnhancedCSCKeyMode, 5134, 0x11, kNoDevice, -1,
          "Key Source Select: Video Y Input\nKey Output Range: SMPTE Range"},
-        {DecodeEnhancedCSCCoefficient, 5123, 0x01000000, kNone, -1, "A0 coefficient: 1.0000000000 (0x00008000)"},
-        {DecodeEnhancedCSCCoefficient, 5131, 0x07FFFE00, kNone, -1, "C2 coefficient: -3.9999694824 (0x0003FFFF)"},
-        {DecodeEnhancedCSCCoefficient, 5123, 0x04000000, kNone, -1, "A0 coefficient: -0.0000000000 (0x00020000)"},
-        {DecodeEnhancedCSCCoefficient, 5126, 0, kNone, 0, "B0 coefficient: 0.0000000000 (0x00000000)"},
-        {DecodeEnhancedCSCCoefficient, 5136, 0x00010000, kNone, -1, "Key gain: 1.000000 (00001000)"},
-        {DecodeEnhancedCSCCoefficient, 5136, 0x1FFFFFF0, kNone, -1, "Key gain: -4095.999756 (01FFFFFF)"},
-        {DecodeEnhancedCSCCoefficient, 5122, 0x01000000, kNone, -1, ""},
+        {DecodeEnhancedCSCCoefficient, 5123, 0x01000000, kNoDevice, -1, "A0 coefficient: 1.0000000000 (0x00008000)"},
+        {DecodeEnhancedCSCCoefficient, 5131, 0x07FFFE00, kNoDevice, -1, "C2 coefficient: -3.9999694824 (0x0003FFFF)"},
+        {DecodeEnhancedCSCCoefficient, 5123, 0x04000000, kNoDevice, -1, "A0 coefficient: -0.0000000000 (0x00020000)"},
+        {DecodeEnhancedCSCCoefficient, 5126, 0, kNoDevice, 0, "B0 coefficient: 0.0000000000 (0x00000000)"},
+        {DecodeEnhancedCSCCoefficient, 5136, 0x00010000, kNoDevice, -1, "Key gain: 1.000000 (00001000)"},
+        {DecodeEnhancedCSCCoefficient, 5136, 0x1FFFFFF0, kNoDevice, -1, "Key gain: -4095.999756 (01FFFFFF)"},
+        {DecodeEnhancedCSCCoefficient, 5122, 0x01000000, kNoDevice, -1, ""},
     });
 }
 
 TEST(ColorDecoders, LUTEntries) {
     ExpectGoldens({
-        {DecodeLUT, 1024, 0x12345678, kNone, -1, "Green[000]: 345\nGreen[001]: 072"},
-        {DecodeLUT, 1023, 0x00400040, kNone, -1, "Red[1022]: 001\nRed[1023]: 001"},
-        {DecodeLUT, 512, 0xFFC0FFC0, kNone, -1, "Red[000]: 1023\nRed[001]: 1023"},
-        {DecodeLUT, 1538, 0x00000140, kNone, -1, "Blue[004]: 005\nBlue[005]: 000"},
-        {DecodeLUT, 2047, 0, kNone, -1, "Blue[1022]: 000\nBlue[1023]: 000"},
+        {DecodeLUT, 1024, 0x12345678, kNoDevice, -1, "Green[000]: 345\nGreen[001]: 072"},
+        {DecodeLUT, 1023, 0x00400040, kNoDevice, -1, "Red[1022]: 001\nRed[1023]: 001"},
+        {DecodeLUT, 512, 0xFFC0FFC0, kNoDevice, -1, "Red[000]: 1023\nRed[001]: 1023"},
+        {DecodeLUT, 1538, 0x00000140, kNoDevice, -1, "Blue[004]: 005\nBlue[005]: 000"},
+        {DecodeLUT, 2047, 0, kNoDevice, -1, "Blue[1022]: 000\nBlue[1023]: 000"},
         // Outside the entry registers there is no colour and no index.
-        {DecodeLUT, 511, 0x12345678, kNone, -1, ""},
-        {DecodeLUT, 2048, 0x12345678, kNone, -1, ""},
-        {DecodeLUT, 0, 0x12345678, kNone, -1, ""},
-        {DecodeLUT, 0xFFFFFFFF, 0x12345678, kNone, -1, ""},
+        {DecodeLUT, 511, 0x12345678, kNoDevice, -1, ""},
+        {DecodeLUT, 2048, 0x12345678, kNoDevice, -1, ""},
+        {DecodeLUT, 0, 0x12345678, kNoDevice, -1, ""},
+        {DecodeLUT, 0xFFFFFFFF, 0x12345678, kNoDevice, -1, ""},
     });
 }
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr HXR5DeviceID kNone = HXR5DeviceID(0xFFFFFFFF);
-
 TEST(BreakoutBoxDecoders, ByFeature) {
     const HXR5DeviceID board = DeviceWhere(HXR5DeviceFeatureBreakoutBoard, "with a breakout board");
     const HXR5DeviceID noBoard =
@@ -48,31 +46,31 @@ TEST(LEDDecoder, ByFeature) {
 
 TEST(VirtualDecoders, Goldens) {
     ExpectGoldens({
-        {DecodeDriverVersion, 10000, 0x44020445, kNone, -1,
+        {DecodeDriverVersion, 10000, 0x44020445, kNoDevice, -1,
          "Driver Version: 16.2.1b69\nMajor Version: 16\nMinor Version: 2\nPoint Version: 1\nBuild Type: Beta\n"
          "Build Number: 69"},
-        {DecodeDriverVersion, 10000, 0, kNone, -1,
+        {DecodeDriverVersion, 10000, 0, kNoDevice, -1,
          "Driver Version: 0.0.0\nMajor Version: 0\nMinor Version: 0\nPoint Version: 0\nBuild Type: Release\n"
          "Build Number: 0"},
         // A release build shows its build number only on the last line; bit 29 changes nothing.
-        {DecodeDriverVersion, 10000, 0x2442082A, kNone, -1,
+        {DecodeDriverVersion, 10000, 0x2442082A, kNoDevice, -1,
          "Driver Version: 17.2.2\nMajor Version: 17\nMinor Version: 2\nPoint Version: 2\nBuild Type: Release\n"
          "Build Number: 42"},
-        {DecodeDriverVersion, 10000, 0xFFFFFFFF, kNone, -1,
+        {DecodeDriverVersion, 10000, 0xFFFFFFFF, kNoDevice, -1,
          "Driver Version: 127.63.63d1023\nMajor Version: 127\nMinor Version: 63\nPoint Version: 63\n"
          "Build Type: Development\nBuild Number: 1023"},
-        {DecodeDriverVersion, 10000, 0x80400000, kNone, 0, "Driver Version: 1.0.0a0"},
-        {DecodeDriverType, 10010, 0, kNone, -1, "(Normal)"},
-        {DecodeDriverType, 10010, 0xFFFFFFFF, kNone, -1, "(Normal)"},
-        {DecodeVDevReady, 10011, 0, kNone, -1, ""},
-        {DecodeFourCC, 10185, 0x41424344, kNone, -1, "'ABCD'"},
-        {DecodeFourCC, 10185, 0x41420043, kNone, -1, "'AB?C'"},
-        {DecodeFourCC, 10185, 0, kNone, -1, "'?\?\?\?'"},
-        {DecodeFourCC, 10185, 0x807F207E, kNone, -1, "'?? ~'"},
-        {DecodeDMAXferRate, 10608, 1500, kNone, -1, "1500 [MB/sec] [kB/ms] [B/us]"},
-        {DecodeDMAXferRate, 10623, 0xFFFFFFFF, kNone, -1, "-1 [MB/sec] [kB/ms] [B/us]"},
-        {DecodeDynFWUpdateCounts, 10643, 0x00030002, kNone, -1, "# attempts: 3\n# successes: 2"},
-        {DecodeDynFWUpdateCounts, 10643, 0xFFFFFFFF, kNone, -1, "# attempts: 65535\n# successes: 65535"},
+        {DecodeDriverVersion, 10000, 0x80400000, kNoDevice, 0, "Driver Version: 1.0.0a0"},
+        {DecodeDriverType, 10010, 0, kNoDevice, -1, "(Normal)"},
+        {DecodeDriverType, 10010, 0xFFFFFFFF, kNoDevice, -1, "(Normal)"},
+        {DecodeVDevReady, 10011, 0, kNoDevice, -1, ""},
+        {DecodeFourCC, 10185, 0x41424344, kNoDevice, -1, "'ABCD'"},
+        {DecodeFourCC, 10185, 0x41420043, kNoDevice, -1, "'AB?C'"},
+        {DecodeFourCC, 10185, 0, kNoDevice, -1, "'?\?\?\?'"},
+        {DecodeFourCC, 10185, 0x807F207E, kNoDevice, -1, "'?? ~'"},
+        {DecodeDMAXferRate, 10608, 1500, kNoDevice, -1, "1500 [MB/sec] [kB/ms] [B/us]"},
+        {DecodeDMAXferRate, 10623, 0xFFFFFFFF, kNoDevice, -1, "-1 [MB/sec] [kB/ms] [B/us]"},
+        {DecodeDynFWUpdateCounts, 10643, 0x00030002, kNoDevice, -1, "# attempts: 3\n# successes: 2"},
+        {DecodeDynFWUpdateCounts, 10643, 0xFFFFFFFF, kNoDevice, -1, "# attempts: 65535\n# successes: 65535"},
     });
 }
 

@@ -3,6 +3,7 @@
 // from the register families' own counts.
 #include <gtest/gtest.h>
 
+#include "register_decoder_test_support.h"
 #include "register_tables.h"
 
 namespace {
@@ -11,8 +12,6 @@ const RegisterDatabase& Complete() {
     static const std::unique_ptr<RegisterDatabase> db = BuildRegisterExpertDatabase();
     return *db;
 }
-
-const RegisterDecoder* Decoder(RegisterDecoderID id) { return &RegisterDecoderFor(id); }
 
 TEST(CompleteRegisterDatabase, OverlapsKeepTheFirstNameAndDecoderAndJoinClasses) {
     const RegisterDatabase& db = Complete();

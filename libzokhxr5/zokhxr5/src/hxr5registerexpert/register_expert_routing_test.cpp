@@ -2,15 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "hxr5_types_test_support.h"
 #include "register_expert.h"
-
-namespace {
-
-HXR5InputCrosspointID In(int32_t x) { return static_cast<HXR5InputCrosspointID>(x); }
-
-HXR5OutputCrosspointID Out(uint32_t x) { return static_cast<HXR5OutputCrosspointID>(x); }
-
-}  // namespace
 
 // Without a map of their own, the conversions ask the register expert where
 // each input is selected.

@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include "register_decoder_test_support.h"
+
 namespace {
 
 typedef void (*Setup)(RegisterDatabase& db);
@@ -22,8 +24,6 @@ std::set<uint32_t> Range(uint32_t first, uint32_t last) {
         numbers.insert(n);
     return numbers;
 }
-
-const RegisterDecoder* Decoder(RegisterDecoderID id) { return &RegisterDecoderFor(id); }
 
 TEST(CrosspointTable, EveryInputToItsSelectRegisterLane) {
     const RegisterDatabase db = Built(SetupXptSelectRegs);

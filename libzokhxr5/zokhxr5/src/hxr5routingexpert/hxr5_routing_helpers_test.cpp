@@ -9,12 +9,9 @@
 
 #include "hxr5_device_features.h"
 #include "hxr5_device_value_tables.h"
+#include "hxr5_types_test_support.h"
 
 namespace {
-
-HXR5OutputCrosspointID Out(uint32_t x) { return static_cast<HXR5OutputCrosspointID>(x); }
-
-HXR5InputCrosspointID In(int32_t x) { return static_cast<HXR5InputCrosspointID>(x); }
 
 // The first known device that fits, DEVICE_ID_NOTFOUND when none does.
 HXR5DeviceID FindDevice(const std::function<bool(HXR5DeviceID)>& fits) {

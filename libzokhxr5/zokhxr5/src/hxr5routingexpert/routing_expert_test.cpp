@@ -6,14 +6,13 @@
 #include <cstdio>
 #include <thread>
 
+#include "hxr5_types_test_support.h"
 #include "zok_debug.h"
 #include "zok_debug_share.h"
 #include "zok_memory.h"
 #include "zok_report_catcher_test_support.h"
 
 namespace {
-
-HXR5OutputCrosspointID Out(uint32_t x) { return static_cast<HXR5OutputCrosspointID>(x); }
 
 // Holds one use of the process-wide expert for a test.
 class ExpertFixture : public ::testing::Test {

@@ -8,27 +8,27 @@
 namespace {
 
 // A spread of known and unknown devices, so the lookup cannot settle on one.
-const HXR5DeviceID kDevices[] = {DEVICE_ID_TIBU5,
-                                 DEVICE_ID_MAGLEN1,
-                                 DEVICE_ID_SOFTWARE,
-                                 DEVICE_ID_TIBUIP_25G,
-                                 static_cast<HXR5DeviceID>(0x12345678),
-                                 DEVICE_ID_NOTFOUND,
-                                 DEVICE_ID_UX4KPLUS,
-                                 DEVICE_ID_TAVU_OE3};
-constexpr size_t kNumDevices = std::size(kDevices);
+const HXR5DeviceID kCapabilityDevices[] = {DEVICE_ID_TIBU5,
+                                           DEVICE_ID_MAGLEN1,
+                                           DEVICE_ID_SOFTWARE,
+                                           DEVICE_ID_TIBUIP_25G,
+                                           static_cast<HXR5DeviceID>(0x12345678),
+                                           DEVICE_ID_NOTFOUND,
+                                           DEVICE_ID_UX4KPLUS,
+                                           DEVICE_ID_TAVU_OE3};
+constexpr size_t kNumDevices = std::size(kCapabilityDevices);
 
 void BM_FeatureTable(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(HXR5DeviceFeatureIPVideo(kDevices[i++ % kNumDevices]));
+        benchmark::DoNotOptimize(HXR5DeviceFeatureIPVideo(kCapabilityDevices[i++ % kNumDevices]));
 }
 BENCHMARK(BM_FeatureTable);
 
 void BM_QuantityTable(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(HXR5DeviceCountSDIInputs(kDevices[i++ % kNumDevices]));
+        benchmark::DoNotOptimize(HXR5DeviceCountSDIInputs(kCapabilityDevices[i++ % kNumDevices]));
 }
 BENCHMARK(BM_QuantityTable);
 
@@ -37,7 +37,7 @@ void BM_BoolQuery(benchmark::State& state) {
     bool value = false;
     for (auto _ : state) {
         const auto feature = static_cast<HXR5FeatureID>(i % kHXR5NumFeatureIDs);
-        benchmark::DoNotOptimize(HXR5DeviceGetBoolParam(kDevices[i++ % kNumDevices], feature, false, value));
+        benchmark::DoNotOptimize(HXR5DeviceGetBoolParam(kCapabilityDevices[i++ % kNumDevices], feature, false, value));
     }
 }
 BENCHMARK(BM_BoolQuery);
@@ -47,7 +47,8 @@ void BM_NumericQuery(benchmark::State& state) {
     uint32_t value = 0;
     for (auto _ : state) {
         const auto quantity = static_cast<HXR5QuantityID>(kHXR5FirstQuantityID + i % 51);
-        benchmark::DoNotOptimize(HXR5DeviceGetNumericParam(kDevices[i++ % kNumDevices], quantity, false, value));
+        benchmark::DoNotOptimize(
+            HXR5DeviceGetNumericParam(kCapabilityDevices[i++ % kNumDevices], quantity, false, value));
     }
 }
 BENCHMARK(BM_NumericQuery);
@@ -56,7 +57,7 @@ void BM_VideoFormatTable(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         const auto format = static_cast<HXR5VideoFormat>(i % 415);
-        benchmark::DoNotOptimize(HXR5DeviceSupportsVideoFormat(kDevices[i++ % kNumDevices], format));
+        benchmark::DoNotOptimize(HXR5DeviceSupportsVideoFormat(kCapabilityDevices[i++ % kNumDevices], format));
     }
 }
 BENCHMARK(BM_VideoFormatTable);
@@ -64,7 +65,7 @@ BENCHMARK(BM_VideoFormatTable);
 void BM_FramesForFormat(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(HXR5DeviceCountVideoFramesForFormat(kDevices[i % kNumDevices],
+        benchmark::DoNotOptimize(HXR5DeviceCountVideoFramesForFormat(kCapabilityDevices[i % kNumDevices],
                                                                      static_cast<HXR5FrameGeometry>(i % 20),
                                                                      static_cast<HXR5FrameBufferFormat>(i % 32)));
         ++i;

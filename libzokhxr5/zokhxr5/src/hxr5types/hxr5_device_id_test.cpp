@@ -15,7 +15,7 @@ struct RowCase {
 };
 
 // Rows D1..D75 as the device table lists them.
-constexpr RowCase kRows[] = {
+constexpr RowCase kDeviceRows[] = {
     {1, 0x10244800},  {2, 0x10266400},  {3, 0x10266401},  {4, 0x10280300},  {5, 0x10293000},  {6, 0x10294700},
     {7, 0x10294900},  {8, 0x10322950},  {9, 0x10352300},  {10, 0x10378800}, {11, 0x10402100}, {12, 0x10416000},
     {13, 0x10478300}, {14, 0x10478350}, {15, 0x10518400}, {16, 0x10518450}, {17, 0x10538200}, {18, 0x10565400},
@@ -32,8 +32,8 @@ constexpr RowCase kRows[] = {
 };
 
 TEST(HXR5DeviceID, RowsHoldExactlyTheListedIDs) {
-    ASSERT_EQ(std::size(kRows), kHXR5NumKnownDeviceIDs);
-    for (const RowCase& c : kRows) {
+    ASSERT_EQ(std::size(kDeviceRows), kHXR5NumKnownDeviceIDs);
+    for (const RowCase& c : kDeviceRows) {
         EXPECT_EQ(HXR5DeviceIDFromRow(c.row), ID(c.id)) << "D" << c.row;
         EXPECT_EQ(HXR5DeviceIDToRow(ID(c.id)), c.row) << std::hex << c.id;
         EXPECT_TRUE(HXR5DeviceIDIsKnown(ID(c.id))) << std::hex << c.id;
@@ -45,9 +45,9 @@ TEST(HXR5DeviceID, RowsHoldExactlyTheListedIDs) {
 
 TEST(HXR5DeviceID, ValuesNextToKnownIDsAreUnknown) {
     std::set<uint32_t> known;
-    for (const RowCase& c : kRows)
+    for (const RowCase& c : kDeviceRows)
         known.insert(c.id);
-    for (const RowCase& c : kRows) {
+    for (const RowCase& c : kDeviceRows) {
         for (uint32_t v : {c.id - 1, c.id + 1}) {
             if (known.count(v) != 0)
                 continue;
@@ -85,7 +85,7 @@ TEST(HXR5DeviceIDToString, SpecialIDs) {
 TEST(HXR5DeviceIDToString, ShortNamesAreDistinctWordTokens) {
     std::set<std::string> shortNames;
     std::set<std::string> displayNames;
-    for (const RowCase& c : kRows) {
+    for (const RowCase& c : kDeviceRows) {
         const std::string shortName = HXR5DeviceIDToString(ID(c.id), false);
         const std::string display = HXR5DeviceIDToString(ID(c.id), true);
         ASSERT_FALSE(shortName.empty());

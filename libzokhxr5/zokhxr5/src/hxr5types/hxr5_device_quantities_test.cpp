@@ -5,9 +5,9 @@
 
 #include <vector>
 
-namespace {
+#include "hxr5_types_test_support.h"
 
-HXR5DeviceID Row(uint32_t row) { return HXR5DeviceIDFromRow(row); }
+namespace {
 
 template <auto Table>
 uint32_t QuantityOf(HXR5DeviceID id) {

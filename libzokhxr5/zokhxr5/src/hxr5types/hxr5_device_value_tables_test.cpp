@@ -4,9 +4,9 @@
 
 #include <vector>
 
-namespace {
+#include "hxr5_types_test_support.h"
 
-HXR5DeviceID Row(uint32_t row) { return HXR5DeviceIDFromRow(row); }
+namespace {
 
 struct ValueCase {
     uint32_t row;

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "hxr5_types_test_support.h"
+
 namespace {
 
-HXR5DeviceID Row(uint32_t row) { return HXR5DeviceIDFromRow(row); }
-HXR5FrameGeometry G(uint32_t g) { return static_cast<HXR5FrameGeometry>(g); }
 HXR5FrameBufferFormat F(uint32_t f) { return static_cast<HXR5FrameBufferFormat>(f); }
 
 constexpr uint32_t MiB = 0x100000;

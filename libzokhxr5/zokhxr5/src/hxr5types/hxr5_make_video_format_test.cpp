@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Case {
+struct MakeCase {
     uint32_t standard;
     uint32_t rate;
     uint32_t geometry;
@@ -15,7 +15,7 @@ struct Case {
     uint32_t format;
 };
 
-const Case kCases[] = {
+const MakeCase kMakeCases[] = {
     // 1080 interlaced: interlaced, segmented, progressive picture, geometry 10.
     {0, 3, 0, false, false, false, true, 3},
     {0, 3, 0, false, true, false, true, 30},
@@ -67,7 +67,7 @@ const Case kCases[] = {
 };
 
 TEST(HXR5MakeVideoFormat, ComposesTheListedFormats) {
-    for (const Case& c : kCases) {
+    for (const MakeCase& c : kMakeCases) {
         HXR5VideoFormat format = static_cast<HXR5VideoFormat>(999);
         EXPECT_EQ(
             HXR5MakeVideoFormat(&format, static_cast<HXR5FrameRate>(c.rate), static_cast<HXR5FrameGeometry>(c.geometry),

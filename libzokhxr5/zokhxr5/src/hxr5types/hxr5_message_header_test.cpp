@@ -7,17 +7,7 @@
 #include "hxr5_mailbox_message.h"
 #include "hxr5_message_trailer.h"
 #include "hxr5_record_bytes_test_support.h"
-
-namespace {
-
-template <typename T>
-std::string Text(const T& value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
-}  // namespace
+#include "hxr5_types_test_support.h"
 
 TEST(HXR5MessageHeader, FourCCIsStoredLittleEndianAndPrintedMostSignificantFirst) {
     HXR5TestBytes<HXR5MessageHeader> header(HXR5FourCC('m', 'a', 'i', 'l'), 224u);

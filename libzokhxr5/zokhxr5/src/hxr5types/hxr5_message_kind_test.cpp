@@ -25,7 +25,7 @@ struct KindRow {
 };
 
 // The message-kind table of the driver interface.
-constexpr KindRow kRows[] = {
+constexpr KindRow kKindRows[] = {
     {"mail", 224, 212}, {"regR", 128, 120}, {"regW", 104, 96},  {"stat", 120, 108},
     {"xfer", 600, 588}, {"xfst", 280, 272}, {"stmp", 200, 192}, {"bnkS", 96, 88},
     {"btst", 264, 256}, {"bflk", 200, 192}, {"stch", 248, 240}, {"vdat", 72, 64},
@@ -42,7 +42,7 @@ std::vector<uint8_t> BytesOf(const Message& message) {
 }  // namespace
 
 TEST(HXR5MessageKind, SizesAndTrailerPositions) {
-    for (const KindRow& row : kRows) {
+    for (const KindRow& row : kKindRows) {
         const HXR5MessageKind* kind = HXR5MessageKind::Find(TypeOf(row.kind));
         ASSERT_NE(kind, nullptr) << row.kind;
         EXPECT_EQ(kind->fSize, row.size) << row.kind;

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string Text(const HXR5RasterDescriptor& d, bool detailed) {
+std::string DescriptorText(const HXR5RasterDescriptor& d, bool detailed) {
     std::ostringstream out;
     d.Print(out, detailed);
     return out.str();
@@ -148,7 +148,7 @@ TEST(HXR5RasterDescriptor, VANCModes) {
     };
     for (const auto& c : noRaster) {
         const HXR5RasterDescriptor d(c.standard, c.format, c.vanc);
-        EXPECT_EQ(Text(d, false), c.text) << c.standard << "/" << c.format;
+        EXPECT_EQ(DescriptorText(d, false), c.text) << c.standard << "/" << c.format;
         EXPECT_EQ(d.GetRowAddress(reinterpret_cast<const void*>(0x1000), 0, 0), nullptr);
     }
 }
@@ -198,24 +198,24 @@ TEST(HXR5RasterDescriptor, SmpteLinesAndRows) {
     const HXR5RasterDescriptor notValid(HXR5_STANDARD_1080, HXR5_FBF_10BIT_YCBCRA);
     uint32_t row = 0;
     EXPECT_FALSE(notValid.LineNumberToRow(21, row));
-    EXPECT_EQ(Text(notValid, false).substr(0, 9), "INVALID: ");
+    EXPECT_EQ(DescriptorText(notValid, false).substr(0, 9), "INVALID: ");
 }
 
 TEST(HXR5RasterDescriptor, Print) {
     const HXR5RasterDescriptor hd(HXR5_STANDARD_1080, HXR5_FBF_10BIT_YCBCR);
-    EXPECT_EQ(Text(hd, true), "lines=1080 px/line=1920 bytes/line=5120 bytes=0x00546000 " +
-                                  HXR5StandardToString(HXR5_STANDARD_1080, false) + " " +
-                                  HXR5FrameBufferFormatToString(HXR5_FBF_10BIT_YCBCR, false) + " bitsY10");
-    EXPECT_EQ(Text(hd, false), "lines=1080 px/line=1920 bytes/line=5120");
+    EXPECT_EQ(DescriptorText(hd, true), "lines=1080 px/line=1920 bytes/line=5120 bytes=0x00546000 " +
+                                            HXR5StandardToString(HXR5_STANDARD_1080, false) + " " +
+                                            HXR5FrameBufferFormatToString(HXR5_FBF_10BIT_YCBCR, false) + " bitsY10");
+    EXPECT_EQ(DescriptorText(hd, false), "lines=1080 px/line=1920 bytes/line=5120");
     const HXR5RasterDescriptor planar(HXR5_STANDARD_1080, HXR5_FBF_8BIT_YCBCR_420PL3);
-    EXPECT_EQ(Text(planar, false),
+    EXPECT_EQ(DescriptorText(planar, false),
               "lines=1080 px/line=1920 PL0: bytes/line=1920 PL1: bytes/line=960 PL2: bytes/line=960");
-    EXPECT_NE(Text(planar, true).find(" PL0 bytes=0x001FA400 PL1 bytes=0x0007E900 PL2 bytes=0x0007E900 "),
+    EXPECT_NE(DescriptorText(planar, true).find(" PL0 bytes=0x001FA400 PL1 bytes=0x0007E900 PL2 bytes=0x0007E900 "),
               std::string::npos);
     const HXR5RasterDescriptor twoK(HXR5_STANDARD_2Kx1080p, HXR5_FBF_ARGB, HXR5_VANCMODE_TALL);
-    const std::string text = Text(twoK, true);
+    const std::string text = DescriptorText(twoK, true);
     EXPECT_NE(text.find(" 1stAct=32 "), std::string::npos) << text;
     EXPECT_NE(text.find(" 2K TallVANC "), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 9), " bitsC8A8") << text;
-    EXPECT_EQ(Text(HXR5RasterDescriptor(), true).substr(0, 41), "INVALID: lines=0 px/line=0 bytes/line=0 b");
+    EXPECT_EQ(DescriptorText(HXR5RasterDescriptor(), true).substr(0, 41), "INVALID: lines=0 px/line=0 bytes/line=0 b");
 }

@@ -9,18 +9,8 @@
 #include "hxr5_register_list.h"
 #include "hxr5_rp188.h"
 #include "hxr5_time_code_map.h"
+#include "hxr5_types_test_support.h"
 #include "hxr5_write_registers_message.h"
-
-namespace {
-
-template <typename T>
-std::string Text(const T& value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
-}  // namespace
 
 TEST(HXR5WriteRegistersMessage, Layout) {
     const HXR5RegisterInfoList regs{HXR5RegisterInfo(1, 10), HXR5RegisterInfo(2, 20, 0xF, 4)};

@@ -7,14 +7,14 @@
 
 namespace {
 
-struct Case {
+struct NameCase {
     int64_t value;
     const char* display;
     const char* name;
 };
 
 TEST(HXR5RoutingTypes, InputCrosspointTexts) {
-    const Case cases[] = {
+    const NameCase cases[] = {
         {0, "FB 1", "HXR5_XptFrameBuffer1Input"},
         {1, "FB 1 B", "HXR5_XptFrameBuffer1DS2Input"},
         {17, "CSC 1 Key", "HXR5_XptCSC1KeyInput"},
@@ -36,7 +36,7 @@ TEST(HXR5RoutingTypes, InputCrosspointTexts) {
         {INT32_MIN, "", ""},
         {INT32_MAX, "", ""},
     };
-    for (const Case& c : cases) {
+    for (const NameCase& c : cases) {
         const auto id = static_cast<HXR5InputCrosspointID>(c.value);
         EXPECT_EQ(HXR5InputCrosspointIDToString(id, true), c.display) << c.value;
         EXPECT_EQ(HXR5InputCrosspointIDToString(id, false), c.name) << c.value;
@@ -44,7 +44,7 @@ TEST(HXR5RoutingTypes, InputCrosspointTexts) {
 }
 
 TEST(HXR5RoutingTypes, OutputCrosspointTexts) {
-    const Case cases[] = {
+    const NameCase cases[] = {
         {0, "Black", "HXR5_XptBlack"},
         {8, "FB 1 YUV", "HXR5_XptFrameBuffer1YUV"},
         {136, "FB 1 RGB", "HXR5_XptFrameBuffer1RGB"},
@@ -65,7 +65,7 @@ TEST(HXR5RoutingTypes, OutputCrosspointTexts) {
         {255, "Runtime Calc", "HXR5_XptRuntimeCalc"},
         {263, "DL In 8 DS2", "HXR5_XptDuallinkIn8DS2"},
     };
-    for (const Case& c : cases) {
+    for (const NameCase& c : cases) {
         const auto id = static_cast<HXR5OutputCrosspointID>(c.value);
         EXPECT_EQ(HXR5OutputCrosspointIDToString(id, true), c.display) << c.value;
         EXPECT_EQ(HXR5OutputCrosspointIDToString(id, false), c.name) << c.value;
@@ -110,7 +110,7 @@ TEST(HXR5RoutingTypes, RGBFormsSitOneHundredTwentyEightAboveYUV) {
 }
 
 TEST(HXR5RoutingTypes, WidgetTexts) {
-    const Case cases[] = {
+    const NameCase cases[] = {
         {0, "FB1", "HXR5_WgtFrameBuffer1"},
         {8, "FS1", "HXR5_WgtFrameSync1"},
         {24, "DLIn1", "HXR5_WgtDualLinkIn1"},
@@ -128,7 +128,7 @@ TEST(HXR5RoutingTypes, WidgetTexts) {
         {130, "", ""},
         {0xFFFFFFFF, "", ""},
     };
-    for (const Case& c : cases) {
+    for (const NameCase& c : cases) {
         const auto id = static_cast<HXR5WidgetID>(c.value);
         EXPECT_EQ(HXR5WidgetIDToString(id, true), c.display) << c.value;
         EXPECT_EQ(HXR5WidgetIDToString(id, false), c.name) << c.value;

@@ -4,12 +4,12 @@
 
 #include <vector>
 
+#include "hxr5_types_test_support.h"
+
 namespace {
 
-HXR5DeviceID Row(uint32_t row) { return HXR5DeviceIDFromRow(row); }
-
 template <typename Enum>
-std::vector<uint32_t> Values(const std::set<Enum>& set) {
+std::vector<uint32_t> ValuesOf(const std::set<Enum>& set) {
     return std::vector<uint32_t>(set.begin(), set.end());
 }
 
@@ -57,10 +57,10 @@ TEST(HXR5SupportedValues, VideoSetsOfDevices) {
         ASSERT_TRUE(HXR5DeviceGetSupportedStandards(Row(c.row), standards));
         ASSERT_TRUE(HXR5DeviceGetSupportedGeometries(Row(c.row), geometries));
         ASSERT_TRUE(HXR5DeviceGetSupportedFrameRates(Row(c.row), rates));
-        EXPECT_EQ(Values(formats), c.formats) << "D" << c.row;
-        EXPECT_EQ(Values(standards), c.standards) << "D" << c.row;
-        EXPECT_EQ(Values(geometries), c.geometries) << "D" << c.row;
-        EXPECT_EQ(Values(rates), c.rates) << "D" << c.row;
+        EXPECT_EQ(ValuesOf(formats), c.formats) << "D" << c.row;
+        EXPECT_EQ(ValuesOf(standards), c.standards) << "D" << c.row;
+        EXPECT_EQ(ValuesOf(geometries), c.geometries) << "D" << c.row;
+        EXPECT_EQ(ValuesOf(rates), c.rates) << "D" << c.row;
     }
 }
 
@@ -81,9 +81,9 @@ TEST(HXR5SupportedValues, NoDeviceMeansEveryValidFormat) {
 TEST(HXR5SupportedValues, PixelFormats) {
     HXR5FrameBufferFormatSet formats;
     ASSERT_TRUE(HXR5DeviceGetSupportedPixelFormats(Row(19), formats));
-    EXPECT_EQ(Values(formats), (std::vector<uint32_t>{0, 1, 5, 28, 29, 30, 31}));
+    EXPECT_EQ(ValuesOf(formats), (std::vector<uint32_t>{0, 1, 5, 28, 29, 30, 31}));
     ASSERT_TRUE(HXR5DeviceGetSupportedPixelFormats(Row(55), formats));
-    EXPECT_EQ(Values(formats), (std::vector<uint32_t>{0, 1, 5, 10, 23, 26, 27}));
+    EXPECT_EQ(ValuesOf(formats), (std::vector<uint32_t>{0, 1, 5, 10, 23, 26, 27}));
     ASSERT_TRUE(HXR5DeviceGetSupportedPixelFormats(DEVICE_ID_NOTFOUND, formats));
     EXPECT_TRUE(formats.empty());
 }
@@ -110,7 +110,7 @@ TEST(HXR5SupportedValues, InputSources) {
     for (const auto& c : cases) {
         HXR5InputSourceSet sources{HXR5_INPUTSOURCE_HDMI4};
         EXPECT_EQ(HXR5DeviceGetSupportedInputSources(static_cast<HXR5DeviceID>(c.device), sources, c.mask), c.ok);
-        EXPECT_EQ(Values(sources), c.sources) << std::hex << c.device << " mask " << c.mask;
+        EXPECT_EQ(ValuesOf(sources), c.sources) << std::hex << c.device << " mask " << c.mask;
     }
 }
 
@@ -133,7 +133,7 @@ TEST(HXR5SupportedValues, OutputDestinations) {
     for (const auto& c : cases) {
         HXR5OutputDestinationSet destinations{HXR5_OUTPUTDEST_SDI8};
         EXPECT_EQ(HXR5DeviceGetSupportedOutputDestinations(Row(c.row), destinations, c.mask), c.ok);
-        EXPECT_EQ(Values(destinations), c.destinations) << "D" << c.row << " mask " << c.mask;
+        EXPECT_EQ(ValuesOf(destinations), c.destinations) << "D" << c.row << " mask " << c.mask;
     }
 }
 

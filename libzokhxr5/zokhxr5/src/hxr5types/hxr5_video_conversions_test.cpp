@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "hxr5_types_test_support.h"
+
 namespace {
 
 struct FormatCase {
@@ -53,7 +55,6 @@ const FormatCase kStandardCases[] = {
 };
 
 HXR5VideoFormat VF(uint32_t v) { return static_cast<HXR5VideoFormat>(v); }
-HXR5FrameGeometry G(uint32_t v) { return static_cast<HXR5FrameGeometry>(v); }
 HXR5Standard S(uint32_t v) { return static_cast<HXR5Standard>(v); }
 
 TEST(HXR5VideoConversions, FormatToGeometryRateAndStandard) {
