@@ -119,7 +119,15 @@ void CardScanThread::scanPass(CardRegistry& registry, const std::shared_ptr<HXR5
         for (const std::string& id : registry.ids()) {
             const CardEntryPtr entry = present.count(id) == 0 ? registry.find(id) : nullptr;
             bool damaged = false;
-            const std::string failure = entry ? entry->lastFailure(damaged) : "";
+            std::string failure = entry ? entry->lastFailure(damaged) : "";
+            // Not listed and no call of its own has failed yet: one read
+            // asks its card object why (a damaged object says so; a card
+            // that was only removed still answers its open object).
+            if (entry && !damaged) {
+                uint32_t value = 0;
+                if (!entry->readRegister(0, value, 0xFFFFFFFF, 0))
+                    failure = entry->lastFailure(damaged);
+            }
             if (damaged)
                 damage[id] = failure;
         }

@@ -671,14 +671,22 @@ TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
     ASSERT_TRUE(p->waitFor(kConnected)) << p->output();
     ASSERT_EQ(::truncate(("/dev/shm/" + bus.bus->Members().at(0).objectName).c_str(), 4096), 0);
     ASSERT_TRUE(p->waitFor("HXR5 card gone")) << p->output();
-    // Both say why: the card object is damaged (the port's text follows).
+    // The card scan says why, whether or not a transfer failed first: the
+    // card object is damaged (the port's text follows).
     const std::string id = "TibuIP25G_QX0001ZOK0000042";
     ASSERT_TRUE(p->waitFor(id + ": its card object is damaged (")) << p->output();
     EXPECT_NE(p->output().find("[WARN] HXR5 card gone: " + id + ": its card object is damaged ("), std::string::npos)
         << p->output();
-    EXPECT_NE(p->output().find("RecvAddressImpl: the card object of HXR5 card " + id + " is damaged: "),
-              std::string::npos)
-        << p->output();
+    // A transfer that failed on it (which one comes first, if any, is the
+    // threads' race with the scan) says so too.
+    for (const char* who : {"RecvAddressImpl", "SendAddressImpl"}) {
+        const std::string& out = p->output();
+        if (out.find(std::string(who) + ": Error 1") != std::string::npos) {
+            EXPECT_NE(out.find(std::string(who) + ": the card object of HXR5 card " + id + " is damaged: "),
+                      std::string::npos)
+                << out;
+        }
+    }
 
     ASSERT_EQ(bus.bus->RemoveCard(0), 0);
     ASSERT_EQ(bus.Add(card, 0), 0) << bus.error;
