@@ -20,21 +20,11 @@
 #include "channel_fake.h"
 #include "frame_codec.h"
 #include "logger.h"
-#include "quillor_app.h"
+#include "quillor_app_fake.h"
 #include "tun_fake.h"
 #include "tunnel_manager.h"
 
 namespace {
-
-class FuzzApp : public QuillorApp {
-public:
-    using QuillorApp::QuillorApp;
-    bool init() override { return true; }
-    void run() override {}
-    bool readWrite() override { return true; }
-    void stop() override {}
-    bool addChannel(const std::string&, const QuillorSettings&) override { return false; }
-};
 
 QuillorSettings settingsFor(AppMode mode) {
     QuillorSettings s;
@@ -49,7 +39,7 @@ constexpr int kSettlePasses = 32;
 
 // One end: its manager and its fakes.
 struct End {
-    FuzzApp app;
+    QuillorAppFake app;
     ChannelFake* channel = nullptr;
     TunFake* tun = nullptr;
     std::unique_ptr<TunnelManager> manager;

@@ -13,7 +13,7 @@
 #include "channel_fake.h"
 #include "log_capture_test_support.h"
 #include "logger.h"
-#include "quillor_app.h"
+#include "quillor_app_fake.h"
 #include "steady_clock.h"
 #include "stop_event.h"
 #include "tcp_channel.h"
@@ -26,16 +26,6 @@ using enum MessageKey;
 using namespace std::string_literals;
 
 namespace {
-
-class TestApp : public QuillorApp {
-public:
-    using QuillorApp::QuillorApp;
-    bool init() override { return true; }
-    void run() override {}
-    bool readWrite() override { return true; }
-    void stop() override {}
-    bool addChannel(const std::string&, const QuillorSettings&) override { return false; }
-};
 
 QuillorSettings settingsFor(AppMode mode) {
     QuillorSettings s;
@@ -60,8 +50,8 @@ bool hasFrame(const std::vector<ChannelFakeWire::Frame>& frames, const ChannelFa
 // A server and a client manager joined by a fake wire, each with a fake adapter.
 struct TunnelPair : ::testing::Test {
     std::shared_ptr<ChannelFakeWire> wire = std::make_shared<ChannelFakeWire>();
-    TestApp serverApp{settingsFor(AppMode::SERVER)};
-    TestApp clientApp{settingsFor(AppMode::CLIENT)};
+    QuillorAppFake serverApp{settingsFor(AppMode::SERVER)};
+    QuillorAppFake clientApp{settingsFor(AppMode::CLIENT)};
     ChannelFake* serverChannel = nullptr;
     ChannelFake* clientChannel = nullptr;
     TunFake* serverTun = nullptr;
@@ -76,7 +66,7 @@ struct TunnelPair : ::testing::Test {
         ASSERT_TRUE(client->init());
     }
 
-    std::unique_ptr<TunnelManager> make(AppMode mode, TestApp& app, ChannelFake*& channel, TunFake*& tun) {
+    std::unique_ptr<TunnelManager> make(AppMode mode, QuillorAppFake& app, ChannelFake*& channel, TunFake*& tun) {
         auto c = std::make_unique<ChannelFake>(settingsFor(mode), wire);
         auto t = std::make_unique<TunFake>();
         channel = c.get();
@@ -497,7 +487,7 @@ TEST(TunnelManagerReconnect, ClientBacksOffFromAPeerThatAcceptsAndCloses) {
     QuillorSettings s = settingsFor(AppMode::CLIENT);
     s.serverAddress = IPv4Address("127.0.0.1");
     s.channelPort = port;
-    TestApp app(s);
+    QuillorAppFake app(s);
     std::ostringstream captured;
     std::streambuf* saved = std::cout.rdbuf(captured.rdbuf());
     const LogLevel level = Logger::getLevel();
@@ -532,7 +522,7 @@ TEST(TunnelManagerReconnect, ClientBacksOffFromAPeerThatAcceptsAndCloses) {
 TEST(TunnelManagerTcp, FirstConnectionOfAClientCarriesTheTunnel) {
     QuillorSettings serverSettings = settingsFor(AppMode::SERVER);
     serverSettings.channelPort = 0;  // any free port
-    TestApp serverApp(serverSettings);
+    QuillorAppFake serverApp(serverSettings);
     serverApp.tunnelAddress = serverApp.settings.baseTunnelIp;
     bool running = false;
     const std::string log = logOf([&] {
@@ -544,7 +534,7 @@ TEST(TunnelManagerTcp, FirstConnectionOfAClientCarriesTheTunnel) {
         QuillorSettings clientSettings = settingsFor(AppMode::CLIENT);
         clientSettings.serverAddress = IPv4Address("127.0.0.1");
         clientSettings.channelPort = listener->getListenPort();
-        TestApp clientApp(clientSettings);
+        QuillorAppFake clientApp(clientSettings);
         TunnelManager client("cli", clientSettings, &clientApp, std::make_unique<TcpChannel>(clientSettings),
                              std::make_unique<TunFake>());
         if (!client.init())
@@ -568,7 +558,7 @@ TEST(TunnelManagerTcp, FirstConnectionOfAClientCarriesTheTunnel) {
 TEST(TunnelManagerClose, StopsItsChannelAlsoWithoutAConnection) {
     QuillorSettings s = settingsFor(AppMode::SERVER);
     s.channelPort = 0;
-    TestApp app(s);
+    QuillorAppFake app(s);
     TunnelManager m("srv", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<TunFake>());
     const std::string log = logOf([&] { m.close(); });
     EXPECT_NE(log.find("[ERROR] TcpChannel::stop: Connection is already closed"), std::string::npos) << log;
@@ -764,7 +754,7 @@ TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds) {
         int id;
     };
     const Row rows[] = {{"100.127.254.249", "100.127.254.250", 0}, {"100.127.254.253", "100.127.254.254", 1}};
-    TestApp app(settingsFor(AppMode::SERVER));
+    QuillorAppFake app(settingsFor(AppMode::SERVER));
     app.tunnelAddress = IPv4Address("100.127.254.248");
     auto wire = std::make_shared<ChannelFakeWire>();
     std::vector<std::unique_ptr<TunnelManager>> managers;
@@ -800,9 +790,9 @@ TEST(TunnelManagerSameRole, TwoEndsOfOneRoleSaySoOnceAndWait) {
         const std::string role = mode == AppMode::SERVER ? "server" : "client";
         SCOPED_TRACE("two " + role + "s");
         auto wire = std::make_shared<ChannelFakeWire>();
-        TestApp appA{settingsFor(mode)}, appB{settingsFor(mode)};
+        QuillorAppFake appA{settingsFor(mode)}, appB{settingsFor(mode)};
         appA.tunnelAddress = appB.tunnelAddress = appA.settings.baseTunnelIp;
-        auto make = [&](TestApp& app, bool wireEnd, const char* name) {
+        auto make = [&](QuillorAppFake& app, bool wireEnd, const char* name) {
             auto m = std::make_unique<TunnelManager>(name, settingsFor(mode), &app,
                                                      std::make_unique<ChannelFake>(settingsFor(mode), wire, wireEnd),
                                                      std::make_unique<TunFake>());
