@@ -362,6 +362,8 @@ void TunSession::gatherBurst(std::unique_lock<std::mutex>& hold) {
             for (int i = 0; i < 16; ++i) {
                 relax();
             }
+            // A sender that shares this processor runs meanwhile.
+            std::this_thread::yield();
         } while (Clock::now() < gapEnd);
         const size_t now = pendingCount.load(std::memory_order_acquire);
         if (now == seen || Clock::now() >= end) {
