@@ -15,7 +15,7 @@ namespace {
 constexpr size_t kWordBytes = 4;
 // Words a look past the frame in hand asks for at first, and at most.
 constexpr size_t kFirstLookWords = 1;
-constexpr size_t kMostLookWords = 4096;
+constexpr size_t kMostLookWords = 16384;
 // Transfers without a look after looks that found too little in a row, at most.
 constexpr uint32_t kMostSkips = 32;
 // A stop wakes the thread again after this long while it has not ended.
