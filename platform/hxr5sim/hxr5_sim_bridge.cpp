@@ -29,17 +29,21 @@ int HXR5SimBridge::FromPeer(HXR5SimSocket& connection) {
     // frame short of whole, so a receive always has room.
     std::vector<uint8_t> held(kReceiveBytes + HXR5SimFrame::kHeaderBytes + HXR5SimFrame::kMaxPayload);
     size_t count = 0;
-    std::vector<uint32_t> run;
-    const auto put = [&](uint32_t frames) -> int {
+    // The run of whole frames from `runAt` in `held` on: their sizes and FIFO words.
+    size_t runAt = 0;
+    std::vector<uint32_t> sizes;
+    uint32_t runWords = 0;
+    const auto put = [&]() -> int {
         for (;;) {
-            const uint32_t error = far.Push(run.data(), static_cast<uint32_t>(run.size()), kWaitMs);
+            const uint32_t error = far.PushFrames(held.data() + runAt, sizes, runWords, kWaitMs);
             if (error == 0)
                 break;
             if (error != ETIMEDOUT)
                 return static_cast<int>(error);
         }
-        toHost.fetch_add(frames);
-        run.clear();
+        toHost.fetch_add(static_cast<uint32_t>(sizes.size()));
+        sizes.clear();
+        runWords = 0;
         return 0;
     };
     for (;;) {
@@ -48,30 +52,31 @@ int HXR5SimBridge::FromPeer(HXR5SimSocket& connection) {
             return error;
         count += got;
         size_t at = 0;
-        uint32_t frames = 0;
+        runAt = 0;
         while (count - at >= HXR5SimFrame::kHeaderBytes) {
             const uint8_t* header = held.data() + at;
             const uint16_t length = static_cast<uint16_t>(header[2] | header[3] << 8);
             if (length > HXR5SimFrame::kMaxPayload) {
                 // The frames before it still go.
-                if (!run.empty())
-                    put(frames);
+                if (!sizes.empty())
+                    put();
                 return EPROTO;
             }
             const size_t size = HXR5SimFrame::kHeaderBytes + length;
             if (count - at < size)
                 break;
-            if (!run.empty() && run.size() + (size + 3) / 4 > kRunWords) {
-                if (const int error = put(frames))
+            const uint32_t words = static_cast<uint32_t>((size + 3) / 4);
+            if (!sizes.empty() && runWords + words > kRunWords) {
+                if (const int error = put())
                     return error;
-                frames = 0;
+                runAt = at;
             }
-            HXR5SimFrame::AppendWords(header, static_cast<uint32_t>(size), run);
-            ++frames;
+            sizes.push_back(static_cast<uint32_t>(size));
+            runWords += words;
             at += size;
         }
-        if (!run.empty())
-            if (const int error = put(frames))
+        if (!sizes.empty())
+            if (const int error = put())
                 return error;
         std::memmove(held.data(), held.data() + at, count - at);
         count -= at;

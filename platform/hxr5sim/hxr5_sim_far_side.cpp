@@ -49,6 +49,34 @@ uint32_t HXR5SimFarSide::PushFrame(uint16_t key, const uint8_t* payload, uint32_
     return card->PutWords(false, words.data(), static_cast<uint32_t>(words.size()), Ns(timeoutMs));
 }
 
+uint32_t HXR5SimFarSide::PushFrames(const uint8_t* bytes, const std::vector<uint32_t>& sizes, uint32_t words,
+                                    uint32_t timeoutMs) {
+    // Straight from the caller's bytes into the ring, without a block of words between.
+    return card->PutWordsFrom(false, words, Ns(timeoutMs), [&](const HXR5SimFifo::Runs& runs) {
+        const uint8_t* frame = bytes;
+        uint32_t at = 0;  // the block's word
+        for (const uint32_t size : sizes) {
+            const uint32_t count = (size + 3) / 4;
+            if (at + count <= runs.firstCount) {
+                HXR5SimFrame::StoreWords(frame, size, runs.first + at);
+            } else if (at >= runs.firstCount) {
+                HXR5SimFrame::StoreWords(frame, size, runs.second + (at - runs.firstCount));
+            } else {
+                // The frame round the ring's end.
+                thread_local std::vector<uint32_t> split;
+                split.resize(count);
+                HXR5SimFrame::StoreWords(frame, size, split.data());
+                const uint32_t before = runs.firstCount - at;
+                std::memcpy(runs.first + at, split.data(), uint64_t(before) * 4);
+                std::memcpy(runs.second, split.data() + before, uint64_t(count - before) * 4);
+            }
+            frame += size;
+            at += count;
+        }
+        return 0u;
+    });
+}
+
 uint32_t HXR5SimFarSide::PopFrame(std::vector<uint8_t>& frame, uint32_t timeoutMs) {
     return card->TakeSizedWords(true, Ns(timeoutMs), HXR5SimFrame::WordsOf, [&](const uint32_t* words, uint32_t count) {
         frame = HXR5SimFrame::ToBytes(words, count);

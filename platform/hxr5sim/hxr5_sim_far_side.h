@@ -23,6 +23,10 @@ public:
     uint32_t Pop(uint32_t* words, uint32_t count, uint32_t timeoutMs);
     // Whole frames; EINVAL for a payload above HXR5SimFrame::kMaxPayload.
     uint32_t PushFrame(uint16_t key, const uint8_t* payload, uint32_t length, uint32_t timeoutMs);
+    // Frames that lie one after the other in `bytes` (header and payload
+    // each, as on the wire; `sizes` their byte counts, `words` the FIFO words
+    // of them all), as one block: all or nothing.
+    uint32_t PushFrames(const uint8_t* bytes, const std::vector<uint32_t>& sizes, uint32_t words, uint32_t timeoutMs);
     // The next frame from the host, header and payload, once all of it has arrived.
     uint32_t PopFrame(std::vector<uint8_t>& frame, uint32_t timeoutMs);
     // Every whole frame from the host that waits (at least one, waited for),

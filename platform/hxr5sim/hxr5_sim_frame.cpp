@@ -45,12 +45,22 @@ void HXR5SimFrame::AppendBytes(const uint32_t* words, std::vector<uint8_t>& out)
 
 void HXR5SimFrame::AppendWords(const uint8_t* frame, uint32_t byteCount, std::vector<uint32_t>& out) {
     const size_t at = out.size();
-    out.resize(at + (uint64_t(byteCount) + 3) / 4, 0);
+    out.resize(at + (uint64_t(byteCount) + 3) / 4);
+    StoreWords(frame, byteCount, out.data() + at);
+}
+
+void HXR5SimFrame::StoreWords(const uint8_t* frame, uint32_t byteCount, uint32_t* to) {
+    const uint32_t count = (byteCount + 3) / 4;
+    if (count == 0)
+        return;
+    // Only the last word has bytes the frame does not give.
+    to[count - 1] = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        if (byteCount > 0)
-            std::memcpy(out.data() + at, frame, byteCount);
+        std::memcpy(to, frame, byteCount);
     } else {
+        for (uint32_t i = 0; i + 1 < count; ++i)
+            to[i] = 0;
         for (uint32_t i = 0; i < byteCount; ++i)
-            out[at + i / 4] |= uint32_t(frame[i]) << (8 * (i % 4));
+            to[i / 4] |= uint32_t(frame[i]) << (8 * (i % 4));
     }
 }

@@ -26,4 +26,6 @@ public:
     static void AppendBytes(const uint32_t* words, std::vector<uint8_t>& out);
     // A frame's bytes as words after what `out` holds, the last one padded.
     static void AppendWords(const uint8_t* frame, uint32_t byteCount, std::vector<uint32_t>& out);
+    // The same into the (byteCount + 3) / 4 words at `to`.
+    static void StoreWords(const uint8_t* frame, uint32_t byteCount, uint32_t* to);
 };
