@@ -28,11 +28,11 @@ public:
 
     // Makes the card's shared object, all of its memory had at once; 0 or an
     // error number (EEXIST when the name is taken, ENOSPC when the system's
-    // shared memory has no room for the object, EOVERFLOW when the spec's
+    // shared memory has no room for the object, EOVERFLOW when the card's
     // registers do not fit the register table).
     static int Create(const std::string& objectName, uint64_t uid, const HXR5SimCardSpec& spec,
                       std::shared_ptr<HXR5SimCard>& card);
-    // The size of the object a card of the spec needs.
+    // The size of the object such a card needs.
     static uint64_t ObjectBytes(const HXR5SimCardSpec& spec);
     // Maps an existing card; ENODEV for an object that is not a card of this
     // build's layout or not finished yet, EBADMSG for a damaged one (shorter
