@@ -105,6 +105,12 @@ ZOKResult MBChannel::transfer(void* data, uint32_t length, uint32_t timeoutMs, u
         // The receiver's stop ends the transfer it waits in: no failure of the card.
         if (!sending && receiver && receiver->isStopping())
             return ZOKResult::TryAgain;
+        // A receive that does not wait is the receiver's look past the frame
+        // in hand; one the card refuses (more words than its FIFO holds)
+        // makes it look for less, and the transfer that follows answers
+        // for the card.
+        if (!sending && timeoutMs == 0)
+            return ZOKResult::Error;
         Logger::log(LogLevel::Error, "%s: Error 1", who);
         bool damaged = false;
         const std::string why = card->lastFailure(damaged);

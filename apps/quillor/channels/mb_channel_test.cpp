@@ -450,6 +450,47 @@ TEST_F(MBChannelTest, ALentAdapterGetsTheIpFramesFromTheReceiverItself) {
     EXPECT_EQ(tun.count(), 3u);
 }
 
+// A card whose FIFO holds fewer words than the receiver's longer looks ask
+// for: the card refuses those looks, and the receiver looks for less, without
+// an error of the card in the log; every frame of a long burst arrives.
+class MBChannelSmallFifoTest : public MailboxCardFixture {
+public:
+    HXR5SimProfile::Options Options() override {
+        HXR5SimProfile::Options o = CHXR5SimCards::Profile("mailbox", kSerial);
+        o.fifoDepth = 4096;
+        return o;
+    }
+};
+
+TEST_F(MBChannelSmallFifoTest, LooksTheCardRefusesAreNoErrorOfTheCard) {
+    MBChannel channel(ChannelSettings(), Entry());
+    ASSERT_TRUE(channel.initServer());
+    ASSERT_TRUE(channel.connect());
+    LogCapture log(LogLevel::Error);
+    // Blocks of ten frames, each nearly the whole FIFO, as fast as it takes them.
+    constexpr size_t kFrames = 1000;
+    std::thread farSide([&] {
+        std::vector<uint32_t> block;
+        for (size_t i = 0; i < kFrames; ++i) {
+            const std::vector<uint32_t> w = frameWords(3, 1500, std::vector<uint8_t>(1500, uint8_t(i)));
+            block.insert(block.end(), w.begin(), w.end());
+            if ((i + 1) % 10 != 0)
+                continue;
+            if (far->Push(block.data(), uint32_t(block.size()), 5000) != 0)
+                return;
+            block.clear();
+        }
+    });
+    const std::vector<MessagePtr> got = receiveFrames(channel, kFrames);
+    farSide.join();
+    channel.stop();
+    ASSERT_EQ(got.size(), kFrames);
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(payloadOf(got[i]), std::vector<uint8_t>(1500, uint8_t(i))) << "frame " << i;
+    const std::string text = log.take();
+    EXPECT_EQ(text.find("RecvAddressImpl"), std::string::npos) << text;
+}
+
 TEST_F(MBChannelTest, ACardThatGoesFailsTheChannel) {
     MBChannel channel(ChannelSettings(), Entry());
     ASSERT_TRUE(channel.initServer());
