@@ -188,11 +188,7 @@ TEST(MailboxWithoutHooks, AnswersWithoutTouchingAnything) {
 // A card whose FIFOs hold 16 words: a frame of 60 payload bytes fills one.
 class SmallFifoTest : public MailboxTest {
 public:
-    HXR5SimProfile::Options Options() override {
-        HXR5SimProfile::Options o = CHXR5SimCards::Profile("mailbox", kSerial);
-        o.fifoDepth = 16;
-        return o;
-    }
+    SmallFifoTest() { fifoWords = 16; }
 };
 
 TEST_F(SmallFifoTest, AFullSendFifoIsWaitedOutWithinTheTimeOut) {

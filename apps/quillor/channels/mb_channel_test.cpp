@@ -455,11 +455,7 @@ TEST_F(MBChannelTest, ALentAdapterGetsTheIpFramesFromTheReceiverItself) {
 // an error of the card in the log; every frame of a long burst arrives.
 class MBChannelSmallFifoTest : public MailboxCardFixture {
 public:
-    HXR5SimProfile::Options Options() override {
-        HXR5SimProfile::Options o = CHXR5SimCards::Profile("mailbox", kSerial);
-        o.fifoDepth = 4096;
-        return o;
-    }
+    MBChannelSmallFifoTest() { fifoWords = 4096; }
 };
 
 TEST_F(MBChannelSmallFifoTest, LooksTheCardRefusesAreNoErrorOfTheCard) {

@@ -30,8 +30,16 @@ public:
     }
     void TearDown() override { registry.clear(); }
 
-    // The first card's profile: the daemon's card with a serial number.
-    virtual HXR5SimProfile::Options Options() { return CHXR5SimCards::Profile("mailbox", kSerial); }
+    // The first card's profile: the daemon's card with a serial number, its
+    // FIFOs fifoWords deep when that is set.
+    virtual HXR5SimProfile::Options Options() {
+        HXR5SimProfile::Options o = CHXR5SimCards::Profile("mailbox", kSerial);
+        if (fifoWords != 0)
+            o.fifoDepth = fifoWords;
+        return o;
+    }
+    // Set by a fixture's constructor for a card of other FIFOs than the profile's.
+    uint32_t fifoWords = 0;
 
     // The registry's entry of a card id, as the server hands it to a channel.
     CardEntryPtr Entry(const std::string& id = kCardId) { return registry.find(id); }
