@@ -43,12 +43,6 @@ void HXR5SimFrame::AppendBytes(const uint32_t* words, std::vector<uint8_t>& out)
     }
 }
 
-void HXR5SimFrame::AppendWords(const uint8_t* frame, uint32_t byteCount, std::vector<uint32_t>& out) {
-    const size_t at = out.size();
-    out.resize(at + (uint64_t(byteCount) + 3) / 4);
-    StoreWords(frame, byteCount, out.data() + at);
-}
-
 void HXR5SimFrame::StoreWords(const uint8_t* frame, uint32_t byteCount, uint32_t* to) {
     const uint32_t count = (byteCount + 3) / 4;
     if (count == 0)

@@ -24,8 +24,6 @@ public:
     // The bytes of the whole frame whose words begin at `words`, after what
     // `out` holds.
     static void AppendBytes(const uint32_t* words, std::vector<uint8_t>& out);
-    // A frame's bytes as words after what `out` holds, the last one padded.
-    static void AppendWords(const uint8_t* frame, uint32_t byteCount, std::vector<uint32_t>& out);
-    // The same into the (byteCount + 3) / 4 words at `to`.
+    // A frame's bytes as the (byteCount + 3) / 4 words at `to`, the last one padded.
     static void StoreWords(const uint8_t* frame, uint32_t byteCount, uint32_t* to);
 };
