@@ -200,8 +200,14 @@ int HXR5SimCard::Create(const std::string& objectName, uint64_t uid, const HXR5S
     }
     // Openers check the magic last: a card is usable only once it is whole.
     s->magic.store(kHXR5SimCardMagic);
+    made->whole = true;
     card = std::move(made);
     return 0;
+}
+
+bool HXR5SimCard::RecordIntact() const {
+    return shared->magic.load() == kHXR5SimCardMagic && shared->layoutVersion == kHXR5SimLayoutVersion &&
+           shared->cardUid == uid && IsWhole(*shared, object.Size());
 }
 
 bool HXR5SimCard::IsWhole(const HXR5SimCardShared& s, uint64_t size) {
@@ -239,6 +245,7 @@ int HXR5SimCard::Open(const std::string& objectName, std::shared_ptr<HXR5SimCard
     if (!IsWhole(*s, object.Size()))
         return EBADMSG;
     card.reset(new HXR5SimCard(objectName, std::move(object)));
+    card->whole = true;
     return 0;
 }
 

@@ -175,7 +175,7 @@ TEST(HXR5SimProcessTest, DamagedCardObjectIsRefusedOnOpen) {
         EXPECT_EQ(read.exitCode, 1);
         EXPECT_EQ(read.out,
                   "hxr5sim: cannot open the card in slot 0: the card's shared object is damaged (shorter "
-                  "than its record, or a size or offset in it out of bounds)\n");
+                  "than its record, its record garbled, or a size or offset in it out of bounds)\n");
     }
 }
 
@@ -240,7 +240,7 @@ TEST(HXR5SimProcessTest, CardCutShortInUseFailsItsCallsWithoutACrash) {
         // The port's text of it, and a second open beside the first handle,
         // which a caller can make to tell why its calls fail.
         EXPECT_EQ(port.ErrorText(EBADMSG),
-                  "the card's shared object is damaged (shorter than its record, or a size "
+                  "the card's shared object is damaged (shorter than its record, its record garbled, or a size "
                   "or offset in it out of bounds)");
         HXR5DevicePort::Handle probe = HXR5DevicePort::kInvalidHandle;
         EXPECT_EQ(port.Open(HXR5SimDevicePort::DevicePath(bus.name, 0), true, probe), EBADMSG);
