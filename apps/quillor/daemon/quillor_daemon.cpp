@@ -19,7 +19,6 @@
 #include "quillor_app.h"
 #include "service_hook.h"
 #include "stop_deadline.h"
-#include "windows_tun.h"
 #include "zok_command_line_parser.h"
 #include "zok_debug.h"
 
@@ -334,7 +333,8 @@ std::shared_ptr<HXR5DevicePort> QuillorDaemon::makeDevicePort(const QuillorSetti
     return port;
 }
 
-std::string QuillorDaemon::checkAdapters(const QuillorSettings& settings, const std::string& serviceAction) {
+std::string QuillorDaemon::checkAdapters(const QuillorSettings& settings, const std::string& serviceAction,
+                                         const TunnelFactories& factories) {
     // Installing or removing the service makes no tunnel, nor does a TCP
     // server without connections.
     if (settings.runAsService && (serviceAction == "install" || serviceAction == "uninstall"))
@@ -343,8 +343,9 @@ std::string QuillorDaemon::checkAdapters(const QuillorSettings& settings, const 
         return "";
     if (settings.protocol == ChannelProtocol::INVALID)
         return "";
-    std::string reason;
-    if (!WindowsTun::probeAdapters(settings.mode == AppMode::SERVER, reason))
+    if (!factories.adapterCheck)
+        return "";
+    if (const std::string reason = factories.adapterCheck(settings); !reason.empty())
         return "Cannot make the tunnel's network adapter: " + reason;
     return "";
 }
@@ -556,7 +557,7 @@ int QuillorDaemon::main(int argc, char** argv, const TunnelFactories& factories)
         // What retrying cannot mend stops the start before a tunnel is offered.
         std::shared_ptr<HXR5DevicePort> port = makeDevicePort(settings, error);
         if (error.empty())
-            error = checkAdapters(settings, parser.GetValue("service").AsString());
+            error = checkAdapters(settings, parser.GetValue("service").AsString(), factories);
         if (!error.empty())
             return failStart(error);
 
