@@ -400,3 +400,80 @@ TEST(QuillorSettingsTest, PortAndMailboxTimeoutOutsideTheirRangeAreRefused) {
         }
     }
 }
+
+// The spellings of a protocol and a mode, as the named options (exact) and
+// the positional form (any case, and the mode's short words) take them.
+TEST(QuillorSettingsTest, ProtocolAndModeSpellings) {
+    struct Case {
+        const char* word;
+        std::optional<ChannelProtocol> option, positional;
+    };
+    const Case protocols[] = {
+        {"tcp", ChannelProtocol::TCP, ChannelProtocol::TCP},
+        {"hxr5", ChannelProtocol::MAILBOX, ChannelProtocol::MAILBOX},
+        {"mb", ChannelProtocol::MAILBOX, ChannelProtocol::MAILBOX},
+        {"mailbox", ChannelProtocol::MAILBOX, ChannelProtocol::MAILBOX},
+        {"TCP", std::nullopt, ChannelProtocol::TCP},
+        {"HXR5", std::nullopt, ChannelProtocol::MAILBOX},
+        {"udp", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : protocols) {
+        EXPECT_EQ(protocolNamed(c.word, false), c.option) << c.word;
+        EXPECT_EQ(protocolNamed(c.word, true), c.positional) << c.word;
+    }
+    struct ModeCase {
+        const char* word;
+        std::optional<AppMode> option, positional;
+    };
+    const ModeCase modes[] = {
+        {"server", AppMode::SERVER, AppMode::SERVER},
+        {"client", AppMode::CLIENT, AppMode::CLIENT},
+        {"srv", std::nullopt, AppMode::SERVER},
+        {"0", std::nullopt, AppMode::SERVER},
+        {"1", std::nullopt, AppMode::CLIENT},
+        {"Server", std::nullopt, AppMode::SERVER},
+        {"CLIENT", std::nullopt, AppMode::CLIENT},
+        {"2", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const ModeCase& c : modes) {
+        EXPECT_EQ(modeNamed(c.word, false), c.option) << c.word;
+        EXPECT_EQ(modeNamed(c.word, true), c.positional) << c.word;
+    }
+}
+
+// A channel's settings from the merged ones: a card's channel gets the card,
+// the mailbox registers' offset, the time-out and the subnet mask; a TCP
+// channel its port (a client's also the server's address) and keeps the /30.
+TEST(QuillorSettingsTest, ChannelSettingsFromTheMergedOnes) {
+    QuillorSettings merged;
+    merged.subnetMask = IPv4Address("255.255.255.0");
+    merged.mailboxTimeoutMs = 900;
+    merged.serverAddress = IPv4Address("10.0.0.2");
+    merged.mode = AppMode::SERVER;
+    merged.protocol = ChannelProtocol::MAILBOX;
+    const QuillorSettings card = merged.channelSettings(0, "TIBUIP_25G_QX0001ZOK0000042");
+    EXPECT_EQ(card.protocol, ChannelProtocol::MAILBOX);
+    EXPECT_EQ(card.mode, AppMode::SERVER);
+    EXPECT_EQ(card.cardId, "TIBUIP_25G_QX0001ZOK0000042");
+    EXPECT_EQ(card.mailboxOffset, 0x400000u);
+    EXPECT_EQ(card.subnetMask.toString(), "255.255.255.0");
+    EXPECT_EQ(card.mailboxTimeoutMs, 900u);
+
+    merged.protocol = ChannelProtocol::TCP;
+    const QuillorSettings port = merged.channelSettings(15002);
+    EXPECT_EQ(port.protocol, ChannelProtocol::TCP);
+    EXPECT_EQ(port.mode, AppMode::SERVER);
+    EXPECT_EQ(port.channelPort, 15002);
+    EXPECT_EQ(port.cardId, "");
+    EXPECT_EQ(port.subnetMask.toString(), "255.255.255.252");
+    EXPECT_EQ(port.mailboxTimeoutMs, 250u);
+
+    merged.mode = AppMode::CLIENT;
+    const QuillorSettings client = merged.channelSettings(15000);
+    EXPECT_EQ(client.mode, AppMode::CLIENT);
+    EXPECT_EQ(client.channelPort, 15000);
+    EXPECT_EQ(client.serverAddress.toString(), "10.0.0.2");
+    EXPECT_EQ(client.subnetMask.toString(), "255.255.255.252");
+}

@@ -1,7 +1,6 @@
 #include "quillor_daemon.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <exception>
 #include <initializer_list>
@@ -104,26 +103,19 @@ bool oneOf(const std::string& text, std::initializer_list<const char*> names) {
     return false;
 }
 
-std::string lowered(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Words only, fewer than the old positional form has: what of the form they
 // begin is wrong or missing; empty when the first word begins no such form.
 std::string checkShortPositionalForm(int argc, const char* const* argv) {
-    const std::string protocol = argc > 1 && argv[1] != nullptr ? lowered(argv[1]) : "";
-    if (!oneOf(protocol, {"tcp", "hxr5", "mb", "mailbox"}))
+    if (argc < 2 || argv[1] == nullptr || !protocolNamed(argv[1], true))
         return "";
     const std::string form = ": the old positional form is quillor " + std::string(argv[1]) +
                              " server <connections>, or quillor tcp client <server address> [<port>]";
     if (argc < 3 || argv[2] == nullptr)
         return "Protocol " + quotedValue(argv[1]) + " alone is no command" + form;
-    const std::string mode = lowered(argv[2]);
-    if (!oneOf(mode, {"server", "srv", "0", "client", "1"}))
+    const std::optional<AppMode> mode = modeNamed(argv[2], true);
+    if (!mode)
         return "Mode " + quotedValue(argv[2]) + " is unknown (server, srv or 0; client or 1)" + form;
-    const bool server = oneOf(mode, {"server", "srv", "0"});
+    const bool server = *mode == AppMode::SERVER;
     return quotedValue(std::string(argv[1]) + " " + argv[2]) + " lacks " +
            (server ? "the number of connections" : "the server address") + form;
 }
