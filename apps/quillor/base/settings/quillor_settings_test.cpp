@@ -403,12 +403,22 @@ TEST(QuillorSettingsTest, PortAndMailboxTimeoutOutsideTheirRangeAreRefused) {
 
 // The spellings of a protocol and a mode, as the named options (exact) and
 // the positional form (any case, and the mode's short words) take them.
+template <typename T>
+struct Spelling {
+    const char* word;
+    std::optional<T> option, positional;
+};
+
+template <typename T, size_t N>
+void expectSpellings(std::optional<T> (*named)(const std::string&, bool), const Spelling<T> (&cases)[N]) {
+    for (const Spelling<T>& c : cases) {
+        EXPECT_EQ(named(c.word, false), c.option) << c.word;
+        EXPECT_EQ(named(c.word, true), c.positional) << c.word;
+    }
+}
+
 TEST(QuillorSettingsTest, ProtocolAndModeSpellings) {
-    struct Case {
-        const char* word;
-        std::optional<ChannelProtocol> option, positional;
-    };
-    const Case protocols[] = {
+    const Spelling<ChannelProtocol> protocols[] = {
         {"tcp", ChannelProtocol::TCP, ChannelProtocol::TCP},
         {"hxr5", ChannelProtocol::MAILBOX, ChannelProtocol::MAILBOX},
         {"mb", ChannelProtocol::MAILBOX, ChannelProtocol::MAILBOX},
@@ -418,15 +428,8 @@ TEST(QuillorSettingsTest, ProtocolAndModeSpellings) {
         {"udp", std::nullopt, std::nullopt},
         {"", std::nullopt, std::nullopt},
     };
-    for (const Case& c : protocols) {
-        EXPECT_EQ(protocolNamed(c.word, false), c.option) << c.word;
-        EXPECT_EQ(protocolNamed(c.word, true), c.positional) << c.word;
-    }
-    struct ModeCase {
-        const char* word;
-        std::optional<AppMode> option, positional;
-    };
-    const ModeCase modes[] = {
+    expectSpellings(protocolNamed, protocols);
+    const Spelling<AppMode> modes[] = {
         {"server", AppMode::SERVER, AppMode::SERVER},
         {"client", AppMode::CLIENT, AppMode::CLIENT},
         {"srv", std::nullopt, AppMode::SERVER},
@@ -437,10 +440,7 @@ TEST(QuillorSettingsTest, ProtocolAndModeSpellings) {
         {"2", std::nullopt, std::nullopt},
         {"", std::nullopt, std::nullopt},
     };
-    for (const ModeCase& c : modes) {
-        EXPECT_EQ(modeNamed(c.word, false), c.option) << c.word;
-        EXPECT_EQ(modeNamed(c.word, true), c.positional) << c.word;
-    }
+    expectSpellings(modeNamed, modes);
 }
 
 // A channel's settings from the merged ones: a card's channel gets the card,
