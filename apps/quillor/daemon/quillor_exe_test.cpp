@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -32,6 +33,24 @@ constexpr const char* kLockName = "quillor.lockfile";
 // Logged once the server runs in console mode (the console handler is in
 // place from the start of main).
 constexpr const char* kConsoleReady = "Server::init: OK";
+
+// Whether the process `pid` runs quillor's own code and keeps a stop signal
+// from killing it: SIGTERM blocked (until the handler is in place) or caught.
+bool guardsStopSignals(int pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (!std::getline(comm, name) || name != "quillor")
+        return false;  // not yet the program
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const unsigned long long term = 1ull << (SIGTERM - 1);
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigCgt:", 0) == 0) {
+            if ((std::stoull(line.substr(7), nullptr, 16) & term) != 0)
+                return true;
+        }
+    }
+    return false;
+}
 
 // One run with its own working directory and lock folder.
 class QuillorExeTest : public ::testing::Test {
@@ -911,6 +930,31 @@ TEST_F(QuillorExeTest, ConfigFileAnotherUserCouldHaveWrittenIsRefused) {
     EXPECT_NE(p->output().find(" tcpBasePort=16000 "), std::string::npos) << p->output();
     if (skipped)
         GTEST_SKIP() << "the cases of another user's file need root (to give a file away)";
+}
+
+// A stop signal that comes once the program's own code runs but before main
+// has put its handler in place waits for the handler: the run ends in order,
+// not killed by the signal. Sent from the initialiser of a library loaded
+// first (before main and the program's own initialisers), and from outside,
+// in many runs, a few milliseconds apart from the moment the program runs.
+TEST_F(QuillorExeTest, StopSignalBeforeTheHandlerIsInPlaceWaitsForIt) {
+    const std::vector<std::string> server = {"-t", "tcp", "-n", "0"};
+    {
+        auto p = start(server, kQuillorExe, {std::string("LD_PRELOAD=") + QUILLOR_STOP_AT_START_PRELOAD});
+        EXPECT_EQ(p->wait(), 0) << "(-1: killed by the signal)\n" << p->output();
+        EXPECT_NE(p->output().find("Ctrl-C handled..."), std::string::npos) << p->output();
+        EXPECT_NE(p->output().find("goodbye! -_~\n"), std::string::npos) << p->output();
+        EXPECT_FALSE(lockExists());
+    }
+    for (int run = 0; run < 30; ++run) {
+        SCOPED_TRACE(run);
+        auto p = start(server);
+        ASSERT_TRUE(ZOKWaitUntil([&] { return guardsStopSignals(p->processId()); })) << p->output();
+        std::this_thread::sleep_for(std::chrono::microseconds(run % 11 * 1000));
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0) << "(-1: killed by the signal)\n" << p->output();
+        EXPECT_FALSE(lockExists());
+    }
 }
 
 #endif  // QUILLOR_EXE
