@@ -957,4 +957,68 @@ TEST_F(QuillorExeTest, StopSignalBeforeTheHandlerIsInPlaceWaitsForIt) {
     }
 }
 
+// A file named with -c that is not there is read by its file name beside the
+// executable, with a warning that names both. One that is there neither, a
+// link loop (named as a loop, not as missing) and a file that goes on past a
+// NUL byte stop the start, naming the file.
+TEST_F(QuillorExeTest, NamedConfigFileThatIsNotThereIsLoopedOrHasANul) {
+    TestTempDir exeDir;
+    const std::string exe = exeDir.file("quillor");
+    std::filesystem::copy_file(kQuillorExe, exe);
+    writeConfigFile(exeDir, "x.json", R"({"tcpBasePort": 16004})");
+    {
+        auto p = start({"-t", "tcp", "-n", "0", "-c", "/nonexistent/dir/x.json"}, exe);
+        ASSERT_TRUE(p->waitFor(kConsoleReady)) << p->output();
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0) << p->output();
+        EXPECT_NE(p->output().find("[WARN] Config file /nonexistent/dir/x.json not found: reading " +
+                                   exeDir.file("x.json") + " beside the executable instead\n"),
+                  std::string::npos)
+            << p->output();
+        EXPECT_NE(p->output().find(" tcpBasePort=16004 "), std::string::npos) << p->output();
+    }
+
+    std::filesystem::create_symlink("loop-b.json", work.file("loop-a.json"));
+    std::filesystem::create_symlink("loop-a.json", work.file("loop-b.json"));
+    std::filesystem::create_symlink("self.json", exeDir.file("self.json"));
+    const std::string withNul = std::string(R"({"tcpBasePort": 16005})") + '\0' + "junk";
+    writeConfigFile(work, "nul.json", withNul);
+    const struct {
+        std::vector<std::string> config;
+        bool defaultFile;  // the file is the default one in the working folder
+        std::string message;
+    } cases[] = {
+        {{"-c", "/nonexistent/dir/y.json"},
+         false,
+         "Config file /nonexistent/dir/y.json not found (nor " + exeDir.file("y.json") + ")"},
+        {{"-c", "loop-a.json"},
+         false,
+         "Config file loop-a.json is a loop of symbolic links: Too many levels of "
+         "symbolic links"},
+        {{"-c", "/nonexistent/dir/self.json"},
+         false,
+         "Config file " + exeDir.file("self.json") + " is a loop of symbolic links"},
+        {{"-c", "nul.json"}, false, "Config file nul.json is not valid JSON: a NUL byte at offset 22"},
+        {{}, true, "Config file quillor-config.json is not valid JSON: a NUL byte at offset 22"},
+    };
+    TestDaemonProcess::Options apart;
+    apart.separateStderr = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::filesystem::remove(work.file("quillor-config.json"));
+        if (c.defaultFile)
+            writeConfigFile(work, "quillor-config.json", withNul);
+        std::vector<std::string> args = {"-t", "tcp", "-n", "0"};
+        args.insert(args.end(), c.config.begin(), c.config.end());
+        auto p = start(args, exe, {}, apart);
+        EXPECT_EQ(p->wait(), 1) << p->output() << p->errorOutput();
+        EXPECT_NE(p->errorOutput().find("quillor: " + c.message), std::string::npos) << p->errorOutput();
+        EXPECT_EQ(p->output().find("Settings: "), std::string::npos) << p->output();
+        if (c.message.find("loop") != std::string::npos) {
+            EXPECT_EQ(p->output().find("not found"), std::string::npos) << p->output();
+        }
+        EXPECT_FALSE(lockExists());
+    }
+}
+
 #endif  // QUILLOR_EXE
