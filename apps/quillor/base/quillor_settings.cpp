@@ -77,6 +77,10 @@ bool isDecimal(const std::string& text) {
     return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// A decimal number of the positional form that stringToInt reads whole: one
+// past its range would be read as 0.
+bool fitsInt(const std::string& text) { return isDecimal(text) && std::stoll(text) <= std::numeric_limits<int>::max(); }
+
 std::string lowered(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -314,6 +318,10 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
             error = "Number of connections " + quoted(argv[3]) + " is not a number";
             return false;
         }
+        if (!fitsInt(argv[3])) {
+            error = "Number of connections " + quoted(argv[3]) + " is out of range";
+            return false;
+        }
         settings.connections = static_cast<uint32_t>(stringToInt(argv[3]));
     } else {
         if (!readAddress(argv[3], "Server address", settings.serverAddress, error))
@@ -324,7 +332,7 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
                 error = "Base port " + quoted(argv[4]) + " is not a number";
                 return false;
             }
-            const int port = stringToInt(argv[4]);
+            const int port = fitsInt(argv[4]) ? stringToInt(argv[4]) : 0;
             if (!isPort(port)) {
                 error = "Base port " + quoted(argv[4]) + " is outside 1..65535";
                 return false;

@@ -266,6 +266,9 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
         {nullptr, {"-m", "server", "-t", "udp"}, "--protocol: \"udp\" is neither tcp nor hxr5"},
         {nullptr, {"udp", "server", "1"}, "Protocol \"udp\" is unknown (tcp, hxr5, mb or mailbox)"},
         {nullptr, {"tcp", "server", "three"}, "Number of connections \"three\" is not a number"},
+        // Past the range of the number read: refused, not read as 0.
+        {nullptr, {"tcp", "server", "9999999999"}, "Number of connections \"9999999999\" is out of range"},
+        {nullptr, {"tcp", "client", "127.0.0.1", "9999999999"}, "Base port \"9999999999\" is outside 1..65535"},
         {nullptr, {"-c", "missing.json"}, "Config file missing.json not found"},
         {"[1, 2]", {}, "the top level must be a JSON object, not array"},
         {nullptr, {"-p", "abc"}, "--port: \"abc\" is not a number"},
