@@ -490,39 +490,52 @@ TEST_F(QuillorExeTest, WhatRetryingCannotMendStopsTheStart) {
     const std::string bare = alone.file("quillor");
     std::filesystem::copy_file(kQuillorExe, bare);
     const std::string port = std::to_string(freePort());
+    // The missing library's own line says where it was looked for: beside
+    // the executable, not in the working folder.
+    const std::string notFound =
+        "[ERROR] WindowsTun::openLibrary: libzoktun.so not found! Please ensure that "
+        "libzoktun.so is placed in the quillor working dir. (Looked for " +
+        alone.file("libzoktun.so") + ", beside the executable.)\n";
     const struct {
         std::string exe;
         std::vector<std::string> args;
         std::string env;
         std::string message;
+        std::string alsoLogged;
     } cases[] = {
         {bare,
          {"-m", "server", "-t", "tcp", "-p", port},
          "",
          "Cannot make the tunnel's network adapter: the adapter library " + alone.file("libzoktun.so") +
-             " is not there"},
+             " is not there",
+         notFound},
         {bare,
          {"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port},
          "",
-         "Cannot make the tunnel's network adapter: the adapter library"},
+         "Cannot make the tunnel's network adapter: the adapter library",
+         notFound},
         {testDaemonWithFakeAdapters(kQuillorExe),
          {},
          "ZOKHXR5_DEVICE_PORT=bogus",
-         "ZOKHXR5_DEVICE_PORT=\"bogus\": unknown device port 'bogus' (none, sim or sim:<bus>)"},
+         "ZOKHXR5_DEVICE_PORT=\"bogus\": unknown device port 'bogus' (none, sim or sim:<bus>)",
+         ""},
         {testDaemonWithFakeAdapters(kQuillorExe),
          {},
          "ZOKHXR5_DEVICE_PORT=sim:no/such",
-         "ZOKHXR5_DEVICE_PORT=\"sim:no/such\": bad simulated bus name 'no/such'"},
+         "ZOKHXR5_DEVICE_PORT=\"sim:no/such\": bad simulated bus name 'no/such'",
+         ""},
         {bare,
          {},
          "ZOKHXR5_DEVICE_PORT=sim:demo",
-         "ZOKHXR5_DEVICE_PORT=\"sim:demo\": cannot load " + alone.file("libzokhxr5sim.so")},
+         "ZOKHXR5_DEVICE_PORT=\"sim:demo\": cannot load " + alone.file("libzokhxr5sim.so"),
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         auto p = start(c.args, c.exe, c.env.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.env});
         EXPECT_EQ(p->wait(), 1) << p->output();
         EXPECT_NE(p->output().find("[ERROR] " + c.message), std::string::npos) << p->output();
+        EXPECT_NE(p->output().find(c.alsoLogged), std::string::npos) << p->output();
         EXPECT_EQ(p->output().find("Server::init"), std::string::npos) << p->output();
         EXPECT_EQ(p->output().find("TunnelManager"), std::string::npos) << p->output();
         EXPECT_FALSE(lockExists());
