@@ -93,7 +93,10 @@ bool LockFile::take() {
     switch (handle.open(filePath, error)) {
     case LockFileHandle::OpenResult::Busy:
         busy = true;
-        readPid();
+        // The holder's file may have been removed by hand: its folder's lock
+        // still stands.
+        if (LockFileHandle::exists(filePath))
+            readPid();
         std::cout << "Existing quillor process running with lockfile!\n" << std::flush;
         return false;
     case LockFileHandle::OpenResult::Failed: return writeFailed(error);

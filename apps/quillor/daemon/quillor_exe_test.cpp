@@ -1037,4 +1037,32 @@ TEST_F(QuillorExeTest, NamedConfigFileThatIsNotThereIsLoopedOrHasANul) {
     }
 }
 
+// The running instance holds its lock folder too: its lock file removed, or
+// replaced with a stale one, by hand lets no second instance start beside it.
+TEST_F(QuillorExeTest, LockFileRemovedOrReplacedByHandLetsNoSecondInstanceStart) {
+    const std::vector<std::string> server = {"-t", "tcp", "-n", "0"};
+    auto first = start(server);
+    ASSERT_TRUE(first->waitFor(kConsoleReady)) << first->output();
+    for (const char* stale : {static_cast<const char*>(nullptr), "999999999"}) {
+        SCOPED_TRACE(stale != nullptr ? stale : "removed");
+        std::filesystem::remove(tmp.file(kLockName));
+        if (stale != nullptr)
+            tmp.write(kLockName, stale);
+        auto second = start(server);
+        EXPECT_EQ(second->wait(), 1) << second->output();
+        EXPECT_NE(second->output().find("Existing quillor process running with lockfile!\n"), std::string::npos)
+            << second->output();
+        EXPECT_EQ(second->output().find("Server::init"), std::string::npos) << second->output();
+        EXPECT_EQ(lockExists(), stale != nullptr);
+    }
+    first->signal(SIGTERM);
+    EXPECT_EQ(first->wait(), 0) << first->output();
+    // Its holder gone, the file left there is stale and the next start runs.
+    auto next = start(server);
+    ASSERT_TRUE(next->waitFor(kConsoleReady)) << next->output();
+    EXPECT_NE(next->output().find("Stale lockfile found!"), std::string::npos) << next->output();
+    next->signal(SIGTERM);
+    EXPECT_EQ(next->wait(), 0) << next->output();
+}
+
 #endif  // QUILLOR_EXE
