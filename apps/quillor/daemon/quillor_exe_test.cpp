@@ -1037,6 +1037,63 @@ TEST_F(QuillorExeTest, NamedConfigFileThatIsNotThereIsLoopedOrHasANul) {
     }
 }
 
+// Standard error carries the kinds of line the README names, and no other:
+// the reasons of a failed start after "quillor: ", the parser's "Unknown arg",
+// a TCP channel's error report (the step, a colon, the system's error text),
+// the lock folder's "Failed to get temp directory on Linux." with its reason,
+// and the adapter library's own lines.
+TEST_F(QuillorExeTest, StandardErrorCarriesOnlyTheKindsOfLineTheReadmeNames) {
+    const std::regex kinds[] = {
+        std::regex("quillor: .+"),
+        std::regex("Unknown arg: .+"),
+        std::regex("TcpChannel::\\w+.*: .+"),
+        std::regex("Failed to get temp directory on Linux\\."),
+        std::regex("LockFile::tempDirectory: .+"),
+        std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{4} \\[[-+!]\\] .*"),
+    };
+    const std::string port = std::to_string(freePort());
+    // One quillor holds the test's lock folder; the others get one of their own.
+    auto holder = start({"-t", "tcp", "-n", "0"});
+    ASSERT_TRUE(holder->waitFor(kConsoleReady)) << holder->output();
+    TestTempDir own;
+    ASSERT_EQ(::chmod(own.path().c_str(), 0700), 0);
+    writeConfigFile(work, "bad.json", "{\"tcpBasePort\": 16000,");
+    const struct {
+        std::vector<std::string> args;
+        std::string lockFolder;  // TMPDIR
+        std::string line;        // a line standard error has
+    } cases[] = {
+        {{"--bogus"}, own.path(), "Unknown arg: bogus"},
+        {{"-m", "clinet"}, own.path(), "quillor: --mode: \"clinet\" is neither server nor client"},
+        {{"tcp", "client", "127.0.0.1", "9999999999"},
+         own.path(),
+         "quillor: Base port \"9999999999\" is outside 1..65535"},
+        {{"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port},
+         own.path(),
+         "TcpChannel::initClient connect error: Connection refused"},
+        {{"-t", "tcp", "-n", "0"}, work.file("no-such-folder"), "Failed to get temp directory on Linux."},
+        {{"-t", "tcp", "-n", "0"}, tmp.path(), "quillor: Another quillor runs with the lock file"},
+        {{"-t", "tcp", "-n", "0", "-c", "bad.json"}, own.path(), "quillor: Config file bad.json is not valid JSON"},
+    };
+    TestDaemonProcess::Options apart;
+    apart.separateStderr = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        TestDaemonProcess p(testDaemonWithFakeAdapters(kQuillorExe), c.args, work.path(), c.lockFolder, {}, apart);
+        ASSERT_TRUE(p.started());
+        EXPECT_EQ(p.wait(), 1) << p.output() << p.errorOutput();
+        EXPECT_NE(p.errorOutput().find(c.line), std::string::npos) << p.errorOutput();
+        std::istringstream lines(p.errorOutput());
+        for (std::string line; std::getline(lines, line);) {
+            const bool known = std::any_of(std::begin(kinds), std::end(kinds),
+                                           [&](const std::regex& kind) { return std::regex_match(line, kind); });
+            EXPECT_TRUE(known) << "a line of no kind the README names: " << line;
+        }
+    }
+    holder->signal(SIGTERM);
+    EXPECT_EQ(holder->wait(), 0);
+}
+
 // The running instance holds its lock folder too: its lock file removed, or
 // replaced with a stale one, by hand lets no second instance start beside it.
 TEST_F(QuillorExeTest, LockFileRemovedOrReplacedByHandLetsNoSecondInstanceStart) {
