@@ -119,6 +119,11 @@ bool LockFile::remove() {
         return true;
     }
     const std::string& file = filePath;
+    if (!handle.holds(file)) {  // removed or replaced by hand: not ours to delete
+        Logger::log(LogLevel::Info, "Lockfile %s is not the one this instance wrote: left as it is", file.c_str());
+        handle.close();
+        return true;
+    }
     std::string error;
     if (!handle.removeAndClose(file, error)) {
         Logger::log(LogLevel::Error, "Failed to delete lockfile %s", file.c_str());

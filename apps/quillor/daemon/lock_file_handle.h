@@ -26,6 +26,8 @@ public:
     // Failed nothing stays held.
     OpenResult open(const std::string& path, std::string& error);
     bool isOpen() const { return fd >= 0; }
+    // Whether the file at `path` is the one held (not one put in its place).
+    bool holds(const std::string& path) const;
     // The held file's contents.
     bool read(std::string& content, std::string& error) const;
     // Replaces the held file's contents with `text`.

@@ -141,8 +141,16 @@ TEST_F(LockFileTest, FileRemovedOrReplacedByHandStillRefusesASecondInstance) {
             EXPECT_EQ(dir.read("quillor.lockfile"), stale);
         }
     }
-    // Once the holder lets go, the file left there is stale.
+    // The holder deletes no file put in its place, and says so; once it
+    // lets go, the file left there is stale.
+    output();
     EXPECT_TRUE(first.remove());
+    const std::string removed = output();
+    EXPECT_NE(removed.find("Lockfile " + first.path() + " is not the one this instance wrote: left as it is\n"),
+              std::string::npos)
+        << removed;
+    EXPECT_EQ(removed.find("Lockfile deleted"), std::string::npos) << removed;
+    EXPECT_EQ(dir.read("quillor.lockfile"), "not a pid");
     LockFile third;
     EXPECT_TRUE(third.writePid(3333));
     EXPECT_EQ(dir.read("quillor.lockfile"), "3333");

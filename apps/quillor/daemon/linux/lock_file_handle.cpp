@@ -158,17 +158,21 @@ bool LockFileHandle::replace(const std::string& text, std::string& error) {
     return true;
 }
 
+bool LockFileHandle::holds(const std::string& path) const {
+    struct stat held {};
+    struct stat named {};
+    return fd >= 0 && ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 bool LockFileHandle::removeAndClose(const std::string& path, std::string& error) {
     if (fd < 0) {
         error = "not open";
         return false;
     }
     bool ok = true;
-    struct stat held {};
-    struct stat named {};
     // Only the file this handle holds is deleted, never one put in its place.
-    if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
+    if (holds(path)) {
         if (::unlink(path.c_str()) != 0) {
             error = reason("unlink");
             ok = false;
