@@ -87,6 +87,28 @@ std::string lowered(std::string text) {
     return text;
 }
 
+// Every spelling of a protocol and of a mode; `positional`: of the
+// positional form only.
+struct ProtocolWord {
+    const char* word;
+    ChannelProtocol protocol;
+};
+constexpr ProtocolWord kProtocolWords[] = {
+    {"tcp", ChannelProtocol::TCP},
+    {"hxr5", ChannelProtocol::MAILBOX},
+    {"mb", ChannelProtocol::MAILBOX},
+    {"mailbox", ChannelProtocol::MAILBOX},
+};
+struct ModeWord {
+    const char* word;
+    AppMode mode;
+    bool positional;
+};
+constexpr ModeWord kModeWords[] = {
+    {"server", AppMode::SERVER, false}, {"srv", AppMode::SERVER, true}, {"0", AppMode::SERVER, true},
+    {"client", AppMode::CLIENT, false}, {"1", AppMode::CLIENT, true},
+};
+
 bool isPort(int64_t port) { return port >= 1 && port <= 65535; }
 
 // A subnet mask: an address whose one bits all come before its zero bits.
@@ -131,11 +153,27 @@ std::string protocolName(ChannelProtocol protocol) {
     }
 }
 
+std::optional<ChannelProtocol> protocolNamed(const std::string& word, bool positional) {
+    const std::string w = positional ? lowered(word) : word;
+    for (const ProtocolWord& p : kProtocolWords)
+        if (w == p.word)
+            return p.protocol;
+    return std::nullopt;
+}
+
+std::optional<AppMode> modeNamed(const std::string& word, bool positional) {
+    const std::string w = positional ? lowered(word) : word;
+    for (const ModeWord& m : kModeWords)
+        if (w == m.word && (positional || !m.positional))
+            return m.mode;
+    return std::nullopt;
+}
+
 QuillorSettings::QuillorSettings()
     : protocol(ChannelProtocol::MAILBOX),
       mode(AppMode::SERVER),
       connections(1),
-      mailboxOffset(0x400000),
+      mailboxOffset(kMailboxOffset),
       mailboxTimeoutMs(250),
       mailboxDelayUs(0),
       tcpBasePort(15000),
@@ -271,6 +309,24 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
     return true;
 }
 
+QuillorSettings QuillorSettings::channelSettings(int32_t port, const std::string& card) const {
+    QuillorSettings channel;
+    channel.protocol = protocol;
+    channel.mode = mode;
+    if (protocol == ChannelProtocol::MAILBOX) {
+        channel.cardId = card;
+        channel.mailboxOffset = kMailboxOffset;
+        channel.subnetMask = subnetMask;
+        // The time-out the user gave reaches the card's channel.
+        channel.mailboxTimeoutMs = mailboxTimeoutMs;
+    } else {
+        channel.channelPort = port;
+        if (mode == AppMode::CLIENT)
+            channel.serverAddress = serverAddress;
+    }
+    return channel;
+}
+
 std::string QuillorSettings::validate() const {
     const std::string port = "Base port " + std::to_string(tcpBasePort) + " (-p, --port or \"tcpBasePort\")";
     if (!isPort(tcpBasePort))
@@ -290,12 +346,12 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
         if (argv[i] == nullptr || argv[i][0] == '-')
             return false;
 
-    const std::string mode = lowered(argv[2]);
-    if (mode != "server" && mode != "srv" && mode != "0" && mode != "client" && mode != "1") {
+    const std::optional<AppMode> mode = modeNamed(argv[2], true);
+    if (!mode) {
         error = "Mode " + quoted(argv[2]) + " is unknown (server, srv or 0; client or 1)";
         return false;
     }
-    const AppMode appMode = (mode == "server" || mode == "srv" || mode == "0") ? AppMode::SERVER : AppMode::CLIENT;
+    const AppMode appMode = *mode;
     // The server form is three words, the client form three or four.
     const int words = appMode == AppMode::SERVER ? 4 : 5;
     if (argc > words) {
@@ -303,16 +359,13 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
         return false;
     }
     settings.mode = appMode;
-    const std::string protocol = lowered(argv[1]);
-    if (protocol == "tcp") {
-        settings.protocol = ChannelProtocol::TCP;
-    } else if (protocol == "hxr5" || protocol == "mb" || protocol == "mailbox") {
-        settings.protocol = ChannelProtocol::MAILBOX;
-    } else {
+    const std::optional<ChannelProtocol> protocol = protocolNamed(argv[1], true);
+    if (!protocol) {
         settings.protocol = ChannelProtocol::INVALID;
         error = "Protocol " + quoted(argv[1]) + " is unknown (tcp, hxr5, mb or mailbox)";
         return false;
     }
+    settings.protocol = *protocol;
     if (appMode == AppMode::SERVER) {
         if (!isDecimal(argv[3])) {
             error = "Number of connections " + quoted(argv[3]) + " is not a number";
@@ -407,12 +460,13 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
     auto text = [&](const char* name) { return parser.GetValue(name).AsString(); };
 
     if (isSet("mode")) {
-        const std::string mode = text("mode");
-        if (mode != "server" && mode != "client") {
-            error = "--mode: " + quoted(mode) + " is neither server nor client";
+        const std::string word = text("mode");
+        const std::optional<AppMode> mode = modeNamed(word, false);
+        if (!mode) {
+            error = "--mode: " + quoted(word) + " is neither server nor client";
             return false;
         }
-        settings.mode = mode == "server" ? AppMode::SERVER : AppMode::CLIENT;
+        settings.mode = *mode;
         if (settings.mode == AppMode::CLIENT) {
             const std::string address = text("address");
             if (address.empty() || address == "0.0.0.0") {
@@ -426,15 +480,13 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
     if (isSet("protocol")) {
         // The named option takes the spellings of the positional form too
         // ("mb", "mailbox"); anything else is refused, not taken for TCP.
-        const std::string protocol = text("protocol");
-        if (protocol == "tcp") {
-            settings.protocol = ChannelProtocol::TCP;
-        } else if (protocol == "hxr5" || protocol == "mb" || protocol == "mailbox") {
-            settings.protocol = ChannelProtocol::MAILBOX;
-        } else {
-            error = "--protocol: " + quoted(protocol) + " is neither tcp nor hxr5";
+        const std::string word = text("protocol");
+        const std::optional<ChannelProtocol> protocol = protocolNamed(word, false);
+        if (!protocol) {
+            error = "--protocol: " + quoted(word) + " is neither tcp nor hxr5";
             return false;
         }
+        settings.protocol = *protocol;
     }
     if (isSet("port")) {
         uint32_t port = 0;
