@@ -22,11 +22,18 @@ const std::string kSeparator(1, ZOKFileSystem::kPathSeparator);
 
 // Where the configuration file is: the path itself, else its file name
 // beside the executable; empty when neither exists (`beside` then says where
-// it was looked for last).
-std::string findConfigFile(const std::string& path, std::string& beside) {
+// it was looked for last) or when a path's links form a loop (`loop` then
+// says which, with the system's text).
+std::string findConfigFile(const std::string& path, std::string& beside, std::string& loop) {
     beside = path;
+    loop.clear();
+    std::string why;
     if (ZOKFile::PathExists(path))
         return path;
+    if (DaemonSystem::isLinkLoop(path, why)) {
+        loop = path + " is a loop of symbolic links: " + why;
+        return "";
+    }
     std::string fileName;
     if (ZOKFile::GetFileName(path, fileName) != ZOK_STATUS_SUCCESS)
         fileName = path;
@@ -37,6 +44,10 @@ std::string findConfigFile(const std::string& path, std::string& beside) {
     beside = directory + kSeparator + fileName;
     if (ZOKFile::PathExists(beside))
         return beside;
+    if (DaemonSystem::isLinkLoop(beside, why)) {
+        loop = beside + " is a loop of symbolic links: " + why;
+        return "";
+    }
     Logger::log(LogLevel::Warn, "Config file %s not found!", beside.c_str());
     return "";
 }
@@ -65,6 +76,10 @@ bool readAddress(const std::string& text, const std::string& what, IPv4Address& 
 bool isDecimal(const std::string& text) {
     return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
 }
+
+// A decimal number of the positional form that stringToInt reads whole: one
+// past its range would be read as 0.
+bool fitsInt(const std::string& text) { return isDecimal(text) && std::stoll(text) <= std::numeric_limits<int>::max(); }
 
 std::string lowered(std::string text) {
     for (char& c : text)
@@ -177,13 +192,25 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         path = kConfigFileName;
     }
     std::string lookedFor;
-    path = findConfigFile(path, lookedFor);
+    std::string loop;
+    path = findConfigFile(path, lookedFor, loop);
+    if (!loop.empty()) {
+        // A name that is there but leads nowhere is no missing file.
+        error = "Config file " + loop;
+        return false;
+    }
     if (path.empty()) {
-        // Only the default file is optional: a file named with -c must be there.
+        // Only the default file is optional: a file named with -c must be
+        // there, or beside the executable by its file name.
         if (!requested.empty())
             error = "Config file " + requested + " not found (nor " + lookedFor + ")";
         return false;
     }
+    // A named file that is not there is read by its name beside the
+    // executable: whoever named it must know which file steers this run.
+    if (!requested.empty() && path != requested)
+        Logger::log(LogLevel::Warn, "Config file %s not found: reading %s beside the executable instead",
+                    requested.c_str(), path.c_str());
 
     // Only a regular file of a sane size is read: a fifo would hold up the
     // start (with the lock held) for ever, a huge file cost its size in
@@ -194,6 +221,12 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
     std::string reason;
     if (!DaemonSystem::readTrustedFile(path, kMaxConfigFileBytes, text, reason)) {
         error = "Config file " + path + " " + reason;
+        return false;
+    }
+    // The reader takes a NUL for the end of its input, and would run with
+    // a file that goes on past it.
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+        error = "Config file " + path + " is not valid JSON: a NUL byte at offset " + std::to_string(nul);
         return false;
     }
     nlohmann::json document;
@@ -338,6 +371,10 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
             error = "Number of connections " + quoted(argv[3]) + " is not a number";
             return false;
         }
+        if (!fitsInt(argv[3])) {
+            error = "Number of connections " + quoted(argv[3]) + " is out of range";
+            return false;
+        }
         settings.connections = static_cast<uint32_t>(stringToInt(argv[3]));
     } else {
         if (!readAddress(argv[3], "Server address", settings.serverAddress, error))
@@ -348,7 +385,7 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
                 error = "Base port " + quoted(argv[4]) + " is not a number";
                 return false;
             }
-            const int port = stringToInt(argv[4]);
+            const int port = fitsInt(argv[4]) ? stringToInt(argv[4]) : 0;
             if (!isPort(port)) {
                 error = "Base port " + quoted(argv[4]) + " is outside 1..65535";
                 return false;
