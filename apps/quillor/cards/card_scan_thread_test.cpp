@@ -188,7 +188,7 @@ TEST_F(CardScanTest, ACardPutBackAtItsSlotBetweenTwoPassesIsOpenedAgain) {
 }
 
 // A card whose object's record is garbled under the registry goes, and its
-// gone line says why; the slot's next card is registered as usual.
+// gone line says why.
 TEST_F(CardScanTest, ACardWhoseRecordIsGarbledGoesSayingWhy) {
     const struct {
         const char* what;
@@ -242,7 +242,11 @@ TEST_F(CardScanTest, ACardWhoseLockIsKeptIsBusyNotGone) {
         while (!release.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
-    ASSERT_TRUE(ZOKWaitUntil([&] { return holding.load(); }));
+    if (!ZOKWaitUntil([&] { return holding.load(); })) {
+        release.store(true);
+        holder.join();
+        FAIL() << "the other thread did not get the card's lock";
+    }
     LogCapture log;
     Pass();
     Pass();
