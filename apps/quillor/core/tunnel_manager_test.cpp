@@ -982,6 +982,7 @@ TEST(TunnelManagerSameRole, APeerOfOwnRoleIsSaidOncePerAddressWhateverItsPort) {
     TunnelManager server("srv", s, &app, std::move(listening), std::make_unique<TunFake>());
     ASSERT_TRUE(server.init());
     server.setSameRolePause(20);
+    TunnelWait wait;
     LogCapture log(LogLevel::Fatal);
     std::string text;
     const std::vector<uint8_t> ping = fakeWireFrame(Ping, "");
@@ -995,7 +996,7 @@ TEST(TunnelManagerSameRole, APeerOfOwnRoleIsSaidOncePerAddressWhateverItsPort) {
         ASSERT_EQ(peer.send(ping.data(), ping.size(), n), TcpSocket::Io::Ok);
         const uint64_t meetings = server.getSameRoleMeetings();
         ASSERT_TRUE(ZOKWaitUntil([&] {
-            TunnelPair::pass(server);
+            loopPass(server, wait);
             return server.getSameRoleMeetings() > meetings;
         })) << log.take();
         text += log.take();
