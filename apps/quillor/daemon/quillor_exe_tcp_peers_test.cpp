@@ -79,10 +79,16 @@ TEST(QuillorExeTcpPeers, AThousandSilentConnectionsCannotKeepAClientOut) {
     ASSERT_NE(port, 0);
     TcpQuillor server({"-m", "server", "-t", "tcp", "-p", std::to_string(port)});
     ASSERT_TRUE(server.process.waitFor(kTcpServerReady)) << server.process.output();
+    // The listener takes them all at once (bounded, so a listener that
+    // takes them one by one fails the test soon).
     std::vector<TcpSocket> silent(kSilent);
-    for (TcpSocket& s : silent) {
-        ASSERT_TRUE(s.open());
-        ASSERT_TRUE(s.connect(kLoopback, port, kZOKWaitBoundMs)) << TcpSocket::errorText(TcpSocket::lastError());
+    const auto connecting = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < kSilent; ++i) {
+        ASSERT_LT(ZOKMillisecondsSince(connecting), 20000 * kZOKSanitizerSlowdown)
+            << "only " << i << " silent connections were taken";
+        ASSERT_TRUE(silent[i].open());
+        ASSERT_TRUE(silent[i].connect(kLoopback, port, 5000 * kZOKSanitizerSlowdown))
+            << "silent connection " << i << ": " << TcpSocket::errorText(TcpSocket::lastError());
     }
     const auto start = std::chrono::steady_clock::now();
     TcpQuillor client({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(port)});
