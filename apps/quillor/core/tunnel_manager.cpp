@@ -107,8 +107,7 @@ bool TunnelManager::tick() {
         restartRequested = false;
         channelSeen = tunSeen = {};
         // The lines of a reset that a peer caused count with its error line.
-        const bool shown = !peerReset || peerLog.alsoShows(kPeerResets, LogLevel::Warn);
-        if (shown)
+        if (!peerReset || peerLog.alsoShows(kPeerResets, LogLevel::Warn))
             Logger::log(LogLevel::Warn, "[%s] Stopping Channel...", n);
         if (!channel) {
             Logger::log(LogLevel::Error, "[%s] Channel not connected!", n);
