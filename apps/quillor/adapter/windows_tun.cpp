@@ -192,10 +192,13 @@ bool WindowsTun::loadLibrary(std::string& reason) {
         }
     }
     if (!ZOKFile::PathExists(path)) {
+        // The library is loaded from beside the executable, whatever the
+        // working folder: the line says where it was looked for.
         Logger::log(LogLevel::Error,
                     "WindowsTun::openLibrary: %s not found! Please ensure that %s is placed in the quillor "
-                    "working dir.",
-                    TunSystem::kLibraryFileName, TunSystem::kLibraryFileName);
+                    "working dir. (Looked for %s%s.)",
+                    TunSystem::kLibraryFileName, TunSystem::kLibraryFileName, path.c_str(),
+                    libraryPath.empty() ? ", beside the executable" : "");
         reason = "the adapter library " + path + " is not there";
         return false;
     }

@@ -201,7 +201,8 @@ TEST_F(WindowsTunTest, DefaultsAndNoLibraryBesideIt) {
     EXPECT_FALSE(tun.open());
     EXPECT_TRUE(containsText(log(),
                              "WindowsTun::openLibrary: libzoktun.so not found! Please ensure that "
-                             "libzoktun.so is placed in the quillor working dir."));
+                             "libzoktun.so is placed in the quillor working dir. (Looked for "
+                             "/nonexistent-zoktun-dir/libzoktun.so.)"));
     // Without a library nothing further opens, and nothing crashes.
     EXPECT_FALSE(tun.openSession());
     EXPECT_FALSE(tun.isOpen());

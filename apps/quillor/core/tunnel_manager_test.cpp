@@ -100,6 +100,13 @@ struct TunnelPair : ::testing::Test {
     }
 
     void pass(TunnelManager& m) { loopPass(m, wait, both); }
+    // Every channel and adapter of the pair waits on `fd` (-1: none).
+    void waitOn(int fd) {
+        for (ChannelFake* c : {serverChannel, clientChannel})
+            c->waitDescriptor = fd;
+        for (TunFake* t : {serverTun, clientTun})
+            t->waitDescriptor = fd;
+    }
     // The step and the loop's wait after it, timed (milliseconds).
     int64_t timedStep(TunnelManager& m) {
         const int64_t t0 = SteadyClock::nowNs();
@@ -775,10 +782,7 @@ TEST_F(TunnelPair, AStepNeverWaits) {
     ASSERT_TRUE(runUntil([&] { return wire->toClient.empty() && wire->toServer.empty(); }));
     int quiet[2];
     ASSERT_EQ(::pipe(quiet), 0);
-    for (ChannelFake* c : {serverChannel, clientChannel})
-        c->waitDescriptor = quiet[0];
-    for (TunFake* t : {serverTun, clientTun})
-        t->waitDescriptor = quiet[0];
+    waitOn(quiet[0]);
     auto tenStepsMs = [](TunnelManager& m) {
         const int64_t t0 = SteadyClock::nowNs();
         for (int i = 0; i < 10; ++i)
@@ -799,10 +803,7 @@ TEST_F(TunnelPair, AStepNeverWaits) {
     const int64_t waitedMs = timedStep(*client);
     EXPECT_GE(waitedMs, static_cast<int64_t>(TunnelManager::kIdleWaitMs) - 5);
     EXPECT_LT(waitedMs, 1000);
-    for (ChannelFake* c : {serverChannel, clientChannel})
-        c->waitDescriptor = -1;
-    for (TunFake* t : {serverTun, clientTun})
-        t->waitDescriptor = -1;
+    waitOn(-1);
     ::close(quiet[0]);
     ::close(quiet[1]);
 }
@@ -844,10 +845,7 @@ TEST_F(TunnelPair, AnotherLoopsWorkNeitherEndsNorFeedsThisLoopsWait) {
     ASSERT_EQ(::pipe(quiet), 0);
     ASSERT_EQ(::pipe(busy), 0);
     ASSERT_EQ(::write(busy[1], "x", 1), 1);
-    for (ChannelFake* c : {serverChannel, clientChannel})
-        c->waitDescriptor = quiet[0];
-    for (TunFake* t : {serverTun, clientTun})
-        t->waitDescriptor = quiet[0];
+    waitOn(quiet[0]);
     for (ChannelFake* c : {otherServerChannel, otherClientChannel})
         c->waitDescriptor = busy[0];
     StopEvent othersNews;
@@ -872,10 +870,7 @@ TEST_F(TunnelPair, AnotherLoopsWorkNeitherEndsNorFeedsThisLoopsWait) {
     // The other pair gone, this loop goes on and carries packets.
     otherServer.reset();
     otherClient.reset();
-    for (ChannelFake* c : {serverChannel, clientChannel})
-        c->waitDescriptor = -1;
-    for (TunFake* t : {serverTun, clientTun})
-        t->waitDescriptor = -1;
+    waitOn(-1);
     for (int fd : {quiet[0], quiet[1], busy[0], busy[1]})
         ::close(fd);
     std::vector<uint8_t> packet(20, 0);
