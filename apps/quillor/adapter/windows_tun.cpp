@@ -300,7 +300,8 @@ bool WindowsTun::openSession() {
             Logger::log(LogLevel::Error, "Error creating Wintun session!");
             return false;
         }
-        Logger::log(LogLevel::Info, "WindowsTun::openSession: Opened Wintun session");
+        if (sessionLog.allows("adapter sessions opened", LogLevel::Info))
+            Logger::log(LogLevel::Info, "WindowsTun::openSession: Opened Wintun session");
     }
     return isOpen();
 }
@@ -309,7 +310,8 @@ bool WindowsTun::closeSession() {
     if (session != nullptr) {
         entry<WintunEndSessionFunc>(EndSession)(session);
         session = nullptr;
-        Logger::log(LogLevel::Info, "WindowsTun::closeSession: Closed Wintun session");
+        if (sessionLog.allows("adapter sessions closed", LogLevel::Info))
+            Logger::log(LogLevel::Info, "WindowsTun::closeSession: Closed Wintun session");
     }
     return true;
 }
@@ -493,8 +495,20 @@ std::wstring WindowsTun::formatWintunLogLine(int level, uint64_t timestamp, cons
 }
 
 void WindowsTun::wintunLogger(WintunLoggerLevel level, uint64_t timestamp, const wchar_t* message) {
+    if (Logger::getLevel() == LogLevel::Off)
+        return;
     std::wstring line = formatWintunLogLine(static_cast<int>(level), timestamp, message);
     if (!line.empty()) {
+        // A peer can make a tunnel make its adapter anew again and again (a
+        // new address each time): each kind of line counts against its bound.
+        // (Never destroyed: the library's threads may still write at exit.)
+        static LogLimiter& libraryLog = *new LogLimiter("Adapter library: ");
+        const std::string text = ZOKString::FromWString(message != nullptr ? message : L"");
+        const size_t first = text.find(' ');
+        const size_t second = first == std::string::npos ? first : text.find(' ', first + 1);
+        static constexpr LogLevel kLevels[] = {LogLevel::Info, LogLevel::Warn, LogLevel::Error};
+        if (!libraryLog.allows("lines \"" + text.substr(0, second) + "\"", kLevels[static_cast<int>(level)]))
+            return;
         // As UTF-8 bytes: a wide write would fix the stream's orientation and
         // silence the daemon's narrow writes to it.
         std::fputs(ZOKString::FromWString(line).c_str(), stderr);

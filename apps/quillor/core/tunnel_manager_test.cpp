@@ -965,6 +965,42 @@ TEST(TunnelManagerSameRole, TwoEndsOfOneRoleSaySoOnceAndWait) {
     }
 }
 
+// Through a relay each attempt of a peer of this end's own role comes from
+// another source port: the peer is said once per address, not per port.
+TEST(TunnelManagerSameRole, APeerOfOwnRoleIsSaidOncePerAddressWhateverItsPort) {
+    QuillorSettings s = settingsFor(AppMode::SERVER);
+    s.channelPort = 0;  // any free port
+    QuillorAppFake app(s);
+    app.tunnelAddress = app.settings.baseTunnelIp;
+    auto listening = std::make_unique<TcpChannel>(s);
+    TcpChannel* listener = listening.get();
+    TunnelManager server("srv", s, &app, std::move(listening), std::make_unique<TunFake>());
+    ASSERT_TRUE(server.init());
+    server.setSameRolePause(20);
+    TunnelWait wait;
+    LogCapture log(LogLevel::Fatal);
+    std::string text;
+    const std::vector<uint8_t> ping = fakeWireFrame(Ping, "");
+    const uint32_t sources[] = {0x7F000001, 0x7F000001, 0x7F000001, 0x7F000002, 0x7F000001};
+    for (uint32_t source : sources) {
+        TcpSocket peer;
+        ASSERT_TRUE(peer.open());
+        ASSERT_TRUE(peer.bind(source, 0));
+        ASSERT_TRUE(peer.connect(0x7F000001, listener->getListenPort(), kZOKWaitBoundMs));
+        size_t n = 0;
+        ASSERT_EQ(peer.send(ping.data(), ping.size(), n), TcpSocket::Io::Ok);
+        const uint64_t meetings = server.getSameRoleMeetings();
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            loopPass(server, wait);
+            return server.getSameRoleMeetings() > meetings;
+        })) << log.take();
+        text += log.take();
+    }
+    EXPECT_EQ(occurrencesOf(text, "is a server too (it sent Ping)"), 3u) << text;
+    EXPECT_EQ(occurrencesOf(text, "The peer at 127.0.0.1:"), 2u) << text;
+    EXPECT_EQ(occurrencesOf(text, "The peer at 127.0.0.2:"), 1u) << text;
+}
+
 // The messages that only one role sends show that the peer has that role:
 // an end that gets one of its own role's resets at once, sends nothing
 // back, says so once and waits; then the pair agrees the tunnel again.
