@@ -49,19 +49,7 @@ bool Client::readWrite() {
         Logger::log(LogLevel::Error, "Client::readWrite: TunnelManager object is NULL!");
         return false;
     }
-    manager->tick();
-    bool ready = manager->isChannelReady();
-    if (ready)
-        manager->readFromChannel();
-    manager->handleQueue();
-    if (manager->isTunnelReady()) {
-        manager->readFromTunnel();
-        return true;
-    }
-    if (ready)
-        return true;
-    TunnelManager::waitForWork(kIdleWaitMs);
-    return true;
+    return loop.pass({&manager, 1});
 }
 
 void Client::stop() { manager.reset(); }

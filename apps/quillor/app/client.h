@@ -1,13 +1,14 @@
 // Client: the client endpoint. It owns the one tunnel manager that start-up
-// adds, made from the factories it is handed, and steps it from the
-// single-threaded run loop until the application's AppIsRunning hook says
-// stop. Use from one thread.
+// adds, made from the factories it is handed, and steps it from its
+// single-threaded run loop (its RunLoop's passes) until the application's
+// AppIsRunning hook says stop. Use from one thread.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "quillor_app.h"
+#include "run_loop.h"
 #include "tunnel_manager.h"
 
 class Client : public QuillorApp {
@@ -23,10 +24,8 @@ public:
 
     TunnelManager* getManager() const { return manager.get(); }
 
-    // Longest wait of one pass when nothing was ready, milliseconds.
-    static constexpr uint32_t kIdleWaitMs = 1;
-
 private:
     const TunnelFactories factories;
     std::unique_ptr<TunnelManager> manager;
+    RunLoop loop;
 };

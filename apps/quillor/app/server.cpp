@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "io_waiter.h"
 #include "logger.h"
 #include "steady_clock.h"
-#include "tunnel_wait.h"
 
 Server::Server(const QuillorSettings& settings, TunnelFactories factories, std::shared_ptr<HXR5DevicePort> port)
     : QuillorApp(settings), factories(std::move(factories)), port(std::move(port)), registry(this->port) {}
@@ -18,7 +16,7 @@ Server::~Server() {
     managers.clear();
     cardOf.clear();
     if (cardScanThread) {
-        TunnelWait::watchAlso(nullptr);
+        loop.watchAlso(nullptr);
         cardScanThread->stop();
     }
     cardScanThread.reset();
@@ -81,7 +79,7 @@ bool Server::init() {
         }
         // The managers come with the cards, from refreshCards, which the
         // scan's news of a change wakes at once.
-        TunnelWait::watchAlso(&cardScanThread->registryChanged());
+        loop.watchAlso(&cardScanThread->registryChanged());
         cardScanThread->start();
         running = true;
         Logger::log(LogLevel::Info, "Server::init: OK");
@@ -104,34 +102,7 @@ void Server::run() {
     }
 }
 
-bool Server::readWrite() {
-    if (managers.empty()) {
-        IoWaiter::wait(nullptr, 0, kNoManagerWaitMs);  // ends early on the service's stop event
-        return true;
-    }
-    std::vector<TunnelManager*> ready;
-    for (auto& m : managers) {
-        if (!m) {
-            Logger::log(LogLevel::Error, "TunnelManager instance is NULL!");
-            return false;
-        }
-        m->tick();
-        // Queued messages go as soon as the channel can take them, not only
-        // when input comes.
-        if (m->isChannelReady() || m->isTunnelReady() || m->isQueueReady())
-            ready.push_back(m.get());
-    }
-    for (TunnelManager* m : ready) {
-        m->readFromChannel();
-        m->readFromTunnel();
-        m->handleQueue();
-    }
-    // Nothing was ready: wait for the next packet or frame, but briefly, so a
-    // busy tunnel between packets does not spin the processor.
-    if (ready.empty())
-        TunnelManager::waitForWork(kIdleWaitMs);
-    return true;
-}
+bool Server::readWrite() { return loop.pass(managers); }
 
 void Server::stop() { running = false; }
 

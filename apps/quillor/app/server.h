@@ -9,7 +9,8 @@
 // that another daemon holds (its tunnel runs there) is waited for: the
 // server says so once and looks again at every scan period, so that it takes
 // the card as soon as the holder ends. It steps
-// the managers from the single-threaded run loop until AppIsRunning says
+// the managers from its single-threaded run loop (its RunLoop's passes,
+// whose wait also ends on the card scan's news) until AppIsRunning says
 // stop. Use from one thread (the card-scan thread is its own).
 #pragma once
 
@@ -23,6 +24,7 @@
 #include "card_scan_thread.h"
 #include "interval_timer.h"
 #include "quillor_app.h"
+#include "run_loop.h"
 #include "tunnel_factories.h"
 #include "tunnel_manager.h"
 
@@ -52,10 +54,6 @@ public:
     // without one.
     void refreshCards();
 
-    // Pass length without any manager, milliseconds.
-    static constexpr uint32_t kNoManagerWaitMs = 100;
-    // Longest wait of a pass in which no manager was ready, milliseconds.
-    static constexpr uint32_t kIdleWaitMs = 1;
     // Registry refresh periods: while no card is registered, once cards are,
     // and after a manager was marked stale (it is dropped at the next one).
     static constexpr uint32_t kRefreshEmptyMs = 2000;
@@ -75,6 +73,7 @@ private:
     CardRegistry registry;
     std::unique_ptr<CardScanThread> cardScanThread;
     std::vector<std::unique_ptr<TunnelManager>> managers;
+    RunLoop loop;
     std::map<const TunnelManager*, CardEntryPtr> cardOf;  // the entry a mailbox tunnel was made on
     IntervalTimer cardRefreshTimer{kRefreshEmptyMs};
     uint64_t registryGeneration = 0;             // of the registry at the last refresh

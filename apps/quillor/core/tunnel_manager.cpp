@@ -35,7 +35,6 @@ TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& set
         this->tun->setSubnetMask(settings.subnetMask);
         writer = std::make_unique<AdapterWriter>(*this->tun);
     }
-    TunnelWait::add(this);
 }
 
 TunnelManager::~TunnelManager() {
@@ -46,7 +45,6 @@ TunnelManager::~TunnelManager() {
     // The tunnel's network is free for the next one (or for its card, back).
     if (networkHeld && host)
         host->releaseTunnelNetwork(network);
-    TunnelWait::remove(this);
 }
 
 bool TunnelManager::init() {
@@ -93,14 +91,11 @@ bool TunnelManager::tick() {
     peerLog.flush();
     const char* n = name.c_str();
     if (state == TunnelState::RESET && resumeNs != 0) {
-        // The pause after an error is a real one: a closed or refusing peer is
-        // always "ready", so waiting for work would end it at once. Other
-        // managers' work still ends this step's wait.
-        const int64_t left = resumeNs - SteadyClock::nowNs();
-        if (left > 0) {
-            waitForWork(std::min<uint32_t>(kIdleWaitMs, static_cast<uint32_t>((left + 999999) / 1000000)));
+        // In the pause after an error the step does nothing; the run loop's
+        // wait lasts no longer than the pause (waitInterest), without
+        // watching the channel: a closed or refusing peer is always "ready".
+        if (resumeNs > SteadyClock::nowNs())
             return false;
-        }
         resumeNs = 0;
     }
     if (state == TunnelState::RESET) {
@@ -180,9 +175,6 @@ bool TunnelManager::tick() {
         Logger::log(LogLevel::Debug, "[%s] Set sleep duration: %ums", n, wantSleep);
         sleepMs = wantSleep;
     }
-    // An idle step waits for data, or until some manager has something due.
-    if (sleepMs)
-        waitForWork(kIdleWaitLimitMs);
     // A channel that holds nothing unsent has nothing to wait for: a message
     // it refused (or a handler held back) is offered again from the next pass.
     if (queueStalled && channel && !channel->hasPendingSend())
@@ -278,6 +270,8 @@ TunnelWait::Interest TunnelManager::waitInterest(int64_t nowNs) {
         in.resumeNs = resumeNs;
         return in;
     }
+    if (sleepMs == 0)
+        in.dueMs = std::min(in.dueMs, kBusyWaitMs);
     const bool active = isActive(state);
     // A whole frame in memory, or messages queued that can go: work now.
     if (active && (channel->hasPendingReceive() || isQueueReady())) {

@@ -3,12 +3,12 @@
 // the control messages, moves IPv4 packets between channel and adapter and
 // keeps the link alive with Ping and Pong. It knows the channel and the
 // adapter only by their interfaces, and its application only as its
-// TunnelHost. Its code lies in three files: the state machine and the data
-// path (tunnel_manager.cpp), the control protocol's message handling
-// (tunnel_manager_protocol.cpp) and, apart, the pacing wait that all managers
-// of the process share (TunnelWait). Every operation runs on the
-// application's run-loop thread; nothing here blocks longer than its bounded
-// pacing waits. The host must outlive its managers.
+// TunnelHost. Its code lies in two files: the state machine and the data
+// path (tunnel_manager.cpp) and the control protocol's message handling
+// (tunnel_manager_protocol.cpp). Every operation runs on the application's
+// run-loop thread, and none waits: the run loop's own wait (TunnelWait)
+// paces an idle manager by what it asks for (waitInterest). The host must
+// outlive its managers.
 #pragma once
 
 #include <memory>
@@ -98,13 +98,17 @@ public:
     // port takes the place of one that has not done so after kHandshakeGraceMs.
     static constexpr uint32_t kHandshakeLimitMs = 5000;
     static constexpr uint32_t kHandshakeGraceMs = 2000;
-    // Pacing: below this rate (bytes per second, both directions) a step may wait.
+    // Pacing: below this rate (bytes per second, both directions) a manager
+    // is idle, and the run loop may wait for it up to kIdleWaitMs, or, where
+    // its channel and adapter can wake the wait, until the next thing due (a
+    // Ping, a heartbeat limit, a statistics line), but at most
+    // kIdleWaitLimitMs. Above it, a pass in which nothing was ready waits at
+    // most kBusyWaitMs, so that a busy tunnel between packets neither sleeps
+    // nor spins the processor. Milliseconds.
     static constexpr double kIdleRate = 1500.0;
     static constexpr uint32_t kIdleWaitMs = 50;
-    // An idle step of a manager whose channel and adapter can wake it waits
-    // until the next thing due (a Ping, a heartbeat limit, a statistics
-    // line), but at most this long (milliseconds).
     static constexpr uint32_t kIdleWaitLimitMs = 2000;
+    static constexpr uint32_t kBusyWaitMs = 1;
     // Pause after an error before the reset connects again. A client whose
     // reconnects keep failing doubles it up to kMaxReconnectPauseMs; it goes
     // back to kErrorWaitMs once a tunnel runs.
@@ -117,11 +121,7 @@ public:
     // to face) resets and waits this long before it tries again (milliseconds).
     static constexpr uint32_t kSameRolePauseMs = 5000;
 
-    // Waits at most timeoutMs until any manager of this process has work
-    // (TunnelWait::forWork).
-    static void waitForWork(uint32_t timeoutMs) { TunnelWait::forWork(timeoutMs); }
-
-    // What the pacing wait needs of this manager, and what it saw for it.
+    // What the run loop's pacing wait needs of this manager, and what it saw for it.
     TunnelWait::Interest waitInterest(int64_t nowNs);
     void sawReadiness(const TunnelWait::Seen& channel, const TunnelWait::Seen& tun);
 
@@ -178,7 +178,7 @@ private:
     bool freshConnection = false;   // client: the connection init made, not used yet
     bool restartRequested = false;  // set by "ClientConnect", acted on after its pop
     bool queueStalled = false;      // the last queue pass stopped at a message that could not go
-    uint32_t sleepMs = 0;           // pacing wait chosen by the last step
+    uint32_t sleepMs = 0;           // pacing chosen by the last step: kIdleWaitMs when idle, 0 when busy
     uint32_t errorPauseMs = 0;      // pause chosen after the last error
     int64_t resumeNs = 0;           // steady clock; end of the pause after an error
     bool handshakeDone = false;     // server: this connection's channel details were accepted

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "tcp_channel.h"
 #include "tcp_socket.h"
 #include "tun_fake.h"
+#include "tunnel_wait.h"
 #include "zok_wait_test_support.h"
 
 using enum ZOKResult;
@@ -47,6 +49,24 @@ bool hasFrame(const std::vector<ChannelFakeWire::Frame>& frames, const ChannelFa
     return std::find(frames.begin(), frames.end(), f) != frames.end();
 }
 
+// One pass of a run loop over `m` made of its step methods: the step, the
+// loop's wait over all the managers it steps (`all`), and what m is ready for.
+void loopPass(TunnelManager& m, TunnelWait& wait, std::span<TunnelManager* const> all) {
+    m.tick();
+    wait.forWork(all, TunnelManager::kIdleWaitLimitMs);
+    if (m.isChannelReady())
+        m.readFromChannel();
+    m.handleQueue();
+    if (m.isTunnelReady())
+        m.readFromTunnel();
+}
+
+// The same for a run loop of that one manager.
+void loopPass(TunnelManager& m, TunnelWait& wait) {
+    TunnelManager* const all[] = {&m};
+    loopPass(m, wait, all);
+}
+
 // A server and a client manager joined by a fake wire, each with a fake adapter.
 struct TunnelPair : ::testing::Test {
     std::shared_ptr<ChannelFakeWire> wire = std::make_shared<ChannelFakeWire>();
@@ -57,11 +77,15 @@ struct TunnelPair : ::testing::Test {
     TunFake* serverTun = nullptr;
     TunFake* clientTun = nullptr;
     std::unique_ptr<TunnelManager> server, client;
+    // The run loop's wait, over both managers.
+    TunnelWait wait;
+    std::vector<TunnelManager*> both;
 
     void SetUp() override {
         serverApp.tunnelAddress = serverApp.settings.baseTunnelIp;
         server = make(AppMode::SERVER, serverApp, serverChannel, serverTun);
         client = make(AppMode::CLIENT, clientApp, clientChannel, clientTun);
+        both = {server.get(), client.get()};
         ASSERT_TRUE(server->init());
         ASSERT_TRUE(client->init());
     }
@@ -75,13 +99,13 @@ struct TunnelPair : ::testing::Test {
                                                std::move(c), std::move(t));
     }
 
-    static void pass(TunnelManager& m) {
+    void pass(TunnelManager& m) { loopPass(m, wait, both); }
+    // The step and the loop's wait after it, timed (milliseconds).
+    int64_t timedStep(TunnelManager& m) {
+        const int64_t t0 = SteadyClock::nowNs();
         m.tick();
-        if (m.isChannelReady())
-            m.readFromChannel();
-        m.handleQueue();
-        if (m.isTunnelReady())
-            m.readFromTunnel();
+        wait.forWork(both, TunnelManager::kIdleWaitLimitMs);
+        return (SteadyClock::nowNs() - t0) / 1000000;
     }
 
     bool runUntil(const std::function<bool()>& done, int passes = 40) {
@@ -140,7 +164,7 @@ TEST_F(TunnelPair, AgreesTheTunnelAndCarriesPackets) {
 
 TEST_F(TunnelPair, IdleTunnelPacesItsSteps) {
     ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
-    // Nothing to carry: each step waits out its pacing bound (50 ms).
+    // Nothing to carry: each pass's wait lasts its pacing bound (50 ms).
     const int64_t end = SteadyClock::nowNs() + 300 * 1000000LL;
     int passes = 0;
     while (SteadyClock::nowNs() < end) {
@@ -496,10 +520,11 @@ TEST(TunnelManagerReconnect, ClientBacksOffFromAPeerThatAcceptsAndCloses) {
     Logger::setRepeatFilter(true);
     {
         TunnelManager m("cli", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<TunFake>());
+        TunnelWait wait;
         if (m.init()) {
             const int64_t end = SteadyClock::nowNs() + 2000 * 1000000LL;
             while (SteadyClock::nowNs() < end)
-                TunnelPair::pass(m);
+                loopPass(m, wait);
         }
     }
     Logger::setLevel(level);
@@ -539,10 +564,12 @@ TEST(TunnelManagerTcp, FirstConnectionOfAClientCarriesTheTunnel) {
                              std::make_unique<TunFake>());
         if (!client.init())
             return;
+        TunnelWait wait;
+        TunnelManager* const both[] = {&server, &client};
         const int64_t end = SteadyClock::nowNs() + 20000 * 1000000LL;
         while (!running && SteadyClock::nowNs() < end) {
-            TunnelPair::pass(server);
-            TunnelPair::pass(client);
+            loopPass(server, wait, both);
+            loopPass(client, wait, both);
             running =
                 server.getState() == TunnelState::TUNNEL_RUNNING && client.getState() == TunnelState::TUNNEL_RUNNING;
         }
@@ -666,9 +693,7 @@ TEST_F(TunnelPair, IdleTunnelThatDataCanWakeWaitsUntilDataComes) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         EXPECT_EQ(::write(idle[1], "x", 1), 1);
     });
-    const int64_t t0 = SteadyClock::nowNs();
-    server->tick();
-    const int64_t waitedMs = (SteadyClock::nowNs() - t0) / 1000000;
+    const int64_t waitedMs = timedStep(*server);
     peer.join();
     EXPECT_GE(waitedMs, 140);
     EXPECT_LT(waitedMs, 1000);
@@ -698,9 +723,7 @@ TEST_F(TunnelPair, IdleStepWakesWhenTheChannelCanSendAgain) {
         t->waitDescriptor = quiet[0];
     serverChannel->sendWaitDescriptor = room[1];
     serverChannel->pendingSend = true;
-    const int64_t t0 = SteadyClock::nowNs();
-    server->tick();
-    const int64_t waitedMs = (SteadyClock::nowNs() - t0) / 1000000;
+    const int64_t waitedMs = timedStep(*server);
     EXPECT_LT(waitedMs, static_cast<int64_t>(TunnelManager::kIdleWaitLimitMs) / 2);
     EXPECT_TRUE(bothRunning());
     serverChannel->pendingSend = false;
@@ -725,16 +748,14 @@ TEST_F(TunnelPair, IdleStepWakesForTheNewsItAlsoWatches) {
     for (TunFake* t : {serverTun, clientTun})
         t->waitDescriptor = quiet[0];
     StopEvent news;
-    TunnelWait::watchAlso(&news);
+    wait.watchAlso(&news);
     std::thread scan([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         news.set();
     });
-    const int64_t t0 = SteadyClock::nowNs();
-    server->tick();
-    const int64_t waitedMs = (SteadyClock::nowNs() - t0) / 1000000;
+    const int64_t waitedMs = timedStep(*server);
     scan.join();
-    TunnelWait::watchAlso(nullptr);
+    wait.watchAlso(nullptr);
     EXPECT_GE(waitedMs, 140);
     EXPECT_LT(waitedMs, static_cast<int64_t>(TunnelManager::kIdleWaitLimitMs) / 2);
     EXPECT_FALSE(news.wait(0)) << "taken by the wait it ended";
@@ -744,6 +765,125 @@ TEST_F(TunnelPair, IdleStepWakesForTheNewsItAlsoWatches) {
         t->waitDescriptor = -1;
     ::close(quiet[0]);
     ::close(quiet[1]);
+}
+
+// A step never waits, whatever its manager's state: idle in a running tunnel
+// whose channel and adapter could wake a wait (which would last until the
+// next Ping), or in the pause after an error. The run loop's wait paces them.
+TEST_F(TunnelPair, AStepNeverWaits) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    ASSERT_TRUE(runUntil([&] { return wire->toClient.empty() && wire->toServer.empty(); }));
+    int quiet[2];
+    ASSERT_EQ(::pipe(quiet), 0);
+    for (ChannelFake* c : {serverChannel, clientChannel})
+        c->waitDescriptor = quiet[0];
+    for (TunFake* t : {serverTun, clientTun})
+        t->waitDescriptor = quiet[0];
+    auto tenStepsMs = [](TunnelManager& m) {
+        const int64_t t0 = SteadyClock::nowNs();
+        for (int i = 0; i < 10; ++i)
+            m.tick();
+        return (SteadyClock::nowNs() - t0) / 1000000;
+    };
+    EXPECT_LT(tenStepsMs(*server), 250) << "idle, in a running tunnel";
+    EXPECT_TRUE(bothRunning());
+    // The client's fifth failure in a row: a pause of 1.6 s.
+    for (int i = 0; i < 5; ++i) {
+        client->setState(TunnelState::ERROR);
+        client->tick();
+    }
+    ASSERT_EQ(client->getErrorPauseMs(), 1600u);
+    EXPECT_LT(tenStepsMs(*client), 250) << "in the pause after an error";
+    EXPECT_TRUE(client->isPausing());
+    // The loop's wait lasts instead, at the pausing manager's pace.
+    const int64_t waitedMs = timedStep(*client);
+    EXPECT_GE(waitedMs, static_cast<int64_t>(TunnelManager::kIdleWaitMs) - 5);
+    EXPECT_LT(waitedMs, 1000);
+    for (ChannelFake* c : {serverChannel, clientChannel})
+        c->waitDescriptor = -1;
+    for (TunFake* t : {serverTun, clientTun})
+        t->waitDescriptor = -1;
+    ::close(quiet[0]);
+    ::close(quiet[1]);
+}
+
+// Each run loop has a wait of its own: another loop's managers with work
+// ready, or its watched event set, neither end this loop's wait nor are taken
+// by it, and that loop's managers gone, this one's tunnel goes on.
+TEST_F(TunnelPair, AnotherLoopsWorkNeitherEndsNorFeedsThisLoopsWait) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    ASSERT_TRUE(runUntil([&] { return wire->toClient.empty() && wire->toServer.empty(); }));
+    // The other loop's pair, on a wire of its own.
+    auto otherWire = std::make_shared<ChannelFakeWire>();
+    QuillorAppFake otherServerApp{settingsFor(AppMode::SERVER)}, otherClientApp{settingsFor(AppMode::CLIENT)};
+    otherServerApp.tunnelAddress = otherServerApp.settings.baseTunnelIp;
+    auto other = [&](AppMode mode, QuillorAppFake& app, ChannelFake*& channel) {
+        auto c = std::make_unique<ChannelFake>(settingsFor(mode), otherWire);
+        channel = c.get();
+        return std::make_unique<TunnelManager>(mode == AppMode::SERVER ? "srv2" : "cli2", settingsFor(mode), &app,
+                                               std::move(c), std::make_unique<TunFake>());
+    };
+    ChannelFake *otherServerChannel = nullptr, *otherClientChannel = nullptr;
+    std::unique_ptr<TunnelManager> otherServer = other(AppMode::SERVER, otherServerApp, otherServerChannel);
+    std::unique_ptr<TunnelManager> otherClient = other(AppMode::CLIENT, otherClientApp, otherClientChannel);
+    ASSERT_TRUE(otherServer->init());
+    ASSERT_TRUE(otherClient->init());
+    TunnelWait otherWait;
+    TunnelManager* const others[] = {otherServer.get(), otherClient.get()};
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        loopPass(*otherServer, otherWait, others);
+        loopPass(*otherClient, otherWait, others);
+        return otherServer->getState() == TunnelState::TUNNEL_RUNNING &&
+               otherClient->getState() == TunnelState::TUNNEL_RUNNING && otherWire->toClient.empty() &&
+               otherWire->toServer.empty();
+    }));
+
+    // This pair idles on a quiet descriptor until data comes 150 ms from now;
+    // the other pair's channels are readable at once, and its news is set.
+    int quiet[2], busy[2];
+    ASSERT_EQ(::pipe(quiet), 0);
+    ASSERT_EQ(::pipe(busy), 0);
+    ASSERT_EQ(::write(busy[1], "x", 1), 1);
+    for (ChannelFake* c : {serverChannel, clientChannel})
+        c->waitDescriptor = quiet[0];
+    for (TunFake* t : {serverTun, clientTun})
+        t->waitDescriptor = quiet[0];
+    for (ChannelFake* c : {otherServerChannel, otherClientChannel})
+        c->waitDescriptor = busy[0];
+    StopEvent othersNews;
+    otherWait.watchAlso(&othersNews);
+    othersNews.set();
+    std::thread peer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(::write(quiet[1], "x", 1), 1);
+    });
+    const int64_t waitedMs = timedStep(*server);
+    peer.join();
+    EXPECT_GE(waitedMs, 140) << "ended by the other loop's work";
+    EXPECT_LT(waitedMs, 1000);
+    EXPECT_TRUE(othersNews.wait(0, false)) << "the other loop's news was taken by this loop's wait";
+    // The other loop's own wait ends at once for them, and takes its news.
+    const int64_t t0 = SteadyClock::nowNs();
+    otherWait.forWork(others, TunnelManager::kIdleWaitLimitMs);
+    EXPECT_LT((SteadyClock::nowNs() - t0) / 1000000, 1000);
+    EXPECT_FALSE(othersNews.wait(0));
+    otherWait.watchAlso(nullptr);
+
+    // The other pair gone, this loop goes on and carries packets.
+    otherServer.reset();
+    otherClient.reset();
+    for (ChannelFake* c : {serverChannel, clientChannel})
+        c->waitDescriptor = -1;
+    for (TunFake* t : {serverTun, clientTun})
+        t->waitDescriptor = -1;
+    for (int fd : {quiet[0], quiet[1], busy[0], busy[1]})
+        ::close(fd);
+    std::vector<uint8_t> packet(20, 0);
+    packet[0] = 0x45;
+    clientTun->routed.push_back(packet);
+    serverTun->routed.push_back(packet);
+    EXPECT_TRUE(runUntil([&] { return !serverTun->written.empty() && !clientTun->written.empty(); }));
+    EXPECT_TRUE(bothRunning());
 }
 
 TEST(TunnelManagerAddressPlan, NetworksStepByFourUntilTheRangeEnds) {
@@ -807,9 +947,11 @@ TEST(TunnelManagerSameRole, TwoEndsOfOneRoleSaySoOnceAndWait) {
         wire->toClient.push_back(fakeWireFrame(ChannelDetail, "{\"messageProtocol\":99}"));
         std::string text;
         // Over a few of their pauses, each trying again after it.
+        TunnelWait wait;
+        TunnelManager* const both[] = {a.get(), b.get()};
         ASSERT_TRUE(ZOKWaitUntil([&] {
-            TunnelPair::pass(*a);
-            TunnelPair::pass(*b);
+            loopPass(*a, wait, both);
+            loopPass(*b, wait, both);
             text += log.take();
             return a->getSameRoleMeetings() >= 3 && b->getSameRoleMeetings() >= 3;
         })) << text.substr(0, 4000);

@@ -1,59 +1,19 @@
 #include "tunnel_wait.h"
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
-#include "io_waiter.h"
 #include "steady_clock.h"
 #include "stop_event.h"
 #include "tunnel_manager.h"
 
-namespace {
-
-// Every manager of the process. Touched only on the run-loop thread.
-std::vector<TunnelManager*>& registry() {
-    static std::vector<TunnelManager*> all;
-    return all;
-}
-
-// The last wait ran out its time (lastMs) with nothing ready, ending then
-// (steady clock): a wait no longer than it that comes within its own time
-// after it is let off, once. A step's idle wait is so followed by the run
-// loop's short one, which would only see the same and cost a wake-up of its
-// own; each wait lets at most one go, so a loop never spins.
-bool lastRanOut = false;
-uint32_t lastMs = 0;
-int64_t lastEndNs = 0;
-
-StopEvent* alsoWatched = nullptr;  // watchAlso's event
-
-}  // namespace
-
-void TunnelWait::add(TunnelManager* manager) { registry().push_back(manager); }
-
-void TunnelWait::remove(TunnelManager* manager) {
-    auto& all = registry();
-    all.erase(std::remove(all.begin(), all.end(), manager), all.end());
-}
-
-void TunnelWait::watchAlso(StopEvent* event) { alsoWatched = event; }
-
-void TunnelWait::forWork(uint32_t timeoutMs) {
+void TunnelWait::forWork(std::span<TunnelManager* const> managers, uint32_t timeoutMs) {
     const int64_t now = SteadyClock::nowNs();
-    if (lastRanOut && timeoutMs <= lastMs && now - lastEndNs < static_cast<int64_t>(timeoutMs) * 1000000) {
-        lastRanOut = false;
-        return;
-    }
-    lastRanOut = false;
-    std::vector<IoWaiter::Item> items;
-    // Which manager each item is, and what of it.
-    enum class Part { Channel, ChannelSend, Tun };
-    std::vector<std::pair<TunnelManager*, Part>> owners;
+    items.clear();
+    owners.clear();
     int64_t earliestResumeNs = 0;
-    for (TunnelManager* m : registry())
+    for (TunnelManager* m : managers)
         m->sawReadiness({}, {});
-    for (TunnelManager* m : registry()) {
+    for (TunnelManager* m : managers) {
         const Interest in = m->waitInterest(now);
         if (!in.watched)
             continue;
@@ -86,12 +46,9 @@ void TunnelWait::forWork(uint32_t timeoutMs) {
     const size_t also = items.size();
     if (alsoWatched != nullptr)
         items.push_back({alsoWatched->descriptor(), true, false});
-    const int ready = IoWaiter::waitAndMark(items.data(), items.size(), timeoutMs);
+    IoWaiter::waitAndMark(items.data(), items.size(), timeoutMs);
     if (alsoWatched != nullptr && items[also].readable)
         alsoWatched->wait(0, true);
-    lastRanOut = ready == 0;
-    lastMs = timeoutMs;
-    lastEndNs = SteadyClock::nowNs();
     // What the wait saw answers the readiness questions of the next pass.
     for (size_t i = 0; i < also;) {
         TunnelManager* m = owners[i].first;

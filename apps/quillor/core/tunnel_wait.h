@@ -1,12 +1,19 @@
-// TunnelWait: the pacing wait that every tunnel manager of the process shares.
-// An idle step waits here until any manager has work: a frame or a closed
-// peer on its channel, a client to accept, a packet in its running adapter,
-// room to finish a partly sent frame, or something due on time. What the wait
-// saw of each descriptor answers that manager's readiness questions in the
-// next pass. Managers enter themselves while they exist. Run-loop thread only.
+// TunnelWait: the pacing wait of one run loop. The loop hands it, at each
+// wait, the managers it steps; the wait lasts until one of them has work (a
+// frame or a closed peer on its channel, a client to accept, a packet in its
+// running adapter, room to finish a partly sent frame, something due on
+// time), or until the event it also watches is set. What it saw of each
+// descriptor answers that manager's readiness questions in the next pass.
+// It keeps no manager between waits. Use from the run loop's thread only;
+// the watched event must outlive its watch.
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "io_waiter.h"
 
 class StopEvent;
 class TunnelManager;
@@ -32,13 +39,26 @@ public:
         int tunDescriptor = -1;
     };
 
-    static void add(TunnelManager* manager);
-    static void remove(TunnelManager* manager);
+    TunnelWait() = default;
+    TunnelWait(const TunnelWait&) = delete;
+    TunnelWait& operator=(const TunnelWait&) = delete;
+
     // An event of another part of the process whose setting also ends a
     // wait, which then resets it: the card scan's news that the card registry
     // changed, so that the run loop passes at once to act on it (null: none).
-    static void watchAlso(StopEvent* event);
+    void watchAlso(StopEvent* event) { alsoWatched = event; }
 
-    // Waits at most timeoutMs until any manager has work.
-    static void forWork(uint32_t timeoutMs);
+    // Waits at most timeoutMs until one of the managers has work. Without
+    // managers it waits only for the watched event (and the process's wake
+    // descriptor, IoWaiter).
+    void forWork(std::span<TunnelManager* const> managers, uint32_t timeoutMs);
+
+private:
+    // Which manager each item is, and what of it.
+    enum class Part { Channel, ChannelSend, Tun };
+
+    StopEvent* alsoWatched = nullptr;
+    // Kept between waits only for their room.
+    std::vector<IoWaiter::Item> items;
+    std::vector<std::pair<TunnelManager*, Part>> owners;
 };
