@@ -318,9 +318,11 @@ ZOKResult TcpChannel::takeHandedOver(MessagePtr& out) {
     const ZOKResult r = handOff.take(out);
     if (r != Ok || out)
         return r;
-    // The thread's last word after a quiet spell: it has ended (a word left
-    // by a thread taken back before it was read asks nothing).
+    // The thread's last word after a quiet spell: it ends (a word left by a
+    // thread taken back before it was read asks nothing). Closed first, the
+    // hand-off ends a wait for room that the thread may still be in.
     if (receiving() && receiverQuiet.load()) {
+        handOff.close();
         receiver.join();
         receiverQuiet.store(false);
     }
