@@ -107,6 +107,8 @@ int HXR5SimBus::Open(const std::string& bus, bool create, std::unique_ptr<HXR5Si
 
 bool HXR5SimBus::IsAlive() { return !object.IsDamaged() && Shared().destroyed.load() == 0; }
 
+bool HXR5SimBus::IsNamed() const { return object.IsNamed(BusObjectName(name)); }
+
 std::vector<HXR5SimBus::Member> HXR5SimBus::Members() {
     std::vector<Member> members;
     Members(members);

@@ -57,6 +57,10 @@ public:
     std::vector<Member> Members();
     // True while the bus object has not been taken down (nor damaged).
     bool IsAlive();
+    // Whether the bus's name still leads to this object: false once the
+    // object was removed by name or replaced (this mapping stays valid, but
+    // the bus that others open by name is no longer this one).
+    bool IsNamed() const;
     // Raised at every add and remove.
     uint32_t Generation() { return Shared().generation.load(); }
 

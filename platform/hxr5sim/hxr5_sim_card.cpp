@@ -200,11 +200,31 @@ int HXR5SimCard::Create(const std::string& objectName, uint64_t uid, const HXR5S
     }
     // Openers check the magic last: a card is usable only once it is whole.
     s->magic.store(kHXR5SimCardMagic);
+    made->whole = true;
     card = std::move(made);
     return 0;
 }
 
+namespace {
+
+// The parts of IsWhole that never change once a card is made, so that a
+// process may look at them at any time without the card's lock.
+bool PartsInBounds(const HXR5SimCardShared& s, uint64_t size);
+
+}  // namespace
+
+bool HXR5SimCard::RecordIntact() const {
+    return shared->magic.load() == kHXR5SimCardMagic && shared->layoutVersion == kHXR5SimLayoutVersion &&
+           shared->cardUid == uid && PartsInBounds(*shared, object.Size());
+}
+
 bool HXR5SimCard::IsWhole(const HXR5SimCardShared& s, uint64_t size) {
+    return PartsInBounds(s, size) && s.sparseUsed <= s.sparseCapacity;
+}
+
+namespace {
+
+bool PartsInBounds(const HXR5SimCardShared& s, uint64_t size) {
     // Each part, at an offset aligned for its words, lies inside the object.
     const auto fits = [size](uint64_t offset, uint64_t bytes, uint64_t alignment) {
         return offset % alignment == 0 && offset >= sizeof(HXR5SimCardShared) && offset <= size &&
@@ -214,14 +234,15 @@ bool HXR5SimCard::IsWhole(const HXR5SimCardShared& s, uint64_t size) {
     return s.objectSize == size && fits(s.denseValuesOffset, HXR5SimRegisterFile::DenseValueBytes(), 4) &&
            fits(s.denseReadOnlyOffset, HXR5SimRegisterFile::DenseValueBytes(), 4) &&
            fits(s.denseHooksOffset, HXR5SimRegisterFile::DenseHookBytes(), 2) && powerOfTwo &&
-           fits(s.sparseOffset, HXR5SimRegisterFile::SparseBytes(s.sparseCapacity), 4) &&
-           s.sparseUsed <= s.sparseCapacity && s.toCard.depth != 0 &&
+           fits(s.sparseOffset, HXR5SimRegisterFile::SparseBytes(s.sparseCapacity), 4) && s.toCard.depth != 0 &&
            fits(s.toCard.wordsOffset, uint64_t(s.toCard.depth) * 4, 4) && s.toHost.depth != 0 &&
            fits(s.toHost.wordsOffset, uint64_t(s.toHost.depth) * 4, 4) && s.traceCapacity != 0 &&
            fits(s.traceOffset, uint64_t(s.traceCapacity) * sizeof(HXR5SimTraceEntry), 8) &&
            fits(s.lutMemoryOffset, HXR5SimLutMemory::Bytes(), 2) && fits(s.flashOffset, s.flashSize, 1) &&
            fits(s.frameMemoryOffset, s.frameMemorySize, 1);
 }
+
+}  // namespace
 
 int HXR5SimCard::Open(const std::string& objectName, std::shared_ptr<HXR5SimCard>& card) {
     HXR5SimSharedObject object;
@@ -239,6 +260,7 @@ int HXR5SimCard::Open(const std::string& objectName, std::shared_ptr<HXR5SimCard
     if (!IsWhole(*s, object.Size()))
         return EBADMSG;
     card.reset(new HXR5SimCard(objectName, std::move(object)));
+    card->whole = true;
     return 0;
 }
 

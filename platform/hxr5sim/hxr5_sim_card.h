@@ -73,8 +73,14 @@ public:
     uint64_t Uid() const { return uid; }
     bool IsRemoved() const { return shared->removed.load() != 0; }
     // True once the card's object was found cut short under this process
-    // (see HXR5SimMapping): every call fails with kDamaged from then on.
-    bool IsDamaged() const { return object.IsDamaged(); }
+    // (see HXR5SimMapping), or while its record is garbled (its magic,
+    // layout, uid, size or a part it records is not what an open accepts):
+    // every call fails with kDamaged then.
+    bool IsDamaged() const { return object.IsDamaged() || (whole && !RecordIntact()); }
+    // Whether the card's object name still leads to this object (see
+    // HXR5SimSharedObject::IsNamed): a card whose object was removed or
+    // replaced by name is not the one the bus lists any more.
+    bool IsNamed() const { return object.IsNamed(name); }
     // Hot remove: from now on every call through a handle fails; waiters wake.
     void MarkRemoved();
 
@@ -186,12 +192,17 @@ private:
     uint32_t TakeBlock(bool toCard, int64_t timeoutNs, const std::function<uint32_t(uint32_t& count)>& measure,
                        const std::function<uint32_t(const HXR5SimFifo::Runs&, uint32_t count)>& accept);
     void ToggleFieldLocked(uint32_t kind, uint64_t times);
+    // Whether the card's record still reads as the card this object was opened as.
+    bool RecordIntact() const;
 
     std::string name;
     HXR5SimSharedObject object;
     HXR5SimCardShared* shared;
     // Fixed at creation; kept here so that it stays what it was when the object is damaged.
     const uint64_t uid;
+    // Set once the card is whole (made or opened): from then on a record
+    // that no longer reads so counts as damage.
+    bool whole = false;
     HXR5SimRegisterFile registers;
     HXR5SimFifo toCardFifo;
     HXR5SimFifo toHostFifo;

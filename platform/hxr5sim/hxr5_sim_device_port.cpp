@@ -1,5 +1,6 @@
 #include "hxr5_sim_device_port.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <iterator>
@@ -36,7 +37,14 @@ std::string HXR5SimDevicePort::DevicePath(const std::string& busName, uint32_t s
 
 uint32_t HXR5SimDevicePort::Members(std::vector<HXR5SimBus::Member>& members) {
     std::lock_guard<std::mutex> guard(mapLock);
-    if (!mappedBus || !mappedBus->IsAlive()) {
+    // A bus object removed or replaced by name stays mapped here, and would
+    // go on listing cards nobody else can reach: it is the bus no more, and
+    // the cards mapped from it are off every bus.
+    const bool replaced = mappedBus && mappedBus->IsAlive() && !mappedBus->IsNamed();
+    if (replaced)
+        for (const auto& [uid, card] : mappedCards)
+            card->MarkRemoved();
+    if (!mappedBus || !mappedBus->IsAlive() || replaced) {
         mappedBus.reset();
         mappedCards.clear();
         if (const int error = HXR5SimBus::Open(bus, false, mappedBus))
@@ -47,13 +55,36 @@ uint32_t HXR5SimDevicePort::Members(std::vector<HXR5SimBus::Member>& members) {
         return static_cast<uint32_t>(error);
     if (mappedGeneration != mappedBus->Generation()) {
         mappedGeneration = mappedBus->Generation();
+        // A card that left the bus was marked removed by its remover, unless
+        // its object could not be opened by name any more: then it is here.
         for (auto it = mappedCards.begin(); it != mappedCards.end();) {
             bool present = false;
             for (const HXR5SimBus::Member& m : members)
                 present = present || m.uid == it->first;
-            it = present ? std::next(it) : mappedCards.erase(it);
+            if (present) {
+                ++it;
+                continue;
+            }
+            it->second->MarkRemoved();
+            it = mappedCards.erase(it);
         }
     }
+    // A card whose object was removed or replaced by name under the bus (the
+    // bus still lists it) is gone as well: the mapping kept here would hide
+    // it, so it counts as removed, for the handles of every process, and a
+    // member whose object is not there any more is not listed.
+    for (auto it = mappedCards.begin(); it != mappedCards.end();) {
+        if (it->second->IsNamed()) {
+            ++it;
+            continue;
+        }
+        it->second->MarkRemoved();
+        it = mappedCards.erase(it);
+    }
+    members.erase(
+        std::remove_if(members.begin(), members.end(),
+                       [](const HXR5SimBus::Member& m) { return HXR5SimSharedObject::SizeOf(m.objectName) < 0; }),
+        members.end());
     return 0;
 }
 

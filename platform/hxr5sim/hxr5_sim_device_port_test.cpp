@@ -8,8 +8,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 #include "hxr5_sim_port_test_support.h"
+#include "hxr5_sim_shared_object.h"
 
 namespace {
 
@@ -176,6 +179,87 @@ TEST(HXR5SimDevicePortTest, RemovedCardFailsEveryCallOnItsHandles) {
     EXPECT_EQ(BoardID(port, again, error), 0x10266400u);
     EXPECT_EQ(port.CardOf(again)->Uid(), card->Uid() + 1);
     port.Close(again);
+}
+
+// An object removed or replaced by name stays mapped in the processes that
+// have it, valid as ever, but nobody can reach that card anew: the port takes
+// it for a removed card (its handles fail, for the handles of other
+// processes too, and it is listed no more), and a card made in its slot
+// afterwards opens as the new card. A card whose record is garbled under an
+// open handle fails its calls as a damaged one.
+TEST(HXR5SimDevicePortTest, ACardWhoseObjectIsGoneByNameIsRemovedAndAGarbledOneDamaged) {
+    const struct {
+        const char* what;
+        std::function<void(HXR5SimTestBus&, const std::string& object)> apply;
+        uint32_t error;  // of a call on the handle opened before
+        size_t listed;   // members afterwards
+    } rows[] = {
+        {"the card's object removed",
+         [](HXR5SimTestBus&, const std::string& object) { ASSERT_EQ(HXR5SimSharedObject::Remove(object), 0); }, ENODEV,
+         0},
+        {"the card's object replaced",
+         [](HXR5SimTestBus&, const std::string& object) {
+             const int64_t size = HXR5SimSharedObject::SizeOf(object);
+             ASSERT_EQ(HXR5SimSharedObject::Remove(object), 0);
+             HXR5SimSharedObject stranger;
+             ASSERT_EQ(stranger.Create(object, uint64_t(size)), 0);
+         },
+         ENODEV, 1},
+        {"the bus's object removed",
+         [](HXR5SimTestBus& bus, const std::string&) {
+             ASSERT_EQ(HXR5SimSharedObject::Remove(std::string(HXR5SimBus::kObjectPrefix) + bus.name + ".bus"), 0);
+         },
+         ENODEV, 0},
+        {"the card's record garbled",
+         [](HXR5SimTestBus&, const std::string& object) {
+             HXR5SimSharedObject mapped;
+             ASSERT_EQ(mapped.Open(object), 0);
+             std::memset(mapped.Address(), 0x5A, 64);
+         },
+         EBADMSG, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        HXR5SimTestBus bus;
+        HXR5SimProfile::Options small;
+        small.frameMemorySize = 65536;
+        small.flashSize = 65536;
+        ASSERT_EQ(bus.Add(small, 0), 0) << bus.error;
+        const std::string object = bus.bus->Members().at(0).objectName;
+        HXR5SimDevicePort port(bus.name), other(bus.name);
+        const std::string path = HXR5SimDevicePort::DevicePath(bus.name, 0);
+        HXR5DevicePort::Handle handle, elsewhere;
+        ASSERT_EQ(port.Open(path, false, handle), 0u);
+        ASSERT_EQ(other.Open(path, false, elsewhere), 0u);
+        uint32_t error = 0;
+        EXPECT_EQ(BoardID(port, handle, error), 0x11001400u);
+
+        row.apply(bus, object);
+        EXPECT_EQ(Members(port).size(), row.listed);
+        BoardID(port, handle, error);
+        EXPECT_EQ(error, row.error) << port.ErrorText(error);
+        BoardID(other, elsewhere, error);
+        EXPECT_EQ(error, row.error) << "the handle of another port, which did not look: " << other.ErrorText(error);
+        port.Close(handle);
+        other.Close(elsewhere);
+        if (row.error != ENODEV)
+            continue;
+
+        // The card taken off the bus, or the bus made anew, and a new card in the slot.
+        std::unique_ptr<HXR5SimBus> now;
+        ASSERT_EQ(HXR5SimBus::Open(bus.name, true, now), 0);
+        now->RemoveCard(0);
+        HXR5SimBus::Member added;
+        std::string why;
+        HXR5SimProfile::Options legacy = small;
+        legacy.preset = "legacy";
+        ASSERT_EQ(now->AddCard(legacy, 0, added, why), 0) << why;
+        ASSERT_EQ(Members(port).size(), 1u);
+        ASSERT_EQ(port.Open(path, false, handle), 0u);
+        EXPECT_EQ(BoardID(port, handle, error), 0x10266400u) << "the new card, not the mapping of the old one";
+        port.Close(handle);
+        now->DestroyAll();
+    }
 }
 
 TEST(HXR5SimDevicePortTest, DefaultPortLoadsTheSimulatorLibrary) {

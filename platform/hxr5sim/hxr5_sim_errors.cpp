@@ -34,7 +34,8 @@ std::string HXR5SimErrors::Text(uint32_t error) {
         return "the card's lock was not free within " + std::to_string(HXR5SimMutex::kWaitMs) +
                " ms (its holder stopped, or the lock is broken)";
     if (error == HXR5SimCard::kDamaged)
-        return "the card's shared object is damaged (shorter than its record, or a size or offset in it out of bounds)";
+        return "the card's shared object is damaged (shorter than its record, its record garbled, or a size or offset "
+               "in it out of bounds)";
     return SystemText(error);
 }
 

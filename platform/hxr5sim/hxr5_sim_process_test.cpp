@@ -175,7 +175,7 @@ TEST(HXR5SimProcessTest, DamagedCardObjectIsRefusedOnOpen) {
         EXPECT_EQ(read.exitCode, 1);
         EXPECT_EQ(read.out,
                   "hxr5sim: cannot open the card in slot 0: the card's shared object is damaged (shorter "
-                  "than its record, or a size or offset in it out of bounds)\n");
+                  "than its record, its record garbled, or a size or offset in it out of bounds)\n");
     }
 }
 
@@ -240,7 +240,7 @@ TEST(HXR5SimProcessTest, CardCutShortInUseFailsItsCallsWithoutACrash) {
         // The port's text of it, and a second open beside the first handle,
         // which a caller can make to tell why its calls fail.
         EXPECT_EQ(port.ErrorText(EBADMSG),
-                  "the card's shared object is damaged (shorter than its record, or a size "
+                  "the card's shared object is damaged (shorter than its record, its record garbled, or a size "
                   "or offset in it out of bounds)");
         HXR5DevicePort::Handle probe = HXR5DevicePort::kInvalidHandle;
         EXPECT_EQ(port.Open(HXR5SimDevicePort::DevicePath(bus.name, 0), true, probe), EBADMSG);
@@ -397,6 +397,72 @@ TEST(HXR5SimProcessTest, ToolRefusesBadUsage) {
         EXPECT_EQ(HXR5SimRunTool(fresh, arguments).exitCode, 1) << arguments;
     EXPECT_TRUE(HXR5SimSharedObject::List(std::string(HXR5SimBus::kObjectPrefix) + fresh + ".").empty());
     HXR5SimRunTool(fresh, "destroy-all");
+}
+
+// The cards left on a bus; 0 when the bus is gone.
+size_t CardsOn(const std::string& name) {
+    std::unique_ptr<HXR5SimBus> opened;
+    return HXR5SimBus::Open(name, false, opened) == 0 ? opened->Members().size() : 0;
+}
+
+// The tool takes its options wherever they stand, --bus among them, and acts
+// on the bus it was told; a line that does not read is refused with 2 and
+// touches no bus. Each line runs with $HXR5SIM_BUS naming the first bus, with
+// one card on each bus before it.
+TEST(HXR5SimProcessTest, ToolActsOnTheBusItWasToldOrOnNothing) {
+    HXR5SimTestBus first;
+    HXR5SimTestBus second;
+    const std::string a = first.name;
+    const std::string b = second.name;
+    const struct {
+        std::string arguments;
+        int exitCode;
+        size_t leftOnFirst;
+        size_t leftOnSecond;
+        std::string says;
+    } rows[] = {
+        {"destroy-all --bus " + b, 0, 1, 0, "removed"},
+        {"--bus " + b + " destroy-all", 0, 1, 0, "removed"},
+        {"destroy-all", 0, 0, 1, "removed"},
+        {"remove 0 --bus " + b, 0, 1, 0, ""},
+        {"remove --bus " + b + " 0", 0, 1, 0, ""},
+        {"create --bus " + b + " --frame-memory 65536 --flash-size 65536", 0, 1, 2, "/hxr5sim/" + b + "/1"},
+        {"list --bus " + b, 0, 1, 1, "/hxr5sim/" + b + "/0"},
+        {"--bus " + b + " destroy-all --bus " + b, 0, 1, 0, "removed"},
+        // Lines that do not read.
+        {"destroy-all --x", 2, 1, 1, "unknown option --x"},
+        {"destroy-all " + b, 2, 1, 1, "unexpected '" + b + "'"},
+        {"destroy-all --bus", 2, 1, 1, "option --bus needs a value"},
+        {"destroy-all --bus bad/bus", 2, 1, 1, "bad bus name 'bad/bus'"},
+        {"destroy-all --bus ''", 2, 1, 1, "bad bus name ''"},
+        {"--bus " + a + " destroy-all --bus " + b, 2, 1, 1, "two bus names"},
+        {"destroy-all --bus " + a + " --bus " + b, 2, 1, 1, "given twice"},
+        {"remove 0 1", 2, 1, 1, "unexpected '1'"},
+        {"remove 0 --timeout 5", 2, 1, 1, "unknown option --timeout"},
+        {"list bogus", 2, 1, 1, "unexpected 'bogus'"},
+        {"presets 1 2 3", 2, 1, 1, "unexpected '1'"},
+        {"presets --bus", 2, 1, 1, "option --bus needs a value"},
+    };
+    const std::string card = " create --frame-memory 65536 --flash-size 65536";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        HXR5SimRunTool(a, "destroy-all");
+        HXR5SimRunTool(b, "destroy-all");
+        ASSERT_EQ(HXR5SimRunTool(a, card).exitCode, 0);
+        ASSERT_EQ(HXR5SimRunTool(b, card).exitCode, 0);
+        const HXR5SimToolResult result =
+            HXR5SimRunShell("HXR5SIM_BUS=" + a + " " + std::string(HXR5SIM_EXE) + " " + row.arguments + " 2>&1");
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.out;
+        EXPECT_NE(result.out.find(row.says), std::string::npos) << result.out;
+        EXPECT_EQ(CardsOn(a), row.leftOnFirst) << "cards left on the bus of $HXR5SIM_BUS";
+        EXPECT_EQ(CardsOn(b), row.leftOnSecond) << "cards left on the bus named on the line";
+    }
+    // A $HXR5SIM_BUS no bus can have does not stand in the way of the bus named.
+    const HXR5SimToolResult named =
+        HXR5SimRunShell("HXR5SIM_BUS=bad/bus " + std::string(HXR5SIM_EXE) + " list --bus " + b + " 2>&1");
+    EXPECT_EQ(named.exitCode, 0) << named.out;
+    HXR5SimRunTool(a, "destroy-all");
+    HXR5SimRunTool(b, "destroy-all");
 }
 
 // One rule for the exit code: 0 when all that was asked was done, 1 when it

@@ -54,6 +54,10 @@ public:
     // True once the block was found cut short under this process's mapping
     // of it; what lay beyond its end now reads as zeros here.
     bool IsDamaged() const;
+    // Whether the name still leads to this block: false once it was removed
+    // by name (the mapping stays valid, but nobody can open the block any
+    // more) or another block took the name.
+    bool IsNamed(const std::string& name) const;
     void Close();
 
 private:

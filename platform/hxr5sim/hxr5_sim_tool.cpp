@@ -61,8 +61,9 @@ std::string Hex(uint32_t value) {
     return text.str();
 }
 
-// The command's words after its name, with its --options taken out. An
-// option in `withValue` takes the next word as its value; others are flags.
+// The command's words after its name, with its --options taken out, wherever
+// they stand. An option in `withValue` takes the next word as its value;
+// others are flags; any other --word is refused.
 struct Arguments {
     std::vector<std::string> words;
     std::map<std::string, std::string> options;
@@ -79,6 +80,10 @@ struct Arguments {
             if (std::find(withValue.begin(), withValue.end(), name) != withValue.end()) {
                 if (i + 1 >= args.size())
                     throw UsageError{"option " + a + " needs a value"};
+                // Given twice, an option is taken only when both say the same.
+                const auto given = options.find(name);
+                if (given != options.end() && given->second != args[i + 1])
+                    throw UsageError{"option " + a + " given twice: '" + given->second + "' and '" + args[i + 1] + "'"};
                 options[name] = args[++i];
             } else if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
                 options[name] = "";
@@ -152,11 +157,7 @@ uint32_t InterruptKind(const std::string& text) {
     return kind;
 }
 
-int Create(const std::string& bus, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const Arguments a(args, 1,
-                      {"profile", "serial", "serial-delay", "slot", "fifo-depth", "frame-memory", "flash-size",
-                       "mailbox-base", "tick", "flash-id", "flash-busy-reads", "design-user-id"},
-                      {"no-route-rom"});
+int Create(const std::string& bus, const Arguments& a, std::ostream& out, std::ostream& err) {
     a.AtMost(0);
     HXR5SimProfile::Options options;
     if (a.Has("profile"))
@@ -219,7 +220,8 @@ int Create(const std::string& bus, const std::vector<std::string>& args, std::os
     return kDone;
 }
 
-int List(const std::string& bus, std::ostream& out, std::ostream& err) {
+int List(const std::string& bus, const Arguments& a, std::ostream& out, std::ostream& err) {
+    a.AtMost(0);
     std::unique_ptr<HXR5SimBus> opened;
     const int error = HXR5SimBus::Open(bus, false, opened);
     if (error == ENOENT)
@@ -254,8 +256,7 @@ int List(const std::string& bus, std::ostream& out, std::ostream& err) {
     return result;
 }
 
-int Register(const std::string& bus, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const Arguments a(args, 1, {}, {});
+int Register(const std::string& bus, const Arguments& a, std::ostream& out, std::ostream& err) {
     const std::string& verb = a.Word(0, "read or write");
     const bool write = verb == "write";
     if (!write && verb != "read")
@@ -301,8 +302,7 @@ int Register(const std::string& bus, const std::vector<std::string>& args, std::
     return kDone;
 }
 
-int Fire(const std::string& bus, const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-    const Arguments a(args, 1, {}, {});
+int Fire(const std::string& bus, const Arguments& a, std::ostream&, std::ostream& err) {
     a.AtMost(2);
     const uint32_t kind = InterruptKind(a.Word(1, "interrupt kind"));
     std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
@@ -317,8 +317,7 @@ int Fire(const std::string& bus, const std::vector<std::string>& args, std::ostr
     return kDone;
 }
 
-int Tick(const std::string& bus, const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-    const Arguments a(args, 1, {}, {});
+int Tick(const std::string& bus, const Arguments& a, std::ostream&, std::ostream& err) {
     a.AtMost(3);
     const uint32_t kind = InterruptKind(a.Word(1, "interrupt kind"));
     char* end = nullptr;
@@ -332,8 +331,7 @@ int Tick(const std::string& bus, const std::vector<std::string>& args, std::ostr
     return kDone;
 }
 
-int Push(const std::string& bus, const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-    const Arguments a(args, 1, {"timeout"}, {});
+int Push(const std::string& bus, const Arguments& a, std::ostream&, std::ostream& err) {
     std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
     if (!card)
         return kFailed;
@@ -349,8 +347,7 @@ int Push(const std::string& bus, const std::vector<std::string>& args, std::ostr
     return kDone;
 }
 
-int Pop(const std::string& bus, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const Arguments a(args, 1, {"timeout"}, {});
+int Pop(const std::string& bus, const Arguments& a, std::ostream& out, std::ostream& err) {
     a.AtMost(2);
     std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
     if (!card)
@@ -369,8 +366,7 @@ int Pop(const std::string& bus, const std::vector<std::string>& args, std::ostre
     return kDone;
 }
 
-int Fault(const std::string& bus, const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-    const Arguments a(args, 1, {"times"}, {});
+int Fault(const std::string& bus, const Arguments& a, std::ostream&, std::ostream& err) {
     std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
     if (!card)
         return kFailed;
@@ -431,8 +427,7 @@ int Fault(const std::string& bus, const std::vector<std::string>& args, std::ost
     return kDone;
 }
 
-int Trace(const std::string& bus, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const Arguments a(args, 1, {}, {});
+int Trace(const std::string& bus, const Arguments& a, std::ostream& out, std::ostream& err) {
     a.AtMost(2);
     std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
     if (!card)
@@ -464,9 +459,8 @@ bool HostPort(const std::string& text, std::string& host, uint16_t& port) {
     return true;
 }
 
-int Bridge(const std::string& bus, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+int Bridge(const std::string& bus, const Arguments& a, std::ostream& out, std::ostream& err,
            const HXR5SimCancel& stop) {
-    const Arguments a(args, 1, {"listen", "connect"}, {"once"});
     a.AtMost(1);
     std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
     if (!card)
@@ -554,7 +548,8 @@ int Bridge(const std::string& bus, const std::vector<std::string>& args, std::os
     }
 }
 
-int DestroyAll(const std::string& bus, std::ostream& out, std::ostream& err) {
+int DestroyAll(const std::string& bus, const Arguments& a, std::ostream& out, std::ostream& err) {
+    a.AtMost(0);
     std::unique_ptr<HXR5SimBus> opened;
     int removed = 0;
     const int error = HXR5SimBus::Open(bus, false, opened);
@@ -578,7 +573,8 @@ int DestroyAll(const std::string& bus, std::ostream& out, std::ostream& err) {
     return kDone;
 }
 
-int Presets(std::ostream& out) {
+int Presets(const Arguments& a, std::ostream& out) {
+    a.AtMost(0);
     for (const HXR5SimProfile::Preset& p : HXR5SimProfile::Presets())
         out << p.name << "\t" << Hex(p.deviceID) << "\t" << HXR5DeviceIDToString(HXR5DeviceID(p.deviceID), false)
             << "\t" << p.description << "\n";
@@ -588,7 +584,7 @@ int Presets(std::ostream& out) {
 }  // namespace
 
 std::string HXR5SimTool::Usage() {
-    return "usage: hxr5sim [--bus NAME] COMMAND ...\n"
+    return "usage: hxr5sim [--bus NAME] COMMAND ...  (options may also follow the command)\n"
            "  create [--profile PRESET|DEVICEID] [--serial TEXT] [--serial-delay MS] [--slot N]\n"
            "         [--fifo-depth WORDS] [--frame-memory BYTES] [--flash-size BYTES] [--mailbox-base ADDR]\n"
            "         [--flash-id ID] [--flash-busy-reads N] [--design-user-id USERID]\n"
@@ -615,32 +611,75 @@ std::string HXR5SimTool::Usage() {
            "connection with --once); 1 when it did not, or only in part (the bus or card refused it, a\n"
            "register's read-only bits, a bridge whose card was removed or its object cut short); 2 for a\n"
            "command line that does not read (no or an unknown command or option, a word where a number\n"
-           "belongs).\n";
+           "belongs, a word or option too many); such a line does nothing.\n";
 }
 
 int HXR5SimTool::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                      const HXR5SimCancel& stop) {
+    // Each command's options; --bus goes with every command, before or after it.
+    struct Command {
+        const char* name;
+        std::vector<std::string> withValue;
+        std::vector<std::string> flags;
+    };
+    static const Command kCommands[] = {
+        {"create",
+         {"profile", "serial", "serial-delay", "slot", "fifo-depth", "frame-memory", "flash-size", "mailbox-base",
+          "tick", "flash-id", "flash-busy-reads", "design-user-id"},
+         {"no-route-rom"}},
+        {"remove", {}, {}},
+        {"list", {}, {}},
+        {"presets", {}, {}},
+        {"reg", {}, {}},
+        {"fire", {}, {}},
+        {"tick", {}, {}},
+        {"push", {"timeout"}, {}},
+        {"pop", {"timeout"}, {}},
+        {"fault", {"times"}, {}},
+        {"trace", {}, {}},
+        {"bridge", {"listen", "connect"}, {"once"}},
+        {"destroy-all", {}, {}},
+    };
     try {
         std::string bus = HXR5SimBus::DefaultName();
+        bool leadingBus = false;
         size_t at = 0;
         if (at < args.size() && args[at] == "--bus") {
             if (at + 1 >= args.size())
                 throw UsageError{"--bus needs a name"};
             bus = args[at + 1];
+            leadingBus = true;
             at += 2;
         }
-        if (!HXR5SimBus::IsValidName(bus))
-            throw UsageError{"bad bus name '" + bus + "' (letters, digits, '_' and '-')"};
         if (at >= args.size() || args[at] == "--help" || args[at] == "help") {
+            if (!HXR5SimBus::IsValidName(bus))
+                throw UsageError{"bad bus name '" + bus + "' (letters, digits, '_' and '-')"};
             out << Usage();
             return at >= args.size() ? kUsage : kDone;
         }
         const std::string command = args[at];
+        const Command* found = nullptr;
+        for (const Command& c : kCommands)
+            if (command == c.name)
+                found = &c;
+        if (!found)
+            throw UsageError{"unknown command '" + command + "'"};
+        // The whole line is read before anything is done: a line that does
+        // not read touches no bus.
         const std::vector<std::string> rest(args.begin() + static_cast<long>(at), args.end());
+        std::vector<std::string> withValue = found->withValue;
+        withValue.push_back("bus");
+        const Arguments a(rest, 1, withValue, found->flags);
+        if (a.Has("bus")) {
+            if (leadingBus && bus != a.options.at("bus"))
+                throw UsageError{"two bus names: '" + bus + "' and '" + a.options.at("bus") + "'"};
+            bus = a.options.at("bus");
+        }
+        if (!HXR5SimBus::IsValidName(bus))
+            throw UsageError{"bad bus name '" + bus + "' (letters, digits, '_' and '-')"};
         if (command == "create")
-            return Create(bus, rest, out, err);
+            return Create(bus, a, out, err);
         if (command == "remove") {
-            const Arguments a(rest, 1, {}, {});
             a.AtMost(1);
             const uint32_t slot = U32(a.Word(0, "slot"), "slot");
             std::unique_ptr<HXR5SimBus> opened = OpenBus(bus, false, err);
@@ -653,28 +692,26 @@ int HXR5SimTool::Run(const std::vector<std::string>& args, std::ostream& out, st
             return kDone;
         }
         if (command == "list")
-            return List(bus, out, err);
+            return List(bus, a, out, err);
         if (command == "presets")
-            return Presets(out);
+            return Presets(a, out);
         if (command == "reg")
-            return Register(bus, rest, out, err);
+            return Register(bus, a, out, err);
         if (command == "fire")
-            return Fire(bus, rest, out, err);
+            return Fire(bus, a, out, err);
         if (command == "tick")
-            return Tick(bus, rest, out, err);
+            return Tick(bus, a, out, err);
         if (command == "push")
-            return Push(bus, rest, out, err);
+            return Push(bus, a, out, err);
         if (command == "pop")
-            return Pop(bus, rest, out, err);
+            return Pop(bus, a, out, err);
         if (command == "fault")
-            return Fault(bus, rest, out, err);
+            return Fault(bus, a, out, err);
         if (command == "trace")
-            return Trace(bus, rest, out, err);
+            return Trace(bus, a, out, err);
         if (command == "bridge")
-            return Bridge(bus, rest, out, err, stop);
-        if (command == "destroy-all")
-            return DestroyAll(bus, out, err);
-        throw UsageError{"unknown command '" + command + "'"};
+            return Bridge(bus, a, out, err, stop);
+        return DestroyAll(bus, a, out, err);
     } catch (const UsageError& e) {
         err << "hxr5sim: " << e.text << "\n" << Usage();
         return kUsage;

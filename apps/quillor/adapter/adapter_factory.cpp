@@ -8,3 +8,10 @@ std::unique_ptr<TunIF> makeAdapter(const QuillorSettings& settings) {
     adapter->setNameOwner(settings.cardId);
     return adapter;
 }
+
+std::string checkAdapter(const QuillorSettings& settings) {
+    std::string reason;
+    if (WindowsTun::probeAdapters(settings.mode == AppMode::SERVER, reason))
+        return "";
+    return reason.empty() ? "no adapter can be made" : reason;
+}

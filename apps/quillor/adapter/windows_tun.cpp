@@ -192,10 +192,13 @@ bool WindowsTun::loadLibrary(std::string& reason) {
         }
     }
     if (!ZOKFile::PathExists(path)) {
+        // The library is loaded from beside the executable, whatever the
+        // working folder: the line says where it was looked for.
         Logger::log(LogLevel::Error,
                     "WindowsTun::openLibrary: %s not found! Please ensure that %s is placed in the quillor "
-                    "working dir.",
-                    TunSystem::kLibraryFileName, TunSystem::kLibraryFileName);
+                    "working dir. (Looked for %s%s.)",
+                    TunSystem::kLibraryFileName, TunSystem::kLibraryFileName, path.c_str(),
+                    libraryPath.empty() ? ", beside the executable" : "");
         reason = "the adapter library " + path + " is not there";
         return false;
     }
@@ -297,7 +300,8 @@ bool WindowsTun::openSession() {
             Logger::log(LogLevel::Error, "Error creating Wintun session!");
             return false;
         }
-        Logger::log(LogLevel::Info, "WindowsTun::openSession: Opened Wintun session");
+        if (sessionLog.allows("adapter sessions opened", LogLevel::Info))
+            Logger::log(LogLevel::Info, "WindowsTun::openSession: Opened Wintun session");
     }
     return isOpen();
 }
@@ -306,7 +310,8 @@ bool WindowsTun::closeSession() {
     if (session != nullptr) {
         entry<WintunEndSessionFunc>(EndSession)(session);
         session = nullptr;
-        Logger::log(LogLevel::Info, "WindowsTun::closeSession: Closed Wintun session");
+        if (sessionLog.allows("adapter sessions closed", LogLevel::Info))
+            Logger::log(LogLevel::Info, "WindowsTun::closeSession: Closed Wintun session");
     }
     return true;
 }
@@ -490,8 +495,20 @@ std::wstring WindowsTun::formatWintunLogLine(int level, uint64_t timestamp, cons
 }
 
 void WindowsTun::wintunLogger(WintunLoggerLevel level, uint64_t timestamp, const wchar_t* message) {
+    if (Logger::getLevel() == LogLevel::Off)
+        return;
     std::wstring line = formatWintunLogLine(static_cast<int>(level), timestamp, message);
     if (!line.empty()) {
+        // A peer can make a tunnel make its adapter anew again and again (a
+        // new address each time): each kind of line counts against its bound.
+        // (Never destroyed: the library's threads may still write at exit.)
+        static LogLimiter& libraryLog = *new LogLimiter("Adapter library: ");
+        const std::string text = ZOKString::FromWString(message != nullptr ? message : L"");
+        const size_t first = text.find(' ');
+        const size_t second = first == std::string::npos ? first : text.find(' ', first + 1);
+        static constexpr LogLevel kLevels[] = {LogLevel::Info, LogLevel::Warn, LogLevel::Error};
+        if (!libraryLog.allows("lines \"" + text.substr(0, second) + "\"", kLevels[static_cast<int>(level)]))
+            return;
         // As UTF-8 bytes: a wide write would fix the stream's orientation and
         // silence the daemon's narrow writes to it.
         std::fputs(ZOKString::FromWString(line).c_str(), stderr);

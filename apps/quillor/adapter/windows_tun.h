@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ip_helper.h"
+#include "log_limiter.h"
 #include "tun_if.h"
 #include "zoktun.h"
 
@@ -61,8 +62,10 @@ public:
     void closeAll();
 
     // The library's log lines: "YYYY-MM-DD HH:MM:SS.ffff [c] text" (the
-    // seconds to four decimals) on the standard error stream. Called on the
-    // library's threads.
+    // seconds to four decimals) on the standard error stream; none while the
+    // log is off, and of each kind (the line's first two words: "Created
+    // adapter") only as many as the log shows of a kind a peer causes, the
+    // rest counted in the log. Called on the library's threads.
     static void wintunLogger(WintunLoggerLevel level, uint64_t timestamp, const wchar_t* message);
     // The line wintunLogger writes (with its line end); empty for an unknown
     // level. timestamp: 100-ns units since 1601-01-01 UTC.
@@ -84,6 +87,8 @@ private:
     // The number that ends the adapter's name, drawn at its first creation; 0 before.
     uint32_t adapterNumber = 0;
     std::string nameOwner;
+    // A peer decides how often a tunnel opens and closes its session.
+    LogLimiter sessionLog{"WindowsTun: "};
 };
 
 using AdapterGuid = std::array<uint8_t, 16>;

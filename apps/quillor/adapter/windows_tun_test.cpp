@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -200,7 +201,8 @@ TEST_F(WindowsTunTest, DefaultsAndNoLibraryBesideIt) {
     EXPECT_FALSE(tun.open());
     EXPECT_TRUE(containsText(log(),
                              "WindowsTun::openLibrary: libzoktun.so not found! Please ensure that "
-                             "libzoktun.so is placed in the quillor working dir."));
+                             "libzoktun.so is placed in the quillor working dir. (Looked for "
+                             "/nonexistent-zoktun-dir/libzoktun.so.)"));
     // Without a library nothing further opens, and nothing crashes.
     EXPECT_FALSE(tun.openSession());
     EXPECT_FALSE(tun.isOpen());
@@ -502,4 +504,49 @@ TEST_F(WindowsTunTest, LibraryMessagesGoToStandardError) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "2026-12-15 21:05:03.1234 [!] ring \xC3\xBC"
               "berlauf\n");
+}
+
+// A peer can make a tunnel open and close its session, and make its adapter
+// anew, again and again: the adapter's lines and the library's are bounded
+// by kind (a couple a second each), and with the log off the library's lines
+// do not reach standard error either.
+TEST_F(WindowsTunTest, SessionAndLibraryLinesAreBoundedByKindAndNoneWhileTheLogIsOff) {
+    std::unique_ptr<WindowsTun> tun = runningTun();
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kRounds = 30;
+    for (int i = 0; i < kRounds; ++i) {
+        ASSERT_TRUE(tun->closeSession());
+        ASSERT_TRUE(tun->openSession());
+    }
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < kRounds; ++i) {
+        const std::wstring n = std::to_wstring(i);
+        fakeLog(0, 134418423031234567ULL,
+                (L"Created adapter \"ZOK Tunnel Client " + n + L"\" as interface zoktun-c" + n).c_str());
+        fakeLog(0, 134418423031234567ULL, (L"Removed interface zoktun-c" + n).c_str());
+    }
+    const std::string library = testing::internal::GetCapturedStderr();
+    const std::string text = log();
+    const auto seconds =
+        size_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count() + 1);
+    for (const char* kind :
+         {"WindowsTun::openSession: Opened Wintun session", "WindowsTun::closeSession: Closed Wintun session"}) {
+        size_t count = 0;
+        for (size_t at = text.find(kind); at != std::string::npos; at = text.find(kind, at + 1))
+            ++count;
+        EXPECT_GE(count, 1u) << kind;
+        EXPECT_LE(count, 2 * seconds) << text;
+    }
+    for (const char* kind : {"] Created adapter \"ZOK Tunnel Client ", "] Removed interface zoktun-c"}) {
+        size_t count = 0;
+        for (size_t at = library.find(kind); at != std::string::npos; at = library.find(kind, at + 1))
+            ++count;
+        EXPECT_GE(count, 1u) << kind;
+        EXPECT_LE(count, 2 * seconds) << library;
+    }
+
+    Logger::setLevel(LogLevel::Off);
+    testing::internal::CaptureStderr();
+    fakeLog(2, 134418423031234567ULL, L"Bringing zoktun-c1 up failed: Operation not permitted");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }

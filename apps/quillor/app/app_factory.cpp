@@ -19,12 +19,7 @@ std::unique_ptr<QuillorApp> createApplication(const QuillorSettings& settings, c
             return nullptr;
         }
         auto client = std::make_unique<Client>(settings, factories);
-        QuillorSettings channel;
-        channel.mode = settings.mode;
-        channel.protocol = settings.protocol;
-        channel.serverAddress = settings.getServerAddress();
-        channel.channelPort = settings.tcpBasePort;
-        client->addChannel("tcp_client", channel);
+        client->addChannel("tcp_client", settings.channelSettings(settings.tcpBasePort));
         return client;
     }
     auto server = std::make_unique<Server>(settings, factories, std::move(port));

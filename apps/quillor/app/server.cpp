@@ -48,10 +48,8 @@ bool Server::init() {
     case ChannelProtocol::TCP:
         Logger::log(LogLevel::Info, "Adding %d TCP Server channels", static_cast<int>(settings.connections));
         for (uint32_t i = 0; i < settings.connections; ++i) {
-            QuillorSettings channelSettings;
-            channelSettings.protocol = ChannelProtocol::TCP;
-            channelSettings.mode = AppMode::SERVER;
-            channelSettings.channelPort = settings.tcpBasePort + static_cast<int32_t>(i);
+            const QuillorSettings channelSettings =
+                settings.channelSettings(settings.tcpBasePort + static_cast<int32_t>(i));
             std::string name = "tcp_" + std::to_string(i) + "_" + std::to_string(channelSettings.channelPort);
             if (!addChannel(name, channelSettings)) {
                 Logger::log(LogLevel::Error, "Error adding TCP Server Channel!");
@@ -214,15 +212,7 @@ void Server::refreshCards() {
                 }
                 continue;
             }
-            QuillorSettings channelSettings;
-            channelSettings.protocol = ChannelProtocol::MAILBOX;
-            channelSettings.mode = AppMode::SERVER;
-            channelSettings.cardId = id;
-            channelSettings.mailboxOffset = 0x400000;
-            channelSettings.subnetMask = settings.subnetMask;
-            // The time-out the user gave reaches the card's channel.
-            channelSettings.mailboxTimeoutMs = settings.mailboxTimeoutMs;
-            if (addManager(id, channelSettings, entry)) {
+            if (addManager(id, settings.channelSettings(0, id), entry)) {
                 if (waitingFor.erase(id) > 0)
                     Logger::log(LogLevel::Info, "HXR5 card %s is free now: its tunnel starts", id.c_str());
                 Logger::log(LogLevel::Info, "Added HXR5 Card channel: %d %s", static_cast<int>(i), id.c_str());

@@ -283,7 +283,7 @@ public:
     CHXR5SimCards cards;
     std::unique_ptr<Server> server;
     const std::atomic<bool> scanning{true};
-    std::vector<CardScanThread::Listed> listed;
+    CardScanThread::PassState listed;
 };
 
 TEST_F(MailboxServerTest, StartsWithoutCardsAndWaitsForThem) {

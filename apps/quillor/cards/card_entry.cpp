@@ -62,12 +62,21 @@ CardEntry::~CardEntry() = default;
 std::shared_ptr<HXR5DevicePort> CardEntry::devicePort() const { return notingPort ? notingPort->beneath() : nullptr; }
 
 std::string CardEntry::lastFailure(bool& damaged) const {
+    bool lockBusy = false;
+    return lastFailure(damaged, lockBusy);
+}
+
+std::string CardEntry::lastFailure(bool& damaged, bool& lockBusy) const {
     damaged = false;
+    lockBusy = false;
     const uint32_t error = notingPort ? notingPort->lastError() : HXR5DevicePort::kSuccess;
     if (error == HXR5DevicePort::kSuccess)
         return "";
-    // A card's shared object cut short fails every call so (EBADMSG).
+    // A card's shared object cut short or garbled fails every call so
+    // (EBADMSG); a card whose lock another process keeps fails each call
+    // that waited for it in vain (EDEADLK).
     damaged = error == EBADMSG;
+    lockBusy = error == EDEADLK;
     return notingPort->ErrorText(error);
 }
 

@@ -82,6 +82,10 @@ public:
     // makeCardEntry); `damaged` when the card object is damaged (cut short
     // under the process), which no retry mends.
     std::string lastFailure(bool& damaged) const;
+    // The same, also telling whether the call failed because the card's lock
+    // was not free in time (another process holds it): the card is there,
+    // only busy.
+    std::string lastFailure(bool& damaged, bool& lockBusy) const;
     // The device port beneath that noting (null for an entry not made by
     // makeCardEntry).
     std::shared_ptr<HXR5DevicePort> devicePort() const;

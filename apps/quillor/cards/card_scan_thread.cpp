@@ -69,10 +69,10 @@ void CardScanThread::stop() {
 }
 
 void CardScanThread::run() {
-    std::vector<Listed> last;
+    PassState state;
     while (running.load()) {
         const uint64_t before = registry.generation();
-        scanPass(registry, port, running, last);
+        scanPass(registry, port, running, state);
         passes.fetch_add(1);
         if (registry.generation() != before)
             changed.set();
@@ -82,7 +82,8 @@ void CardScanThread::run() {
 }
 
 void CardScanThread::scanPass(CardRegistry& registry, const std::shared_ptr<HXR5DevicePort>& port,
-                              const std::atomic<bool>& running, std::vector<Listed>& last) {
+                              const std::atomic<bool>& running, PassState& state) {
+    std::vector<Listed>& last = state.last;
     uint64_t count = 0;
     const std::vector<Listed> devices = listed(port, count);
     // A card removed and put back at its slot between two passes is listed
@@ -106,6 +107,8 @@ void CardScanThread::scanPass(CardRegistry& registry, const std::shared_ptr<HXR5
         if (!running.load())
             return;
         present.insert(id);
+        if (state.busy.erase(id) > 0)
+            Logger::log(LogLevel::Info, "HXR5 card %s answers again: its lock is free", id.c_str());
         const CardEntryPtr standing = registry.find(id);
         if (registry.insert(id, static_cast<int32_t>(device.index)) && standing &&
             standing->getIndex() == static_cast<int32_t>(device.index))
@@ -114,24 +117,38 @@ void CardScanThread::scanPass(CardRegistry& registry, const std::shared_ptr<HXR5
     // Entries of cards no longer listed leave, so their tunnels go stale;
     // only after a pass that reached every listed card.
     if (complete) {
-        // A card whose object was cut short under us is gone too, and says so.
+        // A card whose object was cut short or garbled under us is gone too,
+        // and says so; one whose lock another process keeps is only busy.
         std::map<std::string, std::string> damage;
+        std::set<std::string> kept = present;
         for (const std::string& id : registry.ids()) {
             const CardEntryPtr entry = present.count(id) == 0 ? registry.find(id) : nullptr;
+            if (!entry)
+                continue;
             bool damaged = false;
-            std::string failure = entry ? entry->lastFailure(damaged) : "";
+            bool lockBusy = false;
+            std::string failure = entry->lastFailure(damaged);
             // Not listed and no call of its own has failed yet: one read
-            // asks its card object why (a damaged object says so; a card
-            // that was only removed still answers its open object).
-            if (entry && !damaged) {
+            // asks its card object why (a damaged object says so, so does a
+            // lock that is not free; a card that was only removed still
+            // answers its open object).
+            if (!damaged) {
                 uint32_t value = 0;
                 if (!entry->readRegister(0, value, 0xFFFFFFFF, 0))
-                    failure = entry->lastFailure(damaged);
+                    failure = entry->lastFailure(damaged, lockBusy);
             }
-            if (damaged)
+            if (damaged) {
                 damage[id] = failure;
+            } else if (lockBusy) {
+                kept.insert(id);
+                if (state.busy.insert(id).second)
+                    Logger::log(LogLevel::Warn,
+                                "HXR5 card %s is busy, not gone: %s; it stays, and its tunnel waits for the card",
+                                id.c_str(), failure.c_str());
+            }
         }
-        for (const std::string& id : registry.keepOnly(present)) {
+        for (const std::string& id : registry.keepOnly(kept)) {
+            state.busy.erase(id);
             const auto damaged = damage.find(id);
             if (damaged == damage.end())
                 Logger::log(LogLevel::Info, "HXR5 card gone: %s", id.c_str());

@@ -10,7 +10,10 @@
 // entry's card object whether it still answers: one that does not (its card
 // was removed, and maybe put back at the same slot since, so that the list
 // looks as before) is replaced by an entry opened on the card now listed
-// there. The registry must outlive
+// there. A card that the scanner cannot list because another process keeps
+// its lock is busy, not gone: it stays, and is said to be busy once. A card
+// that goes because its object is damaged says so in its gone line. The
+// registry must outlive
 // the object. Started and stopped by one owner thread; a stop ends a
 // serial-number wait at once.
 #pragma once
@@ -20,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,10 +72,18 @@ public:
     // when it can (no card at all is an empty list, not a failure).
     std::string listProblem() const;
 
-    // One pass, given what the last one listed (updated); the body of the
+    // What one pass leaves the next: what it listed, and the cards it found
+    // busy (another process kept the card's lock, so the scanner could not
+    // list them), which stay registered and are named once.
+    struct PassState {
+        std::vector<Listed> last;
+        std::set<std::string> busy;
+    };
+
+    // One pass, given what the last one left (updated); the body of the
     // thread, for tests also on their own thread.
     static void scanPass(CardRegistry& registry, const std::shared_ptr<HXR5DevicePort>& port,
-                         const std::atomic<bool>& running, std::vector<Listed>& last);
+                         const std::atomic<bool>& running, PassState& state);
 
 private:
     void run();

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <thread>
 
 #include "card_registry.h"
 #include "chxr5_card.h"
 #include "chxr5_card_test_support.h"
+#include "hxr5_sim_shared_object.h"
 #include "log_capture_test_support.h"
 #include "steady_clock.h"
 #include "zok_wait_test_support.h"
@@ -36,12 +39,12 @@ public:
         EXPECT_GE(added, 0) << cards.bus.error;
         return added;
     }
-    void Pass() { CardScanThread::scanPass(registry, cards.port, running, last); }
+    void Pass() { CardScanThread::scanPass(registry, cards.port, running, state); }
 
     CHXR5SimCards cards;
     CardRegistry registry{cards.port};
     std::atomic<bool> running{true};
-    std::vector<CardScanThread::Listed> last;
+    CardScanThread::PassState state;
 };
 
 double secondsSince(int64_t startNs) { return double(SteadyClock::nowNs() - startNs) / 1e9; }
@@ -182,6 +185,86 @@ TEST_F(CardScanTest, ACardPutBackAtItsSlotBetweenTwoPassesIsOpenedAgain) {
     Pass();
     EXPECT_EQ(registry.find(mailbox), after);
     EXPECT_EQ(registry.generation(), generation + 1);
+}
+
+// A card whose object's record is garbled under the registry goes, and its
+// gone line says why.
+TEST_F(CardScanTest, ACardWhoseRecordIsGarbledGoesSayingWhy) {
+    const struct {
+        const char* what;
+        size_t offset;
+        size_t bytes;
+    } rows[] = {
+        {"its magic", 0, 4},
+        {"its whole head, the lock among it", 0, 64},
+        {"where a FIFO's words lie", offsetof(HXR5SimCardShared, toCard) + offsetof(HXR5SimFifoShared, wordsOffset), 8},
+    };
+    const std::string mailbox = kModel + "_QX0001ZOK0000042";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        registry.clear();
+        state = {};
+        Add("mailbox", "QX0001ZOK0000042", 0, 0);
+        Pass();
+        ASSERT_NE(registry.find(mailbox), nullptr);
+        HXR5SimSharedObject object;
+        ASSERT_EQ(object.Open(cards.bus.bus->Members().at(0).objectName), 0);
+        std::memset(static_cast<uint8_t*>(object.Address()) + row.offset, 0xA5, row.bytes);
+        LogCapture log;
+        Pass();
+        EXPECT_EQ(registry.find(mailbox), nullptr);
+        const std::string text = log.take();
+        EXPECT_NE(text.find("HXR5 card gone: " + mailbox +
+                            ": its card object is damaged (the card's shared object is "
+                            "damaged"),
+                  std::string::npos)
+            << text;
+        ASSERT_EQ(cards.bus.bus->RemoveCard(0), 0);
+    }
+}
+
+// A card whose lock another process keeps (here another thread, which the
+// lock tells apart the same way) cannot be listed while it is kept, but it
+// is not gone: its entry stays, the pass says once that it is busy and why,
+// and once the lock is free the same entry answers again.
+TEST_F(CardScanTest, ACardWhoseLockIsKeptIsBusyNotGone) {
+    Add("mailbox", "QX0001ZOK0000042");
+    Pass();
+    const std::string mailbox = kModel + "_QX0001ZOK0000042";
+    const CardEntryPtr before = registry.find(mailbox);
+    ASSERT_TRUE(before);
+    std::shared_ptr<HXR5SimCard> card = cards.Sim(0);
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        HXR5SimCard::Guard guard(*card);
+        holding.store(guard.Held());
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    if (!ZOKWaitUntil([&] { return holding.load(); })) {
+        release.store(true);
+        holder.join();
+        FAIL() << "the other thread did not get the card's lock";
+    }
+    LogCapture log;
+    Pass();
+    Pass();
+    EXPECT_EQ(registry.find(mailbox), before) << "the entry stays while the lock is kept";
+    release.store(true);
+    holder.join();
+    std::string text = log.take();
+    EXPECT_EQ(text.find("HXR5 card gone"), std::string::npos) << text;
+    EXPECT_EQ(
+        occurrencesOf(text, "HXR5 card " + mailbox + " is busy, not gone: the card's lock was not free within 500 ms"),
+        1u)
+        << text;
+
+    Pass();
+    text = log.take();
+    EXPECT_NE(text.find("HXR5 card " + mailbox + " answers again: its lock is free"), std::string::npos) << text;
+    EXPECT_EQ(registry.find(mailbox), before);
+    EXPECT_TRUE(before->answers());
 }
 
 // The server's first look: what is listed, without a serial-number wait and

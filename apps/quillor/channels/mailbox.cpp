@@ -81,8 +81,10 @@ ZOKResult Mailbox::readRdDataReg(uint32_t& word) {
 }
 
 ZOKResult Mailbox::outOfStep(ZOKResult result) {
-    Logger::log(LogLevel::Warn, "Mailbox: a frame broke off (%s); clearing both FIFOs",
-                ZOKResultToString(result).c_str());
+    // The far side decides how often.
+    if (clearLog.allows("frames broken off", LogLevel::Warn))
+        Logger::log(LogLevel::Warn, "Mailbox: a frame broke off (%s); clearing both FIFOs",
+                    ZOKResultToString(result).c_str());
     clearFifo();
     return result;
 }

@@ -1,5 +1,6 @@
 #include "tcp_channel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -30,8 +31,11 @@ TcpChannel::~TcpChannel() {
     _sockfd.close();
 }
 
-void TcpChannel::reportError(const char* text, int error) const {
-    std::fprintf(stderr, "%s: %s\n", text, TcpSocket::errorText(error).c_str());
+void TcpChannel::reportError(const char* text, int error) {
+    // The report goes to standard error whatever the log; a peer decides how
+    // often most of them come.
+    if (connectionLog.allows(std::string("error reports \"") + text + "\"", LogLevel::Error))
+        std::fprintf(stderr, "%s: %s\n", text, TcpSocket::errorText(error).c_str());
 }
 
 void TcpChannel::noteAddresses() {
@@ -72,7 +76,7 @@ bool TcpChannel::initServer() {
         _sockfd.close();
         return false;
     }
-    if (!_sockfd.listen(1)) {
+    if (!_sockfd.listen(kListenBacklog)) {
         reportError("TcpChannel::initServer listen error");
         _sockfd.close();
         return false;
@@ -114,18 +118,86 @@ bool TcpChannel::initClient() {
     return true;
 }
 
-bool TcpChannel::acceptChannel() {
-    TcpSocket accepted;
-    TcpSocket::Io io = _sockfd.accept(accepted);
-    if (io != TcpSocket::Io::Ok) {
-        if (io == TcpSocket::Io::Failed) {
-            Logger::log(LogLevel::Error, "TcpChannel::errno: %d", TcpSocket::lastError());
-            reportError("TcpChannel::acceptChannel: Error accepting");
+TcpChannel::Heard TcpChannel::hear(TcpSocket& socket) {
+    uint8_t bytes[Message::kHeaderSize];
+    size_t count = 0;
+    switch (socket.peek(bytes, sizeof bytes, count)) {
+    case TcpSocket::Io::WouldBlock: return Heard::Nothing;
+    case TcpSocket::Io::Ok: break;
+    default: return Heard::Other;  // gone
+    }
+    if (count < sizeof bytes)
+        return Heard::Nothing;  // the rest of the header may follow
+    const FrameCodec::Header header = FrameCodec::readHeader(bytes);
+    return isValidMessageKey(header.key) && header.length <= Message::kMaxPayload ? Heard::Protocol : Heard::Other;
+}
+
+void TcpChannel::gatherWaiting() {
+    if (!_sockfd.isValid())
+        return;
+    const int64_t now = SteadyClock::nowNs();
+    const int64_t limitNs = static_cast<int64_t>(kWaitingLimitMs) * 1000000;
+    std::erase_if(waiting, [&](Waiting& w) {
+        if (now - w.sinceNs >= limitNs)
+            return true;
+        if (!w.spoken) {
+            const Heard h = hear(w.socket);
+            if (h == Heard::Other)
+                return true;
+            w.spoken = h == Heard::Protocol;
         }
         return false;
+    });
+    for (size_t i = 0; i < kAcceptsPerLook; ++i) {
+        TcpSocket accepted;
+        const TcpSocket::Io io = _sockfd.accept(accepted);
+        if (io == TcpSocket::Io::Failed) {
+            // Out of descriptors, say: what waits stays in the backlog.
+            const int error = TcpSocket::lastError();
+            if (connectionLog.allows("failed accepts", LogLevel::Error))
+                Logger::log(LogLevel::Error, "TcpChannel::errno: %d", error);
+            reportError("TcpChannel::acceptChannel: Error accepting", error);
+            return;
+        }
+        if (io != TcpSocket::Io::Ok)
+            return;
+        const Heard h = hear(accepted);
+        if (h == Heard::Other)
+            continue;  // gone already, or it speaks something else
+        if (waiting.size() >= kMaxWaiting) {
+            // The oldest silent one makes room (all spoken: the oldest).
+            auto silent = std::find_if(waiting.begin(), waiting.end(), [](const Waiting& w) { return !w.spoken; });
+            waiting.erase(silent != waiting.end() ? silent : waiting.begin());
+        }
+        waiting.push_back({std::move(accepted), now, h == Heard::Protocol});
+        if (h == Heard::Protocol)
+            return;  // one to take
     }
+}
+
+size_t TcpChannel::chooseWaiting(bool anyone) const {
+    for (size_t i = 0; i < waiting.size(); ++i)
+        if (waiting[i].spoken)
+            return i;
+    return anyone && !waiting.empty() ? 0 : waiting.size();
+}
+
+bool TcpChannel::acceptChannel() {
+    connectionLog.flush();
+    gatherWaiting();
+    const size_t chosen = chooseWaiting(true);
+    if (chosen == waiting.size())
+        return false;
+    Waiting w = std::move(waiting[chosen]);
+    waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(chosen));
+    takeConnection(std::move(w.socket), w.spoken);
+    return true;
+}
+
+void TcpChannel::takeConnection(TcpSocket accepted, bool spoken) {
     stopReceiving();
     _connfd = std::move(accepted);
+    heard = spoken;
     clearBuffers();
     _connfd.setNonBlocking(true);
     _connfd.setNoDelay(true);
@@ -138,13 +210,30 @@ bool TcpChannel::acceptChannel() {
     noteAddresses();
     if (connectionLog.allows("TcpChannel: accepted connections", LogLevel::Info))
         Logger::log(LogLevel::Info, "TcpChannel::acceptChannel: Client connected: %s", clientIp.toString().c_str());
+}
+
+bool TcpChannel::takeWaitingPeer(bool graceOver) {
+    if (!isServer() || !_sockfd.isValid() || !_connfd.isValid())
+        return false;
+    connectionLog.flush();
+    gatherWaiting();
+    // One that has spoken goes before a current one that has not, at once.
+    if (!heard)
+        heard = hear(_connfd) != Heard::Nothing;
+    const size_t chosen = chooseWaiting(graceOver);
+    if (chosen == waiting.size() || (!graceOver && heard))
+        return false;
+    Waiting w = std::move(waiting[chosen]);
+    waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(chosen));
+    // The assignment closes the current connection.
+    takeConnection(std::move(w.socket), w.spoken);
     return true;
 }
 
-bool TcpChannel::takeWaitingPeer() {
-    // The listening socket stays open while a client is connected; accepting
-    // from it drops the current connection (the assignment closes it).
-    return isServer() && _sockfd.isValid() && _connfd.isValid() && acceptChannel();
+std::string TcpChannel::peerAddress() const {
+    if (!_connfd.isValid())
+        return {};
+    return isServer() ? clientText : serverText;
 }
 
 std::string TcpChannel::describePeer() const {
@@ -164,13 +253,12 @@ bool TcpChannel::connect() {
         if (initServer())
             acceptChannel();
     } else if (_connfd.isValid()) {
+        // The listening socket stays: a client that comes meanwhile waits
+        // in its backlog.
         Logger::log(LogLevel::Debug, "Kill channel...");
         stop();
-        Logger::log(LogLevel::Debug, "Init server...");
-        if (initServer()) {
-            Logger::log(LogLevel::Debug, "Accept channel...");
-            acceptChannel();
-        }
+        Logger::log(LogLevel::Debug, "Accept channel...");
+        acceptChannel();
         Logger::log(LogLevel::Debug, "DONE");
     } else {
         acceptChannel();
@@ -185,16 +273,16 @@ bool TcpChannel::stop() {
         return true;
     }
     clearBuffers();
+    heard = false;
     if (!_connfd.close()) {
         reportError("TcpChannel::stop: Couldn't close _connfd");
         return false;
     }
-    if (_sockfd.isValid() && !_sockfd.close()) {
-        reportError("TcpChannel::stop: Couldn't close _sockfd");
-        return false;
-    }
+    // A server keeps listening for its whole life (until it is destroyed):
+    // a client that comes while the tunnel resets waits in the backlog and
+    // is taken by the next connect, never refused.
     if (connectionLog.allows("TcpChannel: connections closed", LogLevel::Info))
-        Logger::log(LogLevel::Info, "TcpChannel::%s: _sockfd: %d, _connfd: %d", "stop", -1, -1);
+        Logger::log(LogLevel::Info, "TcpChannel::%s: _sockfd: %d, _connfd: %d", "stop", _sockfd.descriptor(), -1);
     return true;
 }
 
@@ -246,8 +334,12 @@ ZOKResult TcpChannel::takeFrame(FrameCodec::Header& header, const uint8_t*& fram
     if (available < Message::kHeaderSize)
         return TryAgain;
     header = FrameCodec::readHeader(rx.data() + rxBegin);
-    if (const ZOKResult r = FrameCodec::checkHeader(header, "TcpChannel::receive"); r != Ok)
-        return r;
+    if (header.length > Message::kMaxPayload) {
+        // Said (by the check) within the bound of its kind.
+        if (connectionLog.allows("frames longer than any message", LogLevel::Error))
+            return FrameCodec::checkHeader(header, "TcpChannel::receive");
+        return InvalidSize;
+    }
     const size_t size = header.frameSize();
     if (available < size)
         return TryAgain;
@@ -288,6 +380,7 @@ ZOKResult TcpChannel::fill(bool blocking) {
         TcpSocket::Io io = _connfd.receive(rx.data() + rxEnd, rx.size() - rxEnd, count);
         if (io == TcpSocket::Io::Ok) {
             rxEnd += count;
+            heard = true;
             return Ok;
         }
         if (io == TcpSocket::Io::WouldBlock) {
@@ -299,12 +392,15 @@ ZOKResult TcpChannel::fill(bool blocking) {
             if (rxEnd > 0) {
                 size_t expected = rxEnd >= Message::kHeaderSize ? FrameCodec::readHeader(rx.data()).frameSize()
                                                                 : Message::kHeaderSize;
-                Logger::log(LogLevel::Error, "TcpChannel::receive: ERROR - Unexpected message size!");
-                Logger::log(LogLevel::Error, "TcpChannel::receive: Expected %zuB, got %zuB", expected, rxEnd);
+                if (connectionLog.allows("frames cut short by the peer's close", LogLevel::Error)) {
+                    Logger::log(LogLevel::Error, "TcpChannel::receive: ERROR - Unexpected message size!");
+                    Logger::log(LogLevel::Error, "TcpChannel::receive: Expected %zuB, got %zuB", expected, rxEnd);
+                }
                 rxEnd = 0;
                 return InvalidSize;
             }
-            Logger::log(LogLevel::Warn, "TcpChannel::receive: Connection closed by peer");
+            if (connectionLog.allows("connections closed by the peer", LogLevel::Warn))
+                Logger::log(LogLevel::Warn, "TcpChannel::receive: Connection closed by peer");
             return NetworkError;
         }
         reportError("TcpChannel::receive: ERROR recieving full message");
@@ -409,9 +505,12 @@ ZOKResult TcpChannel::flush() {
         if (io == TcpSocket::Io::WouldBlock)
             return TryAgain;
         if (io != TcpSocket::Io::Ok) {
+            // A peer's reset, as often as it likes.
             int error = TcpSocket::lastError();
-            Logger::log(LogLevel::Warn, "TcpChannel::sendMessage: errno: %d\n", error);
-            Logger::log(LogLevel::Error, "TcpChannel::sendMessage: bytesSent=%d errno=%d", -1, error);
+            if (connectionLog.allows("failed sends", LogLevel::Error)) {
+                Logger::log(LogLevel::Warn, "TcpChannel::sendMessage: errno: %d\n", error);
+                Logger::log(LogLevel::Error, "TcpChannel::sendMessage: bytesSent=%d errno=%d", -1, error);
+            }
             txBegin = txEnd = 0;
             return NetworkError;
         }

@@ -1,6 +1,10 @@
 // TcpChannel: one tunnel over one TCP connection. The server listens on its
-// channel port and accepts one client; the client connects to the server's
-// address and port, with a bounded wait. Frames arrive through a reassembly
+// channel port for its whole life and works with one client at a time; the
+// client connects to the server's address and port, with a bounded wait.
+// Connections that come while the server has none, or while its current one
+// has not completed the handshake, wait in a bounded set of their own, each
+// for a limited time: the first of them that speaks the protocol is taken
+// before any that keeps silent, so silent connections cannot hold the port. Frames arrive through a reassembly
 // buffer filled by large non-blocking reads. Frames sent go through a send
 // buffer: at once, or within a send batch together in few large writes; what
 // the socket does not take yet is finished by later calls, so no call waits
@@ -20,6 +24,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,20 +63,38 @@ public:
     ZOKResult flush() override;
     void beginSendBatch() override { batching = true; }
     ZOKResult endSendBatch() override;
-    bool takeWaitingPeer() override;
+    // A waiting connection that has spoken takes the place of a current one
+    // that has sent nothing yet at once; after the grace any waiting one
+    // does (one that has spoken first).
+    bool takeWaitingPeer(bool graceOver) override;
+    void dropWaitingPeers() override { waiting.clear(); }
     // "at <address>:<port>" of the connected peer; empty without a connection.
     std::string describePeer() const override;
+    // The connected peer's dotted address; empty without a connection.
+    std::string peerAddress() const override;
+    // Connections accepted that wait for their turn (tests).
+    size_t waitingPeers() const { return waiting.size(); }
     // Lent, a receiving thread reads the connection while frames come in
     // runs (see above).
     bool lendAdapter(AdapterWriter* writer) override;
 
-    // Accepts a waiting client without blocking; false when none is waiting.
+    // Makes a waiting client the connection without blocking (the first
+    // that has spoken, else the one that waited longest); false when none
+    // is waiting.
     bool acceptChannel();
     // Port the listening socket is bound to (useful when the settings ask for 0).
     uint16_t getListenPort() const;
 
     // Longest wait of a client's connect, milliseconds.
     static constexpr uint32_t kConnectTimeoutMs = 2000;
+    // The listening socket's backlog: whatever comes is taken.
+    static constexpr int kListenBacklog = TcpSocket::kMaxBacklog;
+    // Connections accepted that wait for their turn: at most this many (the
+    // oldest silent one makes room for a newcomer), each at most this long
+    // (milliseconds); at most kAcceptsPerLook are accepted at one look.
+    static constexpr size_t kMaxWaiting = 64;
+    static constexpr uint32_t kWaitingLimitMs = 5000;
+    static constexpr size_t kAcceptsPerLook = 256;
     // Size of the reassembly buffer: several largest frames, so one read
     // usually brings many frames.
     static constexpr size_t kReceiveBufferSize = 256 * 1024;
@@ -118,8 +141,22 @@ private:
     // fit yet (nothing taken), the socket's failure.
     ZOKResult commit(const uint8_t* first, size_t firstSize, const uint8_t* second, size_t secondSize);
     void noteAddresses();
-    // `text`, a colon and the reason on the standard error stream.
-    void reportError(const char* text, int error = TcpSocket::lastError()) const;
+    // `text`, a colon and the reason on the standard error stream; those a
+    // peer can cause again and again are bounded by kind (connectionLog).
+    void reportError(const char* text, int error = TcpSocket::lastError());
+
+    // What a connection has sent so far, looked at without taking it.
+    enum class Heard { Nothing, Protocol, Other };
+    static Heard hear(TcpSocket& socket);
+    // Accepts what waits on the listening socket into `waiting`, after
+    // dropping the waiting connections that went, spoke something else or
+    // waited too long.
+    void gatherWaiting();
+    // The index of the waiting connection to take (the first that has
+    // spoken, else, when `anyone`, the oldest); waiting.size() for none.
+    size_t chooseWaiting(bool anyone) const;
+    // Makes a connection accepted the current one.
+    void takeConnection(TcpSocket accepted, bool spoken);
 
     // An IPv4 socket address, host order.
     struct SocketAddress {
@@ -127,8 +164,16 @@ private:
         uint16_t port = 0;
     };
 
-    TcpSocket _sockfd;        // listening socket (server)
-    TcpSocket _connfd;        // the connection
+    struct Waiting {
+        TcpSocket socket;
+        int64_t sinceNs = 0;  // steady clock: when it was accepted
+        bool spoken = false;  // it has sent the start of a frame
+    };
+
+    TcpSocket _sockfd;   // listening socket (server)
+    TcpSocket _connfd;   // the connection
+    bool heard = false;  // the connection has sent something
+    std::deque<Waiting> waiting;
     SocketAddress localAddr;  // bound to (server) or connected to (client)
     SocketAddress peerAddr;   // the accepted client's
     IPv4Address serverIp;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -497,4 +498,165 @@ TEST_F(RawPeerFixture, LoneFramesGoThroughTheRunLoopAndAQuietThreadHandsBack) {
     EXPECT_EQ(secondRun, again);
     EXPECT_GT(tun.count(), written) << "the second run started no thread";
     ASSERT_TRUE(server.lendAdapter(nullptr));
+}
+
+namespace {
+
+// Steps a server channel as its tunnel manager does before the handshake:
+// connect while it has no connection, else look for a waiting client to take.
+void stepServer(TcpChannel& server, bool graceOver) {
+    if (!server.isConnected())
+        server.connect();
+    else
+        server.takeWaitingPeer(graceOver);
+}
+
+}  // namespace
+
+// Connections that say nothing cannot keep a client out: the listener takes
+// what comes (far more than one), the connections wait in a bounded set, and
+// a client that speaks is taken at once, in place of a silent one, long
+// before any grace is over.
+TEST(TcpChannel, SilentConnectionsCannotKeepAClientOut) {
+    TcpChannel server(serverSettings(0));
+    ASSERT_TRUE(server.initServer());
+    const uint16_t port = server.getListenPort();
+    std::vector<TcpSocket> silent(300);
+    for (TcpSocket& s : silent) {
+        ASSERT_TRUE(s.open());
+        ASSERT_TRUE(s.connect(kLoopback, port, kZOKWaitBoundMs));
+    }
+    stepServer(server, false);
+    ASSERT_TRUE(server.isConnected());  // a silent one, for now
+
+    TcpChannel client(clientSettings(port));
+    ASSERT_TRUE(client.initClient()) << "refused or timed out behind the silent connections";
+    const uint8_t restart = 1;
+    ASSERT_EQ(client.sendMessage(makeMessage(ClientConnect, 1, &restart)), Ok);
+    MessagePtr m;
+    ASSERT_TRUE(ZOKWaitUntil(
+        [&] {
+            stepServer(server, false);
+            return server.isConnected() && server.receive(m, false) == Ok;
+        },
+        5000));
+    EXPECT_EQ(m->getKey(), uint16_t(ClientConnect));
+    EXPECT_LE(server.waitingPeers(), TcpChannel::kMaxWaiting);
+    // The connection taken is the client's: what the server sends reaches it.
+    ASSERT_EQ(server.sendMessage(makeMessage(Ping, 0)), Ok);
+    ASSERT_EQ(receiveSoon(client, m), Ok);
+    EXPECT_EQ(m->getKey(), uint16_t(Ping));
+}
+
+// Of the connections that wait, those that go, or that speak something other
+// than the protocol, are dropped; one that speaks it is taken before the
+// silent one that came first; after the grace a silent newcomer may take the
+// place of a silent current connection, but before it none does.
+TEST(TcpChannel, WaitingConnectionsThatGoOrSpeakSomethingElseAreDropped) {
+    TcpChannel server(serverSettings(0));
+    ASSERT_TRUE(server.initServer());
+    const uint16_t port = server.getListenPort();
+    auto connected = [&] {
+        TcpSocket s;
+        EXPECT_TRUE(s.open());
+        EXPECT_TRUE(s.connect(kLoopback, port, kZOKWaitBoundMs));
+        return s;
+    };
+    TcpSocket current = connected();
+    ASSERT_TRUE(acceptSoon(server));
+    TcpSocket silent = connected(), gone = connected(), other = connected();
+    gone.close();
+    const std::vector<uint8_t> http = {'G', 'E', 'T', ' ', '/'};
+    size_t n = 0;
+    ASSERT_EQ(other.send(http.data(), http.size(), n), TcpSocket::Io::Ok);
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        server.takeWaitingPeer(false);
+        return server.waitingPeers() == 1;
+    })) << "only the silent one waits";
+    EXPECT_FALSE(server.takeWaitingPeer(false)) << "a silent newcomer before the grace";
+
+    TcpSocket speaking = connected();
+    const std::vector<uint8_t> noOp = tcpFrame(NoOp, "");
+    ASSERT_EQ(speaking.send(noOp.data(), noOp.size(), n), TcpSocket::Io::Ok);
+    ASSERT_TRUE(ZOKWaitUntil([&] { return server.takeWaitingPeer(false); }));
+    MessagePtr m;
+    ASSERT_EQ(receiveSoon(server, m), Ok);
+    EXPECT_EQ(m->getKey(), uint16_t(NoOp));
+    // The current one has spoken now: no newcomer before the grace, the
+    // silent one after it.
+    EXPECT_FALSE(server.takeWaitingPeer(false));
+    EXPECT_TRUE(server.takeWaitingPeer(true));
+    EXPECT_EQ(server.waitingPeers(), 0u);
+}
+
+// The server listens for its whole life: a client that connects while the
+// tunnel resets (the connection stopped, no connect yet) is not refused; it
+// waits and is taken by the next connect.
+TEST(TcpChannel, ServerKeepsListeningThroughAReset) {
+    TcpChannel server(serverSettings(0));
+    ASSERT_TRUE(server.initServer());
+    const uint16_t port = server.getListenPort();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TcpChannel client(clientSettings(port));
+        ASSERT_TRUE(client.initClient()) << "refused during the reset";
+        ASSERT_TRUE(acceptSoon(server));
+        ASSERT_EQ(server.sendMessage(makeMessage(Ping, 0)), Ok);
+        MessagePtr m;
+        ASSERT_EQ(receiveSoon(client, m), Ok);
+        ASSERT_TRUE(server.stop());
+        EXPECT_EQ(server.getListenPort(), port);
+    }
+}
+
+// What a peer can make the channel say again and again, each time it
+// connects, is bounded by kind: frames cut short by a close, connections
+// closed, connections reset (the error report on standard error), frames
+// longer than any message. Of each kind a couple a second, whatever the number.
+TEST(TcpChannel, WhatPeersCauseAgainAndAgainIsBoundedByKind) {
+    TcpChannel server(serverSettings(0));
+    ASSERT_TRUE(server.initServer());
+    const uint16_t port = server.getListenPort();
+    constexpr int kRounds = 40;
+    const auto start = std::chrono::steady_clock::now();
+    std::string errors;
+    LogCapture log(LogLevel::Fatal);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < kRounds; ++i) {
+        TcpSocket peer;
+        ASSERT_TRUE(peer.open());
+        ASSERT_TRUE(peer.connect(kLoopback, port, kZOKWaitBoundMs));
+        ASSERT_TRUE(acceptSoon(server));
+        const std::vector<uint8_t> cut = {0x06, 0x00, 0x10, 0x00, 1, 2, 3};
+        const std::vector<uint8_t> oversize = {0x06, 0x00, 0xFB, 0xFF};
+        size_t n = 0;
+        switch (i % 4) {
+        case 0: peer.send(cut.data(), cut.size(), n); break;
+        case 1: break;
+        case 2: {
+            // A reset rather than a close.
+            const struct linger hard = {1, 0};
+            ::setsockopt(peer.descriptor(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            break;
+        }
+        case 3: peer.send(oversize.data(), oversize.size(), n); break;
+        }
+        peer.close();
+        MessagePtr m;
+        EXPECT_NE(receiveSoon(server, m), Ok);
+        ASSERT_TRUE(server.stop());
+    }
+    errors = testing::internal::GetCapturedStderr();
+    const std::string text = log.take();
+    const long seconds = ZOKMillisecondsSince(start) / 1000 + 1;
+    // Two a period, the periods a second and longer.
+    const size_t most = size_t(2 * seconds);
+    EXPECT_LE(occurrencesOf(text, "Unexpected message size!"), most) << text;
+    EXPECT_GE(occurrencesOf(text, "Unexpected message size!"), 1u) << text;
+    EXPECT_LE(occurrencesOf(text, "Connection closed by peer"), most) << text;
+    EXPECT_LE(occurrencesOf(text, "Invalid frame length"), most) << text;
+    EXPECT_GE(occurrencesOf(text, "Invalid frame length"), 1u) << text;
+    EXPECT_LE(occurrencesOf(text, "Client connected"), most) << text;
+    EXPECT_LE(occurrencesOf(errors, "TcpChannel::receive: ERROR recieving full message: "), most) << errors;
+    EXPECT_GE(occurrencesOf(errors, "TcpChannel::receive: ERROR recieving full message: "), 1u) << errors;
 }

@@ -36,6 +36,8 @@ public:
     // Addresses are host-order 32-bit values, ports host order.
     bool bind(uint32_t address, uint16_t port);
     bool listen(int backlog);
+    // The longest backlog worth asking for (the system may cap it lower).
+    static constexpr int kMaxBacklog = 4096;
     // Accepts one pending connection into out without waiting.
     Io accept(TcpSocket& out);
     // Connects, waiting at most timeoutMs; the socket stays blocking afterwards
@@ -57,6 +59,8 @@ public:
     // Never blocks on a non-blocking socket; count is the number moved.
     // receive gives Closed at the end of the stream.
     Io receive(void* buffer, size_t size, size_t& count);
+    // As receive, but the bytes stay in the socket for the next read.
+    Io peek(void* buffer, size_t size, size_t& count);
     // Never raises a signal when the peer has gone.
     Io send(const void* buffer, size_t size, size_t& count);
 

@@ -74,9 +74,16 @@ public:
     // transport's error.
     virtual void beginSendBatch() {}
     virtual ZOKResult endSendBatch() { return ZOKResult::Ok; }
-    // Server: replaces the current connection with a client that waits to be
-    // accepted; false (nothing changed) when none waits.
-    virtual bool takeWaitingPeer() { return false; }
+    // Server, before the handshake: replaces the current connection with a
+    // client that waits to be accepted, when the channel finds one fit to
+    // take now (graceOver: the current one has had its time to complete the
+    // handshake); false (nothing changed) when none is taken. Called at
+    // every step of the handshake, so the channel may also gather waiting
+    // clients here.
+    virtual bool takeWaitingPeer(bool /*graceOver*/) { return false; }
+    // Server, once the handshake is complete: lets go of the clients that
+    // wait to be accepted.
+    virtual void dropWaitingPeers() {}
     // A channel that receives on a thread of its own may write "IP" frames to
     // the tunnel's adapter from there, rather than hand them out through
     // receive (one thread hand-over less per run of frames): the manager lends
@@ -88,6 +95,10 @@ public:
     // Where the other end is, for log lines ("at 10.0.0.2:40112", "at the
     // far side of card ..."); empty when the channel cannot tell.
     virtual std::string describePeer() const { return {}; }
+    // Who the other end is, without what changes from one connection of the
+    // same peer to the next (a TCP peer's source port): its address, the
+    // card; empty when the channel cannot tell.
+    virtual std::string peerAddress() const { return describePeer(); }
 
     AppMode getMode() const { return settings.mode; }
 

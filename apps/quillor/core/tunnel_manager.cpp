@@ -107,13 +107,17 @@ bool TunnelManager::tick() {
         sendQueue.clear();
         restartRequested = false;
         channelSeen = tunSeen = {};
-        Logger::log(LogLevel::Warn, "[%s] Stopping Channel...", n);
+        // The lines of a reset that a peer caused count with its error line.
+        if (!peerReset || peerLog.alsoShows(kPeerResets, LogLevel::Warn))
+            Logger::log(LogLevel::Warn, "[%s] Stopping Channel...", n);
         if (!channel) {
             Logger::log(LogLevel::Error, "[%s] Channel not connected!", n);
         } else if (channel->isConnected() && !freshConnection && !channel->stop()) {
             state = TunnelState::ERROR;
         }
-        Logger::log(LogLevel::Warn, "[%s] Stopping Tunnel...", n);
+        if (!peerReset || peerLog.alsoShows(kPeerResets, LogLevel::Warn))
+            Logger::log(LogLevel::Warn, "[%s] Stopping Tunnel...", n);
+        peerReset = false;
         if (tun && tun->isOpen() && !closeTunSession())
             state = TunnelState::ERROR;
         if (state != TunnelState::ERROR)
@@ -127,7 +131,8 @@ bool TunnelManager::tick() {
     if (isActive(state) && channel && channel->hasPendingSend()) {
         ZOKResult r = channel->flush();
         if (r != Ok && r != TryAgain) {
-            Logger::log(LogLevel::Error, "[%s] Sending to channel failed: %s", n, ZOKResultToString(r).c_str());
+            if (peerLog.allows("failed sends", LogLevel::Error))
+                Logger::log(LogLevel::Error, "[%s] Sending to channel failed: %s", n, ZOKResultToString(r).c_str());
             state = TunnelState::ERROR;
         }
         // The socket took all it held: a message it could not take may go now.
@@ -136,7 +141,18 @@ bool TunnelManager::tick() {
     }
 
     if (state == TunnelState::ERROR) {
-        Logger::log(LogLevel::Error, "[%s] TunnelManager error state encountered!", n);
+        // With a connection, the peer may have caused the error, as often as
+        // it likes: the reset's lines are bounded as its other lines are, and
+        // so are those of the attempts to connect again for a while after
+        // (a peer that comes and goes makes them too). A tunnel that has had
+        // no connection for that long keeps its cycle in full (the logger
+        // shortens that).
+        const int64_t now = SteadyClock::nowNs();
+        if (channel && channel->isConnected())
+            lastConnectionNs = now;
+        peerReset = lastConnectionNs != 0 && now - lastConnectionNs < kPeerResetsMs * 1000000;
+        if (!peerReset || peerLog.allows(kPeerResets, LogLevel::Error))
+            Logger::log(LogLevel::Error, "[%s] TunnelManager error state encountered!", n);
         if (settings.mode == AppMode::CLIENT)
             clientConnectSent = false;
         state = TunnelState::RESET;
@@ -349,7 +365,8 @@ void TunnelManager::heartbeat() {
     const char* n = name.c_str();
     if (settings.mode == AppMode::SERVER) {
         if (!sendPing()) {
-            Logger::log(LogLevel::Warn, "[%s] Channel heartbeat error!", n);
+            if (peerLog.alsoShows("failed Pings", LogLevel::Warn))
+                Logger::log(LogLevel::Warn, "[%s] Channel heartbeat error!", n);
             state = TunnelState::ERROR;
         } else if (state == TunnelState::CHANNEL_UP && channelUpWatch.elapsedSeconds() >= kChannelUpLimit) {
             Logger::log(LogLevel::Warn, "[%s] Tunnel not started for 30sec! Restarting Channel...", n);
@@ -403,7 +420,9 @@ bool TunnelManager::sendPing() {
     if (r == TryAgain)
         return true;
     if (r != Ok) {
-        Logger::log(LogLevel::Warn, "[%s] Sending PING failed!", name.c_str());
+        // The peer's reset, as often as it likes.
+        if (peerLog.allows("failed Pings", LogLevel::Warn))
+            Logger::log(LogLevel::Warn, "[%s] Sending PING failed!", name.c_str());
         return false;
     }
     Logger::log(LogLevel::Info, "[%s] Sending PING (t+%f)", name.c_str(), pingSentWatch.elapsedSeconds());
@@ -591,7 +610,8 @@ void TunnelManager::noteSendFailure(ZOKResult r) {
     } else if (r == NetworkError || r == NotConfigured || r == IoError) {
         // The connection is gone, or a frame broke off on the way (the
         // transport is out of step); the reset empties the queue.
-        Logger::log(LogLevel::Error, "[%s] Channel send failed: %s", n, ZOKResultToString(r).c_str());
+        if (peerLog.allows("failed sends", LogLevel::Error))
+            Logger::log(LogLevel::Error, "[%s] Channel send failed: %s", n, ZOKResultToString(r).c_str());
         state = TunnelState::ERROR;
     }
     queueStalled = true;
@@ -679,7 +699,8 @@ void TunnelManager::endSendBatch() {
         return;
     ZOKResult r = channel->endSendBatch();
     if (r != Ok && isActive(state)) {
-        Logger::log(LogLevel::Error, "[%s] Channel send failed: %s", name.c_str(), ZOKResultToString(r).c_str());
+        if (peerLog.allows("failed sends", LogLevel::Error))
+            Logger::log(LogLevel::Error, "[%s] Channel send failed: %s", name.c_str(), ZOKResultToString(r).c_str());
         state = TunnelState::ERROR;
     }
 }

@@ -196,6 +196,13 @@ private:
     bool sameRoleSaid = false;
     std::string sameRolePeer;
     bool sameRolePending = false;  // the error at hand is such a meeting
+    // The error at hand came with a connection, or within kPeerResetsMs of
+    // the last error that did (a peer may cause it): its reset's lines count
+    // against kPeerResets.
+    bool peerReset = false;
+    int64_t lastConnectionNs = 0;  // steady clock: the last error with a connection
+    static constexpr const char* kPeerResets = "resets of the tunnel";
+    static constexpr int64_t kPeerResetsMs = 60000;
     uint32_t sameRolePauseMs = kSameRolePauseMs;
     uint64_t sameRoleMeetings = 0;
     IPv4Address network;

@@ -55,16 +55,20 @@ void TunnelManager::checkHandshake() {
     // A peer that connects and never completes the handshake must not hold
     // the port: after a grace a waiting newcomer takes its place, and after
     // the limit it is dropped. A peer that completed it is never displaced.
+    // A newcomer that speaks the protocol takes the place of a current peer
+    // that has said nothing at all at once (the channel tells).
     const int64_t elapsedMs = (SteadyClock::nowNs() - connectedNs) / 1000000;
-    if (elapsedMs >= handshakeGraceMs && channel->takeWaitingPeer()) {
-        Logger::log(LogLevel::Warn, "[%s] A new client takes the place of one that did not complete the handshake",
-                    name.c_str());
+    if (channel->takeWaitingPeer(elapsedMs >= handshakeGraceMs)) {
+        if (peerLog.allows("clients that took the place of a stalled one", LogLevel::Warn))
+            Logger::log(LogLevel::Warn, "[%s] A new client takes the place of one that did not complete the handshake",
+                        name.c_str());
         connectedNs = SteadyClock::nowNs();
         restartRequested = false;
         restartProtocol();
     } else if (elapsedMs >= handshakeLimitMs) {
-        Logger::log(LogLevel::Warn, "[%s] Client did not complete the handshake within %u ms; dropping it",
-                    name.c_str(), handshakeLimitMs);
+        if (peerLog.allows("clients dropped in the handshake", LogLevel::Warn))
+            Logger::log(LogLevel::Warn, "[%s] Client did not complete the handshake within %u ms; dropping it",
+                        name.c_str(), handshakeLimitMs);
         state = TunnelState::ERROR;
     }
 }
@@ -89,9 +93,12 @@ void TunnelManager::meetPeerOfOwnRole(uint16_t key) {
     // the other asks, so nothing they send may go back, and trying again at
     // once would only meet the same peer. Said once until a tunnel is
     // agreed again (or another peer comes), then only counted.
+    // The same peer is the one at the same address: through a relay, each
+    // attempt comes from another port.
     ++sameRoleMeetings;
     const std::string peer = channel ? channel->describePeer() : std::string();
-    if (!sameRoleSaid || peer != sameRolePeer) {
+    const std::string peerAt = channel ? channel->peerAddress() : std::string();
+    if (!sameRoleSaid || peerAt != sameRolePeer) {
         const bool server = settings.mode == AppMode::SERVER;
         Logger::log(LogLevel::Warn,
                     "[%s] The peer%s%s is a %s too (it sent %s): a tunnel needs a server at one end and a client at "
@@ -99,7 +106,7 @@ void TunnelManager::meetPeerOfOwnRole(uint16_t key) {
                     name.c_str(), peer.empty() ? "" : " ", loggable(peer).c_str(), server ? "server" : "client",
                     messageKeyToString(key).c_str(), sameRolePauseMs / 1000.0);
         sameRoleSaid = true;
-        sameRolePeer = peer;
+        sameRolePeer = peerAt;
     }
     sameRolePending = true;
     state = TunnelState::ERROR;
@@ -211,6 +218,9 @@ ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message) 
         Logger::log(LogLevel::Info, "[%s] Client Message Protocol version %d OK", n, kMessageProtocol);
     handshakeDone = true;
     sameRoleSaid = false;  // a client at last
+    // Those that waited for the port meanwhile wait no more.
+    if (channel)
+        channel->dropWaitingPeers();
     nlohmann::json config = {{"tunnelIp", tun->getP2pAddress()}};
     std::string out = config.dump();
     if (shown) {

@@ -100,6 +100,13 @@ struct TunnelPair : ::testing::Test {
     }
 
     void pass(TunnelManager& m) { loopPass(m, wait, both); }
+    // Every channel and adapter of the pair waits on `fd` (-1: none).
+    void waitOn(int fd) {
+        for (ChannelFake* c : {serverChannel, clientChannel})
+            c->waitDescriptor = fd;
+        for (TunFake* t : {serverTun, clientTun})
+            t->waitDescriptor = fd;
+    }
     // The step and the loop's wait after it, timed (milliseconds).
     int64_t timedStep(TunnelManager& m) {
         const int64_t t0 = SteadyClock::nowNs();
@@ -775,10 +782,7 @@ TEST_F(TunnelPair, AStepNeverWaits) {
     ASSERT_TRUE(runUntil([&] { return wire->toClient.empty() && wire->toServer.empty(); }));
     int quiet[2];
     ASSERT_EQ(::pipe(quiet), 0);
-    for (ChannelFake* c : {serverChannel, clientChannel})
-        c->waitDescriptor = quiet[0];
-    for (TunFake* t : {serverTun, clientTun})
-        t->waitDescriptor = quiet[0];
+    waitOn(quiet[0]);
     auto tenStepsMs = [](TunnelManager& m) {
         const int64_t t0 = SteadyClock::nowNs();
         for (int i = 0; i < 10; ++i)
@@ -799,10 +803,7 @@ TEST_F(TunnelPair, AStepNeverWaits) {
     const int64_t waitedMs = timedStep(*client);
     EXPECT_GE(waitedMs, static_cast<int64_t>(TunnelManager::kIdleWaitMs) - 5);
     EXPECT_LT(waitedMs, 1000);
-    for (ChannelFake* c : {serverChannel, clientChannel})
-        c->waitDescriptor = -1;
-    for (TunFake* t : {serverTun, clientTun})
-        t->waitDescriptor = -1;
+    waitOn(-1);
     ::close(quiet[0]);
     ::close(quiet[1]);
 }
@@ -844,10 +845,7 @@ TEST_F(TunnelPair, AnotherLoopsWorkNeitherEndsNorFeedsThisLoopsWait) {
     ASSERT_EQ(::pipe(quiet), 0);
     ASSERT_EQ(::pipe(busy), 0);
     ASSERT_EQ(::write(busy[1], "x", 1), 1);
-    for (ChannelFake* c : {serverChannel, clientChannel})
-        c->waitDescriptor = quiet[0];
-    for (TunFake* t : {serverTun, clientTun})
-        t->waitDescriptor = quiet[0];
+    waitOn(quiet[0]);
     for (ChannelFake* c : {otherServerChannel, otherClientChannel})
         c->waitDescriptor = busy[0];
     StopEvent othersNews;
@@ -872,10 +870,7 @@ TEST_F(TunnelPair, AnotherLoopsWorkNeitherEndsNorFeedsThisLoopsWait) {
     // The other pair gone, this loop goes on and carries packets.
     otherServer.reset();
     otherClient.reset();
-    for (ChannelFake* c : {serverChannel, clientChannel})
-        c->waitDescriptor = -1;
-    for (TunFake* t : {serverTun, clientTun})
-        t->waitDescriptor = -1;
+    waitOn(-1);
     for (int fd : {quiet[0], quiet[1], busy[0], busy[1]})
         ::close(fd);
     std::vector<uint8_t> packet(20, 0);
@@ -968,6 +963,42 @@ TEST(TunnelManagerSameRole, TwoEndsOfOneRoleSaySoOnceAndWait) {
             EXPECT_EQ(m->getErrorPauseMs(), 200u);
         }
     }
+}
+
+// Through a relay each attempt of a peer of this end's own role comes from
+// another source port: the peer is said once per address, not per port.
+TEST(TunnelManagerSameRole, APeerOfOwnRoleIsSaidOncePerAddressWhateverItsPort) {
+    QuillorSettings s = settingsFor(AppMode::SERVER);
+    s.channelPort = 0;  // any free port
+    QuillorAppFake app(s);
+    app.tunnelAddress = app.settings.baseTunnelIp;
+    auto listening = std::make_unique<TcpChannel>(s);
+    TcpChannel* listener = listening.get();
+    TunnelManager server("srv", s, &app, std::move(listening), std::make_unique<TunFake>());
+    ASSERT_TRUE(server.init());
+    server.setSameRolePause(20);
+    TunnelWait wait;
+    LogCapture log(LogLevel::Fatal);
+    std::string text;
+    const std::vector<uint8_t> ping = fakeWireFrame(Ping, "");
+    const uint32_t sources[] = {0x7F000001, 0x7F000001, 0x7F000001, 0x7F000002, 0x7F000001};
+    for (uint32_t source : sources) {
+        TcpSocket peer;
+        ASSERT_TRUE(peer.open());
+        ASSERT_TRUE(peer.bind(source, 0));
+        ASSERT_TRUE(peer.connect(0x7F000001, listener->getListenPort(), kZOKWaitBoundMs));
+        size_t n = 0;
+        ASSERT_EQ(peer.send(ping.data(), ping.size(), n), TcpSocket::Io::Ok);
+        const uint64_t meetings = server.getSameRoleMeetings();
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            loopPass(server, wait);
+            return server.getSameRoleMeetings() > meetings;
+        })) << log.take();
+        text += log.take();
+    }
+    EXPECT_EQ(occurrencesOf(text, "is a server too (it sent Ping)"), 3u) << text;
+    EXPECT_EQ(occurrencesOf(text, "The peer at 127.0.0.1:"), 2u) << text;
+    EXPECT_EQ(occurrencesOf(text, "The peer at 127.0.0.2:"), 1u) << text;
 }
 
 // The messages that only one role sends show that the peer has that role:

@@ -93,7 +93,10 @@ bool LockFile::take() {
     switch (handle.open(filePath, error)) {
     case LockFileHandle::OpenResult::Busy:
         busy = true;
-        readPid();
+        // The holder's file may have been removed by hand: its folder's lock
+        // still stands.
+        if (LockFileHandle::exists(filePath))
+            readPid();
         std::cout << "Existing quillor process running with lockfile!\n" << std::flush;
         return false;
     case LockFileHandle::OpenResult::Failed: return writeFailed(error);
@@ -116,6 +119,11 @@ bool LockFile::remove() {
         return true;
     }
     const std::string& file = filePath;
+    if (!handle.holds(file)) {  // removed or replaced by hand: not ours to delete
+        Logger::log(LogLevel::Info, "Lockfile %s is not the one this instance wrote: left as it is", file.c_str());
+        handle.close();
+        return true;
+    }
     std::string error;
     if (!handle.removeAndClose(file, error)) {
         Logger::log(LogLevel::Error, "Failed to delete lockfile %s", file.c_str());

@@ -117,6 +117,46 @@ TEST_F(LockFileTest, HeldLockRefusesASecondInstance) {
     EXPECT_TRUE(third.writePid(3333));
 }
 
+// The holder keeps its folder's lock as well: its file removed, or replaced
+// by a stale one, by hand lets no second instance in, and the refused one
+// touches no file.
+TEST_F(LockFileTest, FileRemovedOrReplacedByHandStillRefusesASecondInstance) {
+    LockFile first;
+    ASSERT_TRUE(first.writePid(1111));
+    for (const char* stale : {static_cast<const char*>(nullptr), "999999999", "not a pid"}) {
+        SCOPED_TRACE(stale != nullptr ? stale : "removed");
+        std::filesystem::remove(dir.file("quillor.lockfile"));
+        if (stale != nullptr)
+            dir.write("quillor.lockfile", stale);
+        output();
+        LockFile second;
+        EXPECT_FALSE(second.writePid(2222));
+        EXPECT_TRUE(second.heldByAnother());
+        const std::string refused = output();
+        EXPECT_NE(refused.find("Existing quillor process running with lockfile!\n"), std::string::npos) << refused;
+        EXPECT_EQ(refused.find("Stale lockfile found!"), std::string::npos) << refused;
+        EXPECT_TRUE(second.remove());
+        EXPECT_EQ(std::filesystem::exists(dir.file("quillor.lockfile")), stale != nullptr);
+        if (stale != nullptr) {
+            EXPECT_EQ(dir.read("quillor.lockfile"), stale);
+        }
+    }
+    // The holder deletes no file put in its place, and says so; once it
+    // lets go, the file left there is stale.
+    output();
+    EXPECT_TRUE(first.remove());
+    const std::string removed = output();
+    EXPECT_NE(removed.find("Lockfile " + first.path() + " is not the one this instance wrote: left as it is\n"),
+              std::string::npos)
+        << removed;
+    EXPECT_EQ(removed.find("Lockfile deleted"), std::string::npos) << removed;
+    EXPECT_EQ(dir.read("quillor.lockfile"), "not a pid");
+    LockFile third;
+    EXPECT_TRUE(third.writePid(3333));
+    EXPECT_EQ(dir.read("quillor.lockfile"), "3333");
+    EXPECT_TRUE(third.remove());
+}
+
 TEST_F(LockFileTest, PlantedLinkIsNeverFollowed) {
     const std::string victim = dir.write("victim", "keep me");
     std::filesystem::create_symlink(victim, dir.file("quillor.lockfile"));

@@ -4,4 +4,6 @@
 #include "channel_factory.h"
 #include "quillor_daemon.h"
 
-int main(int argc, char** argv) { return QuillorDaemon::main(argc, argv, TunnelFactories{makeChannel, makeAdapter}); }
+int main(int argc, char** argv) {
+    return QuillorDaemon::main(argc, argv, TunnelFactories{makeChannel, makeAdapter, checkAdapter});
+}

@@ -1,7 +1,6 @@
 #include "quillor_daemon.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <exception>
 #include <initializer_list>
@@ -19,7 +18,6 @@
 #include "quillor_app.h"
 #include "service_hook.h"
 #include "stop_deadline.h"
-#include "windows_tun.h"
 #include "zok_command_line_parser.h"
 #include "zok_debug.h"
 
@@ -105,26 +103,19 @@ bool oneOf(const std::string& text, std::initializer_list<const char*> names) {
     return false;
 }
 
-std::string lowered(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Words only, fewer than the old positional form has: what of the form they
 // begin is wrong or missing; empty when the first word begins no such form.
 std::string checkShortPositionalForm(int argc, const char* const* argv) {
-    const std::string protocol = argc > 1 && argv[1] != nullptr ? lowered(argv[1]) : "";
-    if (!oneOf(protocol, {"tcp", "hxr5", "mb", "mailbox"}))
+    if (argc < 2 || argv[1] == nullptr || !protocolNamed(argv[1], true))
         return "";
     const std::string form = ": the old positional form is quillor " + std::string(argv[1]) +
                              " server <connections>, or quillor tcp client <server address> [<port>]";
     if (argc < 3 || argv[2] == nullptr)
         return "Protocol " + quotedValue(argv[1]) + " alone is no command" + form;
-    const std::string mode = lowered(argv[2]);
-    if (!oneOf(mode, {"server", "srv", "0", "client", "1"}))
+    const std::optional<AppMode> mode = modeNamed(argv[2], true);
+    if (!mode)
         return "Mode " + quotedValue(argv[2]) + " is unknown (server, srv or 0; client or 1)" + form;
-    const bool server = oneOf(mode, {"server", "srv", "0"});
+    const bool server = *mode == AppMode::SERVER;
     return quotedValue(std::string(argv[1]) + " " + argv[2]) + " lacks " +
            (server ? "the number of connections" : "the server address") + form;
 }
@@ -334,7 +325,8 @@ std::shared_ptr<HXR5DevicePort> QuillorDaemon::makeDevicePort(const QuillorSetti
     return port;
 }
 
-std::string QuillorDaemon::checkAdapters(const QuillorSettings& settings, const std::string& serviceAction) {
+std::string QuillorDaemon::checkAdapters(const QuillorSettings& settings, const std::string& serviceAction,
+                                         const TunnelFactories& factories) {
     // Installing or removing the service makes no tunnel, nor does a TCP
     // server without connections.
     if (settings.runAsService && (serviceAction == "install" || serviceAction == "uninstall"))
@@ -343,8 +335,9 @@ std::string QuillorDaemon::checkAdapters(const QuillorSettings& settings, const 
         return "";
     if (settings.protocol == ChannelProtocol::INVALID)
         return "";
-    std::string reason;
-    if (!WindowsTun::probeAdapters(settings.mode == AppMode::SERVER, reason))
+    if (!factories.adapterCheck)
+        return "";
+    if (const std::string reason = factories.adapterCheck(settings); !reason.empty())
         return "Cannot make the tunnel's network adapter: " + reason;
     return "";
 }
@@ -556,7 +549,7 @@ int QuillorDaemon::main(int argc, char** argv, const TunnelFactories& factories)
         // What retrying cannot mend stops the start before a tunnel is offered.
         std::shared_ptr<HXR5DevicePort> port = makeDevicePort(settings, error);
         if (error.empty())
-            error = checkAdapters(settings, parser.GetValue("service").AsString());
+            error = checkAdapters(settings, parser.GetValue("service").AsString(), factories);
         if (!error.empty())
             return failStart(error);
 

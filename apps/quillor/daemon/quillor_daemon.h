@@ -48,10 +48,11 @@ public:
     // null with the reason in `error` when the choice cannot be made.
     static std::shared_ptr<HXR5DevicePort> makeDevicePort(const QuillorSettings& settings, std::string& error);
     // Empty when the application may make the adapters its tunnels need
-    // (the adapter library loads and an adapter can be made); else why not.
-    // Nothing is checked for what makes no tunnel (installing or removing
-    // the service, a TCP server without connections).
-    static std::string checkAdapters(const QuillorSettings& settings, const std::string& serviceAction);
+    // (the adapter factory's check); else why not. Nothing is checked for
+    // what makes no tunnel (installing or removing the service, a TCP server
+    // without connections).
+    static std::string checkAdapters(const QuillorSettings& settings, const std::string& serviceAction,
+                                     const TunnelFactories& factories);
 
 private:
     // Banner, lock, logger, networking. False with `refused` set when

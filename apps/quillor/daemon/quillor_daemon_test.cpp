@@ -81,3 +81,46 @@ TEST(QuillorDaemonTest, TheDevicePortIsMadeForTheMailboxServerOnly) {
     EXPECT_EQ(error, "");
     HXR5DevicePort::SetDefault(nullptr);
 }
+
+// Start-up asks the adapter's factory whether adapters can be made, for what
+// makes tunnels only, and a refusal stops the start with the factory's reason.
+TEST(QuillorDaemonTest, TheAdaptersAreCheckedThroughTheFactories) {
+    std::vector<AppMode> asked;
+    TunnelFactories factories{nullptr, nullptr, [&](const QuillorSettings& s) {
+                                  asked.push_back(s.mode);
+                                  return std::string("no right to make adapters");
+                              }};
+    struct Case {
+        const char* what;
+        AppMode mode;
+        ChannelProtocol protocol;
+        uint32_t connections;
+        bool service;
+        const char* action;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"a TCP client", AppMode::CLIENT, ChannelProtocol::TCP, 1, false, "", true},
+        {"a TCP server", AppMode::SERVER, ChannelProtocol::TCP, 2, false, "", true},
+        {"a mailbox server", AppMode::SERVER, ChannelProtocol::MAILBOX, 1, false, "", true},
+        {"the service run", AppMode::SERVER, ChannelProtocol::TCP, 1, true, "on", true},
+        {"a TCP server without connections", AppMode::SERVER, ChannelProtocol::TCP, 0, false, "", false},
+        {"installing the service", AppMode::SERVER, ChannelProtocol::TCP, 1, true, "install", false},
+        {"removing the service", AppMode::SERVER, ChannelProtocol::TCP, 1, true, "uninstall", false},
+        {"an invalid protocol", AppMode::SERVER, ChannelProtocol::INVALID, 1, false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuillorSettings s;
+        s.mode = c.mode;
+        s.protocol = c.protocol;
+        s.connections = c.connections;
+        s.runAsService = c.service;
+        asked.clear();
+        const std::string error = QuillorDaemon::checkAdapters(s, c.action, factories);
+        EXPECT_EQ(asked, c.checked ? std::vector<AppMode>{c.mode} : std::vector<AppMode>{});
+        EXPECT_EQ(error, c.checked ? "Cannot make the tunnel's network adapter: no right to make adapters" : "");
+    }
+    // Factories without a check have nothing checked.
+    EXPECT_EQ(QuillorDaemon::checkAdapters(QuillorSettings(), "", TunnelFactories{}), "");
+}

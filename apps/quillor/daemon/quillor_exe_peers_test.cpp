@@ -12,9 +12,11 @@
 
 #include "daemon_process_test_support.h"
 #include "hxr5_sim_far_side.h"
+#include "hxr5_sim_shared_object.h"
 #include "hxr5_sim_test_support.h"
 #include "log_capture_test_support.h"
 #include "steady_clock.h"
+#include "tcp_test_support.h"
 #include "temp_dir_test_support.h"
 #include "zok_wait_test_support.h"
 
@@ -147,6 +149,68 @@ TEST(QuillorExePeers, AFloodFromTheCardsFarSideCannotFillTheLog) {
     EXPECT_LE(occurrencesOf(flood, "\n"), 20u) << flood;
     server.process.signal(SIGTERM);
     EXPECT_EQ(server.process.wait(10000), 0) << server.process.output();
+}
+
+// The card's object, or its bus's object, removed by name under a running
+// server (its mapping there stays valid, and nobody else can reach the card
+// any more), the card then taken off the bus with the tool and made anew, a
+// new bridge on it: the server sees the old card go and the new one come,
+// and its tunnel carries frames again (its pings are answered through the
+// new card by the same client), without a restart of the server.
+TEST(QuillorExePeers, ACardWhoseObjectIsRemovedUnderTheServerIsSeenToGoAndTheNewOneToCome) {
+    const struct {
+        const char* what;
+        bool busObject;
+    } rows[] = {{"the card's object", false}, {"the bus's object", true}};
+    const std::string makeCard =
+        "create --profile mailbox --serial QX0001ZOK0000042 --frame-memory 65536 --flash-size 65536";
+    const std::string answered = "Got Client PONG";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        HXR5SimTestBus bus;
+        ASSERT_EQ(HXR5SimRunTool(bus.name, makeCard).exitCode, 0);
+        const std::string object = row.busObject ? std::string(HXR5SimBus::kObjectPrefix) + bus.name + ".bus"
+                                                 : bus.bus->Members().at(0).objectName;
+        MailboxDaemon server(bus.name);
+        ASSERT_TRUE(server.process.waitFor(kConnected)) << server.process.output();
+        const std::string port = std::to_string(freePort());
+        TestTempDir bridgeDir, clientWork, clientTmp;
+        const std::vector<std::string> bridgeArgs = {"--bus", bus.name, "bridge", "0", "--listen", "127.0.0.1:" + port};
+        auto bridge = std::make_unique<TestDaemonProcess>(HXR5SIM_EXE, bridgeArgs, bridgeDir.path(), bridgeDir.path());
+        ASSERT_TRUE(bridge->waitFor("listening on")) << bridge->output();
+        TestDaemonProcess client(testDaemonWithFakeAdapters(kQuillorExe),
+                                 {"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port}, clientWork.path(),
+                                 clientTmp.path());
+        ASSERT_TRUE(server.process.waitFor(answered)) << server.process.output();
+
+        const size_t removed = server.process.output().size();
+        ASSERT_EQ(HXR5SimSharedObject::Remove(object), 0);
+        // Without its bus object the tool finds no card to take off.
+        EXPECT_EQ(HXR5SimRunTool(bus.name, "remove 0").exitCode, row.busObject ? 1 : 0);
+        bridge->signal(SIGTERM);
+        bridge->wait(10000);
+        const size_t mark = server.process.output().size();
+        ASSERT_EQ(HXR5SimRunTool(bus.name, makeCard).exitCode, 0);
+        bridge = std::make_unique<TestDaemonProcess>(HXR5SIM_EXE, bridgeArgs, bridgeDir.path(), bridgeDir.path());
+        ASSERT_TRUE(bridge->waitFor("listening on")) << bridge->output();
+        EXPECT_TRUE(ZOKWaitUntil([&] {
+            server.read();
+            return occurrencesOf(server.process.output(), answered, mark) > 0;
+        })) << server.process.output().substr(mark);
+        const std::string after = server.process.output().substr(removed);
+        EXPECT_TRUE(after.find("HXR5 card gone: ") != std::string::npos ||
+                    after.find("its tunnel starts anew") != std::string::npos)
+            << after;
+
+        server.process.signal(SIGTERM);
+        EXPECT_EQ(server.process.wait(10000), 0) << server.process.output();
+        client.signal(SIGTERM);
+        client.wait(10000);
+        bridge->signal(SIGTERM);
+        bridge->wait(10000);
+        // The objects the test took from the bus's name, and the new ones.
+        HXR5SimRunTool(bus.name, "destroy-all");
+    }
 }
 
 #endif  // QUILLOR_EXE && HXR5SIM_EXE

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -32,6 +33,24 @@ constexpr const char* kLockName = "quillor.lockfile";
 // Logged once the server runs in console mode (the console handler is in
 // place from the start of main).
 constexpr const char* kConsoleReady = "Server::init: OK";
+
+// Whether the process `pid` runs quillor's own code and keeps a stop signal
+// from killing it: SIGTERM blocked (until the handler is in place) or caught.
+bool guardsStopSignals(int pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (!std::getline(comm, name) || name != "quillor")
+        return false;  // not yet the program
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const unsigned long long term = 1ull << (SIGTERM - 1);
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigCgt:", 0) == 0) {
+            if ((std::stoull(line.substr(7), nullptr, 16) & term) != 0)
+                return true;
+        }
+    }
+    return false;
+}
 
 // One run with its own working directory and lock folder.
 class QuillorExeTest : public ::testing::Test {
@@ -247,6 +266,9 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
         {nullptr, {"-m", "server", "-t", "udp"}, "--protocol: \"udp\" is neither tcp nor hxr5"},
         {nullptr, {"udp", "server", "1"}, "Protocol \"udp\" is unknown (tcp, hxr5, mb or mailbox)"},
         {nullptr, {"tcp", "server", "three"}, "Number of connections \"three\" is not a number"},
+        // Past the range of the number read: refused, not read as 0.
+        {nullptr, {"tcp", "server", "9999999999"}, "Number of connections \"9999999999\" is out of range"},
+        {nullptr, {"tcp", "client", "127.0.0.1", "9999999999"}, "Base port \"9999999999\" is outside 1..65535"},
         {nullptr, {"-c", "missing.json"}, "Config file missing.json not found"},
         {"[1, 2]", {}, "the top level must be a JSON object, not array"},
         {nullptr, {"-p", "abc"}, "--port: \"abc\" is not a number"},
@@ -468,39 +490,57 @@ TEST_F(QuillorExeTest, WhatRetryingCannotMendStopsTheStart) {
     const std::string bare = alone.file("quillor");
     std::filesystem::copy_file(kQuillorExe, bare);
     const std::string port = std::to_string(freePort());
+    // The missing library's own line says where it was looked for: beside
+    // the executable, not in the working folder.
+    const std::string notFound =
+        "[ERROR] WindowsTun::openLibrary: libzoktun.so not found! Please ensure that "
+        "libzoktun.so is placed in the quillor working dir. (Looked for " +
+        alone.file("libzoktun.so") + ", beside the executable.)\n";
     const struct {
         std::string exe;
         std::vector<std::string> args;
         std::string env;
         std::string message;
+        std::string alsoLogged;
     } cases[] = {
         {bare,
          {"-m", "server", "-t", "tcp", "-p", port},
          "",
          "Cannot make the tunnel's network adapter: the adapter library " + alone.file("libzoktun.so") +
-             " is not there"},
+             " is not there",
+         notFound},
         {bare,
          {"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port},
          "",
-         "Cannot make the tunnel's network adapter: the adapter library"},
+         "Cannot make the tunnel's network adapter: the adapter library",
+         notFound},
         {testDaemonWithFakeAdapters(kQuillorExe),
          {},
          "ZOKHXR5_DEVICE_PORT=bogus",
-         "ZOKHXR5_DEVICE_PORT=\"bogus\": unknown device port 'bogus' (none, sim or sim:<bus>)"},
+         "ZOKHXR5_DEVICE_PORT=\"bogus\": unknown device port 'bogus' (none, sim or sim:<bus>)",
+         ""},
         {testDaemonWithFakeAdapters(kQuillorExe),
          {},
          "ZOKHXR5_DEVICE_PORT=sim:no/such",
-         "ZOKHXR5_DEVICE_PORT=\"sim:no/such\": bad simulated bus name 'no/such'"},
+         "ZOKHXR5_DEVICE_PORT=\"sim:no/such\": bad simulated bus name 'no/such'",
+         ""},
+        {testDaemonWithFakeAdapters(kQuillorExe),
+         {},
+         "ZOKHXR5_DEVICE_PORT=sim:",
+         "ZOKHXR5_DEVICE_PORT=\"sim:\": bad simulated bus name ''",
+         ""},
         {bare,
          {},
          "ZOKHXR5_DEVICE_PORT=sim:demo",
-         "ZOKHXR5_DEVICE_PORT=\"sim:demo\": cannot load " + alone.file("libzokhxr5sim.so")},
+         "ZOKHXR5_DEVICE_PORT=\"sim:demo\": cannot load " + alone.file("libzokhxr5sim.so"),
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         auto p = start(c.args, c.exe, c.env.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.env});
         EXPECT_EQ(p->wait(), 1) << p->output();
         EXPECT_NE(p->output().find("[ERROR] " + c.message), std::string::npos) << p->output();
+        EXPECT_NE(p->output().find(c.alsoLogged), std::string::npos) << p->output();
         EXPECT_EQ(p->output().find("Server::init"), std::string::npos) << p->output();
         EXPECT_EQ(p->output().find("TunnelManager"), std::string::npos) << p->output();
         EXPECT_FALSE(lockExists());
@@ -911,6 +951,180 @@ TEST_F(QuillorExeTest, ConfigFileAnotherUserCouldHaveWrittenIsRefused) {
     EXPECT_NE(p->output().find(" tcpBasePort=16000 "), std::string::npos) << p->output();
     if (skipped)
         GTEST_SKIP() << "the cases of another user's file need root (to give a file away)";
+}
+
+// A stop signal that comes once the program's own code runs but before main
+// has put its handler in place waits for the handler: the run ends in order,
+// not killed by the signal. Sent from the initialiser of a library loaded
+// first (before main and the program's own initialisers), and from outside,
+// in many runs, a few milliseconds apart from the moment the program runs.
+TEST_F(QuillorExeTest, StopSignalBeforeTheHandlerIsInPlaceWaitsForIt) {
+    const std::vector<std::string> server = {"-t", "tcp", "-n", "0"};
+    {
+        auto p = start(server, kQuillorExe, {std::string("LD_PRELOAD=") + QUILLOR_STOP_AT_START_PRELOAD});
+        EXPECT_EQ(p->wait(), 0) << "(-1: killed by the signal)\n" << p->output();
+        EXPECT_NE(p->output().find("Ctrl-C handled..."), std::string::npos) << p->output();
+        EXPECT_NE(p->output().find("goodbye! -_~\n"), std::string::npos) << p->output();
+        EXPECT_FALSE(lockExists());
+    }
+    for (int run = 0; run < 30; ++run) {
+        SCOPED_TRACE(run);
+        auto p = start(server);
+        ASSERT_TRUE(ZOKWaitUntil([&] { return guardsStopSignals(p->processId()); })) << p->output();
+        std::this_thread::sleep_for(std::chrono::microseconds(run % 11 * 1000));
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0) << "(-1: killed by the signal)\n" << p->output();
+        EXPECT_FALSE(lockExists());
+    }
+}
+
+// A file named with -c that is not there is read by its file name beside the
+// executable, with a warning that names both. One that is there neither, a
+// link loop (named as a loop, not as missing) and a file that goes on past a
+// NUL byte stop the start, naming the file.
+TEST_F(QuillorExeTest, NamedConfigFileThatIsNotThereIsLoopedOrHasANul) {
+    TestTempDir exeDir;
+    const std::string exe = exeDir.file("quillor");
+    std::filesystem::copy_file(kQuillorExe, exe);
+    writeConfigFile(exeDir, "x.json", R"({"tcpBasePort": 16004})");
+    {
+        auto p = start({"-t", "tcp", "-n", "0", "-c", "/nonexistent/dir/x.json"}, exe);
+        ASSERT_TRUE(p->waitFor(kConsoleReady)) << p->output();
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0) << p->output();
+        EXPECT_NE(p->output().find("[WARN] Config file /nonexistent/dir/x.json not found: reading " +
+                                   exeDir.file("x.json") + " beside the executable instead\n"),
+                  std::string::npos)
+            << p->output();
+        EXPECT_NE(p->output().find(" tcpBasePort=16004 "), std::string::npos) << p->output();
+    }
+
+    std::filesystem::create_symlink("loop-b.json", work.file("loop-a.json"));
+    std::filesystem::create_symlink("loop-a.json", work.file("loop-b.json"));
+    std::filesystem::create_symlink("self.json", exeDir.file("self.json"));
+    const std::string withNul = std::string(R"({"tcpBasePort": 16005})") + '\0' + "junk";
+    writeConfigFile(work, "nul.json", withNul);
+    const struct {
+        std::vector<std::string> config;
+        bool defaultFile;  // the file is the default one in the working folder
+        std::string message;
+    } cases[] = {
+        {{"-c", "/nonexistent/dir/y.json"},
+         false,
+         "Config file /nonexistent/dir/y.json not found (nor " + exeDir.file("y.json") + ")"},
+        {{"-c", "loop-a.json"},
+         false,
+         "Config file loop-a.json is a loop of symbolic links: Too many levels of "
+         "symbolic links"},
+        {{"-c", "/nonexistent/dir/self.json"},
+         false,
+         "Config file " + exeDir.file("self.json") + " is a loop of symbolic links"},
+        {{"-c", "nul.json"}, false, "Config file nul.json is not valid JSON: a NUL byte at offset 22"},
+        {{}, true, "Config file quillor-config.json is not valid JSON: a NUL byte at offset 22"},
+    };
+    TestDaemonProcess::Options apart;
+    apart.separateStderr = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::filesystem::remove(work.file("quillor-config.json"));
+        if (c.defaultFile)
+            writeConfigFile(work, "quillor-config.json", withNul);
+        std::vector<std::string> args = {"-t", "tcp", "-n", "0"};
+        args.insert(args.end(), c.config.begin(), c.config.end());
+        auto p = start(args, exe, {}, apart);
+        EXPECT_EQ(p->wait(), 1) << p->output() << p->errorOutput();
+        EXPECT_NE(p->errorOutput().find("quillor: " + c.message), std::string::npos) << p->errorOutput();
+        EXPECT_EQ(p->output().find("Settings: "), std::string::npos) << p->output();
+        if (c.message.find("loop") != std::string::npos) {
+            EXPECT_EQ(p->output().find("not found"), std::string::npos) << p->output();
+        }
+        EXPECT_FALSE(lockExists());
+    }
+}
+
+// Standard error carries the kinds of line the README names, and no other:
+// the reasons of a failed start after "quillor: ", the parser's "Unknown arg",
+// a TCP channel's error report (the step, a colon, the system's error text),
+// the lock folder's "Failed to get temp directory on Linux." with its reason,
+// and the adapter library's own lines.
+TEST_F(QuillorExeTest, StandardErrorCarriesOnlyTheKindsOfLineTheReadmeNames) {
+    const std::regex kinds[] = {
+        std::regex("quillor: .+"),
+        std::regex("Unknown arg: .+"),
+        std::regex("TcpChannel::\\w+.*: .+"),
+        std::regex("Failed to get temp directory on Linux\\."),
+        std::regex("LockFile::tempDirectory: .+"),
+        std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{4} \\[[-+!]\\] .*"),
+    };
+    const std::string port = std::to_string(freePort());
+    // One quillor holds the test's lock folder; the others get one of their own.
+    auto holder = start({"-t", "tcp", "-n", "0"});
+    ASSERT_TRUE(holder->waitFor(kConsoleReady)) << holder->output();
+    TestTempDir own;
+    ASSERT_EQ(::chmod(own.path().c_str(), 0700), 0);
+    writeConfigFile(work, "bad.json", "{\"tcpBasePort\": 16000,");
+    const struct {
+        std::vector<std::string> args;
+        std::string lockFolder;  // TMPDIR
+        std::string line;        // a line standard error has
+    } cases[] = {
+        {{"--bogus"}, own.path(), "Unknown arg: bogus"},
+        {{"-m", "clinet"}, own.path(), "quillor: --mode: \"clinet\" is neither server nor client"},
+        {{"tcp", "client", "127.0.0.1", "9999999999"},
+         own.path(),
+         "quillor: Base port \"9999999999\" is outside 1..65535"},
+        {{"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port},
+         own.path(),
+         "TcpChannel::initClient connect error: Connection refused"},
+        {{"-t", "tcp", "-n", "0"}, work.file("no-such-folder"), "Failed to get temp directory on Linux."},
+        {{"-t", "tcp", "-n", "0"}, tmp.path(), "quillor: Another quillor runs with the lock file"},
+        {{"-t", "tcp", "-n", "0", "-c", "bad.json"}, own.path(), "quillor: Config file bad.json is not valid JSON"},
+    };
+    TestDaemonProcess::Options apart;
+    apart.separateStderr = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        TestDaemonProcess p(testDaemonWithFakeAdapters(kQuillorExe), c.args, work.path(), c.lockFolder, {}, apart);
+        ASSERT_TRUE(p.started());
+        EXPECT_EQ(p.wait(), 1) << p.output() << p.errorOutput();
+        EXPECT_NE(p.errorOutput().find(c.line), std::string::npos) << p.errorOutput();
+        std::istringstream lines(p.errorOutput());
+        for (std::string line; std::getline(lines, line);) {
+            const bool known = std::any_of(std::begin(kinds), std::end(kinds),
+                                           [&](const std::regex& kind) { return std::regex_match(line, kind); });
+            EXPECT_TRUE(known) << "a line of no kind the README names: " << line;
+        }
+    }
+    holder->signal(SIGTERM);
+    EXPECT_EQ(holder->wait(), 0);
+}
+
+// The running instance holds its lock folder too: its lock file removed, or
+// replaced with a stale one, by hand lets no second instance start beside it.
+TEST_F(QuillorExeTest, LockFileRemovedOrReplacedByHandLetsNoSecondInstanceStart) {
+    const std::vector<std::string> server = {"-t", "tcp", "-n", "0"};
+    auto first = start(server);
+    ASSERT_TRUE(first->waitFor(kConsoleReady)) << first->output();
+    for (const char* stale : {static_cast<const char*>(nullptr), "999999999"}) {
+        SCOPED_TRACE(stale != nullptr ? stale : "removed");
+        std::filesystem::remove(tmp.file(kLockName));
+        if (stale != nullptr)
+            tmp.write(kLockName, stale);
+        auto second = start(server);
+        EXPECT_EQ(second->wait(), 1) << second->output();
+        EXPECT_NE(second->output().find("Existing quillor process running with lockfile!\n"), std::string::npos)
+            << second->output();
+        EXPECT_EQ(second->output().find("Server::init"), std::string::npos) << second->output();
+        EXPECT_EQ(lockExists(), stale != nullptr);
+    }
+    first->signal(SIGTERM);
+    EXPECT_EQ(first->wait(), 0) << first->output();
+    // Its holder gone, the file left there is stale and the next start runs.
+    auto next = start(server);
+    ASSERT_TRUE(next->waitFor(kConsoleReady)) << next->output();
+    EXPECT_NE(next->output().find("Stale lockfile found!"), std::string::npos) << next->output();
+    next->signal(SIGTERM);
+    EXPECT_EQ(next->wait(), 0) << next->output();
 }
 
 #endif  // QUILLOR_EXE

@@ -65,8 +65,8 @@ public:
     int getSendWaitDescriptor() const override { return sendWaitDescriptor >= 0 ? sendWaitDescriptor : waitDescriptor; }
     bool hasPendingSend() const override { return pendingSend; }
     // A newcomer the server may take in place of its current peer.
-    bool takeWaitingPeer() override {
-        if (!waitingPeer || !isConnected())
+    bool takeWaitingPeer(bool graceOver) override {
+        if (!graceOver || !waitingPeer || !isConnected())
             return false;
         waitingPeer = false;
         ++peersTaken;

@@ -128,6 +128,14 @@ bool HXR5SimSharedObject::IsDamaged() const {
     return address && HXR5SimMapping::IsDamaged(reinterpret_cast<uint64_t>(address));
 }
 
+bool HXR5SimSharedObject::IsNamed(const std::string& name) const {
+    struct stat mine = {};
+    struct stat named = {};
+    if (fd < 0 || fstat(fd, &mine) != 0 || !StatOf(name, named))
+        return false;
+    return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
 void HXR5SimSharedObject::Close() {
     if (address)
         HXR5SimMapping::Unmap(reinterpret_cast<uint64_t>(address), size);

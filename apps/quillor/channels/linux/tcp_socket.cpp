@@ -159,11 +159,14 @@ TcpSocket::Wait TcpSocket::waitReadableOr(int other, int timeoutMs) const {
     }
 }
 
-TcpSocket::Io TcpSocket::receive(void* buffer, size_t size, size_t& count) {
+namespace {
+
+TcpSocket::Io receiveWith(int fd, void* buffer, size_t size, size_t& count, int flags) {
+    using Io = TcpSocket::Io;
     count = 0;
     ssize_t n;
     do {
-        n = ::recv(fd, buffer, size, 0);
+        n = ::recv(fd, buffer, size, flags);
     } while (n < 0 && errno == EINTR);
     if (n > 0) {
         count = static_cast<size_t>(n);
@@ -174,6 +177,16 @@ TcpSocket::Io TcpSocket::receive(void* buffer, size_t size, size_t& count) {
     if (errno == EAGAIN || errno == EWOULDBLOCK)
         return Io::WouldBlock;
     return Io::Failed;
+}
+
+}  // namespace
+
+TcpSocket::Io TcpSocket::receive(void* buffer, size_t size, size_t& count) {
+    return receiveWith(fd, buffer, size, count, 0);
+}
+
+TcpSocket::Io TcpSocket::peek(void* buffer, size_t size, size_t& count) {
+    return receiveWith(fd, buffer, size, count, MSG_PEEK | MSG_DONTWAIT);
 }
 
 TcpSocket::Io TcpSocket::send(const void* buffer, size_t size, size_t& count) {

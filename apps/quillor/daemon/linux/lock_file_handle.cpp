@@ -1,4 +1,5 @@
-// Linux side of LockFileHandle: flock(2) on a file opened with O_NOFOLLOW.
+// Linux side of LockFileHandle: flock(2) on the lock folder and on a file
+// opened with O_NOFOLLOW.
 #include "lock_file_handle.h"
 
 #include <cerrno>
@@ -52,30 +53,64 @@ int openRegular(const std::string& path, int flags, std::string& error) {
     return fd;
 }
 
+// The folder part of a lock file's path.
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 LockFileHandle::~LockFileHandle() { close(); }
 
+LockFileHandle::OpenResult LockFileHandle::lockFolder(const std::string& path, std::string& error) {
+    if (folderFd >= 0)
+        return OpenResult::Locked;
+    const int candidate = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (candidate < 0) {
+        error = reason("open the lock folder");
+        return OpenResult::Failed;
+    }
+    if (::flock(candidate, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK;
+        error = reason("lock the lock folder");
+        ::close(candidate);
+        return busy ? OpenResult::Busy : OpenResult::Failed;
+    }
+    folderFd = candidate;
+    return OpenResult::Locked;
+}
+
 LockFileHandle::OpenResult LockFileHandle::open(const std::string& path, std::string& error) {
-    close();
+    closeFile();
+    // The folder's lock first: it stays with the holder whatever becomes of
+    // the file, which anyone of its user can remove or replace by hand.
+    if (const OpenResult folder = lockFolder(path, error); folder != OpenResult::Locked)
+        return folder;
     // A holder deletes the file before it lets go, so a lock taken on a file
     // that has since left the path is worthless: try again on the new one.
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int candidate = openRegular(path, O_RDWR | O_CREAT, error);
-        if (candidate < 0)
+        if (candidate < 0) {
+            close();
             return OpenResult::Failed;
+        }
         // Never write through a file someone else put there, nor through a
         // hard link to another file.
         struct stat own {};
         if (::fstat(candidate, &own) != 0 || own.st_uid != ::geteuid() || own.st_nlink != 1) {
             error = "it belongs to another user or is linked elsewhere";
             ::close(candidate);
+            close();
             return OpenResult::Failed;
         }
         if (::flock(candidate, LOCK_EX | LOCK_NB) != 0) {
             const bool busy = errno == EWOULDBLOCK;
             error = reason("lock");
             ::close(candidate);
+            close();
             return busy ? OpenResult::Busy : OpenResult::Failed;
         }
         struct stat held {};
@@ -88,6 +123,7 @@ LockFileHandle::OpenResult LockFileHandle::open(const std::string& path, std::st
         ::close(candidate);
     }
     error = "the lock file keeps being replaced";
+    close();
     return OpenResult::Failed;
 }
 
@@ -122,17 +158,21 @@ bool LockFileHandle::replace(const std::string& text, std::string& error) {
     return true;
 }
 
+bool LockFileHandle::holds(const std::string& path) const {
+    struct stat held {};
+    struct stat named {};
+    return fd >= 0 && ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 bool LockFileHandle::removeAndClose(const std::string& path, std::string& error) {
     if (fd < 0) {
         error = "not open";
         return false;
     }
     bool ok = true;
-    struct stat held {};
-    struct stat named {};
     // Only the file this handle holds is deleted, never one put in its place.
-    if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
+    if (holds(path)) {
         if (::unlink(path.c_str()) != 0) {
             error = reason("unlink");
             ok = false;
@@ -142,10 +182,18 @@ bool LockFileHandle::removeAndClose(const std::string& path, std::string& error)
     return ok;
 }
 
-void LockFileHandle::close() {
+void LockFileHandle::closeFile() {
     if (fd >= 0) {
         ::close(fd);
         fd = -1;
+    }
+}
+
+void LockFileHandle::close() {
+    closeFile();
+    if (folderFd >= 0) {
+        ::close(folderFd);
+        folderFd = -1;
     }
 }
 

@@ -48,6 +48,12 @@ std::shared_ptr<HXR5DevicePort> HXR5DevicePort::Create(const std::string& select
     if (selection.empty() || selection == "none")
         return std::make_shared<HXR5NoDriverPort>();
     if (selection == "sim" || selection.rfind("sim:", 0) == 0) {
+        // "sim" alone takes the simulator's default bus; "sim:" names a bus
+        // and names none, which no bus can be.
+        if (selection == "sim:") {
+            error = "bad simulated bus name '' (sim:<bus> needs a name of letters, digits, '_' and '-')";
+            return nullptr;
+        }
         const std::string bus = selection.size() > 4 ? selection.substr(4) : "";
         HXR5DevicePort* port = HXR5DevicePortSystem::LoadSimulator(bus, error);
         return std::shared_ptr<HXR5DevicePort>(port);

@@ -110,6 +110,9 @@ TEST(HXR5DevicePortTest, SelectionTextChoosesThePort) {
     EXPECT_TRUE(error.empty());
     EXPECT_FALSE(HXR5DevicePort::Create("kernel", error));
     EXPECT_EQ(error, "unknown device port 'kernel' (none, sim or sim:<bus>)");
+    // An empty bus name is no bus, not the default one.
+    EXPECT_FALSE(HXR5DevicePort::Create("sim:", error));
+    EXPECT_NE(error.find("bad simulated bus name ''"), std::string::npos) << error;
 }
 
 TEST(HXR5DevicePortTest, InterfaceGuidInMemoryForm) {

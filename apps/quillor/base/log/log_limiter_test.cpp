@@ -136,3 +136,28 @@ TEST(LogLimiter, AFloodThatGoesOnIsSummedUpOverLongerPeriods) {
         return later.find("frames: 1 more in the last 0.") != std::string::npos;
     })) << later;
 }
+
+// A line that belongs to an event allowed earlier (a reset's later lines,
+// say) shows exactly when that event showed, and counts in its summary when
+// it was held back.
+TEST(LogLimiter, ALaterLineOfAnEventShowsAsTheEventDid) {
+    LogCapture log(LogLevel::Fatal);
+    LogLimiter limiter("[t] ", 2, 1000);
+    std::string shown;
+    for (int i = 0; i < 10; ++i) {
+        const bool first = limiter.allows("resets", LogLevel::Error);
+        const bool later = limiter.alsoShows("resets", LogLevel::Warn);
+        EXPECT_EQ(first, later) << i;
+        shown += first ? 'y' : 'n';
+    }
+    EXPECT_EQ(shown, "yynnnnnnnn");
+    EXPECT_TRUE(limiter.alsoShows("another kind", LogLevel::Warn)) << "no event held back";
+    std::string text;
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        limiter.flush();
+        text += log.take();
+        return text.find("more in the last") != std::string::npos;
+    }));
+    EXPECT_NE(text.find("[ERROR] [t] resets: 8 more in the last "), std::string::npos) << text;
+    EXPECT_NE(text.find(" s, their 16 log lines held back"), std::string::npos) << text;
+}

@@ -400,3 +400,80 @@ TEST(QuillorSettingsTest, PortAndMailboxTimeoutOutsideTheirRangeAreRefused) {
         }
     }
 }
+
+// The spellings of a protocol and a mode, as the named options (exact) and
+// the positional form (any case, and the mode's short words) take them.
+template <typename T>
+struct Spelling {
+    const char* word;
+    std::optional<T> option, positional;
+};
+
+template <typename T, size_t N>
+void expectSpellings(std::optional<T> (*named)(const std::string&, bool), const Spelling<T> (&cases)[N]) {
+    for (const Spelling<T>& c : cases) {
+        EXPECT_EQ(named(c.word, false), c.option) << c.word;
+        EXPECT_EQ(named(c.word, true), c.positional) << c.word;
+    }
+}
+
+TEST(QuillorSettingsTest, ProtocolAndModeSpellings) {
+    const Spelling<ChannelProtocol> protocols[] = {
+        {"tcp", ChannelProtocol::TCP, ChannelProtocol::TCP},
+        {"hxr5", ChannelProtocol::MAILBOX, ChannelProtocol::MAILBOX},
+        {"mb", ChannelProtocol::MAILBOX, ChannelProtocol::MAILBOX},
+        {"mailbox", ChannelProtocol::MAILBOX, ChannelProtocol::MAILBOX},
+        {"TCP", std::nullopt, ChannelProtocol::TCP},
+        {"HXR5", std::nullopt, ChannelProtocol::MAILBOX},
+        {"udp", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    expectSpellings(protocolNamed, protocols);
+    const Spelling<AppMode> modes[] = {
+        {"server", AppMode::SERVER, AppMode::SERVER},
+        {"client", AppMode::CLIENT, AppMode::CLIENT},
+        {"srv", std::nullopt, AppMode::SERVER},
+        {"0", std::nullopt, AppMode::SERVER},
+        {"1", std::nullopt, AppMode::CLIENT},
+        {"Server", std::nullopt, AppMode::SERVER},
+        {"CLIENT", std::nullopt, AppMode::CLIENT},
+        {"2", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    expectSpellings(modeNamed, modes);
+}
+
+// A channel's settings from the merged ones: a card's channel gets the card,
+// the mailbox registers' offset, the time-out and the subnet mask; a TCP
+// channel its port (a client's also the server's address) and keeps the /30.
+TEST(QuillorSettingsTest, ChannelSettingsFromTheMergedOnes) {
+    QuillorSettings merged;
+    merged.subnetMask = IPv4Address("255.255.255.0");
+    merged.mailboxTimeoutMs = 900;
+    merged.serverAddress = IPv4Address("10.0.0.2");
+    merged.mode = AppMode::SERVER;
+    merged.protocol = ChannelProtocol::MAILBOX;
+    const QuillorSettings card = merged.channelSettings(0, "TIBUIP_25G_QX0001ZOK0000042");
+    EXPECT_EQ(card.protocol, ChannelProtocol::MAILBOX);
+    EXPECT_EQ(card.mode, AppMode::SERVER);
+    EXPECT_EQ(card.cardId, "TIBUIP_25G_QX0001ZOK0000042");
+    EXPECT_EQ(card.mailboxOffset, 0x400000u);
+    EXPECT_EQ(card.subnetMask.toString(), "255.255.255.0");
+    EXPECT_EQ(card.mailboxTimeoutMs, 900u);
+
+    merged.protocol = ChannelProtocol::TCP;
+    const QuillorSettings port = merged.channelSettings(15002);
+    EXPECT_EQ(port.protocol, ChannelProtocol::TCP);
+    EXPECT_EQ(port.mode, AppMode::SERVER);
+    EXPECT_EQ(port.channelPort, 15002);
+    EXPECT_EQ(port.cardId, "");
+    EXPECT_EQ(port.subnetMask.toString(), "255.255.255.252");
+    EXPECT_EQ(port.mailboxTimeoutMs, 250u);
+
+    merged.mode = AppMode::CLIENT;
+    const QuillorSettings client = merged.channelSettings(15000);
+    EXPECT_EQ(client.mode, AppMode::CLIENT);
+    EXPECT_EQ(client.channelPort, 15000);
+    EXPECT_EQ(client.serverAddress.toString(), "10.0.0.2");
+    EXPECT_EQ(client.subnetMask.toString(), "255.255.255.252");
+}

@@ -226,6 +226,14 @@ bool DaemonSystem::readTrustedFile(const std::string& path, size_t maxBytes, std
     return ok;
 }
 
+bool DaemonSystem::isLinkLoop(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 || errno != ELOOP)
+        return false;
+    error = std::strerror(ELOOP);
+    return true;
+}
+
 std::string DaemonSystem::lockDirectory(std::string& error) {
     std::string dir;
     bool usable = false;

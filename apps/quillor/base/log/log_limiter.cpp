@@ -50,7 +50,8 @@ bool LogLimiter::admit(Kind& kind, int64_t nowNs) {
         kind.periodStartNs = nowNs;
         kind.shown = 0;
     }
-    if (kind.shown < shownPerPeriod) {
+    kind.lastShown = kind.shown < shownPerPeriod;
+    if (kind.lastShown) {
         ++kind.shown;
         return true;
     }
@@ -93,6 +94,15 @@ bool LogLimiter::allows(const std::string& name, LogLevel level) {
     std::lock_guard<std::mutex> guard(lock);
     Kind& kind = kindOf(name);
     if (admit(kind, SteadyClock::nowNs()))
+        return true;
+    hold(kind, level);
+    return false;
+}
+
+bool LogLimiter::alsoShows(const std::string& name, LogLevel level) {
+    std::lock_guard<std::mutex> guard(lock);
+    Kind& kind = kindOf(name);
+    if (kind.lastShown)
         return true;
     hold(kind, level);
     return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ipv4_address.h"
@@ -25,6 +26,14 @@ enum class AppMode : int32_t {
 // "TCP", "MAILBOX", "INVALID" for any other value.
 std::string protocolName(ChannelProtocol protocol);
 
+// The protocol or the mode a word of the command line names, from the one
+// table of their spellings: "tcp"; "hxr5", "mb" and "mailbox"; "server" and
+// "client". A named option takes them exactly as written; the positional
+// form in any case, and for the mode also "srv" and "0" (server) and "1"
+// (client). Empty when the word names none.
+std::optional<ChannelProtocol> protocolNamed(const std::string& word, bool positional);
+std::optional<AppMode> modeNamed(const std::string& word, bool positional);
+
 class QuillorSettings {
 public:
     static constexpr const char* kConfigFileName = "quillor-config.json";
@@ -38,6 +47,8 @@ public:
     // whole address space into each tunnel.
     static constexpr uint32_t kMinMaskPrefix = 8;
     static constexpr uint32_t kMaxMaskPrefix = 30;
+    // Byte offset of the mailbox registers on a card.
+    static constexpr uint32_t kMailboxOffset = 0x400000;
 
     QuillorSettings();
 
@@ -58,6 +69,13 @@ public:
     // (ports outside 1..65535, server ports counted past 65535), naming the
     // options and keys that give them.
     std::string validate() const;
+
+    // The settings of one tunnel's channel, made from these merged ones: the
+    // protocol and the role; for TCP the channel's port and, for a client,
+    // the server's address; for the mailbox the card of `cardId`, its
+    // registers at kMailboxOffset, and the merged time-out and subnet mask.
+    // The rest keeps its defaults (a TCP tunnel is always a /30).
+    QuillorSettings channelSettings(int32_t port, const std::string& cardId = {}) const;
 
     IPv4Address getServerAddress() const { return serverAddress; }
     IPv4Address getBaseTunnelIp() const { return baseTunnelIp; }

@@ -60,4 +60,8 @@ public:
     // it. False with the reason in `error` (a sentence to follow the file's
     // name, such as "is not a regular file") for anything else.
     static bool readTrustedFile(const std::string& path, size_t maxBytes, std::string& content, std::string& error);
+
+    // Whether `path` cannot be resolved because its symbolic links form a
+    // loop (or nest too deep to follow); the system's text in `error` then.
+    static bool isLinkLoop(const std::string& path, std::string& error);
 };

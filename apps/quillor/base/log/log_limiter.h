@@ -42,6 +42,10 @@ public:
     // One line that is an event of its own (whether it is to be written),
     // apart from the event in progress.
     bool allows(const std::string& kind, LogLevel level);
+    // One more line of the last event of the kind (an allows some time
+    // before, say): whether it is to be written, as that event's were; a
+    // line of an event held back is counted with it.
+    bool alsoShows(const std::string& kind, LogLevel level);
     // Writes the summaries that are due (a period over, something held back).
     void flush();
     // Milliseconds until the next summary is due (0: one is due now); -1
@@ -77,6 +81,7 @@ private:
         uint64_t heldEvents = 0;              // held back in this period
         uint64_t heldLines = 0;               // lines of those that the logger would write
         LogLevel heldLevel = LogLevel::Info;  // the gravest of those lines
+        bool lastShown = true;                // the last event was shown
     };
 
     // With `lock` held: the kind of that name; whether an event of it that

@@ -22,11 +22,18 @@ const std::string kSeparator(1, ZOKFileSystem::kPathSeparator);
 
 // Where the configuration file is: the path itself, else its file name
 // beside the executable; empty when neither exists (`beside` then says where
-// it was looked for last).
-std::string findConfigFile(const std::string& path, std::string& beside) {
+// it was looked for last) or when a path's links form a loop (`loop` then
+// says which, with the system's text).
+std::string findConfigFile(const std::string& path, std::string& beside, std::string& loop) {
     beside = path;
+    loop.clear();
+    std::string why;
     if (ZOKFile::PathExists(path))
         return path;
+    if (DaemonSystem::isLinkLoop(path, why)) {
+        loop = path + " is a loop of symbolic links: " + why;
+        return "";
+    }
     std::string fileName;
     if (ZOKFile::GetFileName(path, fileName) != ZOK_STATUS_SUCCESS)
         fileName = path;
@@ -37,6 +44,10 @@ std::string findConfigFile(const std::string& path, std::string& beside) {
     beside = directory + kSeparator + fileName;
     if (ZOKFile::PathExists(beside))
         return beside;
+    if (DaemonSystem::isLinkLoop(beside, why)) {
+        loop = beside + " is a loop of symbolic links: " + why;
+        return "";
+    }
     Logger::log(LogLevel::Warn, "Config file %s not found!", beside.c_str());
     return "";
 }
@@ -66,11 +77,37 @@ bool isDecimal(const std::string& text) {
     return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// A decimal number of the positional form that stringToInt reads whole: one
+// past its range would be read as 0.
+bool fitsInt(const std::string& text) { return isDecimal(text) && std::stoll(text) <= std::numeric_limits<int>::max(); }
+
 std::string lowered(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
+
+// Every spelling of a protocol and of a mode; `positional`: of the
+// positional form only.
+struct ProtocolWord {
+    const char* word;
+    ChannelProtocol protocol;
+};
+constexpr ProtocolWord kProtocolWords[] = {
+    {"tcp", ChannelProtocol::TCP},
+    {"hxr5", ChannelProtocol::MAILBOX},
+    {"mb", ChannelProtocol::MAILBOX},
+    {"mailbox", ChannelProtocol::MAILBOX},
+};
+struct ModeWord {
+    const char* word;
+    AppMode mode;
+    bool positional;
+};
+constexpr ModeWord kModeWords[] = {
+    {"server", AppMode::SERVER, false}, {"srv", AppMode::SERVER, true}, {"0", AppMode::SERVER, true},
+    {"client", AppMode::CLIENT, false}, {"1", AppMode::CLIENT, true},
+};
 
 bool isPort(int64_t port) { return port >= 1 && port <= 65535; }
 
@@ -116,11 +153,27 @@ std::string protocolName(ChannelProtocol protocol) {
     }
 }
 
+std::optional<ChannelProtocol> protocolNamed(const std::string& word, bool positional) {
+    const std::string w = positional ? lowered(word) : word;
+    for (const ProtocolWord& p : kProtocolWords)
+        if (w == p.word)
+            return p.protocol;
+    return std::nullopt;
+}
+
+std::optional<AppMode> modeNamed(const std::string& word, bool positional) {
+    const std::string w = positional ? lowered(word) : word;
+    for (const ModeWord& m : kModeWords)
+        if (w == m.word && (positional || !m.positional))
+            return m.mode;
+    return std::nullopt;
+}
+
 QuillorSettings::QuillorSettings()
     : protocol(ChannelProtocol::MAILBOX),
       mode(AppMode::SERVER),
       connections(1),
-      mailboxOffset(0x400000),
+      mailboxOffset(kMailboxOffset),
       mailboxTimeoutMs(250),
       mailboxDelayUs(0),
       tcpBasePort(15000),
@@ -139,13 +192,25 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         path = kConfigFileName;
     }
     std::string lookedFor;
-    path = findConfigFile(path, lookedFor);
+    std::string loop;
+    path = findConfigFile(path, lookedFor, loop);
+    if (!loop.empty()) {
+        // A name that is there but leads nowhere is no missing file.
+        error = "Config file " + loop;
+        return false;
+    }
     if (path.empty()) {
-        // Only the default file is optional: a file named with -c must be there.
+        // Only the default file is optional: a file named with -c must be
+        // there, or beside the executable by its file name.
         if (!requested.empty())
             error = "Config file " + requested + " not found (nor " + lookedFor + ")";
         return false;
     }
+    // A named file that is not there is read by its name beside the
+    // executable: whoever named it must know which file steers this run.
+    if (!requested.empty() && path != requested)
+        Logger::log(LogLevel::Warn, "Config file %s not found: reading %s beside the executable instead",
+                    requested.c_str(), path.c_str());
 
     // Only a regular file of a sane size is read: a fifo would hold up the
     // start (with the lock held) for ever, a huge file cost its size in
@@ -156,6 +221,12 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
     std::string reason;
     if (!DaemonSystem::readTrustedFile(path, kMaxConfigFileBytes, text, reason)) {
         error = "Config file " + path + " " + reason;
+        return false;
+    }
+    // The reader takes a NUL for the end of its input, and would run with
+    // a file that goes on past it.
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+        error = "Config file " + path + " is not valid JSON: a NUL byte at offset " + std::to_string(nul);
         return false;
     }
     nlohmann::json document;
@@ -238,6 +309,24 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
     return true;
 }
 
+QuillorSettings QuillorSettings::channelSettings(int32_t port, const std::string& card) const {
+    QuillorSettings channel;
+    channel.protocol = protocol;
+    channel.mode = mode;
+    if (protocol == ChannelProtocol::MAILBOX) {
+        channel.cardId = card;
+        channel.mailboxOffset = kMailboxOffset;
+        channel.subnetMask = subnetMask;
+        // The time-out the user gave reaches the card's channel.
+        channel.mailboxTimeoutMs = mailboxTimeoutMs;
+    } else {
+        channel.channelPort = port;
+        if (mode == AppMode::CLIENT)
+            channel.serverAddress = serverAddress;
+    }
+    return channel;
+}
+
 std::string QuillorSettings::validate() const {
     const std::string port = "Base port " + std::to_string(tcpBasePort) + " (-p, --port or \"tcpBasePort\")";
     if (!isPort(tcpBasePort))
@@ -257,12 +346,12 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
         if (argv[i] == nullptr || argv[i][0] == '-')
             return false;
 
-    const std::string mode = lowered(argv[2]);
-    if (mode != "server" && mode != "srv" && mode != "0" && mode != "client" && mode != "1") {
+    const std::optional<AppMode> mode = modeNamed(argv[2], true);
+    if (!mode) {
         error = "Mode " + quoted(argv[2]) + " is unknown (server, srv or 0; client or 1)";
         return false;
     }
-    const AppMode appMode = (mode == "server" || mode == "srv" || mode == "0") ? AppMode::SERVER : AppMode::CLIENT;
+    const AppMode appMode = *mode;
     // The server form is three words, the client form three or four.
     const int words = appMode == AppMode::SERVER ? 4 : 5;
     if (argc > words) {
@@ -270,19 +359,20 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
         return false;
     }
     settings.mode = appMode;
-    const std::string protocol = lowered(argv[1]);
-    if (protocol == "tcp") {
-        settings.protocol = ChannelProtocol::TCP;
-    } else if (protocol == "hxr5" || protocol == "mb" || protocol == "mailbox") {
-        settings.protocol = ChannelProtocol::MAILBOX;
-    } else {
+    const std::optional<ChannelProtocol> protocol = protocolNamed(argv[1], true);
+    if (!protocol) {
         settings.protocol = ChannelProtocol::INVALID;
         error = "Protocol " + quoted(argv[1]) + " is unknown (tcp, hxr5, mb or mailbox)";
         return false;
     }
+    settings.protocol = *protocol;
     if (appMode == AppMode::SERVER) {
         if (!isDecimal(argv[3])) {
             error = "Number of connections " + quoted(argv[3]) + " is not a number";
+            return false;
+        }
+        if (!fitsInt(argv[3])) {
+            error = "Number of connections " + quoted(argv[3]) + " is out of range";
             return false;
         }
         settings.connections = static_cast<uint32_t>(stringToInt(argv[3]));
@@ -295,7 +385,7 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
                 error = "Base port " + quoted(argv[4]) + " is not a number";
                 return false;
             }
-            const int port = stringToInt(argv[4]);
+            const int port = fitsInt(argv[4]) ? stringToInt(argv[4]) : 0;
             if (!isPort(port)) {
                 error = "Base port " + quoted(argv[4]) + " is outside 1..65535";
                 return false;
@@ -370,12 +460,13 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
     auto text = [&](const char* name) { return parser.GetValue(name).AsString(); };
 
     if (isSet("mode")) {
-        const std::string mode = text("mode");
-        if (mode != "server" && mode != "client") {
-            error = "--mode: " + quoted(mode) + " is neither server nor client";
+        const std::string word = text("mode");
+        const std::optional<AppMode> mode = modeNamed(word, false);
+        if (!mode) {
+            error = "--mode: " + quoted(word) + " is neither server nor client";
             return false;
         }
-        settings.mode = mode == "server" ? AppMode::SERVER : AppMode::CLIENT;
+        settings.mode = *mode;
         if (settings.mode == AppMode::CLIENT) {
             const std::string address = text("address");
             if (address.empty() || address == "0.0.0.0") {
@@ -389,15 +480,13 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
     if (isSet("protocol")) {
         // The named option takes the spellings of the positional form too
         // ("mb", "mailbox"); anything else is refused, not taken for TCP.
-        const std::string protocol = text("protocol");
-        if (protocol == "tcp") {
-            settings.protocol = ChannelProtocol::TCP;
-        } else if (protocol == "hxr5" || protocol == "mb" || protocol == "mailbox") {
-            settings.protocol = ChannelProtocol::MAILBOX;
-        } else {
-            error = "--protocol: " + quoted(protocol) + " is neither tcp nor hxr5";
+        const std::string word = text("protocol");
+        const std::optional<ChannelProtocol> protocol = protocolNamed(word, false);
+        if (!protocol) {
+            error = "--protocol: " + quoted(word) + " is neither tcp nor hxr5";
             return false;
         }
+        settings.protocol = *protocol;
     }
     if (isSet("port")) {
         uint32_t port = 0;

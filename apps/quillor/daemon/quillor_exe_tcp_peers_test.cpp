@@ -1,0 +1,198 @@
+// The built executable as a TCP server under hostile peers on loopback: a
+// thousand connections that say nothing, and a peer that completes the
+// handshake and resets the connection many times a second. Adapters live in
+// memory (the fake adapter library), so no root is needed.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "daemon_process_test_support.h"
+#include "log_capture_test_support.h"
+#include "tcp_test_support.h"
+#include "temp_dir_test_support.h"
+#include "zok_wait_test_support.h"
+
+#ifdef QUILLOR_EXE
+
+namespace {
+
+constexpr const char* kTcpServerReady = "Server::init: OK";
+// Only where the adapter's address can be set: the fake library's adapters
+// are not the system's interfaces, so here the tunnel agrees but its session
+// does not open, and the bound holds for whatever comes.
+constexpr const char* kTunnelStarted = "handleMessage_NoOp: Tunnel started!";
+
+// A quillor with its own working directory and lock folder.
+struct TcpQuillor {
+    explicit TcpQuillor(const std::vector<std::string>& args, const TestDaemonProcess::Options& options = {})
+        : process(testDaemonWithFakeAdapters(kQuillorExe), args, work.path(), tmp.path(), {}, options) {}
+    // Reads its output for a moment.
+    void read(int ms = 20) { process.waitFor("text the daemon never writes", ms); }
+
+    TestTempDir work, tmp;
+    TestDaemonProcess process;
+};
+
+std::vector<uint8_t> peerFrame(uint16_t key, const std::string& payload) {
+    std::vector<uint8_t> f(4 + payload.size());
+    f[0] = uint8_t(key);
+    f[1] = uint8_t(key >> 8);
+    f[2] = uint8_t(payload.size());
+    f[3] = uint8_t(payload.size() >> 8);
+    std::copy(payload.begin(), payload.end(), f.begin() + 4);
+    return f;
+}
+
+// Raises the soft limit of open descriptors to what the test needs, if the
+// hard limit allows; false when it does not.
+bool allowOpenDescriptors(rlim_t wanted) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    if (limit.rlim_cur >= wanted)
+        return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted)
+        return false;
+    limit.rlim_cur = wanted;
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+}  // namespace
+
+// A thousand connections to the server's port that never send a byte do not
+// keep a client out: it connects, and its tunnel starts within seconds.
+TEST(QuillorExeTcpPeers, AThousandSilentConnectionsCannotKeepAClientOut) {
+    constexpr size_t kSilent = 1000;
+    if (!allowOpenDescriptors(kSilent + 256))
+        GTEST_SKIP() << "the descriptor limit (RLIMIT_NOFILE) does not allow " << kSilent << " sockets";
+    const uint16_t port = uint16_t(freePort());
+    ASSERT_NE(port, 0);
+    TcpQuillor server({"-m", "server", "-t", "tcp", "-p", std::to_string(port)});
+    ASSERT_TRUE(server.process.waitFor(kTcpServerReady)) << server.process.output();
+    // The listener takes them all at once (bounded, so a listener that
+    // takes them one by one fails the test soon).
+    std::vector<TcpSocket> silent(kSilent);
+    const auto connecting = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < kSilent; ++i) {
+        ASSERT_LT(ZOKMillisecondsSince(connecting), 20000 * kZOKSanitizerSlowdown)
+            << "only " << i << " silent connections were taken";
+        ASSERT_TRUE(silent[i].open());
+        ASSERT_TRUE(silent[i].connect(kLoopback, port, 5000 * kZOKSanitizerSlowdown))
+            << "silent connection " << i << ": " << TcpSocket::errorText(TcpSocket::lastError());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    TcpQuillor client({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(port)});
+    ASSERT_TRUE(client.process.waitFor("handleMessage_UpdateChannelConfig: Tunnel IP: 100.127.254.2"))
+        << client.process.output();
+    EXPECT_LT(ZOKMillisecondsSince(start), 10000 * kZOKSanitizerSlowdown);
+    EXPECT_EQ(client.process.output().find("cannot connect"), std::string::npos) << client.process.output();
+    client.process.signal(SIGTERM);
+    EXPECT_EQ(client.process.wait(), 0) << client.process.output();
+    server.process.signal(SIGTERM);
+    EXPECT_EQ(server.process.wait(), 0) << server.process.output();
+}
+
+namespace {
+
+// For a few seconds, 20 times a second: connect, complete the handshake (the
+// details and the NoOp), and reset the connection. Counts the connects that
+// were refused.
+size_t handshakeAndResetStorm(uint16_t port, int seconds) {
+    const std::vector<uint8_t> details = peerFrame(3, "{\"messageProtocol\":0}");
+    const std::vector<uint8_t> noOp = peerFrame(6, "");
+    size_t refused = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        TcpSocket peer;
+        if (!peer.open())
+            continue;
+        if (!peer.connect(kLoopback, port, 2000)) {
+            ++refused;
+            continue;
+        }
+        size_t n = 0;
+        peer.send(details.data(), details.size(), n);
+        peer.send(noOp.data(), noOp.size(), n);
+        // Long enough for the server to answer and start its end.
+        peer.waitReadable(50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const struct linger hard = {1, 0};
+        ::setsockopt(peer.descriptor(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        peer.close();
+    }
+    return refused;
+}
+
+}  // namespace
+
+// A peer that completes the handshake and resets, 20 times a second, is
+// never refused (the server listens through its resets), and the lines it
+// makes the server write are bounded by kind: of each, a couple a second,
+// with a count of the others; under -l off nothing but the error reports'
+// first few reach standard error.
+TEST(QuillorExeTcpPeers, AResetStormIsNeverRefusedAndLogsBoundedLinesOfEachKind) {
+    constexpr int kSeconds = 4;
+    const char* const kinds[] = {
+        "TcpChannel::receive: ERROR recieving full message: ",
+        "Stopping Channel...",
+        "Stopping Tunnel...",
+        "TunnelManager error state encountered!",
+        "WindowsTun::openSession: Opened Wintun session",
+        "WindowsTun::closeSession: Closed Wintun session",
+        "TcpChannel::acceptChannel: Client connected",
+        "connectChannel: Server Channel connected OK",
+        "readFromChannel: Error receiving channel Message",
+        kTunnelStarted,
+        "TcpChannel::sendMessage: bytesSent=-1",
+        "TcpChannel::stop: _sockfd: ",
+    };
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off ? "-l off" : "the default level");
+        const uint16_t port = uint16_t(freePort());
+        ASSERT_NE(port, 0);
+        std::vector<std::string> args = {"-m", "server", "-t", "tcp", "-p", std::to_string(port)};
+        if (off)
+            args.insert(args.end(), {"-l", "off"});
+        TcpQuillor server(args);
+        if (off) {
+            ASSERT_TRUE(ZOKWaitUntil([&] {
+                TcpSocket probe;
+                return probe.open() && probe.connect(kLoopback, port, 200);
+            }));
+        } else {
+            ASSERT_TRUE(server.process.waitFor(kTcpServerReady)) << server.process.output();
+        }
+        const size_t before = server.process.output().size();
+        const auto start = std::chrono::steady_clock::now();
+        const size_t refused = handshakeAndResetStorm(port, kSeconds);
+        server.read(1500);  // the summaries of the last second
+        const long seconds = ZOKMillisecondsSince(start) / 1000 + 1;
+        const std::string storm = server.process.output().substr(before);
+        EXPECT_EQ(refused, 0u) << "connects refused while the server reset";
+        if (!off) {
+            EXPECT_GE(occurrencesOf(storm, "handleMessage_ChannelDetail: Client Message created"), 1u)
+                << storm.substr(0, 4000);
+            // Two of a period for each kind, the periods a second or longer.
+            for (const char* kind : kinds)
+                EXPECT_LE(occurrencesOf(storm, kind), size_t(2 * seconds)) << kind << "\n" << storm.substr(0, 6000);
+            EXPECT_NE(storm.find(" more in the last "), std::string::npos) << storm.substr(0, 4000);
+            EXPECT_LE(occurrencesOf(storm, "\n"), size_t(60 * seconds)) << storm.substr(0, 6000);
+        } else {
+            EXPECT_LE(occurrencesOf(storm, "\n"), size_t(2 * seconds)) << storm;
+        }
+        server.process.signal(SIGTERM);
+        EXPECT_EQ(server.process.wait(), 0) << server.process.output();
+    }
+}
+
+#endif  // QUILLOR_EXE
