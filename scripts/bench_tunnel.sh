@@ -9,8 +9,8 @@
 # (as routed traffic from ordinary links arrives) and at quillor's default
 # adapter MTU (65530), OpenVPN at the same MTU each time (at the default, at
 # the largest its framing carries); the bare veth row uses the veth at that MTU. For each: iperf3 TCP throughput through the
-# tunnel (one stream, then four at once), ping round trip on the idle tunnel (average and 99th
-# percentile), CPU seconds of both endpoints during the transfer and during an
+# tunnel (one stream, then four at once), ping round trip on the idle tunnel (mean, median, 90th and
+# 99th percentile), CPU seconds of both endpoints during the transfer and during an
 # idle spell, wake-ups per second of each process while idle (voluntary
 # context switches of all its threads over the last 4 s of an 8 s quiet
 # stretch; for the mailbox row also of the bridge, which stands for the
@@ -112,12 +112,17 @@ counted=4  # its last seconds, over which idle CPU and wake-ups are counted
 # measure <table> <name> <server address in A> <pid in A> <pid in B> [<pid of a third process>]
 measure() {
     local table=$1 name=$2 addr=$3 pa=${4:-} pb=${5:-} pc=${6:-}
-    wait_ping "$B" "$addr" || { rows+=("$round|$table|$name|no connection|||||||||||"); return; }
-    sleep 1
-    local rtt_avg rtt_p99
-    read -r rtt_avg rtt_p99 <<<"$(ip netns exec "$B" ping -c 100 -i 0.05 "$addr" 2>/dev/null |
+    wait_ping "$B" "$addr" || { rows+=("$round|$table|$name|no connection|||||||||||||"); return; }
+    # Pinged as a user would an idle tunnel: after a quiet spell.
+    sleep 3
+    local rtt_avg rtt_med rtt_p90 rtt_p99
+    # Mean, median, 90th and 99th percentile (nearest rank) of the round trips.
+    read -r rtt_avg rtt_med rtt_p90 rtt_p99 <<<"$(ip netns exec "$B" ping -c 100 -i 0.05 "$addr" 2>/dev/null |
         sed -n 's/.*time=\([0-9.]*\).*/\1/p' | sort -n |
-        awk '{ v[NR] = $1; s += $1 } END { if (NR == 0) { print "- -"; exit } i = int(NR * 0.99); if (i < 1) i = 1; printf "%.3f %.3f\n", s / NR, v[i] }')"
+        awk 'function rank(p,  i) { i = int(NR * p + 0.999999); return v[i < 1 ? 1 : i] }
+            { v[NR] = $1; s += $1 }
+            END { if (NR == 0) { print "- - - -"; exit }
+                  printf "%.3f %.3f %.3f %.3f\n", s / NR, rank(0.5), rank(0.9), rank(0.99) }')"
     # idle: CPU and wake-ups over the last seconds of a quiet stretch
     sleep $((quiet - counted))
     local a0 b0 a1 b1 wa0 wb0 wc0
@@ -158,7 +163,7 @@ measure() {
     gbit4=$(ip netns exec "$B" timeout $((secs + 10)) iperf3 -c "$addr" -t "$secs" -P 4 -J 2>/dev/null |
         python3 -c 'import json,sys; d=json.load(sys.stdin); print("%.2f" % (d["end"]["sum_received"]["bits_per_second"] / 1e9))' 2>/dev/null || echo fail)
     wait "$ip3" 2>/dev/null || true
-    rows+=("$round|$table|$name|$gbit|$gbit4|$rtt_avg|$rtt_p99|$(sub "$a0" "$a1")|$(sub "$b0" "$b1")|$idle_a|$idle_b|$wake_a|$wake_b|$wake_c|$(hwm "$pa")/$(hwm "$pb")")
+    rows+=("$round|$table|$name|$gbit|$gbit4|$rtt_avg|$rtt_med|$rtt_p90|$rtt_p99|$(sub "$a0" "$a1")|$(sub "$b0" "$b1")|$idle_a|$idle_b|$wake_a|$wake_b|$wake_c|$(hwm "$pa")/$(hwm "$pb")")
 }
 
 start() {  # start <ns> <name> <command...>; PID in last_pid
@@ -269,7 +274,7 @@ rounds = int(sys.argv[2])
 order, rows = [], {}
 for line in sys.stdin:
     f = line.rstrip("\n").split("|")
-    if len(f) < 15:
+    if len(f) < 17:
         continue
     key = (f[1], f[2])
     if key not in rows:
@@ -290,29 +295,30 @@ def med(values, digits):
 def spread(values):
     nums = sorted(n for n in (num(v) for v in values) if n is not None)
     return "%.2f-%.2f" % (nums[0], nums[-1]) if len(nums) > 1 else ""
-digits = [2, 2, 3, 3, 2, 2, 2, 2, 1, 1, 1]
-head = ("tunnel", "Gbit/s", "4 str", "rtt ms", "p99 ms", "cpu-s srv", "cpu-s cli", "idle srv", "idle cli",
+digits = [2, 2, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1]
+head = ("tunnel", "Gbit/s", "4 str", "rtt ms", "med ms", "p90 ms", "p99 ms", "cpu-s srv", "cpu-s cli", "idle srv", "idle cli",
         "wake/s srv", "wake/s cli", "wake/s 3rd", "peak MB s/c")
 for mtu in mtus:
     print()
     print("Adapter MTU %s (bare veth at that MTU; tunnels carried over a veth of MTU 1500)%s" %
           (mtu, ", median of %d rounds" % rounds if rounds > 1 else ""))
-    print("%-34s %8s %8s %7s %7s %9s %9s %8s %8s %10s %10s %10s %12s" % head)
+    print("%-34s %8s %8s %7s %7s %7s %7s %9s %9s %8s %8s %10s %10s %10s %12s" % head)
     for key in order:
         if key[0] != mtu:
             continue
         runs = rows[key]
         cols = list(zip(*runs))
-        out = [med(list(cols[i]), digits[i]) for i in range(11)]
-        mem = [m.split("/") for m in cols[11]]
+        out = [med(list(cols[i]), digits[i]) for i in range(13)]
+        mem = [m.split("/") for m in cols[13]]
         memtext = "/".join(med([m[i] if i < len(m) else "-" for m in mem], 1) for i in range(2))
-        print("%-34s %8s %8s %7s %7s %9s %9s %8s %8s %10s %10s %10s %12s" % ((key[1],) + tuple(out) + (memtext,)))
+        print("%-34s %8s %8s %7s %7s %7s %7s %9s %9s %8s %8s %10s %10s %10s %12s" % ((key[1],) + tuple(out) + (memtext,)))
         if rounds > 1:
             print("%-34s %8s %8s" % ("  (range)", spread(cols[0]), spread(cols[1])))
 ' "$mtus" "$rounds"
 echo "(Gbit/s: one stream, 4 str: four streams at once; cpu-s: CPU seconds during the ${secs} s one-stream transfer;"
 echo " idle: CPU seconds, wake/s: wake-ups per second (voluntary context switches of all threads), both over the"
 echo " last ${counted} s of ${quiet} s idle; wake/s 3rd: the mailbox row's bridge, which stands for the card's far side)"
+echo "(rtt: mean, med: median, p90, p99: percentiles of the round trips of 100 pings, 0.05 s apart, after 3 s idle)"
 [[ -n ${BENCH_CPUS:-} ]] && echo "(every process pinned to CPUs $BENCH_CPUS)"
 echo "(load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
 if [[ -n ${BENCH_PERF:-} ]]; then

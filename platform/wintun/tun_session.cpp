@@ -35,9 +35,18 @@ constexpr int kReadsPerReceive = 8;
 // within kGatherGapNs of the one before, the writer waits for them, at most
 // kGatherMostNs in all, so that they go down joined in fewer, larger writes;
 // fewer writes also mean fewer acknowledgements from the stack that takes
-// them. A lone packet waits one gap.
+// them. A packet that comes after a quiet spell of at least kQuietNs since
+// the last one sent starts no gathering: it is written at once by the thread
+// that sends it, and the packets that follow it closely form the next run.
+// So a lone packet never waits for a burst that does not come.
 constexpr auto kGatherGapNs = std::chrono::nanoseconds(5000);
 constexpr auto kGatherMostNs = std::chrono::nanoseconds(80000);
+constexpr int64_t kQuietNs = 200000;
+
+int64_t steadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // A pause of the spinning thread (it gives the sibling hardware thread room).
 inline void relax() {
@@ -288,17 +297,25 @@ void TunSession::send(const uint8_t* packet) {
         return;
     }
     const bool candidate = TcpCoalescer::isCandidate(taken.bytes, taken.size);
-    if (!writing && pending.empty() && !candidate) {
-        // Nothing to join it with and nothing ahead of it: no detour through
-        // the writer (a ping's round trip pays no thread hand-over).
+    const int64_t now = steadyNowNs();
+    const bool quiet = now - lastSendNs >= kQuietNs;
+    lastSendNs = now;
+    if (!writing && pending.empty() && (!candidate || quiet)) {
+        // Nothing to join it with (or no burst under way) and nothing ahead
+        // of it: no detour through the writer (a ping's round trip, or a
+        // lone segment's, pays no thread hand-over and no wait).
         writing = true;
         hold.unlock();
         VnetHeader header{};
         iovec iov[2] = {{&header, sizeof header}, {taken.bytes, taken.size}};
         writeVector(iov, 2);
         letGo(taken.size);
+        const int64_t done = steadyNowNs();
         hold.lock();
         writing = false;
+        // The quiet spell counts from the end of the write: packets that
+        // queued up behind it are the burst's.
+        lastSendNs = std::max(lastSendNs, done);
         sent.recycle(taken);
         if (!pending.empty()) {
             wake.notify_one();

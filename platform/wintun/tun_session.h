@@ -9,7 +9,8 @@
 // of a TCP flow into one write that the kernel takes as a whole (it waits a
 // moment while a burst's packets keep coming, to join more); a packet
 // that joins nothing goes down at once from the sending thread while the
-// writer is idle. Receiving and sending each have a lock of their own, so
+// writer is idle, and so does one that comes after a quiet spell (a lone
+// packet waits for no burst). Receiving and sending each have a lock of their own, so
 // one thread may receive while another sends. Thread-safe; the session must
 // not be used after WintunEndSession.
 #pragma once
@@ -129,6 +130,9 @@ private:
     // pending's size, for the writer's look while it gathers a burst (without the lock).
     std::atomic<size_t> pendingCount{0};
     bool writing = false;  // the writer (or a sender) is writing now
+    // Steady clock of the last packet sent (of the end of its write when the
+    // sender wrote it): a packet after a quiet spell goes down at once.
+    int64_t lastSendNs = INT64_MIN / 2;
     bool stopping = false;
     TcpCoalescer coalescer;  // the writer's
     // Failed writes since the last one that worked (only the first is logged).

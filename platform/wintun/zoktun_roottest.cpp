@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rt_netlink.h"
@@ -184,4 +185,67 @@ TEST_F(ZokTunRootTest, PingIsReceivedAndAnsweredThroughTheSession) {
     }
     EXPECT_TRUE(answered) << "no echo request arrived";
     EXPECT_EQ(ping.wait(), 0) << "the echo reply did not reach ping";
+}
+
+// A TCP segment that could join others, sent alone, is not held for a burst
+// that does not come: it is on the interface when the send returns. Here it
+// goes to a port where nothing listens, so the stack answers it with a reset
+// at once, and that answer already waits when the send returns. After a
+// quiet spell the next lone segment goes the same way.
+TEST_F(ZokTunRootTest, LoneTcpSegmentIsWrittenBeforeTheSendReturns) {
+    Adapter adapter(WintunCreateAdapter(L"ZOK Tunnel Server 1", L"ZOK Tunnel Adapter", nullptr));
+    ASSERT_NE(adapter, nullptr) << errno;
+    WintunLuid luid{};
+    WintunGetAdapterLUID(adapter.get(), &luid);
+    RtNetlink netlink;
+    ASSERT_EQ(netlink.addIpv4Address(static_cast<int>(luid.Value), inet_addr("100.127.254.1"), 30), 0);
+    Session session(WintunStartSession(adapter.get(), WINTUN_MAX_RING_CAPACITY));
+    ASSERT_NE(session, nullptr) << errno;
+
+    // Whatever the interface brought at start-up, out of the way.
+    auto drain = [&](bool& sawReset) {
+        uint32_t size = 0;
+        while (uint8_t* packet = WintunReceivePacket(session.get(), &size)) {
+            // A reset from the closed port 9 back to port 40000.
+            if (size >= 40 && packet[9] == 6 && readBe16(packet + 20) == 9 && readBe16(packet + 22) == 40000 &&
+                (packet[33] & 0x04) != 0) {
+                sawReset = true;
+            }
+            WintunReleaseReceivePacket(session.get(), packet);
+        }
+        EXPECT_EQ(errno, EAGAIN);
+    };
+    bool ignored = false;
+    drain(ignored);
+
+    for (uint32_t i = 0; i < 3; ++i) {
+        tun_test::TcpSegmentSpec spec;
+        spec.seq = 1000 + i * 100;
+        spec.flags = kAck | kPsh;
+        spec.sourcePort = 40000;
+        spec.payload = tun_test::patternBytes(100, i);
+        std::vector<uint8_t> segment = tun_test::tcpSegment(spec);
+        // From the peer's address to the adapter's own, port 9 (nobody there).
+        const uint8_t addresses[8] = {100, 127, 254, 2, 100, 127, 254, 1};
+        std::copy(addresses, addresses + 8, segment.begin() + 12);
+        segment[22] = 0;
+        segment[23] = 9;
+        segment[10] = segment[11] = 0;
+        const uint16_t ipSum = tun_test::checksum(segment.data(), 20);
+        segment[10] = static_cast<uint8_t>(ipSum >> 8);
+        segment[11] = static_cast<uint8_t>(ipSum);
+        const uint16_t tcpSum = tun_test::tcpChecksum(segment.data(), segment.size());
+        segment[36] = static_cast<uint8_t>(tcpSum >> 8);
+        segment[37] = static_cast<uint8_t>(tcpSum);
+
+        uint8_t* out = WintunAllocateSendPacket(session.get(), static_cast<uint32_t>(segment.size()));
+        ASSERT_NE(out, nullptr);
+        std::copy(segment.begin(), segment.end(), out);
+        WintunSendPacket(session.get(), out);
+        bool sawReset = false;
+        drain(sawReset);
+        EXPECT_TRUE(sawReset) << "segment " << i << " was not yet written when the send returned";
+        // A quiet spell (far longer than any burst's gaps) before the next.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }

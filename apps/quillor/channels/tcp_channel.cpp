@@ -49,6 +49,8 @@ void TcpChannel::clearBuffers() {
     rxBegin = rxEnd = 0;
     txBegin = txEnd = 0;
     handOff.reset();
+    burstFrames = 0;
+    burstSeen = false;
 }
 
 bool TcpChannel::initServer() {
@@ -411,20 +413,55 @@ ZOKResult TcpChannel::fill(bool blocking) {
 ZOKResult TcpChannel::takeHandedOver(MessagePtr& out) {
     if (!receiving() && !handOff.hasPending())
         return TryAgain;
-    return handOff.take(out);
+    const ZOKResult r = handOff.take(out);
+    if (r != Ok || out)
+        return r;
+    // The thread's last word after a quiet spell: it ends (a word left by a
+    // thread taken back before it was read asks nothing). Closed first, the
+    // hand-off ends a wait for room that the thread may still be in.
+    if (receiving() && receiverQuiet.load()) {
+        handOff.close();
+        receiver.join();
+        receiverQuiet.store(false);
+    }
+    return TryAgain;
+}
+
+void TcpChannel::noteFrameTaken() {
+    if (lentWriter == nullptr)
+        return;
+    const int64_t now = SteadyClock::nowNs();
+    if (burstFrames == 0 || now - burstWindowNs > kBurstWindowNs) {
+        burstWindowNs = now;
+        burstFrames = 0;
+    }
+    if (++burstFrames >= kBurstFrames)
+        burstSeen = true;
+}
+
+void TcpChannel::receiveOnBurst() {
+    if (!burstSeen)
+        return;
+    burstSeen = false;
+    burstFrames = 0;
+    if (!receiving() && _connfd.isValid())
+        startReceiving();
 }
 
 ZOKResult TcpChannel::receive(MessagePtr& out, bool blocking) {
     if (!noteReceive())
         return NotConfigured;
+    receiveOnBurst();
     if (const ZOKResult r = takeHandedOver(out); r != TryAgain || receiving())
         return r;
     for (;;) {
         FrameCodec::Header header;
         const uint8_t* frame = nullptr;
         ZOKResult r = takeFrame(header, frame);
-        if (r == Ok)
+        if (r == Ok) {
+            noteFrameTaken();
             return Message::create(header.key, header.length, frame + Message::kHeaderSize, out);
+        }
         if (r != TryAgain)
             return r;
         if (r = fill(blocking); r != Ok)
@@ -436,6 +473,7 @@ ZOKResult TcpChannel::receiveFrame(Frame& out) {
     out = Frame{};
     if (!noteReceive())
         return NotConfigured;
+    receiveOnBurst();
     if (const ZOKResult r = takeHandedOver(out.message); r != TryAgain || receiving()) {
         if (r == Ok && out.message) {
             out.key = out.message->getKey();
@@ -449,6 +487,7 @@ ZOKResult TcpChannel::receiveFrame(Frame& out) {
         const uint8_t* frame = nullptr;
         ZOKResult r = takeFrame(header, frame);
         if (r == Ok) {
+            noteFrameTaken();
             out.key = header.key;
             out.length = header.length;
             out.payload = frame + Message::kHeaderSize;
@@ -550,9 +589,8 @@ bool TcpChannel::lendAdapter(AdapterWriter* writer) {
         lentWriter = nullptr;
         return true;
     }
+    // The thread starts with the first run of frames.
     lentWriter = writer;
-    if (_connfd.isValid())
-        startReceiving();
     return true;
 }
 
@@ -560,6 +598,7 @@ void TcpChannel::startReceiving() {
     if (receiving() || lentWriter == nullptr)
         return;
     receiverStopping.store(false);
+    receiverQuiet.store(false);
     handOff.open();
     receiver = std::thread([this] { receiveLoop(); });
 }
@@ -572,6 +611,7 @@ void TcpChannel::stopReceiving() {
     receiverStop.set();
     receiver.join();
     receiverStop.wait(0, true);
+    receiverQuiet.store(false);
 }
 
 void TcpChannel::receiveLoop() {
@@ -617,8 +657,18 @@ void TcpChannel::receiveLoop() {
             continue;
         if (r != TryAgain)
             return endWith(r);
-        // Until bytes come or the stop: an idle connection costs no wake-up.
-        if (!_connfd.waitReadableOr(receiverStop.descriptor()))
+        // Until bytes come or the stop. A connection quiet that long goes
+        // back to the run loop, which then reads it with its other work:
+        // the thread costs no wake-up while the tunnel idles, and a lone
+        // frame meets no hand-over.
+        const TcpSocket::Wait w = _connfd.waitReadableOr(receiverStop.descriptor(), kQuietMs);
+        if (w == TcpSocket::Wait::Failed)
             return endWith(NetworkError);
+        if (w == TcpSocket::Wait::TimedOut) {
+            receiverQuiet.store(true);
+            batch.push_back({Ok, {}});
+            handOff.deliver(batch);
+            return;
+        }
     }
 }

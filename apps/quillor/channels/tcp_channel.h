@@ -9,11 +9,16 @@
 // buffer: at once, or within a send batch together in few large writes; what
 // the socket does not take yet is finished by later calls, so no call waits
 // on the peer.
-// While the tunnel's adapter writer is lent to it (the tunnel runs), a
-// receiving thread of its own reads the connection: it writes the "IP"
-// frames into the adapter itself and hands the others to the run loop, so
-// each direction of the tunnel has a thread (the run loop sends); taken back,
-// the run loop reads again where the thread stopped.
+// While the tunnel's adapter writer is lent to it (the tunnel runs) and
+// frames come in runs, a receiving thread of its own reads the connection:
+// it writes the "IP" frames into the adapter itself and hands the others to
+// the run loop, so each direction of a busy tunnel has a thread (the run
+// loop sends). A lone frame needs no second thread: the run loop reads it
+// and writes it into the adapter, and an answer that the adapter has at once
+// goes back in the same pass, without a thread hand-over on its way. The
+// thread starts once the run loop takes many frames within a short time,
+// and ends, handing the connection back, after a quiet spell; taken back
+// (or ended), the run loop reads again where the thread stopped.
 // Use from the run-loop thread only (the receiving thread is its own).
 #pragma once
 
@@ -73,7 +78,8 @@ public:
     int64_t logDueMs() const override { return connectionLog.msUntilDue(); }
     // Connections accepted that wait for their turn (tests).
     size_t waitingPeers() const { return waiting.size(); }
-    // Lent, a receiving thread reads the connection while it stands (see above).
+    // Lent, a receiving thread reads the connection while frames come in
+    // runs (see above).
     bool lendAdapter(AdapterWriter* writer) override;
 
     // Makes a waiting client the connection without blocking (the first
@@ -102,6 +108,12 @@ public:
     static constexpr size_t kSendBatchBytes = 64 * 1024;
     // Control frames the receiving thread holds for the run loop at most.
     static constexpr size_t kHandOffCapacity = 256;
+    // While lent, kBurstFrames frames taken by the run loop within
+    // kBurstWindowNs start the receiving thread; the thread ends once the
+    // connection has brought nothing for kQuietMs.
+    static constexpr uint32_t kBurstFrames = 32;
+    static constexpr int64_t kBurstWindowNs = 10 * 1000 * 1000;
+    static constexpr int kQuietMs = 100;
 
 private:
     // The next whole frame of the reassembly buffer, where it lies (until
@@ -121,6 +133,11 @@ private:
     void startReceiving();
     // Returns once the thread no longer reads or writes.
     void stopReceiving();
+    // A frame the run loop took: counted towards a run of them (while lent).
+    void noteFrameTaken();
+    // Hands the connection to the receiving thread when a run of frames was
+    // seen; between two takes, so no frame handed out lies in the buffer.
+    void receiveOnBurst();
     void receiveLoop();
     void clearBuffers();
     // The bytes of one frame, in two pieces, into the send buffer (sent at
@@ -181,6 +198,13 @@ private:
     AdapterWriter* lentWriter = nullptr;
     std::thread receiver;
     std::atomic<bool> receiverStopping{false};
+    // Set by the thread as it ends after a quiet spell; a null message of
+    // its hand-off then tells the run loop to join it and read again.
+    std::atomic<bool> receiverQuiet{false};
+    // The run loop's frames of the current window, while lent.
+    int64_t burstWindowNs = 0;
+    uint32_t burstFrames = 0;
+    bool burstSeen = false;
     StopEvent receiverStop;  // ends its wait for the connection
     FrameHandOff handOff{kHandOffCapacity};
 

@@ -352,47 +352,151 @@ TEST(TcpChannel, EachChannelReportsItsOwnConnection) {
     EXPECT_EQ(lines, 2u) << text;
 }
 
-// Lent the tunnel's adapter writer, the channel reads the connection on a
-// thread of its own: the IP frames go from there into the adapter, in order,
-// the others wait for the run loop, in order, and wake it. Taken back, the
-// run loop reads again from where the thread stopped; lent again, a peer
-// that closes reaches the run loop as the failure it is.
-TEST_F(RawPeerFixture, ALentAdapterGetsTheIpFramesFromTheChannelsOwnThread) {
+// What a server channel lent an adapter writer gave out, in order: the IP
+// frames the run loop took (through receive, as the tunnel manager does, which
+// writes them into the adapter) and those its own thread wrote into the
+// adapter, then the others.
+struct LentTakes {
+    std::vector<std::string> viaRunLoop;
+    std::vector<uint16_t> control;
+
+    // Takes what receive gives until `ipFrames` IP frames have come either
+    // way and `controls` others through receive (bounded).
+    bool until(TcpChannel& server, ThreadSafeTunFake& tun, size_t ipFrames, size_t controls) {
+        return ZOKWaitUntil([&] {
+            MessagePtr m;
+            ZOKResult r;
+            while ((r = server.receive(m, false)) == Ok) {
+                if (m->getKey() == uint16_t(IP))
+                    viaRunLoop.emplace_back(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength());
+                else
+                    control.push_back(m->getKey());
+            }
+            EXPECT_EQ(r, TryAgain);
+            return viaRunLoop.size() + tun.count() >= ipFrames && control.size() >= controls;
+        });
+    }
+    // Both ways together, in the order the IP frames went into the adapter.
+    std::vector<std::string> all(ThreadSafeTunFake& tun) const {
+        std::vector<std::string> out = viaRunLoop;
+        std::lock_guard<std::mutex> hold(tun.lock);
+        for (const auto& p : tun.packets)
+            out.emplace_back(p.begin(), p.end());
+        return out;
+    }
+};
+
+// Frames of `count` IP payloads of distinct bytes (tagged by `first` on), one after the other.
+std::vector<uint8_t> ipRun(size_t count, size_t first, std::vector<std::string>& payloads) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = first; i < first + count; ++i) {
+        payloads.push_back("frame " + std::to_string(i) + std::string(100 + i % 7, char('a' + i % 26)));
+        const auto f = tcpFrame(IP, payloads.back());
+        bytes.insert(bytes.end(), f.begin(), f.end());
+    }
+    return bytes;
+}
+
+// Lent the tunnel's adapter writer, the channel reads a run of frames on a
+// thread of its own: the IP frames go from there into the adapter, in order
+// behind those the run loop took before the run was seen, the others wait
+// for the run loop, in order, and wake it. Taken back, the run loop reads
+// again from where the thread stopped; lent again, a peer that closes
+// reaches the run loop as the failure it is.
+TEST_F(RawPeerFixture, ALentAdapterGetsARunOfIpFramesFromTheChannelsOwnThread) {
     ThreadSafeTunFake tun;
     AdapterWriter writer(tun);
     ASSERT_TRUE(server.lendAdapter(&writer));
+    std::vector<std::string> sent;
+    std::vector<uint8_t> bytes = ipRun(3 * TcpChannel::kBurstFrames, 0, sent);
     const std::string a(40, 'a'), b(1400, 'b'), c(7, 'c'), d(64, 'd');
-    std::vector<uint8_t> bytes;
     for (const auto& f : {tcpFrame(IP, a), tcpFrame(Ping, ""), tcpFrame(IP, b), tcpFrame(NoOp, ""), tcpFrame(IP, c)})
         bytes.insert(bytes.end(), f.begin(), f.end());
+    sent.insert(sent.end(), {a, b, c});
     write(bytes);
-    ASSERT_TRUE(ZOKWaitUntil([&] { return tun.count() == 3; }));
+    LentTakes takes;
+    ASSERT_TRUE(takes.until(server, tun, sent.size(), 2));
+    EXPECT_EQ(takes.all(tun), sent);
+    EXPECT_EQ(takes.control, (std::vector<uint16_t>{uint16_t(Ping), uint16_t(NoOp)}));
     {
         std::lock_guard<std::mutex> hold(tun.lock);
-        EXPECT_EQ(std::string(tun.packets[0].begin(), tun.packets[0].end()), a);
-        EXPECT_EQ(std::string(tun.packets[1].begin(), tun.packets[1].end()), b);
-        EXPECT_EQ(std::string(tun.packets[2].begin(), tun.packets[2].end()), c);
+        ASSERT_FALSE(tun.threads.empty());
         for (std::thread::id t : tun.threads)
             EXPECT_NE(t, std::this_thread::get_id());
     }
+    // More control frames wake the run loop from the thread.
+    write(tcpFrame(Ping, ""));
     pollfd p{server.getWaitDescriptor(), POLLIN, 0};
     EXPECT_EQ(::poll(&p, 1, kZOKWaitBoundMs), 1) << "the control frames wake the run loop";
     MessagePtr m;
     ASSERT_EQ(receiveSoon(server, m), Ok);
     EXPECT_EQ(m->getKey(), uint16_t(Ping));
-    ASSERT_EQ(receiveSoon(server, m), Ok);
-    EXPECT_EQ(m->getKey(), uint16_t(NoOp));
     EXPECT_EQ(server.receive(m, false), TryAgain);
 
     ASSERT_TRUE(server.lendAdapter(nullptr));
+    const size_t written = tun.count();
     write(tcpFrame(IP, d));
     ASSERT_EQ(receiveSoon(server, m), Ok);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength()), d);
-    EXPECT_EQ(tun.count(), 3u);
+    EXPECT_EQ(tun.count(), written);
 
     ASSERT_TRUE(server.lendAdapter(&writer));
     peer.close();
     EXPECT_EQ(receiveSoon(server, m), NetworkError);
+    ASSERT_TRUE(server.lendAdapter(nullptr));
+}
+
+// A lone frame meets no thread hand-over, lent or not: the run loop takes it
+// itself. A thread that a run started hands the connection back once it has
+// been quiet a while, also with a frame half received; the run loop then
+// reads on from there, and a later run starts a thread again.
+TEST_F(RawPeerFixture, LoneFramesGoThroughTheRunLoopAndAQuietThreadHandsBack) {
+    ThreadSafeTunFake tun;
+    AdapterWriter writer(tun);
+    ASSERT_TRUE(server.lendAdapter(&writer));
+    const int socketDescriptor = server.getWaitDescriptor();
+    std::vector<std::string> sent;
+    write(ipRun(1, 0, sent));
+    MessagePtr m;
+    ASSERT_EQ(receiveSoon(server, m), Ok);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength()), sent[0]);
+    EXPECT_EQ(tun.count(), 0u);
+    EXPECT_EQ(server.getWaitDescriptor(), socketDescriptor);
+
+    std::vector<std::string> run;
+    write(ipRun(3 * TcpChannel::kBurstFrames, 1, run));
+    LentTakes takes;
+    ASSERT_TRUE(takes.until(server, tun, run.size(), 0));
+    EXPECT_EQ(takes.all(tun), run);
+    ASSERT_GT(tun.count(), 0u) << "the run started no thread";
+
+    // Half a frame, then quiet: the thread ends and the run loop reads again.
+    const std::string half(300, 'h');
+    const std::vector<uint8_t> frame = tcpFrame(IP, half);
+    write(std::vector<uint8_t>(frame.begin(), frame.begin() + 150));
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        EXPECT_EQ(server.receive(m, false), TryAgain);
+        return server.getWaitDescriptor() == socketDescriptor;
+    })) << "the quiet thread did not hand the connection back";
+    const size_t written = tun.count();
+    write(std::vector<uint8_t>(frame.begin() + 150, frame.end()));
+    ASSERT_EQ(receiveSoon(server, m), Ok);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength()), half);
+    EXPECT_EQ(tun.count(), written);
+
+    std::vector<std::string> again;
+    write(ipRun(3 * TcpChannel::kBurstFrames, 1000, again));
+    LentTakes more;
+    ASSERT_TRUE(more.until(server, tun, written + again.size(), 0));
+    // The second run: what the run loop took, then what a thread wrote behind the first run's.
+    std::vector<std::string> secondRun = more.viaRunLoop;
+    {
+        std::lock_guard<std::mutex> hold(tun.lock);
+        for (size_t i = written; i < tun.packets.size(); ++i)
+            secondRun.emplace_back(tun.packets[i].begin(), tun.packets[i].end());
+    }
+    EXPECT_EQ(secondRun, again);
+    EXPECT_GT(tun.count(), written) << "the second run started no thread";
     ASSERT_TRUE(server.lendAdapter(nullptr));
 }
 

@@ -51,9 +51,10 @@ public:
     // (not for an interrupted wait) `failed`, if given, is set and lastError
     // tells why.
     bool waitReadable(uint32_t timeoutMs, bool* failed = nullptr) const;
-    // Waits, without a time limit, until a read would not block or the
-    // other descriptor is readable; false when the wait itself failed.
-    bool waitReadableOr(int other) const;
+    // Waits at most timeoutMs (negative: without a time limit) until a read
+    // would not block or the other descriptor is readable.
+    enum class Wait { Ready, TimedOut, Failed };
+    Wait waitReadableOr(int other, int timeoutMs = -1) const;
 
     // Never blocks on a non-blocking socket; count is the number moved.
     // receive gives Closed at the end of the stream.

@@ -5,11 +5,14 @@
 // lendTun. The run loop writes the IP frames it takes from its channel through
 // the manager's writer. A channel that takes its frames on a thread of its own
 // (the mailbox's receiver, which waits in the card's transfer; the TCP
-// channel's receiving thread, which it starts when lent) is lent the writer
-// while the tunnel runs and the adapter takes packets from any thread
+// channel's receiving thread, which it starts while lent once frames come in
+// runs, and ends after a quiet spell) is lent the writer while the tunnel
+// runs and the adapter takes packets from any thread
 // (TunIF::sendsFromAnyThread): that thread then writes, so a run of frames
 // goes from the card or the connection into the adapter without a hand-over
-// to the run loop, and the run loop's time goes to the other direction. The
+// to the run loop, and the run loop's time goes to the other direction. A
+// lone frame is better off with the run loop: the adapter's answer to it
+// (a ping's reply) is there at once, and the same pass sends it back. The
 // manager takes the writer back before the adapter's session closes, and the
 // channel returns it only once its thread no longer writes. Frames the
 // channel handed out before it was lent its writer may still be written by

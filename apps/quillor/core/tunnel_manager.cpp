@@ -90,6 +90,7 @@ bool TunnelManager::tick() {
         takeTunBack();
         return false;
     }
+    channelSeenQuiet = false;  // an answer of the last pass tells nothing of this one
     meterAdapterWrites();
     // Counts of held-back lines are written once their period is over,
     // whether or not anything more comes.
@@ -463,6 +464,10 @@ bool TunnelManager::isChannelReady() {
     if (!channelSeen.known)
         look();
     channelSeen.known = false;
+    // Seen with nothing to read: this pass's readFromChannel asks the
+    // channel nothing (a packet from the adapter goes out without a read of
+    // the connection before it).
+    channelSeenQuiet = !channelSeen.ready;
     return channelSeen.ready;
 }
 
@@ -476,6 +481,10 @@ bool TunnelManager::readFromChannel() {
     }
     if (!channel->isConnected())
         return false;
+    if (channelSeenQuiet) {
+        channelSeenQuiet = false;
+        return true;
+    }
     // All complete frames up to a budget, so a busy link costs few passes;
     // a control frame ends the call, so that it is handled before anything
     // that followed it. The IP frames go into the adapter as one run.

@@ -222,6 +222,8 @@ private:
     // What the last wait or look saw of the channel's and the adapter's
     // descriptors; a readiness question takes its answer from it once.
     TunnelWait::Seen channelSeen, tunSeen;
+    // This pass's isChannelReady saw the channel with nothing to read.
+    bool channelSeenQuiet = false;
     bool writerLent = false;   // the channel's thread writes into the adapter
     bool lendRefused = false;  // the channel hands every frame out itself
     std::vector<AdapterWrite> adapterWrites;

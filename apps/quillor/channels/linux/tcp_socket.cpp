@@ -144,14 +144,18 @@ bool TcpSocket::waitReadable(uint32_t timeoutMs, bool* failed) const {
     return n > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
-bool TcpSocket::waitReadableOr(int other) const {
+TcpSocket::Wait TcpSocket::waitReadableOr(int other, int timeoutMs) const {
     pollfd p[2] = {{fd, POLLIN, 0}, {other, POLLIN, 0}};
     for (;;) {
-        const int n = ::poll(p, 2, -1);
+        // An interrupted wait goes on for the full time again: it only ends
+        // later than asked, never sooner.
+        const int n = ::poll(p, 2, timeoutMs < 0 ? -1 : timeoutMs);
         if (n > 0)
-            return true;
-        if (n < 0 && errno != EINTR)
-            return false;
+            return Wait::Ready;
+        if (n == 0)
+            return Wait::TimedOut;
+        if (errno != EINTR)
+            return Wait::Failed;
     }
 }
 
