@@ -1,5 +1,6 @@
 #include "windows_tun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -107,6 +108,15 @@ constexpr size_t kIpv6Header = 40;
 // 100-ns intervals between 1601-01-01 and 1970-01-01.
 constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
 
+// The adapter library's lines, of every adapter of the process. A peer can
+// make a tunnel make its adapter anew again and again (a new address each
+// time): each kind of line counts against its bound. (Never destroyed: the
+// library's threads may still write at exit.)
+LogLimiter& libraryLog() {
+    static LogLimiter& limiter = *new LogLimiter("Adapter library: ");
+    return limiter;
+}
+
 }  // namespace
 
 AdapterGuid makeAdapterGuid() {
@@ -167,6 +177,21 @@ WindowsTun::~WindowsTun() {
     closeAll();
     if (adapterNumber != 0)
         releaseAdapterNumber(adapterNumber);
+    // The last counts are not lost with the adapter, nor the library's
+    // (its lines of this close among them).
+    sessionLog.flushAll();
+    libraryLog().flushAll();
+}
+
+void WindowsTun::flushLog() {
+    sessionLog.flush();
+    libraryLog().flush();
+}
+
+int64_t WindowsTun::logDueMs() const {
+    const int64_t own = sessionLog.msUntilDue();
+    const int64_t library = libraryLog().msUntilDue();
+    return own < 0 ? library : library < 0 ? own : std::min(own, library);
 }
 
 bool WindowsTun::open() {
@@ -499,15 +524,11 @@ void WindowsTun::wintunLogger(WintunLoggerLevel level, uint64_t timestamp, const
         return;
     std::wstring line = formatWintunLogLine(static_cast<int>(level), timestamp, message);
     if (!line.empty()) {
-        // A peer can make a tunnel make its adapter anew again and again (a
-        // new address each time): each kind of line counts against its bound.
-        // (Never destroyed: the library's threads may still write at exit.)
-        static LogLimiter& libraryLog = *new LogLimiter("Adapter library: ");
         const std::string text = ZOKString::FromWString(message != nullptr ? message : L"");
         const size_t first = text.find(' ');
         const size_t second = first == std::string::npos ? first : text.find(' ', first + 1);
         static constexpr LogLevel kLevels[] = {LogLevel::Info, LogLevel::Warn, LogLevel::Error};
-        if (!libraryLog.allows("lines \"" + text.substr(0, second) + "\"", kLevels[static_cast<int>(level)]))
+        if (!libraryLog().allows("lines \"" + text.substr(0, second) + "\"", kLevels[static_cast<int>(level)]))
             return;
         // As UTF-8 bytes: a wide write would fix the stream's orientation and
         // silence the daemon's narrow writes to it.

@@ -43,6 +43,10 @@ public:
     // The session's read-wait descriptor (readable while packets wait), so
     // the run loop can wait for packets; -1 without a session.
     int getDescriptor() override;
+    // The counts held back of the session's lines and of the adapter
+    // library's (which all adapters of the process share).
+    void flushLog() override;
+    int64_t logDueMs() const override;
 
     // The owner of the tunnel (a card id; empty: none): its adapter takes
     // the name the owner's adapter had last, when no adapter of the process

@@ -11,10 +11,12 @@
 #include <sstream>
 #include <vector>
 
+#include "log_capture_test_support.h"
 #include "logger.h"
 #include "tun_system.h"
 #include "zok_file.h"
 #include "zok_file_system.h"
+#include "zok_wait_test_support.h"
 #include "zoktun_fake.h"
 
 namespace {
@@ -549,4 +551,47 @@ TEST_F(WindowsTunTest, SessionAndLibraryLinesAreBoundedByKindAndNoneWhileTheLogI
     testing::internal::CaptureStderr();
     fakeLog(2, 134418423031234567ULL, L"Bringing zoktun-c1 up failed: Operation not permitted");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// After a storm of session opens and closes, and of the library's lines, the
+// counts held back are written once their period is over, though nothing
+// more comes (the run loop's step flushes; the adapter says when a count is
+// due); and an adapter that goes before the period is over writes them as it
+// goes.
+TEST_F(WindowsTunTest, HeldBackCountsAreWrittenWhenTheirPeriodEndsOrTheAdapterGoes) {
+    constexpr int kRounds = 6;
+    // The library's limiter is the process's: kinds of their own here.
+    auto storm = [&](WindowsTun& tun, const wchar_t* line) {
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < kRounds; ++i) {
+            ASSERT_TRUE(tun.closeSession());
+            ASSERT_TRUE(tun.openSession());
+            fakeLog(1, 134418423031234567ULL, line);
+        }
+        const std::string library = testing::internal::GetCapturedStderr();
+        EXPECT_LT(occurrencesOf(library, "] "), size_t(kRounds)) << library;
+    };
+    std::unique_ptr<WindowsTun> tun = runningTun();
+    EXPECT_EQ(tun->logDueMs(), -1) << "nothing held back yet";
+    storm(*tun, L"Ring stalled on zoktun-c7");
+    std::string text = log();
+    const int64_t due = tun->logDueMs();
+    EXPECT_GE(due, 0);
+    EXPECT_LE(due, int64_t(LogLimiter::kLongestPeriodMs));
+    EXPECT_TRUE(ZOKWaitUntil([&] {
+        tun->flushLog();
+        text += log();
+        return containsText(text, "WindowsTun: adapter sessions opened: ") &&
+               containsText(text, "WindowsTun: adapter sessions closed: ") &&
+               containsText(text, "Adapter library: lines \"Ring stalled\": ");
+    })) << text;
+    EXPECT_EQ(tun->logDueMs(), -1) << "all written";
+
+    storm(*tun, L"Ring overrun on zoktun-c7");
+    log();
+    ASSERT_GT(tun->logDueMs(), 0) << "the period is not over yet (a very slow machine)";
+    tun.reset();
+    text = log();
+    EXPECT_EQ(occurrencesOf(text, "WindowsTun: adapter sessions opened: "), 1u) << text;
+    EXPECT_EQ(occurrencesOf(text, "Adapter library: lines \"Ring overrun\": "), 1u) << text;
 }

@@ -91,6 +91,13 @@ public:
     // A header transfer that failed, logged (TryAgain is no failure).
     ZOKResult headerFailed(ZOKResult result) { return headerFailure(result); }
 
+    // The counts of clears and broken-off frames held back: written once
+    // their period is over (flushLog), due in logDueMs milliseconds (-1:
+    // none), the rest when the mailbox goes.
+    void flushLog() { clearLog.flush(); }
+    int64_t logDueMs() const { return clearLog.msUntilDue(); }
+    ~Mailbox() { clearLog.flushAll(); }
+
     uint32_t getBase() const { return base; }
     uint32_t getTimeoutMs() const { return timeoutMs; }
     uint32_t getDelayUs() const { return delayUs; }

@@ -25,7 +25,11 @@ constexpr int64_t kWakeAgainMs = 10;
 
 MailboxReceiver::MailboxReceiver(Mailbox& mailbox, size_t capacity) : mailbox(mailbox), handOff(capacity) {}
 
-MailboxReceiver::~MailboxReceiver() { stop(); }
+MailboxReceiver::~MailboxReceiver() {
+    stop();
+    // The last count of bad frames is not lost with the receiver.
+    badLog.flushAll();
+}
 
 void MailboxReceiver::start() {
     stop();

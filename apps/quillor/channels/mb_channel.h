@@ -56,6 +56,9 @@ public:
     bool lendAdapter(AdapterWriter* writer) override;
     // "at the far side of card <model> <serial>".
     std::string describePeer() const override { return "at the far side of card " + name; }
+    // What the mailbox holds back (the receiver writes its own counts).
+    void flushLog() override { mailbox.flushLog(); }
+    int64_t logDueMs() const override { return mailbox.logDueMs(); }
 
     // Bytes of frames one batch transfer carries at most.
     static constexpr size_t kBatchBytes = 64 * 1024;

@@ -503,3 +503,32 @@ TEST_F(MBChannelTest, ACardThatGoesFailsTheChannel) {
 }
 
 }  // namespace
+
+// The mailbox's counts of FIFO clears held back (the far side decides how
+// often) are written once their period is over, though nothing more comes,
+// and when the channel goes before that.
+TEST_F(MBChannelTest, HeldBackClearCountsAreWrittenWhenTheirPeriodEndsOrTheChannelGoes) {
+    LogCapture log(LogLevel::Fatal);
+    auto channel = std::make_unique<MBChannel>(ChannelSettings(), Entry());
+    ASSERT_TRUE(channel->initServer());
+    auto storm = [&] {
+        for (int i = 0; i < 6; ++i)
+            channel->getMailbox().clearFifo();
+    };
+    storm();
+    std::string text = log.take();
+    EXPECT_GE(channel->logDueMs(), 0);
+    EXPECT_TRUE(ZOKWaitUntil([&] {
+        channel->flushLog();
+        text += log.take();
+        return text.find("Mailbox: FIFO clears: ") != std::string::npos;
+    })) << text;
+    EXPECT_EQ(channel->logDueMs(), -1) << "all written";
+
+    storm();
+    log.take();
+    ASSERT_GT(channel->logDueMs(), 0) << "the period is not over yet (a very slow machine)";
+    channel.reset();
+    text = log.take();
+    EXPECT_EQ(occurrencesOf(text, "Mailbox: FIFO clears: "), 1u) << text;
+}

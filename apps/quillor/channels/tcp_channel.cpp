@@ -29,6 +29,8 @@ TcpChannel::~TcpChannel() {
     stopReceiving();
     _connfd.close();
     _sockfd.close();
+    // What the peers did last is not lost with the channel.
+    connectionLog.flushAll();
 }
 
 void TcpChannel::reportError(const char* text, int error) {

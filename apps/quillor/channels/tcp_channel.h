@@ -72,6 +72,10 @@ public:
     std::string describePeer() const override;
     // The connected peer's dotted address; empty without a connection.
     std::string peerAddress() const override;
+    // The counts connectionLog holds back; the rest is written when the
+    // channel goes.
+    void flushLog() override { connectionLog.flush(); }
+    int64_t logDueMs() const override { return connectionLog.msUntilDue(); }
     // Connections accepted that wait for their turn (tests).
     size_t waitingPeers() const { return waiting.size(); }
     // Lent, a receiving thread reads the connection while frames come in

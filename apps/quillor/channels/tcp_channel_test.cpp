@@ -660,3 +660,53 @@ TEST(TcpChannel, WhatPeersCauseAgainAndAgainIsBoundedByKind) {
     EXPECT_LE(occurrencesOf(errors, "TcpChannel::receive: ERROR recieving full message: "), most) << errors;
     EXPECT_GE(occurrencesOf(errors, "TcpChannel::receive: ERROR recieving full message: "), 1u) << errors;
 }
+
+// After a storm of connections (accepted, then closed by the server), the
+// counts held back are written once their period is over, though nothing
+// more comes and the channel looks for no connection (the run loop's step
+// flushes; the channel says when a count is due); and a channel that goes
+// before the period is over writes them as it goes.
+TEST(TcpChannel, HeldBackCountsAreWrittenWhenTheirPeriodEndsOrTheChannelGoes) {
+    constexpr int kConnections = 6;
+    auto storm = [](TcpChannel& server) {
+        const uint16_t port = server.getListenPort();
+        for (int i = 0; i < kConnections; ++i) {
+            TcpSocket peer;
+            ASSERT_TRUE(peer.open());
+            ASSERT_TRUE(peer.connect(kLoopback, port, kZOKWaitBoundMs));
+            ASSERT_TRUE(acceptSoon(server));
+            ASSERT_TRUE(server.stop());
+        }
+    };
+    LogCapture log(LogLevel::Fatal);
+    {
+        TcpChannel server(serverSettings(0));
+        ASSERT_TRUE(server.initServer());
+        EXPECT_EQ(server.logDueMs(), -1) << "nothing held back yet";
+        storm(server);
+        std::string text = log.take();
+        EXPECT_LT(occurrencesOf(text, "Client connected"), size_t(kConnections)) << text;
+        const int64_t due = server.logDueMs();
+        EXPECT_GE(due, 0);
+        EXPECT_LE(due, int64_t(LogLimiter::kLongestPeriodMs));
+        EXPECT_TRUE(ZOKWaitUntil([&] {
+            server.flushLog();
+            text += log.take();
+            return text.find("TcpChannel: connections closed: ") != std::string::npos &&
+                   text.find("TcpChannel: accepted connections: ") != std::string::npos;
+        })) << text;
+        EXPECT_NE(text.find(" more in the last "), std::string::npos) << text;
+        EXPECT_EQ(server.logDueMs(), -1) << "all written";
+    }
+    EXPECT_EQ(log.take().find(" more in the last "), std::string::npos) << "nothing left to write at the end";
+
+    auto server = std::make_unique<TcpChannel>(serverSettings(0));
+    ASSERT_TRUE(server->initServer());
+    storm(*server);
+    log.take();
+    ASSERT_GT(server->logDueMs(), 0) << "the period is not over yet (a very slow machine)";
+    server.reset();
+    const std::string text = log.take();
+    EXPECT_EQ(occurrencesOf(text, "TcpChannel: connections closed: "), 1u) << text;
+    EXPECT_EQ(occurrencesOf(text, "TcpChannel: accepted connections: "), 1u) << text;
+}

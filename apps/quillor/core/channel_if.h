@@ -4,6 +4,7 @@
 // longer than their own bounded waits.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,13 @@ public:
     // same peer to the next (a TCP peer's source port): its address, the
     // card; empty when the channel cannot tell.
     virtual std::string peerAddress() const { return describePeer(); }
+    // A channel that holds back log lines its peer causes (a LogLimiter):
+    // flushLog writes the counts whose period is over, even when nothing
+    // more comes, and logDueMs says in how many milliseconds the next one is
+    // due (0: now; -1: nothing held back), so the run loop's wait ends in
+    // time for it. The manager calls both at every step.
+    virtual void flushLog() {}
+    virtual int64_t logDueMs() const { return -1; }
 
     AppMode getMode() const { return settings.mode; }
 

@@ -54,6 +54,11 @@ public:
     virtual bool sendsFromAnyThread() const { return false; }
     virtual bool isRecvReady() = 0;
     virtual bool isSendReady() = 0;
+    // An adapter that holds back log lines a peer can cause (a LogLimiter):
+    // flushLog writes the counts whose period is over, logDueMs says when the
+    // next is due (0: now; -1: nothing held back), as on ChannelIF.
+    virtual void flushLog() {}
+    virtual int64_t logDueMs() const { return -1; }
 
 protected:
     int id = -1;

@@ -45,6 +45,9 @@ TunnelManager::~TunnelManager() {
     // The tunnel's network is free for the next one (or for its card, back).
     if (networkHeld && host)
         host->releaseTunnelNetwork(network);
+    // What the peer did last is not lost with the tunnel (the channel and
+    // the adapter write theirs as they go).
+    peerLog.flushAll();
 }
 
 bool TunnelManager::init() {
@@ -89,7 +92,13 @@ bool TunnelManager::tick() {
     }
     channelSeenQuiet = false;  // an answer of the last pass tells nothing of this one
     meterAdapterWrites();
+    // Counts of held-back lines are written once their period is over,
+    // whether or not anything more comes.
     peerLog.flush();
+    if (channel)
+        channel->flushLog();
+    if (tun)
+        tun->flushLog();
     const char* n = name.c_str();
     if (state == TunnelState::RESET && resumeNs != 0) {
         // In the pause after an error the step does nothing; the run loop's
@@ -276,12 +285,22 @@ uint32_t TunnelManager::dueInMs(int64_t nowNs) {
     return due <= 0.0 ? 0 : static_cast<uint32_t>(due * 1000.0) + 1;
 }
 
+uint32_t TunnelManager::logDueMs() const {
+    // The next count of held-back lines, here, in the channel or in the
+    // adapter; none held back: no bound.
+    int64_t due = peerLog.msUntilDue();
+    for (int64_t other : {channel ? channel->logDueMs() : -1, tun ? tun->logDueMs() : -1})
+        if (other >= 0 && (due < 0 || other < due))
+            due = other;
+    return due < 0 ? UINT32_MAX : static_cast<uint32_t>(std::min<int64_t>(due, UINT32_MAX));
+}
+
 TunnelWait::Interest TunnelManager::waitInterest(int64_t nowNs) {
     TunnelWait::Interest in;
     if (!channel || state == TunnelState::STALE_CARD)
         return in;
     in.watched = true;
-    in.dueMs = dueInMs(nowNs);
+    in.dueMs = std::min(dueInMs(nowNs), logDueMs());
     if (isPausing()) {
         in.pausing = true;
         in.resumeNs = resumeNs;

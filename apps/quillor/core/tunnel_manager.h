@@ -129,6 +129,9 @@ private:
     bool connectChannel();
     // Milliseconds until this manager has something due on time.
     uint32_t dueInMs(int64_t nowNs);
+    // Milliseconds until a count of held-back log lines is due, of this
+    // manager, its channel or its adapter; UINT32_MAX when none is held back.
+    uint32_t logDueMs() const;
     // One look, without waiting, at channel and adapter together.
     void look();
     void heartbeat();

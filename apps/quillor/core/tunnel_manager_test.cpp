@@ -1103,3 +1103,59 @@ TEST_F(TunnelPair, AFrameWithAKeyNoMessageHasResetsTheTunnelBriefly) {
     EXPECT_TRUE(runUntil([&] { return bothRunning(); }, 400));
     EXPECT_NE(log.take().find("[srv] readFromChannel: Invalid Message key=NONE len=0"), std::string::npos);
 }
+
+// Counts that the channel and the adapter hold back (a peer's storm) are
+// written by the manager's step once their period is over, though nothing
+// more comes; the run loop's idle wait, which lasts until the next Ping when
+// data can wake it, ends in time for them, and once they are written it is
+// as long as it was.
+TEST_F(TunnelPair, HeldBackCountsOfChannelAndAdapterAreWrittenOnTime) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    ASSERT_TRUE(runUntil([&] { return wire->toClient.empty() && wire->toServer.empty(); }));
+    int idle[2];
+    ASSERT_EQ(::pipe(idle), 0);
+    waitOn(idle[0]);
+    TunnelWait serverWait;
+    TunnelManager* const only[] = {server.get()};
+    // A moment when the server's next thing due is well beyond the counts'
+    // period (300 ms).
+    uint32_t before = 0;
+    int64_t beforeNs = 0;
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        server->tick();
+        beforeNs = SteadyClock::nowNs();
+        before = server->waitInterest(beforeNs).dueMs;
+        if (before > 900)
+            return true;
+        serverWait.forWork(only, TunnelManager::kIdleWaitLimitMs);
+        return false;
+    }));
+
+    LogCapture log(LogLevel::Fatal);
+    for (int i = 0; i < 6; ++i) {
+        if (serverChannel->heldLog.allows("resets by the peer", LogLevel::Warn))
+            Logger::log(LogLevel::Warn, "[fake channel] reset by the peer");
+        if (serverTun->heldLog.allows("sessions closed", LogLevel::Info))
+            Logger::log(LogLevel::Info, "[fake adapter] session closed");
+    }
+    EXPECT_LE(server->waitInterest(SteadyClock::nowNs()).dueMs, 301u) << "the wait ends when the counts are due";
+    std::string text;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        server->tick();
+        text += log.take();
+        if (text.find("[fake channel] resets by the peer: 4 more in the last ") != std::string::npos &&
+            text.find("[fake adapter] sessions closed: 4 more in the last ") != std::string::npos)
+            return true;
+        serverWait.forWork(only, TunnelManager::kIdleWaitLimitMs);
+        return false;
+    })) << text;
+    EXPECT_LT(ZOKMillisecondsSince(start), 300 + 1500 * kZOKSanitizerSlowdown) << text;
+    EXPECT_TRUE(bothRunning());
+    const int64_t afterNs = SteadyClock::nowNs();
+    EXPECT_GE(int64_t(server->waitInterest(afterNs).dueMs), int64_t(before) - (afterNs - beforeNs) / 1000000 - 2)
+        << "nothing held back shortens the wait any more";
+    waitOn(-1);
+    ::close(idle[0]);
+    ::close(idle[1]);
+}

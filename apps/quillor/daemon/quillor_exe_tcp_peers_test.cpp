@@ -195,4 +195,60 @@ TEST(QuillorExeTcpPeers, AResetStormIsNeverRefusedAndLogsBoundedLinesOfEachKind)
     }
 }
 
+// After a storm of handshakes and resets, a peer whose tunnel then stays up
+// brings no more connections; yet the log accounts for every connection the
+// server accepted: the lines shown and the counts of those held back add up,
+// the last count written once its period is over (well before the heartbeat
+// would reset the quiet tunnel).
+TEST(QuillorExeTcpPeers, AfterAStormEveryAcceptedConnectionIsShownOrCounted) {
+    const uint16_t port = uint16_t(freePort());
+    ASSERT_NE(port, 0);
+    TcpQuillor server({"-m", "server", "-t", "tcp", "-p", std::to_string(port)});
+    ASSERT_TRUE(server.process.waitFor(kTcpServerReady)) << server.process.output();
+    const std::vector<uint8_t> details = peerFrame(3, "{\"messageProtocol\":0}");
+    const std::vector<uint8_t> noOp = peerFrame(6, "");
+    // Each connection the handshake, then (once the server answered: it took
+    // the connection) a reset, for half a second, within the first period of
+    // the accepts' bound; the last one stays.
+    size_t made = 0;
+    const auto stormStart = std::chrono::steady_clock::now();
+    TcpSocket peer;
+    for (bool last = false; !last;) {
+        last = ZOKMillisecondsSince(stormStart) >= 500;
+        peer = TcpSocket();
+        ASSERT_TRUE(peer.open());
+        ASSERT_TRUE(peer.connect(kLoopback, port, 2000));
+        size_t n = 0;
+        peer.send(details.data(), details.size(), n);
+        peer.send(noOp.data(), noOp.size(), n);
+        ASSERT_TRUE(peer.waitReadable(kZOKWaitBoundMs)) << "the server answers";
+        ++made;
+        if (last)
+            break;
+        const struct linger hard = {1, 0};
+        ::setsockopt(peer.descriptor(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        peer.close();
+    }
+    ASSERT_GT(made, 2u) << "a storm, with connections held back";
+    // Shown and counted, from the lines and the summaries so far.
+    auto accounted = [&] {
+        const std::string text = server.process.output();
+        size_t total = occurrencesOf(text, "TcpChannel::acceptChannel: Client connected");
+        const std::string summary = "TcpChannel: accepted connections: ";
+        for (size_t at = text.find(summary); at != std::string::npos; at = text.find(summary, at + 1))
+            total += std::stoul(text.substr(at + summary.size()));
+        return total;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    bool all = false;
+    while (!all && ZOKMillisecondsSince(start) < 5000) {
+        server.read(50);
+        all = accounted() == made;
+    }
+    EXPECT_TRUE(all) << accounted() << " of " << made << "\n" << server.process.output().substr(0, 8000);
+    peer.close();
+    server.process.signal(SIGTERM);
+    EXPECT_EQ(server.process.wait(), 0) << server.process.output();
+}
+
 #endif  // QUILLOR_EXE

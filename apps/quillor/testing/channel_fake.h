@@ -1,5 +1,6 @@
 // ChannelFake: an in-memory ChannelIF for tests. Two of them joined by one
-// ChannelFakeWire carry frames both ways and record every frame each side sent.
+// ChannelFakeWire carry frames both ways and record every frame each side sent;
+// lines it is made to hold back (heldLog) are flushed as a channel's.
 // Each takes the wire's end of its role, or the one it is given (so that two
 // managers of one role can face each other).
 #pragma once
@@ -11,6 +12,7 @@
 
 #include "channel_if.h"
 #include "frame_codec.h"
+#include "log_limiter.h"
 
 struct ChannelFakeWire {
     using Frame = std::vector<uint8_t>;
@@ -91,6 +93,11 @@ public:
         AdapterWriter::Run run(*writer);
         return run.write(packet.data(), static_cast<uint16_t>(packet.size()));
     }
+    void flushLog() override { heldLog.flush(); }
+    int64_t logDueMs() const override { return heldLog.msUntilDue(); }
+
+    // Lines a test has the channel hold back, as a peer's storm would.
+    LogLimiter heldLog{"[fake channel] ", 2, 300};
     bool lends = false;
     AdapterWriter* writer = nullptr;
     TunIF* lent = nullptr;

@@ -1,5 +1,6 @@
 // TunFake: an in-memory TunIF for tests: packets the system would route into
 // the adapter are queued in `routed`, packets written to it land in `written`.
+// Lines it is made to hold back (heldLog) are flushed as an adapter's.
 // ThreadSafeTunFake: an adapter that another thread may write to (a channel's
 // receiving thread): what it was given, in order, and which thread gave it.
 #pragma once
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "log_limiter.h"
 #include "tun_if.h"
 
 class TunFake : public TunIF {
@@ -47,7 +49,11 @@ public:
     bool isSendReady() override { return session; }
     int getDescriptor() override { return session ? waitDescriptor : -1; }
     bool sendsFromAnyThread() const override { return anyThread; }
+    void flushLog() override { heldLog.flush(); }
+    int64_t logDueMs() const override { return heldLog.msUntilDue(); }
 
+    // Lines a test has the adapter hold back, as a peer's storm would.
+    LogLimiter heldLog{"[fake adapter] ", 2, 300};
     bool session = false;
     bool sessionOpens = true;
     int emptyReads = 0;

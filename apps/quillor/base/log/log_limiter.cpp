@@ -118,6 +118,15 @@ void LogLimiter::flush() {
             summarise(kind, now);
 }
 
+void LogLimiter::flushAll() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (totalHeld == 0)
+        return;
+    const int64_t now = SteadyClock::nowNs();
+    for (Kind& kind : kinds)
+        summarise(kind, now);
+}
+
 int64_t LogLimiter::msUntilDue() const {
     std::lock_guard<std::mutex> guard(lock);
     int64_t due = -1;

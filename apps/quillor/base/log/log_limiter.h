@@ -10,8 +10,8 @@
 // quiet stretch. So a kind that keeps coming costs a few events' lines and
 // one summary a minute, and an ordinary peer, whose events of one kind come
 // seconds apart, is logged in full. Lines outside an event are always shown.
-// allows, flush and heldEvents may be called from any thread; an event
-// (begin to end) belongs to one thread at a time.
+// allows, flush, flushAll, msUntilDue and heldEvents may be called from any
+// thread; an event (begin to end) belongs to one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +48,9 @@ public:
     bool alsoShows(const std::string& kind, LogLevel level);
     // Writes the summaries that are due (a period over, something held back).
     void flush();
+    // Writes every summary of what is held back now, period over or not:
+    // for an owner that ends, so that its last counts are not lost.
+    void flushAll();
     // Milliseconds until the next summary is due (0: one is due now); -1
     // when nothing is held back. An owner that waits for its source can wait
     // until then at most, so that its summary comes on time.

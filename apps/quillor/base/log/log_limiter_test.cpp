@@ -78,6 +78,29 @@ TEST(LogLimiter, SaysWhenTheNextSummaryIsDue) {
     EXPECT_EQ(limiter.msUntilDue(), -1);
 }
 
+// An owner that ends writes what it holds back before the period is over:
+// every kind's count once, and nothing is left due.
+TEST(LogLimiter, FlushAllWritesEveryCountBeforeItsPeriodIsOver) {
+    LogCapture log(LogLevel::Fatal);
+    LogLimiter limiter("[t] ", 2, 60000);
+    for (int i = 0; i < 7; ++i)
+        event(limiter, "ping events", i);
+    event(limiter, "pong events", 0);
+    for (int i = 0; i < 4; ++i)
+        event(limiter, "reset events", i);
+    limiter.flush();
+    EXPECT_EQ(log.take().find(" more in the last "), std::string::npos) << "the period is not over";
+    limiter.flushAll();
+    const std::string text = log.take();
+    EXPECT_EQ(occurrencesOf(text, "[t] ping events: 5 more in the last "), 1u) << text;
+    EXPECT_EQ(occurrencesOf(text, "their 10 log lines held back"), 1u) << text;
+    EXPECT_EQ(occurrencesOf(text, "[t] reset events: 2 more in the last "), 1u) << text;
+    EXPECT_EQ(occurrencesOf(text, "pong events"), 0u) << "nothing of it was held back\n" << text;
+    EXPECT_EQ(limiter.msUntilDue(), -1);
+    limiter.flushAll();
+    EXPECT_EQ(log.take(), "") << "each count is written once";
+}
+
 // Lines the logger would not write at its threshold are not counted, and a
 // kind whose held-back events wrote nothing gets no summary.
 TEST(LogLimiter, CountsOnlyLinesTheLoggerWouldWrite) {
