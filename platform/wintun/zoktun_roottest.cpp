@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -187,11 +189,36 @@ TEST_F(ZokTunRootTest, PingIsReceivedAndAnsweredThroughTheSession) {
     EXPECT_EQ(ping.wait(), 0) << "the echo reply did not reach ping";
 }
 
+namespace {
+
+// Packets the interface has taken from this side so far (its receive count
+// in /proc/net/dev of this thread's namespace), -1 when it cannot be read.
+int64_t packetsTakenBy(const std::string& interfaceName) {
+    std::ifstream dev("/proc/thread-self/net/dev");
+    std::string line;
+    while (std::getline(dev, line)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const size_t start = line.find_first_not_of(' ');
+        if (line.compare(start, colon - start, interfaceName) != 0)
+            continue;
+        std::istringstream fields(line.substr(colon + 1));
+        int64_t bytes = 0, packets = -1;
+        fields >> bytes >> packets;
+        return packets;
+    }
+    return -1;
+}
+
+}  // namespace
+
 // A TCP segment that could join others, sent alone, is not held for a burst
-// that does not come: it is on the interface when the send returns. Here it
-// goes to a port where nothing listens, so the stack answers it with a reset
-// at once, and that answer already waits when the send returns. After a
-// quiet spell the next lone segment goes the same way.
+// that does not come: the interface has taken it when the send returns (its
+// count of packets taken is up by one then, whoever else is busy on the
+// machine). Here it goes to a port where nothing listens, so the stack
+// answers it with a reset, which then comes back through the session. After
+// a quiet spell the next lone segment goes the same way.
 TEST_F(ZokTunRootTest, LoneTcpSegmentIsWrittenBeforeTheSendReturns) {
     Adapter adapter(WintunCreateAdapter(L"ZOK Tunnel Server 1", L"ZOK Tunnel Adapter", nullptr));
     ASSERT_NE(adapter, nullptr) << errno;
@@ -241,10 +268,18 @@ TEST_F(ZokTunRootTest, LoneTcpSegmentIsWrittenBeforeTheSendReturns) {
         uint8_t* out = WintunAllocateSendPacket(session.get(), static_cast<uint32_t>(segment.size()));
         ASSERT_NE(out, nullptr);
         std::copy(segment.begin(), segment.end(), out);
+        const int64_t takenBefore = packetsTakenBy("zoktun-s1");
+        ASSERT_GE(takenBefore, 0) << "no count of zoktun-s1 in /proc/thread-self/net/dev";
         WintunSendPacket(session.get(), out);
+        EXPECT_EQ(packetsTakenBy("zoktun-s1"), takenBefore + 1)
+            << "segment " << i << " was not yet written when the send returned";
+        // Its answer comes back (bounds generous for a loaded machine).
         bool sawReset = false;
-        drain(sawReset);
-        EXPECT_TRUE(sawReset) << "segment " << i << " was not yet written when the send returned";
+        pollfd waiting{WintunGetReadWaitEvent(session.get()), POLLIN, 0};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (drain(sawReset), !sawReset && std::chrono::steady_clock::now() < deadline)
+            ::poll(&waiting, 1, 100);
+        EXPECT_TRUE(sawReset) << "no reset came back for segment " << i;
         // A quiet spell (far longer than any burst's gaps) before the next.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
