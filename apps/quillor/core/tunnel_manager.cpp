@@ -1,9 +1,7 @@
 #include "tunnel_manager.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "io_waiter.h"

@@ -57,6 +57,7 @@ bool LogLimiter::admit(Kind& kind, int64_t nowNs) {
     }
     ++kind.heldEvents;
     ++totalHeld;
+    unsummed.fetch_add(1, std::memory_order_relaxed);
     return false;
 }
 
@@ -109,6 +110,8 @@ bool LogLimiter::alsoShows(const std::string& name, LogLevel level) {
 }
 
 void LogLimiter::flush() {
+    if (unsummed.load(std::memory_order_relaxed) == 0)
+        return;
     std::lock_guard<std::mutex> guard(lock);
     if (totalHeld == 0)
         return;
@@ -128,6 +131,8 @@ void LogLimiter::flushAll() {
 }
 
 int64_t LogLimiter::msUntilDue() const {
+    if (unsummed.load(std::memory_order_relaxed) == 0)
+        return -1;
     std::lock_guard<std::mutex> guard(lock);
     int64_t due = -1;
     const int64_t now = SteadyClock::nowNs();
@@ -153,6 +158,7 @@ void LogLimiter::summarise(Kind& kind, int64_t nowNs) {
                     prefix.c_str(), kind.name.c_str(), static_cast<unsigned long long>(kind.heldEvents),
                     static_cast<double>(nowNs - kind.periodStartNs) / 1e9,
                     static_cast<unsigned long long>(kind.heldLines));
+    unsummed.fetch_sub(kind.heldEvents, std::memory_order_relaxed);
     kind.heldEvents = 0;
     kind.heldLines = 0;
 }

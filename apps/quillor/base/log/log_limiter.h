@@ -14,6 +14,7 @@
 // thread; an event (begin to end) belongs to one thread at a time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -104,4 +105,8 @@ private:
     Kind* current = nullptr;  // the event's kind while one is held back
     bool inEvent = false;
     uint64_t totalHeld = 0;
+    // Events held back and not yet summed up, of every kind: read without
+    // the lock, so that a flush or a look with nothing to say costs no lock
+    // (the run loop asks at every pass).
+    std::atomic<uint64_t> unsummed{0};
 };
