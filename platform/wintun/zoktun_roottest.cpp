@@ -58,6 +58,13 @@ protected:
             GTEST_SKIP() << "adapter tests skipped: " << netns.reason();
         }
     }
+    // Gives the adapter the server's end of the tunnel network, 100.127.254.1/30:
+    // 0, or the error number.
+    static int addServerAddress(WintunAdapter* adapter) {
+        WintunLuid luid{};
+        WintunGetAdapterLUID(adapter, &luid);
+        return RtNetlink().addIpv4Address(static_cast<int>(luid.Value), inet_addr("100.127.254.1"), 30);
+    }
     TunTestNetns netns{"lib"};
 };
 
@@ -153,11 +160,8 @@ TEST_F(ZokTunRootTest, CapacityBoundsPacketsHeld) {
 TEST_F(ZokTunRootTest, PingIsReceivedAndAnsweredThroughTheSession) {
     Adapter adapter(WintunCreateAdapter(L"ZOK Tunnel Server 1", L"ZOK Tunnel Adapter", nullptr));
     ASSERT_NE(adapter, nullptr) << errno;
-    WintunLuid luid{};
-    WintunGetAdapterLUID(adapter.get(), &luid);
-    RtNetlink netlink;
-    ASSERT_EQ(netlink.addIpv4Address(static_cast<int>(luid.Value), inet_addr("100.127.254.1"), 30), 0);
-    EXPECT_EQ(netlink.addIpv4Address(static_cast<int>(luid.Value), inet_addr("100.127.254.1"), 30), EEXIST);
+    ASSERT_EQ(addServerAddress(adapter.get()), 0);
+    EXPECT_EQ(addServerAddress(adapter.get()), EEXIST);
     Session session(WintunStartSession(adapter.get(), WINTUN_MAX_RING_CAPACITY));
     ASSERT_NE(session, nullptr) << errno;
     EXPECT_NE(netns.output("ip -br addr show zoktun-s1").find("100.127.254.1/30"), std::string::npos);
@@ -222,10 +226,7 @@ int64_t packetsTakenBy(const std::string& interfaceName) {
 TEST_F(ZokTunRootTest, LoneTcpSegmentIsWrittenBeforeTheSendReturns) {
     Adapter adapter(WintunCreateAdapter(L"ZOK Tunnel Server 1", L"ZOK Tunnel Adapter", nullptr));
     ASSERT_NE(adapter, nullptr) << errno;
-    WintunLuid luid{};
-    WintunGetAdapterLUID(adapter.get(), &luid);
-    RtNetlink netlink;
-    ASSERT_EQ(netlink.addIpv4Address(static_cast<int>(luid.Value), inet_addr("100.127.254.1"), 30), 0);
+    ASSERT_EQ(addServerAddress(adapter.get()), 0);
     Session session(WintunStartSession(adapter.get(), WINTUN_MAX_RING_CAPACITY));
     ASSERT_NE(session, nullptr) << errno;
 
