@@ -100,7 +100,16 @@ void Server::run() {
     }
 }
 
-bool Server::readWrite() { return loop.pass(managers); }
+bool Server::readWrite() { return loop.pass(managers, refreshDueMs(SteadyClock::nowNs())); }
+
+uint32_t Server::refreshDueMs(int64_t nowNs) const {
+    if (settings.protocol != ChannelProtocol::MAILBOX)
+        return UINT32_MAX;
+    if (!cardRefreshTimer.isRunning())
+        return 0;
+    const uint32_t elapsed = cardRefreshTimer.elapsedMs(nowNs);
+    return elapsed >= cardRefreshTimer.getPeriod() ? 0 : cardRefreshTimer.getPeriod() - elapsed;
+}
 
 void Server::stop() { running = false; }
 

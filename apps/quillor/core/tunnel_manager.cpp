@@ -57,9 +57,10 @@ bool TunnelManager::init() {
     } else {
         if (!channel->initClient() || !tun->open())
             return false;
-        // The connection just made is the tunnel's first: the first reset
-        // keeps it rather than dropping it unused and connecting again.
-        freshConnection = channel->isConnected();
+        // The connection begun (or made) here is the tunnel's first: the
+        // steps finish it, and the first reset keeps it rather than dropping
+        // it unused and connecting again.
+        freshConnection = channel->isConnected() || channel->isConnecting();
     }
     Logger::log(LogLevel::Info, "[%s] TunnelManager initialized OK", name.c_str());
     return true;
@@ -97,6 +98,13 @@ bool TunnelManager::tick() {
         channel->flushLog();
     if (tun)
         tun->flushLog();
+    // The connect init began goes on, without waiting, before the first
+    // reset; when it fails (the channel says why) the next step connects anew.
+    if (state == TunnelState::RESET && freshConnection && channel && channel->isConnecting()) {
+        if (!channel->connect())
+            freshConnection = false;
+        return false;
+    }
     const char* n = name.c_str();
     if (state == TunnelState::RESET && resumeNs != 0) {
         // In the pause after an error the step does nothing; the run loop's
@@ -250,6 +258,12 @@ void TunnelManager::meterAdapterWrites() {
 }
 
 uint32_t TunnelManager::dueInMs(int64_t nowNs) {
+    // A connect under way ends by its deadline at the latest.
+    if (channel->isConnecting())
+        return channel->connectDueMs();
+    // The connection init made waits for the first reset: now.
+    if (state == TunnelState::RESET && freshConnection)
+        return 0;
     // A manager that data cannot wake (a transport or adapter without a wait
     // descriptor), or one that is still connecting, keeps the short pace.
     if (!isActive(state) || channel->getWaitDescriptor() < 0 ||
@@ -304,6 +318,13 @@ TunnelWait::Interest TunnelManager::waitInterest(int64_t nowNs) {
         in.resumeNs = resumeNs;
         return in;
     }
+    // A connect under way: until the socket shows its end (writable, or its
+    // error) or its time is over.
+    if (channel->isConnecting()) {
+        in.channelDescriptor = in.channelSendDescriptor = channel->getSendWaitDescriptor();
+        in.channelWrite = true;
+        return in;
+    }
     if (sleepMs == 0)
         in.dueMs = std::min(in.dueMs, kBusyWaitMs);
     const bool active = isActive(state);
@@ -355,10 +376,15 @@ bool TunnelManager::connectChannel() {
                 state = TunnelState::ERROR;
         }
     } else if (settings.mode == AppMode::CLIENT) {
+        // The connection init made, else a new one; one under way goes on
+        // at each step, which never waits for it: the state stays CONNECT
+        // until it is made, and the run loop's wait watches it.
         const bool fresh = freshConnection && channel->isConnected();
         freshConnection = false;
         if (!fresh && !channel->connect())
             state = TunnelState::ERROR;
+        else if (channel->isConnecting())
+            return true;
     } else {
         state = TunnelState::ERROR;
     }

@@ -62,6 +62,11 @@ public:
     // In the pause after an error: the manager neither connects nor watches
     // its channel until the pause is over.
     bool isPausing() const;
+    // A connect of the channel is under way (a client's): the steps finish
+    // it without waiting, the run loop's wait watches it.
+    bool isConnecting() const { return channel && channel->isConnecting(); }
+    // The channel has a connection.
+    bool isConnected() const { return channel && channel->isConnected(); }
     // Other handshake bounds than kHandshakeGraceMs and kHandshakeLimitMs (tests).
     void setHandshakeBounds(uint32_t graceMs, uint32_t limitMs) {
         handshakeGraceMs = graceMs;
@@ -178,7 +183,7 @@ private:
 
     std::string name;
     bool clientConnectSent = false;
-    bool freshConnection = false;   // client: the connection init made, not used yet
+    bool freshConnection = false;   // client: the connection init made (or began), not used yet
     bool restartRequested = false;  // set by "ClientConnect", acted on after its pop
     bool queueStalled = false;      // the last queue pass stopped at a message that could not go
     uint32_t sleepMs = 0;           // pacing chosen by the last step: kIdleWaitMs when idle, 0 when busy

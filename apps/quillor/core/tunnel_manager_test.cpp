@@ -589,6 +589,141 @@ TEST(TunnelManagerTcp, FirstConnectionOfAClientCarriesTheTunnel) {
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
 }
 
+// A client whose server does not answer its connect (the server's queue of
+// connections is full, so the handshake's packets are dropped) waits for it
+// in no step: the connect stays under way, the run loop's wait watches it
+// and its time, and when the time is over it fails as any connect does, in
+// the log and on standard error. The next connect is under way again at once
+// after the reset, the state staying CONNECT meanwhile.
+TEST(TunnelManagerTcp, AConnectWithoutAnswerIsWaitedForByTheLoopNotByAStep) {
+    TcpSocket listener, filler;
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(listener.open() && listener.bind(0x7F000001, 0) && listener.listen(0) &&
+                listener.localAddress(address, port));
+    ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, kZOKWaitBoundMs));
+    QuillorSettings s = settingsFor(AppMode::CLIENT);
+    s.serverAddress = IPv4Address("127.0.0.1");
+    s.channelPort = port;
+    QuillorAppFake app(s);
+    TunnelManager m("cli", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<TunFake>());
+    TunnelWait wait;
+    LogCapture log(LogLevel::Fatal);
+    testing::internal::CaptureStderr();
+    const int64_t begun = SteadyClock::nowNs();
+    const bool initialized = m.init();
+    int passes = 0;
+    bool stepsWaited = false;
+    if (initialized) {
+        EXPECT_TRUE(m.isConnecting());
+        const TunnelWait::Interest in = m.waitInterest(SteadyClock::nowNs());
+        EXPECT_TRUE(in.channelWrite);
+        EXPECT_GE(in.channelSendDescriptor, 0);
+        EXPECT_LE(in.dueMs, TcpChannel::kConnectTimeoutMs + 1);
+        EXPECT_GT(in.dueMs, TcpChannel::kConnectTimeoutMs / 2);
+        // Passes of a run loop: the step, timed, and the loop's wait.
+        TunnelManager* const all[] = {&m};
+        ZOKWaitUntil([&] {
+            const int64_t t0 = SteadyClock::nowNs();
+            m.tick();
+            stepsWaited = stepsWaited || SteadyClock::nowNs() - t0 > int64_t(TcpChannel::kConnectTimeoutMs) * 500000;
+            ++passes;
+            if (!m.isConnecting())
+                return true;
+            wait.forWork(all, TunnelManager::kIdleWaitLimitMs);
+            return false;
+        });
+    }
+    const int64_t tookMs = (SteadyClock::nowNs() - begun) / 1000000;
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(initialized) << "the connect was not begun without waiting";
+    EXPECT_FALSE(stepsWaited) << "a step waited for the connect";
+    EXPECT_GE(tookMs, int64_t(TcpChannel::kConnectTimeoutMs) - 1);
+    EXPECT_LT(passes, 10) << "the wait did not watch the connect's time";
+    const std::string text = log.take();
+    EXPECT_NE(text.find("[ERROR] TcpChannel::initClient: cannot connect to the quillor server 127.0.0.1 port " +
+                        std::to_string(port) + ": Connection timed out"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(errors.find("TcpChannel::initClient connect error: Connection timed out\n"), std::string::npos) << errors;
+
+    // The reset's connect: under way, in CONNECT.
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        m.tick();
+        return m.getState() == TunnelState::CONNECT && m.isConnecting();
+    }));
+    const int64_t t0 = SteadyClock::nowNs();
+    m.tick();
+    EXPECT_LT(SteadyClock::nowNs() - t0, int64_t(TcpChannel::kConnectTimeoutMs) * 500000);
+    EXPECT_EQ(m.getState(), TunnelState::CONNECT);
+    EXPECT_TRUE(m.isConnecting());
+}
+
+// The IP frames behind a "ClientConnect", which starts the server's session
+// anew, never go into the session it ends: the control frame is handled
+// before anything that follows it, whether the run loop reads the frames
+// (lone ones) or, behind a run, the channel's receiving thread does.
+TEST(TunnelManagerTcp, FramesBehindAClientConnectMissTheSessionItEnds) {
+    for (const bool behindARun : {false, true}) {
+        SCOPED_TRACE(behindARun ? "the receiving thread's path" : "the run loop's path");
+        QuillorSettings serverSettings = settingsFor(AppMode::SERVER);
+        serverSettings.channelPort = 0;  // any free port
+        QuillorAppFake serverApp(serverSettings);
+        serverApp.tunnelAddress = serverApp.settings.baseTunnelIp;
+        auto listening = std::make_unique<TcpChannel>(serverSettings);
+        TcpChannel* listener = listening.get();
+        auto serverAdapter = std::make_unique<ThreadSafeTunFake>();
+        ThreadSafeTunFake& adapter = *serverAdapter;
+        TunnelManager server("srv", serverSettings, &serverApp, std::move(listening), std::move(serverAdapter));
+        ASSERT_TRUE(server.init());
+        QuillorSettings clientSettings = settingsFor(AppMode::CLIENT);
+        clientSettings.serverAddress = IPv4Address("127.0.0.1");
+        clientSettings.channelPort = listener->getListenPort();
+        QuillorAppFake clientApp(clientSettings);
+        auto connecting = std::make_unique<TcpChannel>(clientSettings);
+        TcpChannel& peer = *connecting;
+        TunnelManager client("cli", clientSettings, &clientApp, std::move(connecting), std::make_unique<TunFake>());
+        ASSERT_TRUE(client.init());
+        TunnelWait wait;
+        TunnelManager* const both[] = {&server, &client};
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            loopPass(server, wait, both);
+            loopPass(client, wait, both);
+            return server.getState() == TunnelState::TUNNEL_RUNNING && client.getState() == TunnelState::TUNNEL_RUNNING;
+        }));
+        const int session = adapter.session;
+
+        // What the client's end sends, in one write.
+        const std::string before(40, 'b'), behind(44, 'z');
+        const uint8_t restart = 1;
+        peer.beginSendBatch();
+        for (uint32_t i = 0; behindARun && i < 3 * TcpChannel::kBurstFrames; ++i)
+            ASSERT_EQ(peer.sendFrame(uint16_t(IP), reinterpret_cast<const uint8_t*>(before.data()), 20 + i % 5), Ok);
+        ASSERT_EQ(peer.sendFrame(uint16_t(IP), reinterpret_cast<const uint8_t*>(before.data()), before.size()), Ok);
+        ASSERT_EQ(peer.sendFrame(uint16_t(ClientConnect), &restart, 1), Ok);
+        ASSERT_EQ(peer.sendFrame(uint16_t(IP), reinterpret_cast<const uint8_t*>(behind.data()), behind.size()), Ok);
+        ASSERT_EQ(peer.endSendBatch(), Ok);
+
+        TunnelManager* const alone[] = {&server};
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            loopPass(server, wait, alone);
+            return !adapter.isOpen();
+        })) << "the restart did not close the session";
+        std::lock_guard<std::mutex> hold(adapter.lock);
+        ASSERT_FALSE(adapter.packets.empty());
+        for (size_t i = 0; i < adapter.packets.size(); ++i) {
+            const std::string packet(adapter.packets[i].begin(), adapter.packets[i].end());
+            EXPECT_FALSE(packet == behind && adapter.sessions[i] == session)
+                << "the frame behind it went into the session it ends";
+        }
+        const std::string last(adapter.packets.back().begin(), adapter.packets.back().end());
+        EXPECT_EQ(last, before);
+        const bool fromAThread = std::any_of(adapter.threads.begin(), adapter.threads.end(),
+                                             [](std::thread::id t) { return t != std::this_thread::get_id(); });
+        EXPECT_EQ(fromAThread, behindARun) << "which thread wrote into the adapter";
+    }
+}
+
 TEST(TunnelManagerClose, StopsItsChannelAlsoWithoutAConnection) {
     QuillorSettings s = settingsFor(AppMode::SERVER);
     s.channelPort = 0;

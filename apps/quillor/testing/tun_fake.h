@@ -2,9 +2,12 @@
 // the adapter are queued in `routed`, packets written to it land in `written`.
 // Lines it is made to hold back (heldLog) are flushed as an adapter's.
 // ThreadSafeTunFake: an adapter that another thread may write to (a channel's
-// receiving thread): what it was given, in order, and which thread gave it.
+// receiving thread): what it was given, in order, which thread gave it, and
+// in which of its sessions (numbered from 1 as they open; 0: before any,
+// when it counts as open).
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -67,15 +70,23 @@ public:
 
 class ThreadSafeTunFake : public TunIF {
 public:
-    bool isOpen() override { return true; }
-    bool openSession() override { return true; }
-    bool closeSession() override { return true; }
+    bool open() override { return true; }
+    bool isOpen() override { return opened; }
+    bool openSession() override {
+        ++session;
+        return opened = true;
+    }
+    bool closeSession() override {
+        opened = false;
+        return true;
+    }
     ZOKResult recvMsg(MessagePtr&) override { return ZOKResult::Null; }
     ZOKResult sendMsg(const MessagePtr& m) override { return sendPacket(m->getPayload(), m->getPayloadLength()); }
     ZOKResult sendPacket(const uint8_t* packet, size_t length) override {
         std::lock_guard<std::mutex> hold(lock);
         packets.emplace_back(packet, packet + length);
         threads.push_back(std::this_thread::get_id());
+        sessions.push_back(session.load());
         return ZOKResult::Ok;
     }
     bool sendsFromAnyThread() const override { return true; }
@@ -86,7 +97,10 @@ public:
         return packets.size();
     }
 
+    std::atomic<bool> opened{true};
+    std::atomic<int> session{0};
     std::mutex lock;
     std::vector<std::vector<uint8_t>> packets;
     std::vector<std::thread::id> threads;
+    std::vector<int> sessions;
 };
