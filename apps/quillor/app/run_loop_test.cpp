@@ -94,7 +94,11 @@ struct TcpPair {
         s.mode = AppMode::CLIENT;
         s.serverAddress = IPv4Address("127.0.0.1");
         s.tcpBasePort = server.listenPort();
+        // The wait of the client's first connect ends as the connect is made.
+        const int64_t t0 = SteadyClock::nowNs();
         ASSERT_NO_FATAL_FAILURE(client.make(s));
+        EXPECT_LT(SteadyClock::nowNs() - t0, int64_t(TcpChannel::kConnectTimeoutMs) * 500000)
+            << "the first connect was not seen made";
     }
     void start() {
         server.start();

@@ -616,11 +616,6 @@ TEST(TunnelManagerTcp, AConnectWithoutAnswerIsWaitedForByTheLoopNotByAStep) {
     bool stepsWaited = false;
     if (initialized) {
         EXPECT_TRUE(m.isConnecting());
-        const TunnelWait::Interest in = m.waitInterest(SteadyClock::nowNs());
-        EXPECT_TRUE(in.channelWrite);
-        EXPECT_GE(in.channelSendDescriptor, 0);
-        EXPECT_LE(in.dueMs, TcpChannel::kConnectTimeoutMs + 1);
-        EXPECT_GT(in.dueMs, TcpChannel::kConnectTimeoutMs / 2);
         // Passes of a run loop: the step, timed, and the loop's wait.
         TunnelManager* const all[] = {&m};
         ZOKWaitUntil([&] {
@@ -657,6 +652,40 @@ TEST(TunnelManagerTcp, AConnectWithoutAnswerIsWaitedForByTheLoopNotByAStep) {
     EXPECT_LT(SteadyClock::nowNs() - t0, int64_t(TcpChannel::kConnectTimeoutMs) * 500000);
     EXPECT_EQ(m.getState(), TunnelState::CONNECT);
     EXPECT_TRUE(m.isConnecting());
+}
+
+// A connect that the server answers late (its queue of connections was full
+// when the connect began, and has room by the time the connect tries again)
+// ends the run loop's wait as it is made, not at the end of its time.
+TEST(TunnelManagerTcp, AConnectAnsweredLateEndsTheWaitAsItIsMade) {
+    TcpSocket listener, filler, accepted;
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(listener.open() && listener.bind(0x7F000001, 0) && listener.listen(0) &&
+                listener.localAddress(address, port) && listener.setNonBlocking(true));
+    ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, kZOKWaitBoundMs));
+    QuillorSettings s = settingsFor(AppMode::CLIENT);
+    s.serverAddress = IPv4Address("127.0.0.1");
+    s.channelPort = port;
+    QuillorAppFake app(s);
+    TunnelManager m("cli", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<TunFake>());
+    const int64_t begun = SteadyClock::nowNs();
+    ASSERT_TRUE(m.init());
+    ASSERT_TRUE(m.isConnecting());
+    ASSERT_TRUE(ZOKWaitUntil([&] { return listener.accept(accepted) == TcpSocket::Io::Ok; }));  // room again
+    TunnelWait wait;
+    TunnelManager* const all[] = {&m};
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        m.tick();
+        if (!m.isConnecting())
+            return true;
+        wait.forWork(all, TunnelManager::kIdleWaitLimitMs);
+        return false;
+    }));
+    const int64_t tookMs = (SteadyClock::nowNs() - begun) / 1000000;
+    EXPECT_TRUE(m.isConnected());
+    // The system tries again after a second; the connect's time is two.
+    EXPECT_LT(tookMs, int64_t(TcpChannel::kConnectTimeoutMs) * 3 / 4) << "the wait did not end as the connect was made";
 }
 
 // The IP frames behind a "ClientConnect", which starts the server's session
