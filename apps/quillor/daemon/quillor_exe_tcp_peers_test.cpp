@@ -53,6 +53,28 @@ std::vector<uint8_t> peerFrame(uint16_t key, const std::string& payload) {
     return f;
 }
 
+// Reads what the server sends until a frame of `key` has come (its
+// answer to details it accepted, say), within a bound.
+bool awaitFrame(TcpSocket& peer, uint16_t key) {
+    std::vector<uint8_t> bytes;
+    const auto start = std::chrono::steady_clock::now();
+    while (ZOKMillisecondsSince(start) < kZOKWaitBoundMs) {
+        for (size_t at = 0; bytes.size() - at >= 4;) {
+            if ((bytes[at] | bytes[at + 1] << 8) == key)
+                return true;
+            at += 4 + size_t(bytes[at + 2] | bytes[at + 3] << 8);
+        }
+        uint8_t chunk[512];
+        size_t n = 0;
+        if (!peer.waitReadable(50))
+            continue;
+        if (peer.receive(chunk, sizeof chunk, n) != TcpSocket::Io::Ok)
+            return false;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    return false;
+}
+
 // Raises the soft limit of open descriptors to what the test needs, if the
 // hard limit allows; false when it does not.
 bool allowOpenDescriptors(rlim_t wanted) {
@@ -207,8 +229,8 @@ TEST(QuillorExeTcpPeers, AfterAStormEveryAcceptedConnectionIsShownOrCounted) {
     ASSERT_TRUE(server.process.waitFor(kTcpServerReady)) << server.process.output();
     const std::vector<uint8_t> details = peerFrame(3, "{\"messageProtocol\":0}");
     const std::vector<uint8_t> noOp = peerFrame(6, "");
-    // Each connection the handshake, then (once the server answered: it took
-    // the connection) a reset, for half a second, within the first period of
+    // Each connection the handshake, then (once the server took the
+    // connection and answered the details) a reset, for half a second, within the first period of
     // the accepts' bound; the last one stays.
     size_t made = 0;
     const auto stormStart = std::chrono::steady_clock::now();
@@ -221,7 +243,9 @@ TEST(QuillorExeTcpPeers, AfterAStormEveryAcceptedConnectionIsShownOrCounted) {
         size_t n = 0;
         peer.send(details.data(), details.size(), n);
         peer.send(noOp.data(), noOp.size(), n);
-        ASSERT_TRUE(peer.waitReadable(kZOKWaitBoundMs)) << "the server answers";
+        // Connections that wait are greeted before they are taken: the
+        // answer to the details shows the one taken.
+        ASSERT_TRUE(awaitFrame(peer, 4)) << "the server takes the details";
         ++made;
         if (last)
             break;
