@@ -584,10 +584,16 @@ private:
 bool TunnelManager::readFromTunnel() {
     const char* n = name.c_str();
     if (state != TunnelState::TUNNEL_RUNNING) {
-        Logger::log(LogLevel::Trace, "[%s] readFromTunnel: Tunnel %d not ready! State=%d", n, tun ? tun->getId() : -1,
-                    static_cast<int>(state));
+        // Said once for each state it is asked in, not at every pass: a
+        // pass that has nothing to do writes no line, whatever the level.
+        if (notReadyState != state) {
+            notReadyState = state;
+            Logger::log(LogLevel::Trace, "[%s] readFromTunnel: Tunnel %d not ready! State=%d", n,
+                        tun ? tun->getId() : -1, static_cast<int>(state));
+        }
         return false;
     }
+    notReadyState = TunnelState::TUNNEL_RUNNING;
     if (!tun || !tun->isOpen()) {
         Logger::log(LogLevel::Error, "[%s] readFromTunnel: Tunnel %d not connected!", n, tun ? tun->getId() : -1);
         return false;

@@ -15,6 +15,7 @@
 #include "log_capture_test_support.h"
 #include "logger.h"
 #include "quillor_app_fake.h"
+#include "run_loop.h"
 #include "steady_clock.h"
 #include "stop_event.h"
 #include "tcp_channel.h"
@@ -507,6 +508,25 @@ TEST_F(TunnelPair, ANoOpBeforeTheDetailsStartsNothing) {
     EXPECT_FALSE(serverTun->isOpen());
     EXPECT_NE(log.take().find("NoOp before the client's details were accepted; ignored"), std::string::npos);
     EXPECT_TRUE(runUntil([&] { return bothRunning(); }));
+}
+
+// At the trace level every frame is shown, but a pass that has nothing to
+// do writes no line: the server whose tunnel has not started is asked for
+// its adapter's packets at every pass in which a frame comes, and says once
+// that there are none.
+TEST_F(TunnelPair, APassWithNothingToDoWritesNoTraceLine) {
+    server->tick();
+    ASSERT_EQ(server->getState(), TunnelState::CHANNEL_UP);
+    LogCapture log(LogLevel::Trace);
+    RunLoop loop;
+    constexpr int kPasses = 30;
+    for (int i = 0; i < kPasses; ++i) {
+        wire->toServer.push_back(fakeWireFrame(Pong, ""));
+        loop.pass({&server, 1});
+    }
+    const std::string text = log.take();
+    EXPECT_EQ(occurrencesOf(text, "readFromTunnel: Tunnel 0 not ready! State=2"), 1u) << text.substr(0, 4000);
+    EXPECT_GE(occurrencesOf(text, "readFromChannel: key=Pong"), size_t(kPasses) / 2) << "every frame shown";
 }
 
 // A peer that accepts, sends a burst of bytes and closes, again and again:
