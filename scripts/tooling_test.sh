@@ -194,6 +194,39 @@ else
   echo "ok: a second configure leaves the build information as it is"
 fi
 
+# The set-up's package sets, asked of an empty package database, as on a
+# machine where nothing is installed: the demo's asks for none of the
+# packages only the tests use, and the full set still has every list's.
+mkdir -p "$work/dpkg" && : >"$work/dpkg/status"
+wanted() { DPKG_ADMINDIR="$work/dpkg" bash "$root/scripts/setup.sh" "$@" --dry-run; }
+demo_set=$(wanted demo) all_set=$(wanted all)
+tests_only=(ffmpeg tshark libgstreamer-plugins-base1.0-dev clang srecord dwarves systemd openvpn)
+asked=()
+for p in "${tests_only[@]}"; do grep -qx -- "$p" <<<"$demo_set" && asked+=("$p"); done
+if [[ -z $demo_set ]]; then
+  fail "the demo's set-up asks for nothing on an empty machine"
+elif [[ ${#asked[@]} -gt 0 ]]; then
+  fail "the demo's set-up asks for what only the tests use: ${asked[*]}"
+else
+  echo "ok: the demo's set-up asks for none of the tests' own packages"
+fi
+lacking=()
+for p in "${tests_only[@]}" $(wanted demo) $(grep -hv '^#' "$root"/scripts/packages.d/*.txt); do
+  grep -qx -- "$p" <<<"$all_set" || lacking+=("$p")
+done
+if [[ ${#lacking[@]} -gt 0 ]]; then
+  fail "the full set-up lacks ${lacking[*]}"
+else
+  echo "ok: the full set-up has the demo's packages and every list's"
+fi
+
+# The record check on a build that has only the demo's targets says what
+# build it needs.
+mkdir -p "$work/demo-build/bin" && touch "$work/demo-build/bin/quillor"
+expect "the record check on the demo's build asks for the full build" 1 \
+  "Build everything first: cmake --build $work/demo-build" \
+  bash "$root/scripts/check-record-layouts.sh" "$work/demo-build"
+
 [[ $failures -gt 0 ]] && exit 1
 [[ ${skipped:-0} -eq 1 ]] && exit 77
 exit 0
