@@ -93,9 +93,6 @@ std::string optionName(const OptionRow& row) {
     return "-" + row.names.front();
 }
 
-// `text` as a message shows a given value: quoted.
-std::string quotedValue(const std::string& text) { return "\"" + text + "\""; }
-
 bool oneOf(const std::string& text, std::initializer_list<const char*> names) {
     for (const char* name : names)
         if (text == name)
