@@ -765,20 +765,29 @@ TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
 
 // Whatever the log level and backend, the reasons of a start that fails reach
 // standard error (at the default level and backend the log lines are on
-// standard output): a value refused, and a client whose server is not there,
-// which also names the address, the port and the system's error in its log.
+// standard output), and only they: a value refused, a client whose server is
+// not there, which also names the address, the port and the system's error
+// in its log, and a server with more tunnels than tunnel networks, whose
+// tunnels made before are taken down after the reasons are given.
 TEST_F(QuillorExeTest, StartFailureReasonsReachStandardErrorWhateverTheLevelAndBackend) {
     const std::string debugLog = "quillor-test-stderr-" + std::to_string(::getpid());
-    const std::string port = std::to_string(freePort());
+    const int basePort = freePort();
+    const std::string port = std::to_string(basePort);
     const std::string refused = "--mode: \"clinet\" is neither server nor client";
     const std::string unreachable =
         "TcpChannel::initClient: cannot connect to the quillor server 127.0.0.1 port " + port + ": Connection refused";
+    // Two /30 networks from 100.127.254.248 to the end of the range: the third tunnel has none.
+    const std::string third = "[tcp_2_" + std::to_string(basePort + 2) + "]";
     const struct {
         std::vector<std::string> args;
-        std::vector<std::string> reasons;
+        std::vector<std::string> reasons;  // the "quillor: " lines, in order
     } failures[] = {
         {{"-m", "clinet"}, {refused}},
-        {{"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port}, {unreachable, "Cannot initialize Application"}},
+        {{"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port},
+         {unreachable, "Error initializing TunnelManager!", "Cannot initialize Application"}},
+        {{"-t", "tcp", "--tunnel-ip", "100.127.254.248", "-n", "3", "-p", port},
+         {third + " configureTun: No tunnel network left after 100.127.254.255", "Error adding TCP Server Channel!",
+          "Cannot initialize Application"}},
     };
     const std::vector<std::vector<std::string>> logs = {
         {}, {"-l", "off"}, {"-l", "info"}, {"-b", "zokdebug"}, {"-b", "windebug"}};
@@ -791,6 +800,12 @@ TEST_F(QuillorExeTest, StartFailureReasonsReachStandardErrorWhateverTheLevelAndB
             SCOPED_TRACE(testing::PrintToString(args));
             auto p = start(args, testDaemonWithFakeAdapters(kQuillorExe), {"ZOK_DEBUG_SHM_NAME=" + debugLog}, apart);
             EXPECT_EQ(p->wait(), 1) << p->output() << p->errorOutput();
+            std::vector<std::string> given;
+            std::istringstream lines(p->errorOutput());
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("quillor: ", 0) == 0)
+                    given.push_back(line.substr(9));
+            EXPECT_EQ(given, failure.reasons) << p->errorOutput();
             for (const std::string& reason : failure.reasons) {
                 EXPECT_NE(p->errorOutput().find("quillor: " + reason + "\n"), std::string::npos) << reason << " in:\n"
                                                                                                  << p->errorOutput();
