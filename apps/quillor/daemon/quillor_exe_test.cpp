@@ -270,6 +270,23 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
         {nullptr, {"tcp", "server", "9999999999"}, "Number of connections \"9999999999\" is out of range"},
         {nullptr, {"tcp", "client", "127.0.0.1", "9999999999"}, "Base port \"9999999999\" is outside 1..65535"},
         {nullptr, {"-c", "missing.json"}, "Config file missing.json not found"},
+        // The fallback beside the executable is for a file name.
+        {nullptr,
+         {"-c", "x.json/"},
+         "Config file x.json/ not found, and its last part \"\" names no file to look for beside the executable"},
+        {nullptr,
+         {"-c", "/nowhere/.."},
+         "Config file /nowhere/.. not found, and its last part \"..\" names no file to look for beside the "
+         "executable"},
+        {nullptr,
+         {"-c", "/nowhere/quillor"},
+         "Config file /nowhere/quillor not found, and its last part \"quillor\" names the executable itself"},
+        // No tunnel network can lie in these ranges.
+        {nullptr, {"--tunnel-ip", "127.0.0.0"}, "--tunnel-ip: \"127.0.0.0\" lies in 127.0.0.0/8, the loopback range"},
+        {nullptr, {"--tunnel-ip", "0.0.0.0"}, "--tunnel-ip: \"0.0.0.0\" lies in 0.0.0.0/8, \"this network\""},
+        {"{\"baseTunnelIp\": \"224.0.0.0\"}",
+         {},
+         "\"baseTunnelIp\": \"224.0.0.0\" lies in 224.0.0.0/4, the multicast range"},
         {"[1, 2]", {}, "the top level must be a JSON object, not array"},
         {nullptr, {"-p", "abc"}, "--port: \"abc\" is not a number"},
         {nullptr, {"-n", "2x"}, "--connections: \"2x\" is not a number"},
@@ -748,20 +765,29 @@ TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
 
 // Whatever the log level and backend, the reasons of a start that fails reach
 // standard error (at the default level and backend the log lines are on
-// standard output): a value refused, and a client whose server is not there,
-// which also names the address, the port and the system's error in its log.
+// standard output), and only they: a value refused, a client whose server is
+// not there, which also names the address, the port and the system's error
+// in its log, and a server with more tunnels than tunnel networks, whose
+// tunnels made before are taken down after the reasons are given.
 TEST_F(QuillorExeTest, StartFailureReasonsReachStandardErrorWhateverTheLevelAndBackend) {
     const std::string debugLog = "quillor-test-stderr-" + std::to_string(::getpid());
-    const std::string port = std::to_string(freePort());
+    const int basePort = freePort();
+    const std::string port = std::to_string(basePort);
     const std::string refused = "--mode: \"clinet\" is neither server nor client";
     const std::string unreachable =
         "TcpChannel::initClient: cannot connect to the quillor server 127.0.0.1 port " + port + ": Connection refused";
+    // Two /30 networks from 100.127.254.248 to the end of the range: the third tunnel has none.
+    const std::string third = "[tcp_2_" + std::to_string(basePort + 2) + "]";
     const struct {
         std::vector<std::string> args;
-        std::vector<std::string> reasons;
+        std::vector<std::string> reasons;  // the "quillor: " lines, in order
     } failures[] = {
         {{"-m", "clinet"}, {refused}},
-        {{"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port}, {unreachable, "Cannot initialize Application"}},
+        {{"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port},
+         {unreachable, "Error initializing TunnelManager!", "Cannot initialize Application"}},
+        {{"-t", "tcp", "--tunnel-ip", "100.127.254.248", "-n", "3", "-p", port},
+         {third + " configureTun: No tunnel network left after 100.127.254.255", "Error adding TCP Server Channel!",
+          "Cannot initialize Application"}},
     };
     const std::vector<std::vector<std::string>> logs = {
         {}, {"-l", "off"}, {"-l", "info"}, {"-b", "zokdebug"}, {"-b", "windebug"}};
@@ -774,6 +800,12 @@ TEST_F(QuillorExeTest, StartFailureReasonsReachStandardErrorWhateverTheLevelAndB
             SCOPED_TRACE(testing::PrintToString(args));
             auto p = start(args, testDaemonWithFakeAdapters(kQuillorExe), {"ZOK_DEBUG_SHM_NAME=" + debugLog}, apart);
             EXPECT_EQ(p->wait(), 1) << p->output() << p->errorOutput();
+            std::vector<std::string> given;
+            std::istringstream lines(p->errorOutput());
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("quillor: ", 0) == 0)
+                    given.push_back(line.substr(9));
+            EXPECT_EQ(given, failure.reasons) << p->errorOutput();
             for (const std::string& reason : failure.reasons) {
                 EXPECT_NE(p->errorOutput().find("quillor: " + reason + "\n"), std::string::npos) << reason << " in:\n"
                                                                                                  << p->errorOutput();
@@ -854,6 +886,34 @@ TEST_F(QuillorExeTest, TwoQuillorsOnOneMachineNeedALockFolderEach) {
     EXPECT_EQ(beside.wait(), 0) << beside.output();
     server->signal(SIGTERM);
     EXPECT_EQ(server->wait(), 0) << server->output();
+}
+
+// What the configuration file holds cannot write into the log: a value's
+// escape sequence and line end are shown escaped, a 900 kB key is cut, and
+// a key given twice runs on its last value, with a warning naming it.
+TEST_F(QuillorExeTest, ConfigFileCannotWriteIntoTheLog) {
+    writeConfigFile(work, "quillor-config.json",
+                    R"({"serviceUnitFolder": "/tmp/x\u001b[31mRED\n[ERROR] forged line", ")" +
+                        std::string(900000, 'k') + R"(": 1, "tcpBasePort": "x", "tcpBasePort": 15001})");
+    auto p = start({"-t", "tcp", "-n", "0"});
+    ASSERT_TRUE(p->waitFor(kConsoleReady)) << p->output().substr(0, 4000);
+    p->signal(SIGTERM);
+    EXPECT_EQ(p->wait(), 0);
+    const std::string& out = p->output();
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out.substr(0, 4000);
+    EXPECT_EQ(out.find("\n[ERROR] forged line"), std::string::npos) << out.substr(0, 4000);
+    EXPECT_NE(out.find("serviceUnitFolder=\"/tmp/x\\u001b[31mRED\\n[ERROR] forged line\""), std::string::npos)
+        << out.substr(0, 4000);
+    EXPECT_NE(out.find("unknown key \"" + std::string(256, 'k') + "\"... (900000 bytes) ignored"), std::string::npos)
+        << out.substr(0, 4000);
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LT(line.size(), 1000u) << line.substr(0, 2000);
+    EXPECT_NE(out.find("[WARN] Config file quillor-config.json: key \"tcpBasePort\" given more than once: only its "
+                       "last value is taken"),
+              std::string::npos)
+        << out.substr(0, 4000);
+    EXPECT_NE(out.find(" tcpBasePort=15001 "), std::string::npos) << out.substr(0, 4000);
 }
 
 // The file's "tcpBasePort" with a fraction runs as its whole part, as the
