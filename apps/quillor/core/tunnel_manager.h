@@ -69,6 +69,8 @@ public:
     }
     // Another pause than kSameRolePauseMs after a peer of this end's own role (tests).
     void setSameRolePause(uint32_t ms) { sameRolePauseMs = ms; }
+    // Another period of a server's Ping than 2 s, from its next connect on (tests).
+    void setPingPeriod(uint32_t ms) { pingTimer = IntervalTimer(ms); }
     // Times this manager found a peer of its own role at the other end.
     uint64_t getSameRoleMeetings() const { return sameRoleMeetings; }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <iostream>
 #include <span>
 #include <sstream>
@@ -1140,6 +1141,58 @@ TEST_F(TunnelPair, APeerCannotFillTheLog) {
         EXPECT_LE(lineCount(text), 60u) << text.substr(0, 6000);
         EXPECT_TRUE(runUntil([&] { return bothRunning(); }, 400));
     }
+}
+
+// A peer whose connection resets whenever the server's Ping goes (the rest
+// of what the server sends goes through) makes the Ping fail at each of its
+// connections, and the tunnel reset each time. Of those failures the first
+// two of a second are logged in full ("Sending PING failed!" and "Channel
+// heartbeat error!"), and once the second is over one line counts the others
+// and their lines. (With a Ping every 2 s and a 100 ms pause after each
+// reset, a tunnel fails at most one Ping in 2 s; here its Ping goes every
+// few milliseconds, so that many fail within a second.)
+TEST(TunnelManagerHeartbeat, PingsThatFailAgainAndAgainAreLoggedTwoASecondThenCounted) {
+    const QuillorSettings s = settingsFor(AppMode::SERVER);
+    QuillorAppFake app(s);
+    app.tunnelAddress = app.settings.baseTunnelIp;
+    auto made = std::make_unique<ChannelFake>(s, std::make_shared<ChannelFakeWire>());
+    ChannelFake* channel = made.get();
+    channel->sendResult = NetworkError;  // what a reset connection answers
+    channel->sendResultKey = uint16_t(Ping);
+    TunnelManager server("srv", s, &app, std::move(made), std::make_unique<TunFake>());
+    server.setPingPeriod(5);
+    ASSERT_TRUE(server.init());
+    const std::string failed = "[srv] Sending PING failed!";
+    const std::string heartbeat = "[srv] Channel heartbeat error!";
+    const std::string summary = "[srv] failed Pings: ";
+    LogCapture log(LogLevel::Fatal);  // the default threshold, without the repeat filter
+    TunnelWait wait;
+    std::string text;
+    // Until the count comes, or (the bound broken) a third failure is logged
+    // in full before it.
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        loopPass(server, wait);
+        text += log.take();
+        return text.find(summary) != std::string::npos || occurrencesOf(text, failed) > 2 ||
+               occurrencesOf(text, heartbeat) > 2;
+    })) << text.substr(0, 4000);
+    const size_t at = text.find(summary);
+    const std::string before = text.substr(0, at);
+    EXPECT_EQ(occurrencesOf(before, failed), 2u) << text.substr(0, 6000);
+    EXPECT_EQ(occurrencesOf(before, heartbeat), 2u) << text.substr(0, 6000);
+    ASSERT_NE(at, std::string::npos) << "no count of the failed Pings held back";
+    // "<n> more in the last <t> s, their <lines> log lines held back": both
+    // lines of each failure held back, and every failure shown or counted.
+    unsigned long held = 0, lines = 0;
+    double seconds = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + at + summary.size(), "%lu more in the last %lf s, their %lu log lines", &held,
+                          &seconds, &lines),
+              3)
+        << text.substr(at, 200);
+    EXPECT_GE(held, 1u);
+    EXPECT_EQ(lines, 2 * held) << text.substr(at, 200);
+    EXPECT_GE(seconds, 1.0);
+    EXPECT_EQ(size_t(channel->refusedSends), 2 + held + occurrencesOf(text, failed, at)) << text.substr(0, 6000);
 }
 
 // A frame with a key that no message has is an error of the transport that

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "daemon_process_test_support.h"
@@ -231,43 +230,59 @@ TEST(QuillorExeTcpPeers, WhatStrangersSendBeforeAHandshakeCannotKeepAClientOut) 
 
 namespace {
 
-// For a few seconds, 20 times a second: connect, complete the handshake (the
-// details and the NoOp), and reset the connection. Counts the connects that
-// were refused.
-size_t handshakeAndResetStorm(uint16_t port, int seconds) {
+// What a storm of handshakes and resets met: its connections, those refused
+// and those the server dropped before it answered them.
+struct ResetStorm {
+    size_t made = 0;
+    size_t refused = 0;
+    size_t unanswered = 0;
+};
+
+// For a few seconds, as fast as the server answers: connect, complete the
+// handshake (the details and the NoOp), wait for the server's answer (its
+// request of the details, sent as it takes the connection or greets it while
+// it waits), and reset
+// the connection. Each connect after the first comes while the server resets
+// the tunnel of the one before, so it waits for the server's next connect.
+ResetStorm handshakeAndResetStorm(uint16_t port, int seconds) {
     const std::vector<uint8_t> details = peerFrame(3, "{\"messageProtocol\":0}");
     const std::vector<uint8_t> noOp = peerFrame(6, "");
-    size_t refused = 0;
+    ResetStorm storm;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
         TcpSocket peer;
         if (!peer.open())
             continue;
+        ++storm.made;
         if (!peer.connect(kLoopback, port, 2000)) {
-            ++refused;
+            ++storm.refused;
             continue;
         }
         size_t n = 0;
         peer.send(details.data(), details.size(), n);
         peer.send(noOp.data(), noOp.size(), n);
-        // Long enough for the server to answer and start its end.
-        peer.waitReadable(50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        // A connection the server let go unanswered ends (a reset or a close)
+        // instead of bringing bytes.
+        uint8_t answer[64];
+        if (!peer.waitReadable(5000 * kZOKSanitizerSlowdown) ||
+            peer.receive(answer, sizeof answer, n) != TcpSocket::Io::Ok || n == 0)
+            ++storm.unanswered;
         const struct linger hard = {1, 0};
         ::setsockopt(peer.descriptor(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         peer.close();
     }
-    return refused;
+    return storm;
 }
 
 }  // namespace
 
-// A peer that completes the handshake and resets, 20 times a second, is
-// never refused (the server listens through its resets), and the lines it
-// makes the server write are bounded by kind: of each, a couple a second,
-// with a count of the others; under -l off nothing but the error reports'
-// first few reach standard error.
-TEST(QuillorExeTcpPeers, AResetStormIsNeverRefusedAndLogsBoundedLinesOfEachKind) {
+// A peer that completes the handshake and resets, again and again, is never
+// refused, and none of its connections is dropped unanswered: the server
+// listens through its resets, so a connection that comes while it resets
+// waits for it. The lines the peer makes the server write are bounded by
+// kind: of each, a couple a second, with a count of the others; under -l off
+// nothing but the error reports' first few reach standard error.
+TEST(QuillorExeTcpPeers, AResetStormIsNeverRefusedNorDroppedAndLogsBoundedLinesOfEachKind) {
     constexpr int kSeconds = 4;
     const char* const kinds[] = {
         "TcpChannel::receive: ERROR recieving full message: ",
@@ -301,11 +316,13 @@ TEST(QuillorExeTcpPeers, AResetStormIsNeverRefusedAndLogsBoundedLinesOfEachKind)
         }
         const size_t before = server.process.output().size();
         const auto start = std::chrono::steady_clock::now();
-        const size_t refused = handshakeAndResetStorm(port, kSeconds);
+        const ResetStorm met = handshakeAndResetStorm(port, kSeconds);
         server.read(1500);  // the summaries of the last second
         const long seconds = ZOKMillisecondsSince(start) / 1000 + 1;
         const std::string storm = server.process.output().substr(before);
-        EXPECT_EQ(refused, 0u) << "connects refused while the server reset";
+        EXPECT_GE(met.made, size_t(2 * kSeconds)) << "a storm of resets";
+        EXPECT_EQ(met.refused, 0u) << "connects refused while the server reset, of " << met.made;
+        EXPECT_EQ(met.unanswered, 0u) << "connections dropped unanswered while the server reset, of " << met.made;
         if (!off) {
             EXPECT_GE(occurrencesOf(storm, "handleMessage_ChannelDetail: Client Message created"), 1u)
                 << storm.substr(0, 4000);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -34,22 +35,35 @@ constexpr const char* kLockName = "quillor.lockfile";
 // place from the start of main).
 constexpr const char* kConsoleReady = "Server::init: OK";
 
-// Whether the process `pid` runs quillor's own code and keeps a stop signal
-// from killing it: SIGTERM blocked (until the handler is in place) or caught.
-bool guardsStopSignals(int pid) {
+// What the process `pid` does with SIGTERM now, from its status: blocked
+// (it waits), caught (a handler takes it).
+struct TermDisposition {
+    bool blocked = false;
+    bool caught = false;
+};
+TermDisposition termDisposition(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const unsigned long long term = 1ull << (SIGTERM - 1);
+    TermDisposition d;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigBlk:", 0) == 0)
+            d.blocked = (std::stoull(line.substr(7), nullptr, 16) & term) != 0;
+        if (line.rfind("SigCgt:", 0) == 0)
+            d.caught = (std::stoull(line.substr(7), nullptr, 16) & term) != 0;
+    }
+    return d;
+}
+
+// Whether the process `pid` runs quillor and is stopped (by SIGSTOP).
+bool stoppedQuillor(int pid) {
     std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
     std::string name;
     if (!std::getline(comm, name) || name != "quillor")
-        return false;  // not yet the program
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    const unsigned long long term = 1ull << (SIGTERM - 1);
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigCgt:", 0) == 0) {
-            if ((std::stoull(line.substr(7), nullptr, 16) & term) != 0)
-                return true;
-        }
-    }
-    return false;
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t after = text.rfind(") ");  // the state follows the command's name
+    return after != std::string::npos && after + 2 < text.size() && text[after + 2] == 'T';
 }
 
 // One run with its own working directory and lock folder.
@@ -1016,24 +1030,29 @@ TEST_F(QuillorExeTest, ConfigFileAnotherUserCouldHaveWrittenIsRefused) {
 // A stop signal that comes once the program's own code runs but before main
 // has put its handler in place waits for the handler: the run ends in order,
 // not killed by the signal. Sent from the initialiser of a library loaded
-// first (before main and the program's own initialisers), and from outside,
-// in many runs, a few milliseconds apart from the moment the program runs.
+// first (before main and the program's own initialisers), and from outside
+// while that initialiser holds the program stopped: SIGTERM is blocked there,
+// and not yet caught.
 TEST_F(QuillorExeTest, StopSignalBeforeTheHandlerIsInPlaceWaitsForIt) {
     const std::vector<std::string> server = {"-t", "tcp", "-n", "0"};
-    {
-        auto p = start(server, kQuillorExe, {std::string("LD_PRELOAD=") + QUILLOR_STOP_AT_START_PRELOAD});
+    const std::string preload = std::string("LD_PRELOAD=") + QUILLOR_STOP_AT_START_PRELOAD;
+    for (const bool fromOutside : {false, true}) {
+        SCOPED_TRACE(fromOutside ? "from outside, the program held before main" : "from an initialiser");
+        std::vector<std::string> env = {preload};
+        if (fromOutside)
+            env.push_back("STOP_AT_START_HOLD=1");
+        auto p = start(server, kQuillorExe, env);
+        if (fromOutside) {
+            ASSERT_TRUE(ZOKWaitUntil([&] { return stoppedQuillor(p->processId()); })) << p->output();
+            const TermDisposition held = termDisposition(p->processId());
+            EXPECT_TRUE(held.blocked) << "SIGTERM waits from the program's first own code on";
+            EXPECT_FALSE(held.caught) << "before main's handler is in place";
+            p->signal(SIGTERM);
+            p->signal(SIGCONT);
+        }
         EXPECT_EQ(p->wait(), 0) << "(-1: killed by the signal)\n" << p->output();
         EXPECT_NE(p->output().find("Ctrl-C handled..."), std::string::npos) << p->output();
         EXPECT_NE(p->output().find("goodbye! -_~\n"), std::string::npos) << p->output();
-        EXPECT_FALSE(lockExists());
-    }
-    for (int run = 0; run < 30; ++run) {
-        SCOPED_TRACE(run);
-        auto p = start(server);
-        ASSERT_TRUE(ZOKWaitUntil([&] { return guardsStopSignals(p->processId()); })) << p->output();
-        std::this_thread::sleep_for(std::chrono::microseconds(run % 11 * 1000));
-        p->signal(SIGTERM);
-        EXPECT_EQ(p->wait(), 0) << "(-1: killed by the signal)\n" << p->output();
         EXPECT_FALSE(lockExists());
     }
 }
