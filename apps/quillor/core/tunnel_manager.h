@@ -226,6 +226,9 @@ private:
     TunnelWait::Seen channelSeen, tunSeen;
     // This pass's isChannelReady saw the channel with nothing to read.
     bool channelSeenQuiet = false;
+    // The state the last "not ready" trace line of readFromTunnel named
+    // (TUNNEL_RUNNING: none since the tunnel ran).
+    TunnelState notReadyState = TunnelState::TUNNEL_RUNNING;
     bool writerLent = false;   // the channel's thread writes into the adapter
     bool lendRefused = false;  // the channel hands every frame out itself
     std::vector<AdapterWrite> adapterWrites;

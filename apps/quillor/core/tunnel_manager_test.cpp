@@ -16,6 +16,7 @@
 #include "log_capture_test_support.h"
 #include "logger.h"
 #include "quillor_app_fake.h"
+#include "run_loop.h"
 #include "steady_clock.h"
 #include "stop_event.h"
 #include "tcp_channel.h"
@@ -488,6 +489,45 @@ TEST_F(TunnelPair, StalledPeerGivesWayButARunningTunnelNeverDoes) {
     passFor(300);
     EXPECT_EQ(serverChannel->peersTaken, 1);
     EXPECT_TRUE(bothRunning());
+}
+
+// Only a client whose details the server accepted starts the tunnel: a NoOp
+// before them (a stranger's, to hold the port as a running tunnel would)
+// opens no session; after them it does.
+TEST_F(TunnelPair, ANoOpBeforeTheDetailsStartsNothing) {
+    server->tick();
+    ASSERT_EQ(server->getState(), TunnelState::CHANNEL_UP);
+    LogCapture log(LogLevel::Fatal);
+    wire->toServer.push_back(fakeWireFrame(NoOp, ""));
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        pass(*server);
+        return wire->toServer.empty();
+    }));
+    for (int i = 0; i < 5; ++i)
+        pass(*server);
+    EXPECT_EQ(server->getState(), TunnelState::CHANNEL_UP);
+    EXPECT_FALSE(serverTun->isOpen());
+    EXPECT_NE(log.take().find("NoOp before the client's details were accepted; ignored"), std::string::npos);
+    EXPECT_TRUE(runUntil([&] { return bothRunning(); }));
+}
+
+// At the trace level every frame is shown, but a pass that has nothing to
+// do writes no line: the server whose tunnel has not started is asked for
+// its adapter's packets at every pass in which a frame comes, and says once
+// that there are none.
+TEST_F(TunnelPair, APassWithNothingToDoWritesNoTraceLine) {
+    server->tick();
+    ASSERT_EQ(server->getState(), TunnelState::CHANNEL_UP);
+    LogCapture log(LogLevel::Trace);
+    RunLoop loop;
+    constexpr int kPasses = 30;
+    for (int i = 0; i < kPasses; ++i) {
+        wire->toServer.push_back(fakeWireFrame(Pong, ""));
+        loop.pass({&server, 1});
+    }
+    const std::string text = log.take();
+    EXPECT_EQ(occurrencesOf(text, "readFromTunnel: Tunnel 0 not ready! State=2"), 1u) << text.substr(0, 4000);
+    EXPECT_GE(occurrencesOf(text, "readFromChannel: key=Pong"), size_t(kPasses) / 2) << "every frame shown";
 }
 
 // A peer that accepts, sends a burst of bytes and closes, again and again:
@@ -967,7 +1007,10 @@ TEST(TunnelManagerSameRole, TwoEndsOfOneRoleSaySoOnceAndWait) {
 }
 
 // Through a relay each attempt of a peer of this end's own role comes from
-// another source port: the peer is said once per address, not per port.
+// another source port: the peer is said once per address, not per port. A
+// TCP server drops such a connection without a pause (the next may be the
+// client), and peers from ever other addresses are said a couple a second,
+// the others counted.
 TEST(TunnelManagerSameRole, APeerOfOwnRoleIsSaidOncePerAddressWhateverItsPort) {
     QuillorSettings s = settingsFor(AppMode::SERVER);
     s.channelPort = 0;  // any free port
@@ -975,14 +1018,14 @@ TEST(TunnelManagerSameRole, APeerOfOwnRoleIsSaidOncePerAddressWhateverItsPort) {
     app.tunnelAddress = app.settings.baseTunnelIp;
     auto listening = std::make_unique<TcpChannel>(s);
     TcpChannel* listener = listening.get();
-    TunnelManager server("srv", s, &app, std::move(listening), std::make_unique<TunFake>());
-    ASSERT_TRUE(server.init());
-    server.setSameRolePause(20);
+    auto server = std::make_unique<TunnelManager>("srv", s, &app, std::move(listening), std::make_unique<TunFake>());
+    ASSERT_TRUE(server->init());
     TunnelWait wait;
     LogCapture log(LogLevel::Fatal);
     std::string text;
     const std::vector<uint8_t> ping = fakeWireFrame(Ping, "");
-    const uint32_t sources[] = {0x7F000001, 0x7F000001, 0x7F000001, 0x7F000002, 0x7F000001};
+    const uint32_t sources[] = {0x7F000001, 0x7F000001, 0x7F000001, 0x7F000002,
+                                0x7F000001, 0x7F000003, 0x7F000004, 0x7F000005};
     for (uint32_t source : sources) {
         TcpSocket peer;
         ASSERT_TRUE(peer.open());
@@ -990,16 +1033,23 @@ TEST(TunnelManagerSameRole, APeerOfOwnRoleIsSaidOncePerAddressWhateverItsPort) {
         ASSERT_TRUE(peer.connect(0x7F000001, listener->getListenPort(), kZOKWaitBoundMs));
         size_t n = 0;
         ASSERT_EQ(peer.send(ping.data(), ping.size(), n), TcpSocket::Io::Ok);
-        const uint64_t meetings = server.getSameRoleMeetings();
+        const uint64_t meetings = server->getSameRoleMeetings();
         ASSERT_TRUE(ZOKWaitUntil([&] {
-            loopPass(server, wait);
-            return server.getSameRoleMeetings() > meetings;
+            loopPass(*server, wait);
+            return server->getSameRoleMeetings() > meetings;
         })) << log.take();
+        server->tick();  // the error: the reset, without a pause
+        EXPECT_EQ(server->getErrorPauseMs(), 0u);
+        EXPECT_FALSE(server->isPausing());
         text += log.take();
     }
-    EXPECT_EQ(occurrencesOf(text, "is a server too (it sent Ping)"), 3u) << text;
-    EXPECT_EQ(occurrencesOf(text, "The peer at 127.0.0.1:"), 2u) << text;
+    EXPECT_EQ(occurrencesOf(text, "is a server too (it sent Ping)"), 2u) << text;
+    EXPECT_EQ(occurrencesOf(text, "The peer at 127.0.0.1:"), 1u) << text;
     EXPECT_EQ(occurrencesOf(text, "The peer at 127.0.0.2:"), 1u) << text;
+    EXPECT_NE(text.find("its connection is dropped"), std::string::npos) << text;
+    server.reset();
+    text += log.take();
+    EXPECT_NE(text.find("peers of this end's own role: "), std::string::npos) << "the others counted\n" << text;
 }
 
 // The messages that only one role sends show that the peer has that role:
