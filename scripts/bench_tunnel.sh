@@ -43,8 +43,14 @@ ovpn_max_mtu=65520
 rounds=${BENCH_ROUNDS:-1}
 build=${BUILD_DIR:-build}
 if [[ -z ${BENCH_PINNED:-} ]]; then
-    cmake -S . -B "$build" -G Ninja >/dev/null
-    cmake --build "$build" --target quillor zoktun hxr5sim zokhxr5sim_port quillor_tests_bench >/dev/null
+    echo "== building quillor, its adapter library, the simulated card and the mailbox benchmarks into $build/ (a first build takes a while)"
+    source scripts/lib/build.sh  # the flags of scripts/test.sh and scripts/demo.sh
+    if ! out=$(cmake -S . -B "$build" -G Ninja "${zok_build_flags[@]}" 2>&1 &&
+        cmake --build "$build" --target quillor zoktun hxr5sim zokhxr5sim_port quillor_tests_bench 2>&1); then
+        printf '%s\n' "$out" | tail -n 40 >&2
+        echo "bench_tunnel.sh: the build failed" >&2
+        exit 1
+    fi
 fi
 # Every process of the run inherits the pinning (ip netns exec and env keep it).
 if [[ -n ${BENCH_CPUS:-} && -z ${BENCH_PINNED:-} ]]; then

@@ -6,6 +6,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+# The records are read from the debug information of the device library's
+# tests, which the demo's build does not make.
+if [[ ! -e $build/bin/zokhxr5_tests ]]; then
+  echo "check-record-layouts.sh: the records are not in $build: they are read from the device library's" \
+    "tests ($build/bin/zokhxr5_tests), which the demo's build does not make." >&2
+  echo "Build everything first: cmake --build $build" >&2
+  exit 2
+fi
 command -v pahole >/dev/null || { echo "pahole not found (Debian package dwarves)"; exit 2; }
 records="HXR5Buffer HXR5MessageHeader HXR5MessageTrailer HXR5RegisterInfo HXR5RP188
   HXR5MailboxMessage HXR5ReadRegistersMessage HXR5WriteRegistersMessage HXR5BankSelectMessage

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# quillor's main job in one command: sets the machine up, builds, starts a
-# tunnel server and client in two network namespaces joined by a veth pair,
-# pings through the tunnel, shows the tunnel statistics and cleans up; first
-# over TCP, then through the mailbox of a simulated HXR5 card (its far side
-# bridged to TCP, so the client is the card's other endpoint).
+# quillor's main job in one command: installs what it needs (scripts/setup.sh
+# demo: the compiler, the build tools, the libraries the configure step
+# requires and the network tools it runs), builds, starts a tunnel server and
+# client in two network namespaces joined by a veth pair, pings through the
+# tunnel, shows the tunnel statistics and cleans up; first over TCP, then
+# through the mailbox of a simulated HXR5 card (its far side bridged to TCP,
+# so the client is the card's other endpoint).
 #   ./scripts/demo.sh [tcp|mailbox]     (as root; otherwise it asks sudo)
 set -euo pipefail
 if [[ $(id -u) -ne 0 ]]; then
@@ -18,7 +20,7 @@ both) transports=(tcp mailbox) ;;
 *) echo "usage: demo.sh [tcp|mailbox]" >&2; exit 2 ;;
 esac
 
-bash scripts/setup.sh
+bash scripts/setup.sh demo
 build=${BUILD_DIR:-build}
 # The flags of scripts/test.sh: after the one, the other builds nothing again.
 source scripts/lib/build.sh

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test.
+# Sets up the machine (scripts/setup.sh: every package the tests use), builds
+# everything and runs every test.
 # Tests that need root or network namespaces skip themselves elsewhere.
 # Every stage runs even when an earlier one failed (a stage that needs a
 # failed build is reported as not run); the failing stages are listed at the

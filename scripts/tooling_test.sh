@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks that the tree's own tooling says when something is wrong: the style
 # check fails on a misformatted file and names it, the configure step
-# stops with a message on a missing library folder or module, and the
-# daemon's core may include nothing of the areas above it. Exit 77 (skip)
+# stops with a message on a missing library folder or module, the
+# daemon's core may include nothing of the areas above it, the demo's set-up
+# installs only the demo's packages and says little, and the record check
+# says when a build lacks the records. Exit 77 (skip)
 # when clang-format is missing. The argument, when given, is a configured
 # build folder of this tree (the daemon's layering rules are taken from it).
 set -uo pipefail
@@ -193,6 +195,62 @@ elif [[ $before != "$after" ]]; then
 else
   echo "ok: a second configure leaves the build information as it is"
 fi
+
+# The set-up's package sets, asked of an empty package database, as on a
+# machine where nothing is installed: the demo's asks for none of the
+# packages only the tests use, and the full set still has every list's.
+mkdir -p "$work/dpkg" && : >"$work/dpkg/status"
+wanted() { DPKG_ADMINDIR="$work/dpkg" bash "$root/scripts/setup.sh" "$@" --dry-run; }
+demo_set=$(wanted demo) all_set=$(wanted all)
+tests_only=(ffmpeg tshark libgstreamer-plugins-base1.0-dev clang srecord dwarves systemd openvpn)
+asked=()
+for p in "${tests_only[@]}"; do grep -qx -- "$p" <<<"$demo_set" && asked+=("$p"); done
+if [[ -z $demo_set ]]; then
+  fail "the demo's set-up asks for nothing on an empty machine"
+elif [[ ${#asked[@]} -gt 0 ]]; then
+  fail "the demo's set-up asks for what only the tests use: ${asked[*]}"
+else
+  echo "ok: the demo's set-up asks for none of the tests' own packages"
+fi
+lacking=()
+for p in "${tests_only[@]}" $(wanted demo) $(grep -hv '^#' "$root"/scripts/packages.d/*.txt); do
+  grep -qx -- "$p" <<<"$all_set" || lacking+=("$p")
+done
+if [[ ${#lacking[@]} -gt 0 ]]; then
+  fail "the full set-up lacks ${lacking[*]}"
+else
+  echo "ok: the full set-up has the demo's packages and every list's"
+fi
+
+# The install itself, with an apt-get of a page of output that succeeds or
+# fails: one line of what it installs and one that it did, apt's output
+# only when it failed.
+mkdir -p "$work/fake-bin"
+cat >"$work/fake-bin/apt-get" <<'EOF'
+#!/usr/bin/env bash
+for i in $(seq 1 300); do echo "Unpacking package $i"; done
+[[ $1 == install && -n ${FAKE_APT_FAILS:-} ]] && { echo "E: Unable to locate package nosuch"; exit 100; }
+exit 0
+EOF
+printf '#!/usr/bin/env bash\nexec "$@"\n' >"$work/fake-bin/sudo"
+chmod +x "$work/fake-bin/apt-get" "$work/fake-bin/sudo"
+install_with_fake_apt() { PATH="$work/fake-bin:$PATH" TMPDIR="$work" DPKG_ADMINDIR="$work/dpkg" bash "$root/scripts/setup.sh" demo; }
+out=$(install_with_fake_apt 2>&1)
+if [[ $? -ne 0 || $(wc -l <<<"$out") -ne 2 || $out != *"setup: installing for the demo set: "* ]]; then
+  fail "a set-up that installs prints two lines"
+  printf '%s\n' "$out" | head -n 5
+else
+  echo "ok: a set-up that installs prints two lines"
+fi
+FAKE_APT_FAILS=1 expect "a set-up whose install fails shows apt's last lines" 1 \
+  "E: Unable to locate package nosuch" install_with_fake_apt
+
+# The record check on a build that has only the demo's targets says what
+# build it needs.
+mkdir -p "$work/demo-build/bin" && touch "$work/demo-build/bin/quillor"
+expect "the record check on the demo's build asks for the full build" 1 \
+  "Build everything first: cmake --build $work/demo-build" \
+  bash "$root/scripts/check-record-layouts.sh" "$work/demo-build"
 
 [[ $failures -gt 0 ]] && exit 1
 [[ ${skipped:-0} -eq 1 ]] && exit 77

@@ -399,6 +399,44 @@ TEST(HXR5SimProcessTest, ToolRefusesBadUsage) {
     HXR5SimRunTool(fresh, "destroy-all");
 }
 
+// The tool's memory held to about 1 GB: a pop that had its words before it
+// looked at their count ends on that instead of taking the machine's memory.
+std::string MemoryCap() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer reserves its shadow memory beyond any address-space limit;
+    // its own cap on one allocation stands in.
+    return "ASAN_OPTIONS=\"$ASAN_OPTIONS:max_allocation_size_mb=1024\" "
+           "TSAN_OPTIONS=\"$TSAN_OPTIONS:max_allocation_size_mb=1024\" ";
+#else
+    return "ulimit -v 1000000; ";
+#endif
+}
+
+// A pop of more words than any card's FIFO holds does not read (2) and
+// has nothing before it is refused; one of more words than this card's
+// FIFO holds, but not more than the deepest FIFO, the card refuses (1).
+TEST(HXR5SimProcessTest, PopRefusesACountNoFifoHoldsBeforeHavingTheWords) {
+    HXR5SimTestBus bus;
+    ASSERT_EQ(bus.Add(), 0) << bus.error;
+    const struct {
+        const char* arguments;
+        int exitCode;
+        const char* says;
+    } rows[] = {
+        {"pop 0 4294967295", 2, "bad count '4294967295': a FIFO holds at most 4194304 words"},
+        {"pop 0 1000000000 --timeout 1", 2, "bad count '1000000000': a FIFO holds at most 4194304 words"},
+        {"pop 0 4194305", 2, "a FIFO holds at most 4194304 words"},
+        {"pop 0 4194304 --timeout 1", 1, "hxr5sim: pop: Message too long"},
+        {"pop 0 32769 --timeout 1", 1, "hxr5sim: pop: Message too long"},
+        {"pop 0 1 --timeout 1", 1, "hxr5sim: pop: Connection timed out"},
+    };
+    for (const auto& row : rows) {
+        const HXR5SimToolResult result = HXR5SimRunTool(bus.name, row.arguments, MemoryCap());
+        EXPECT_EQ(result.exitCode, row.exitCode) << row.arguments << ": " << result.out;
+        EXPECT_NE(result.out.find(row.says), std::string::npos) << row.arguments << ": " << result.out;
+    }
+}
+
 // The cards left on a bus; 0 when the bus is gone.
 size_t CardsOn(const std::string& name) {
     std::unique_ptr<HXR5SimBus> opened;

@@ -20,7 +20,6 @@ constexpr uint32_t kAll = 0xFFFFFFFF;
 constexpr uint16_t kPciVendor = 0x5A4B;  // "ZK"
 constexpr uint64_t kMaxFrameMemory = 4ull << 30;
 constexpr uint64_t kMaxFlash = 256ull << 20;
-constexpr uint32_t kMaxFifoDepth = 1u << 22;
 constexpr uint32_t kProgramLength = 0x00400000;
 constexpr const char* kFirmwareDate = "2023/05/01";
 constexpr const char* kFirmwareTime = "12:00:00";
@@ -157,8 +156,8 @@ bool HXR5SimProfile::Build(const Options& options, HXR5SimCardSpec& spec, std::s
     } else {
         deviceID = preset->deviceID;
     }
-    if (options.fifoDepth < 1 || options.fifoDepth > kMaxFifoDepth) {
-        error = "FIFO depth must be 1 to " + std::to_string(kMaxFifoDepth) + " words";
+    if (options.fifoDepth < 1 || options.fifoDepth > HXR5SimProfile::kMaxFifoDepth) {
+        error = "FIFO depth must be 1 to " + std::to_string(HXR5SimProfile::kMaxFifoDepth) + " words";
         return false;
     }
     if (options.frameMemorySize < 4096 || options.frameMemorySize > kMaxFrameMemory ||

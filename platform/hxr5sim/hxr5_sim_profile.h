@@ -41,6 +41,7 @@ struct HXR5SimCardSpec {
 class HXR5SimProfile {
 public:
     static constexpr uint32_t kDefaultFifoDepth = 32768;  // words: more than the largest tunnel frame
+    static constexpr uint32_t kMaxFifoDepth = 1u << 22;   // words: the deepest FIFO a card may have
     static constexpr uint64_t kDefaultFrameMemory = 32ull << 20;
     static constexpr uint64_t kDefaultFlashSize = 32ull << 20;
     static constexpr uint32_t kDefaultMailboxBase = 0x400000;

@@ -349,11 +349,16 @@ int Push(const std::string& bus, const Arguments& a, std::ostream&, std::ostream
 
 int Pop(const std::string& bus, const Arguments& a, std::ostream& out, std::ostream& err) {
     a.AtMost(2);
+    // The words are had before the card is asked: a count no card's FIFO
+    // can hold does not read, and is refused before anything is had.
+    const uint32_t count = U32(a.Word(1, "count"), "count");
+    if (count > HXR5SimProfile::kMaxFifoDepth)
+        throw UsageError{"bad count '" + a.Word(1, "count") + "': a FIFO holds at most " +
+                         std::to_string(HXR5SimProfile::kMaxFifoDepth) + " words"};
+    const uint32_t timeout = a.Has("timeout") ? U32(a.options.at("timeout"), "time-out") : 1000;
     std::shared_ptr<HXR5SimCard> card = OpenCard(bus, a.Word(0, "slot"), err);
     if (!card)
         return kFailed;
-    const uint32_t count = U32(a.Word(1, "count"), "count");
-    const uint32_t timeout = a.Has("timeout") ? U32(a.options.at("timeout"), "time-out") : 1000;
     std::vector<uint32_t> words(count);
     const uint32_t error = HXR5SimFarSide(card).Pop(words.data(), count, timeout);
     if (error != 0) {

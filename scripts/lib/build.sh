@@ -1,7 +1,7 @@
 # The main build folder's configure flags and what the demo builds in it,
 # sourced by every script that builds there (scripts/test.sh,
-# scripts/demo.sh): with one set of flags, running one after the other never
-# builds again what the other built.
+# scripts/demo.sh, scripts/bench_tunnel.sh): with one set of flags, running
+# one after the other never builds again what the other built.
 zok_build_flags=(-DZOK_WARNINGS_AS_ERRORS=ON)  # with -G Ninja
 zok_demo_targets=(quillor zoktun hxr5sim zokhxr5sim_port)
 

@@ -120,18 +120,61 @@ bool TcpChannel::initClient() {
     return true;
 }
 
-TcpChannel::Heard TcpChannel::hear(TcpSocket& socket) {
-    uint8_t bytes[Message::kHeaderSize];
+namespace {
+
+// How far a connection has come, for comparing two: one that is gone below
+// one that has sent nothing.
+int rank(TcpChannel::Heard h) { return h == TcpChannel::Heard::Other ? -1 : static_cast<int>(h); }
+
+}  // namespace
+
+TcpChannel::Heard TcpChannel::hear(TcpSocket& socket) const {
+    uint8_t bytes[kHeardBytes];
     size_t count = 0;
     switch (socket.peek(bytes, sizeof bytes, count)) {
-    case TcpSocket::Io::WouldBlock: return Heard::Nothing;
+    case TcpSocket::Io::WouldBlock: count = 0; break;
     case TcpSocket::Io::Ok: break;
     default: return Heard::Other;  // gone
     }
-    if (count < sizeof bytes)
-        return Heard::Nothing;  // the rest of the header may follow
-    const FrameCodec::Header header = FrameCodec::readHeader(bytes);
-    return isValidMessageKey(header.key) && header.length <= Message::kMaxPayload ? Heard::Protocol : Heard::Other;
+    // A peer that has closed its side cannot complete the handshake,
+    // whatever it sent before.
+    if (socket.peerHasClosed())
+        return Heard::Other;
+    Heard h = Heard::Nothing;
+    for (size_t at = 0; count - at >= Message::kHeaderSize;) {
+        const FrameCodec::Header header = FrameCodec::readHeader(bytes + at);
+        if (!isValidMessageKey(header.key) || header.length > Message::kMaxPayload)
+            return Heard::Other;
+        if (!greeting.empty() && header.key == answerKey)
+            return Heard::Answered;
+        h = Heard::Protocol;
+        at += header.frameSize();
+        if (at > count)
+            break;  // the rest of the frame lies beyond what was looked at
+    }
+    return h;
+}
+
+void TcpChannel::screenWaitingPeers(const std::vector<uint8_t>& frames, uint16_t key) {
+    greeting = frames;
+    answerKey = key;
+}
+
+bool TcpChannel::hearWaiting(Waiting& w) {
+    const Heard h = hear(w.socket);
+    if (h == Heard::Other)
+        return false;
+    if (rank(h) > rank(w.heard))
+        w.heard = h;
+    if (w.heard != Heard::Nothing && !w.greeted && !greeting.empty()) {
+        // A few bytes into a socket that has sent nothing back yet: they fit,
+        // or the connection is no good.
+        size_t sent = 0;
+        if (w.socket.send(greeting.data(), greeting.size(), sent) != TcpSocket::Io::Ok || sent != greeting.size())
+            return false;
+        w.greeted = true;
+    }
+    return true;
 }
 
 void TcpChannel::gatherWaiting() {
@@ -139,20 +182,10 @@ void TcpChannel::gatherWaiting() {
         return;
     const int64_t now = SteadyClock::nowNs();
     const int64_t limitNs = static_cast<int64_t>(kWaitingLimitMs) * 1000000;
-    std::erase_if(waiting, [&](Waiting& w) {
-        if (now - w.sinceNs >= limitNs)
-            return true;
-        if (!w.spoken) {
-            const Heard h = hear(w.socket);
-            if (h == Heard::Other)
-                return true;
-            w.spoken = h == Heard::Protocol;
-        }
-        return false;
-    });
+    std::erase_if(waiting, [&](Waiting& w) { return now - w.sinceNs >= limitNs || !hearWaiting(w); });
     for (size_t i = 0; i < kAcceptsPerLook; ++i) {
-        TcpSocket accepted;
-        const TcpSocket::Io io = _sockfd.accept(accepted);
+        Waiting w;
+        const TcpSocket::Io io = _sockfd.accept(w.socket);
         if (io == TcpSocket::Io::Failed) {
             // Out of descriptors, say: what waits stays in the backlog.
             const int error = TcpSocket::lastError();
@@ -163,43 +196,59 @@ void TcpChannel::gatherWaiting() {
         }
         if (io != TcpSocket::Io::Ok)
             return;
-        const Heard h = hear(accepted);
-        if (h == Heard::Other)
+        w.sinceNs = now;
+        if (!hearWaiting(w))
             continue;  // gone already, or it speaks something else
         if (waiting.size() >= kMaxWaiting) {
-            // The oldest silent one makes room (all spoken: the oldest).
-            auto silent = std::find_if(waiting.begin(), waiting.end(), [](const Waiting& w) { return !w.spoken; });
-            waiting.erase(silent != waiting.end() ? silent : waiting.begin());
+            // The oldest of those that have come least far makes room; a
+            // newcomer that has come less far than all of them goes itself.
+            auto least = std::min_element(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) {
+                return rank(a.heard) < rank(b.heard);
+            });
+            if (rank(w.heard) < rank(least->heard))
+                continue;
+            waiting.erase(least);
         }
-        waiting.push_back({std::move(accepted), now, h == Heard::Protocol});
-        if (h == Heard::Protocol)
-            return;  // one to take
+        waiting.push_back(std::move(w));
     }
 }
 
-size_t TcpChannel::chooseWaiting(bool anyone) const {
+size_t TcpChannel::chooseWaiting() const {
+    // The oldest of those that have come furthest.
+    size_t best = waiting.size();
     for (size_t i = 0; i < waiting.size(); ++i)
-        if (waiting[i].spoken)
-            return i;
-    return anyone && !waiting.empty() ? 0 : waiting.size();
+        if (best == waiting.size() || rank(waiting[i].heard) > rank(waiting[best].heard))
+            best = i;
+    return best;
+}
+
+TcpChannel::Heard TcpChannel::currentHeard() {
+    if (heard != Heard::Answered) {
+        const Heard h = hear(_connfd);
+        if (h == Heard::Other)
+            return h;  // gone: anyone waiting does better
+        if (rank(h) > rank(heard))
+            heard = h;
+    }
+    return heard;
 }
 
 bool TcpChannel::acceptChannel() {
     connectionLog.flush();
     gatherWaiting();
-    const size_t chosen = chooseWaiting(true);
+    const size_t chosen = chooseWaiting();
     if (chosen == waiting.size())
         return false;
     Waiting w = std::move(waiting[chosen]);
     waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(chosen));
-    takeConnection(std::move(w.socket), w.spoken);
+    takeConnection(std::move(w.socket), w.heard);
     return true;
 }
 
-void TcpChannel::takeConnection(TcpSocket accepted, bool spoken) {
+void TcpChannel::takeConnection(TcpSocket accepted, Heard heardSoFar) {
     stopReceiving();
     _connfd = std::move(accepted);
-    heard = spoken;
+    heard = heardSoFar;
     clearBuffers();
     _connfd.setNonBlocking(true);
     _connfd.setNoDelay(true);
@@ -219,16 +268,19 @@ bool TcpChannel::takeWaitingPeer(bool graceOver) {
         return false;
     connectionLog.flush();
     gatherWaiting();
-    // One that has spoken goes before a current one that has not, at once.
-    if (!heard)
-        heard = hear(_connfd) != Heard::Nothing;
-    const size_t chosen = chooseWaiting(graceOver);
-    if (chosen == waiting.size() || (!graceOver && heard))
+    const size_t chosen = chooseWaiting();
+    if (chosen == waiting.size())
+        return false;
+    // One that has come further than the current one takes its place at
+    // once; after the grace one that has come as far does.
+    const int newcomer = rank(waiting[chosen].heard);
+    const int current = rank(currentHeard());
+    if (newcomer < current || (newcomer == current && !graceOver))
         return false;
     Waiting w = std::move(waiting[chosen]);
     waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(chosen));
     // The assignment closes the current connection.
-    takeConnection(std::move(w.socket), w.spoken);
+    takeConnection(std::move(w.socket), w.heard);
     return true;
 }
 
@@ -275,7 +327,7 @@ bool TcpChannel::stop() {
         return true;
     }
     clearBuffers();
-    heard = false;
+    heard = Heard::Nothing;
     if (!_connfd.close()) {
         reportError("TcpChannel::stop: Couldn't close _connfd");
         return false;
@@ -345,6 +397,8 @@ ZOKResult TcpChannel::takeFrame(FrameCodec::Header& header, const uint8_t*& fram
     const size_t size = header.frameSize();
     if (available < size)
         return TryAgain;
+    if (!greeting.empty() && header.key == answerKey)
+        heard = Heard::Answered;
     // The bytes stay where they are until the next receive makes room.
     frame = rx.data() + rxBegin;
     rxBegin += size;
@@ -382,7 +436,8 @@ ZOKResult TcpChannel::fill(bool blocking) {
         TcpSocket::Io io = _connfd.receive(rx.data() + rxEnd, rx.size() - rxEnd, count);
         if (io == TcpSocket::Io::Ok) {
             rxEnd += count;
-            heard = true;
+            if (heard == Heard::Nothing)
+                heard = Heard::Protocol;
             return Ok;
         }
         if (io == TcpSocket::Io::WouldBlock) {

@@ -3,9 +3,12 @@
 // client connects to the server's address and port, with a bounded wait.
 // Connections that come while the server has none, or while its current one
 // has not completed the handshake, wait in a bounded set of their own, each
-// for a limited time: the first of them that speaks the protocol is taken
-// before any that keeps silent, so silent connections cannot hold the port. Frames arrive through a reassembly
-// buffer filled by large non-blocking reads. Frames sent go through a send
+// for a limited time. Each that speaks the protocol is greeted at once (the
+// manager says with what: screenWaitingPeers), and one that answers is taken
+// before any that has not, one that speaks before any that keeps silent: so
+// neither silent connections nor those that speak and then stall can hold
+// the port, and a client is found among them in one round trip. Frames
+// arrive through a reassembly buffer filled by large non-blocking reads. Frames sent go through a send
 // buffer: at once, or within a send batch together in few large writes; what
 // the socket does not take yet is finished by later calls, so no call waits
 // on the peer.
@@ -63,11 +66,14 @@ public:
     ZOKResult flush() override;
     void beginSendBatch() override { batching = true; }
     ZOKResult endSendBatch() override;
-    // A waiting connection that has spoken takes the place of a current one
-    // that has sent nothing yet at once; after the grace any waiting one
-    // does (one that has spoken first).
+    // A waiting connection takes the place of a current one that has done
+    // less at once: one that has answered the greeting that of one that has
+    // not, one that has spoken that of one that has sent nothing yet. After
+    // the grace one that has done as much does (the best first).
     bool takeWaitingPeer(bool graceOver) override;
     void dropWaitingPeers() override { waiting.clear(); }
+    void screenWaitingPeers(const std::vector<uint8_t>& greeting, uint16_t answerKey) override;
+    bool takesPeersFromMany() const override { return isServer(); }
     // "at <address>:<port>" of the connected peer; empty without a connection.
     std::string describePeer() const override;
     // The connected peer's dotted address; empty without a connection.
@@ -82,9 +88,15 @@ public:
     // runs (see above).
     bool lendAdapter(AdapterWriter* writer) override;
 
+    // What a connection has sent so far, looked at without taking it, in
+    // the order of how far it has come: nothing yet, the start of a frame,
+    // a frame of the answer's key; or something else than the protocol, or
+    // gone (closed by its peer, failed).
+    enum class Heard { Nothing, Protocol, Answered, Other };
+
     // Makes a waiting client the connection without blocking (the first
-    // that has spoken, else the one that waited longest); false when none
-    // is waiting.
+    // that has answered, else the first that has spoken, else the one that
+    // waited longest); false when none is waiting.
     bool acceptChannel();
     // Port the listening socket is bound to (useful when the settings ask for 0).
     uint16_t getListenPort() const;
@@ -94,11 +106,14 @@ public:
     // The listening socket's backlog: whatever comes is taken.
     static constexpr int kListenBacklog = TcpSocket::kMaxBacklog;
     // Connections accepted that wait for their turn: at most this many (the
-    // oldest silent one makes room for a newcomer), each at most this long
-    // (milliseconds); at most kAcceptsPerLook are accepted at one look.
+    // oldest of those that have done least makes room for a newcomer), each
+    // at most this long (milliseconds); at most kAcceptsPerLook are accepted
+    // at one look. Of what a waiting one has sent, the first kHeardBytes are
+    // looked at for its answer.
     static constexpr size_t kMaxWaiting = 64;
     static constexpr uint32_t kWaitingLimitMs = 5000;
     static constexpr size_t kAcceptsPerLook = 256;
+    static constexpr size_t kHeardBytes = 256;
     // Size of the reassembly buffer: several largest frames, so one read
     // usually brings many frames.
     static constexpr size_t kReceiveBufferSize = 256 * 1024;
@@ -149,18 +164,18 @@ private:
     // peer can cause again and again are bounded by kind (connectionLog).
     void reportError(const char* text, int error = TcpSocket::lastError());
 
-    // What a connection has sent so far, looked at without taking it.
-    enum class Heard { Nothing, Protocol, Other };
-    static Heard hear(TcpSocket& socket);
+    Heard hear(TcpSocket& socket) const;
     // Accepts what waits on the listening socket into `waiting`, after
     // dropping the waiting connections that went, spoke something else or
-    // waited too long.
+    // waited too long; greets those that have spoken.
     void gatherWaiting();
-    // The index of the waiting connection to take (the first that has
-    // spoken, else, when `anyone`, the oldest); waiting.size() for none.
-    size_t chooseWaiting(bool anyone) const;
+    // The index of the waiting connection that has come furthest (the
+    // oldest of those); waiting.size() for none.
+    size_t chooseWaiting() const;
+    // How far the current connection has come.
+    Heard currentHeard();
     // Makes a connection accepted the current one.
-    void takeConnection(TcpSocket accepted, bool spoken);
+    void takeConnection(TcpSocket accepted, Heard heardSoFar);
 
     // An IPv4 socket address, host order.
     struct SocketAddress {
@@ -171,12 +186,22 @@ private:
     struct Waiting {
         TcpSocket socket;
         int64_t sinceNs = 0;  // steady clock: when it was accepted
-        bool spoken = false;  // it has sent the start of a frame
+        Heard heard = Heard::Nothing;
+        bool greeted = false;  // the greeting has been sent to it
     };
+    // Notes what a waiting connection has sent, and greets it once it has
+    // spoken; false when it is to go.
+    bool hearWaiting(Waiting& w);
 
-    TcpSocket _sockfd;   // listening socket (server)
-    TcpSocket _connfd;   // the connection
-    bool heard = false;  // the connection has sent something
+    TcpSocket _sockfd;  // listening socket (server)
+    TcpSocket _connfd;  // the connection
+    // How far the connection has come: it has sent something (Protocol),
+    // a frame of the answer's key has been taken from it (Answered).
+    Heard heard = Heard::Nothing;
+    // What a waiting connection that has spoken is sent, and the key of the
+    // frame that answers it (screenWaitingPeers); no greeting: none.
+    std::vector<uint8_t> greeting;
+    uint16_t answerKey = 0;
     std::deque<Waiting> waiting;
     SocketAddress localAddr;  // bound to (server) or connected to (client)
     SocketAddress peerAddr;   // the accepted client's

@@ -582,11 +582,161 @@ TEST(TcpChannel, WaitingConnectionsThatGoOrSpeakSomethingElseAreDropped) {
     MessagePtr m;
     ASSERT_EQ(receiveSoon(server, m), Ok);
     EXPECT_EQ(m->getKey(), uint16_t(NoOp));
-    // The current one has spoken now: no newcomer before the grace, the
-    // silent one after it.
+    // The current one has spoken now: a silent newcomer takes its place
+    // neither before the grace nor after it; one that has spoken too does
+    // after the grace.
     EXPECT_FALSE(server.takeWaitingPeer(false));
+    EXPECT_FALSE(server.takeWaitingPeer(true));
+    TcpSocket alsoSpeaking = connected();
+    ASSERT_EQ(alsoSpeaking.send(noOp.data(), noOp.size(), n), TcpSocket::Io::Ok);
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        server.takeWaitingPeer(false);
+        return server.waitingPeers() == 2;
+    }));
+    EXPECT_FALSE(server.takeWaitingPeer(false)) << "before the grace";
     EXPECT_TRUE(server.takeWaitingPeer(true));
-    EXPECT_EQ(server.waitingPeers(), 0u);
+    ASSERT_EQ(receiveSoon(server, m), Ok);
+    EXPECT_EQ(m->getKey(), uint16_t(NoOp));
+    EXPECT_EQ(server.waitingPeers(), 1u) << "the silent one";
+}
+
+namespace {
+
+// A server channel that greets its waiting connections with a request for
+// their details, and takes the one that answers; and peers to flood it.
+struct ScreeningServer {
+    ScreeningServer() {
+        EXPECT_TRUE(server.initServer());
+        server.screenWaitingPeers(tcpFrame(ReqChannelDetail, ""), uint16_t(ChannelDetail));
+    }
+    // A peer connected to the server that has sent `frames`.
+    TcpSocket peer(const std::vector<std::vector<uint8_t>>& frames) {
+        TcpSocket s;
+        EXPECT_TRUE(s.open());
+        EXPECT_TRUE(s.connect(kLoopback, server.getListenPort(), kZOKWaitBoundMs));
+        for (const std::vector<uint8_t>& f : frames) {
+            size_t n = 0;
+            EXPECT_EQ(s.send(f.data(), f.size(), n), TcpSocket::Io::Ok);
+        }
+        return s;
+    }
+    TcpChannel server{serverSettings(0)};
+};
+
+// Whatever has come so far on a peer's socket, within a moment.
+std::vector<uint8_t> receivedBy(TcpSocket& peer, size_t atLeast) {
+    std::vector<uint8_t> bytes;
+    ZOKWaitUntil([&] {
+        uint8_t chunk[256];
+        size_t n = 0;
+        if (peer.waitReadable(10) && peer.receive(chunk, sizeof chunk, n) == TcpSocket::Io::Ok)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        return bytes.size() >= atLeast;
+    });
+    return bytes;
+}
+
+// What has come on a peer's socket by now, without waiting (what the server
+// sent in a call has arrived when the call returns, on loopback); `closed`
+// tells whether the server has closed it.
+std::vector<uint8_t> arrived(TcpSocket& peer, bool* closed = nullptr) {
+    std::vector<uint8_t> bytes;
+    if (closed != nullptr)
+        *closed = false;
+    while (peer.waitReadable(0)) {
+        uint8_t chunk[256];
+        size_t n = 0;
+        if (peer.receive(chunk, sizeof chunk, n) != TcpSocket::Io::Ok) {
+            if (closed != nullptr)
+                *closed = true;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// Connections that speak and then stall cannot keep a client out: each that
+// speaks is greeted once, while it waits, and the one that answers takes the
+// place of a current one that has not at once, before any grace is over,
+// with what it sent intact and in order.
+TEST(TcpChannel, AClientThatAnswersIsTakenAtOnceAmongConnectionsThatStall) {
+    ScreeningServer s;
+    const std::vector<uint8_t> hello = tcpFrame(ClientConnect, "\x01");
+    const std::vector<uint8_t> request = tcpFrame(ReqChannelDetail, "");
+    TcpSocket current = s.peer({hello});
+    ASSERT_TRUE(acceptSoon(s.server));
+    std::vector<TcpSocket> stalling;
+    for (size_t i = 0; i < TcpChannel::kMaxWaiting - 2; ++i)
+        stalling.push_back(s.peer({hello}));
+    TcpSocket client = s.peer({hello});
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        s.server.takeWaitingPeer(false);
+        return s.server.waitingPeers() == stalling.size() + 1;
+    }));
+    EXPECT_FALSE(s.server.takeWaitingPeer(false)) << "none has answered yet";
+    ASSERT_EQ(receivedBy(client, request.size()), request) << "the greeting";
+    const std::vector<uint8_t> details = tcpFrame(ChannelDetail, "{\"messageProtocol\":0}");
+    size_t n = 0;
+    ASSERT_EQ(client.send(details.data(), details.size(), n), TcpSocket::Io::Ok);
+    ASSERT_TRUE(ZOKWaitUntil([&] { return s.server.takeWaitingPeer(false); }));
+    MessagePtr m;
+    ASSERT_EQ(receiveSoon(s.server, m), Ok);
+    EXPECT_EQ(m->getKey(), uint16_t(ClientConnect));
+    ASSERT_EQ(receiveSoon(s.server, m), Ok);
+    EXPECT_EQ(m->getKey(), uint16_t(ChannelDetail));
+    // The one taken is the client; each greeted once, however often looked at.
+    ASSERT_EQ(s.server.sendMessage(makeMessage(Ping, 0)), Ok);
+    EXPECT_EQ(receivedBy(client, 4), tcpFrame(Ping, ""));
+    for (int look = 0; look < 5; ++look)
+        s.server.takeWaitingPeer(false);
+    for (TcpSocket& staller : stalling)
+        ASSERT_EQ(arrived(staller), request);
+    bool closed = false;
+    EXPECT_EQ(arrived(current, &closed), request) << "the current one was greeted as it waited";
+    EXPECT_TRUE(closed) << "and let go for the client";
+}
+
+// A full set of waiting connections makes room for a newcomer by letting go
+// of the oldest of those that have come least far: silent ones before those
+// that have spoken, and a silent newcomer goes itself when all have spoken;
+// and one whose peer has closed its side goes, whatever it sent before.
+TEST(TcpChannel, AFullSetOfWaitingConnectionsKeepsThoseThatCameFurthest) {
+    ScreeningServer s;
+    const std::vector<uint8_t> hello = tcpFrame(ClientConnect, "\x01");
+    TcpSocket current = s.peer({hello});
+    ASSERT_TRUE(acceptSoon(s.server));
+    std::vector<TcpSocket> spoken;
+    for (size_t i = 0; i < TcpChannel::kMaxWaiting; ++i)
+        spoken.push_back(s.peer({hello}));
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        s.server.takeWaitingPeer(false);
+        return s.server.waitingPeers() == TcpChannel::kMaxWaiting;
+    }));
+    TcpSocket silent = s.peer({});
+    TcpSocket latecomer = s.peer({hello});
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        s.server.takeWaitingPeer(false);
+        return latecomer.waitReadable(0);  // greeted: it waits
+    }));
+    EXPECT_EQ(s.server.waitingPeers(), TcpChannel::kMaxWaiting);
+    // The silent newcomer was let go, never greeted, and the oldest that
+    // had spoken made room for the latecomer; the next stays.
+    bool closed = false;
+    EXPECT_EQ(arrived(silent, &closed), std::vector<uint8_t>{});
+    EXPECT_TRUE(closed) << "the silent newcomer";
+    EXPECT_EQ(arrived(spoken[0], &closed), tcpFrame(ReqChannelDetail, ""));
+    EXPECT_TRUE(closed) << "the oldest that had spoken";
+    EXPECT_EQ(arrived(spoken[1], &closed), tcpFrame(ReqChannelDetail, ""));
+    EXPECT_FALSE(closed);
+
+    // One that said everything and closed its side cannot be a client.
+    TcpSocket gone = s.peer({hello, tcpFrame(ChannelDetail, "{\"messageProtocol\":0}")});
+    ::shutdown(gone.descriptor(), SHUT_WR);
+    for (int look = 0; look < 5; ++look)
+        EXPECT_FALSE(s.server.takeWaitingPeer(false));
 }
 
 // The server listens for its whole life: a client that connects while the

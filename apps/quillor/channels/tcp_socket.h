@@ -63,6 +63,9 @@ public:
     Io peek(void* buffer, size_t size, size_t& count);
     // Never raises a signal when the peer has gone.
     Io send(const void* buffer, size_t size, size_t& count);
+    // True once the peer has closed its side or the connection failed,
+    // whether or not bytes it sent before still wait to be read; only looks.
+    bool peerHasClosed() const;
 
     bool localAddress(uint32_t& address, uint16_t& port) const;
     bool peerAddress(uint32_t& address, uint16_t& port) const;

@@ -85,6 +85,19 @@ public:
     // Server, once the handshake is complete: lets go of the clients that
     // wait to be accepted.
     virtual void dropWaitingPeers() {}
+    // Server: how a client shows itself among the connections that wait.
+    // Each waiting one that has sent the start of a frame is sent `greeting`
+    // (whole frames) once; one whose frames then include one of `answerKey`
+    // has answered, and takeWaitingPeer takes it at once in place of a
+    // current connection that has not. So a client is found among any number
+    // of strangers in one round trip, not one stranger at a time. A channel
+    // of one peer ignores it.
+    virtual void screenWaitingPeers(const std::vector<uint8_t>& /*greeting*/, uint16_t /*answerKey*/) {}
+    // Server: the channel takes its peer from any number that may connect (a
+    // listening port). A peer that proves unfit before the handshake then
+    // costs only its own connection: the manager drops it and takes the
+    // next at once, without the pause of an error.
+    virtual bool takesPeersFromMany() const { return false; }
     // A channel that receives on a thread of its own may write "IP" frames to
     // the tunnel's adapter from there, rather than hand them out through
     // receive (one thread hand-over less per run of frames): the manager lends

@@ -54,6 +54,15 @@ bool TunnelManager::init() {
     if (settings.mode == AppMode::SERVER) {
         if (!configureTun() || !channel->initServer() || !tun->open())
             return false;
+        // A client answers the request for its details at once; a stranger
+        // does not. The channel asks those that wait, so a client among
+        // them is found in one round trip.
+        const MessagePtr request = makeMessage(ReqChannelDetail, 0);
+        if (!request)
+            return false;
+        channel->screenWaitingPeers(
+            std::vector<uint8_t>(request->getBuffer(), request->getBuffer() + request->getSize()),
+            static_cast<uint16_t>(ChannelDetail));
     } else {
         if (!channel->initClient() || !tun->open())
             return false;
@@ -170,6 +179,11 @@ bool TunnelManager::tick() {
         // no connection for that long keeps its cycle in full (the logger
         // shortens that).
         const int64_t now = SteadyClock::nowNs();
+        // A server's connection that fails before its handshake is one of
+        // any number that may come: it costs only itself, and the next is
+        // taken at once.
+        const bool stranger = settings.mode == AppMode::SERVER && !handshakeDone && channel && channel->isConnected() &&
+                              channel->takesPeersFromMany();
         if (channel && channel->isConnected())
             lastConnectionNs = now;
         peerReset = lastConnectionNs != 0 && now - lastConnectionNs < kPeerResetsMs * 1000000;
@@ -178,10 +192,14 @@ bool TunnelManager::tick() {
         if (settings.mode == AppMode::CLIENT)
             clientConnectSent = false;
         state = TunnelState::RESET;
-        // A server waits for its next client at the same pace; a client backs
-        // off while its reconnects keep failing. Facing a peer of its own
-        // role, either waits longer: that peer will not go away at once.
-        if (sameRolePending)
+        // A server waits for its next client at the same pace, but for a
+        // stranger's connection, after which it takes the next at once; a
+        // client backs off while its reconnects keep failing. Facing a peer
+        // of its own role, either waits longer: that peer will not go away at
+        // once (a server's stranger costs only its connection, as above).
+        if (stranger)
+            errorPauseMs = 0;
+        else if (sameRolePending)
             errorPauseMs = sameRolePauseMs;
         else if (settings.mode == AppMode::CLIENT && errorPauseMs > 0)
             errorPauseMs = std::min(errorPauseMs * 2, kMaxReconnectPauseMs);
@@ -317,6 +335,12 @@ TunnelWait::Interest TunnelManager::waitInterest(int64_t nowNs) {
     if (isPausing()) {
         in.pausing = true;
         in.resumeNs = resumeNs;
+        return in;
+    }
+    // A reset without a pause (a server's stranger dropped) connects again
+    // at the next step.
+    if (state == TunnelState::RESET) {
+        in.workNow = true;
         return in;
     }
     if (sleepMs == 0)
@@ -575,10 +599,16 @@ private:
 bool TunnelManager::readFromTunnel() {
     const char* n = name.c_str();
     if (state != TunnelState::TUNNEL_RUNNING) {
-        Logger::log(LogLevel::Trace, "[%s] readFromTunnel: Tunnel %d not ready! State=%d", n, tun ? tun->getId() : -1,
-                    static_cast<int>(state));
+        // Said once for each state it is asked in, not at every pass: a
+        // pass that has nothing to do writes no line, whatever the level.
+        if (notReadyState != state) {
+            notReadyState = state;
+            Logger::log(LogLevel::Trace, "[%s] readFromTunnel: Tunnel %d not ready! State=%d", n,
+                        tun ? tun->getId() : -1, static_cast<int>(state));
+        }
         return false;
     }
+    notReadyState = TunnelState::TUNNEL_RUNNING;
     if (!tun || !tun->isOpen()) {
         Logger::log(LogLevel::Error, "[%s] readFromTunnel: Tunnel %d not connected!", n, tun ? tun->getId() : -1);
         return false;

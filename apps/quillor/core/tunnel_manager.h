@@ -69,6 +69,8 @@ public:
     }
     // Another pause than kSameRolePauseMs after a peer of this end's own role (tests).
     void setSameRolePause(uint32_t ms) { sameRolePauseMs = ms; }
+    // Another period of a server's Ping than 2 s, from its next connect on (tests).
+    void setPingPeriod(uint32_t ms) { pingTimer = IntervalTimer(ms); }
     // Times this manager found a peer of its own role at the other end.
     uint64_t getSameRoleMeetings() const { return sameRoleMeetings; }
 
@@ -228,6 +230,9 @@ private:
     TunnelWait::Seen channelSeen, tunSeen;
     // This pass's isChannelReady saw the channel with nothing to read.
     bool channelSeenQuiet = false;
+    // The state the last "not ready" trace line of readFromTunnel named
+    // (TUNNEL_RUNNING: none since the tunnel ran).
+    TunnelState notReadyState = TunnelState::TUNNEL_RUNNING;
     bool writerLent = false;   // the channel's thread writes into the adapter
     bool lendRefused = false;  // the channel hands every frame out itself
     std::vector<AdapterWrite> adapterWrites;

@@ -4,6 +4,7 @@
 #include "tunnel_manager.h"
 
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -94,17 +95,28 @@ void TunnelManager::meetPeerOfOwnRole(uint16_t key) {
     // once would only meet the same peer. Said once until a tunnel is
     // agreed again (or another peer comes), then only counted.
     // The same peer is the one at the same address: through a relay, each
-    // attempt comes from another port.
+    // attempt comes from another port. A server that takes its peers from
+    // many (a listening port) drops only that connection and takes the next
+    // at once: before the handshake it may be anyone's, sent to keep a
+    // client out, from ever other addresses (so those lines are bounded as
+    // any a peer causes).
     ++sameRoleMeetings;
     const std::string peer = channel ? channel->describePeer() : std::string();
     const std::string peerAt = channel ? channel->peerAddress() : std::string();
-    if (!sameRoleSaid || peerAt != sameRolePeer) {
-        const bool server = settings.mode == AppMode::SERVER;
+    const bool server = settings.mode == AppMode::SERVER;
+    const bool oneOfMany = server && !handshakeDone && channel && channel->takesPeersFromMany();
+    if ((!sameRoleSaid || peerAt != sameRolePeer) &&
+        (!oneOfMany || peerLog.allows("peers of this end's own role", LogLevel::Warn))) {
+        char outcome[64];
+        if (oneOfMany)
+            std::snprintf(outcome, sizeof outcome, "its connection is dropped");
+        else
+            std::snprintf(outcome, sizeof outcome, "trying again every %.1f s", sameRolePauseMs / 1000.0);
         Logger::log(LogLevel::Warn,
                     "[%s] The peer%s%s is a %s too (it sent %s): a tunnel needs a server at one end and a client at "
-                    "the other; trying again every %.1f s",
+                    "the other; %s",
                     name.c_str(), peer.empty() ? "" : " ", loggable(peer).c_str(), server ? "server" : "client",
-                    messageKeyToString(key).c_str(), sameRolePauseMs / 1000.0);
+                    messageKeyToString(key).c_str(), outcome);
         sameRoleSaid = true;
         sameRolePeer = peerAt;
     }
@@ -282,6 +294,13 @@ ZOKResult TunnelManager::handleMessage_NoOp(const MessagePtr& message) {
     Logger::log(LogLevel::Debug, "[%s] handleMessage_NoOp", name.c_str());
     if (tun->isOpen())
         return Ok;
+    // Only a client whose details were accepted starts the tunnel: a NoOp
+    // before that is a stranger's, sent to hold the port as a running tunnel.
+    if (!handshakeDone) {
+        if (peerLog.shows(LogLevel::Warn))
+            Logger::log(LogLevel::Warn, "[%s] NoOp before the client's details were accepted; ignored", name.c_str());
+        return Ok;
+    }
     // The client has started its end. An adapter that cannot open now is
     // tried again from the heartbeat at a measured pace; the "NoOp" itself
     // never travels back.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <iostream>
 #include <span>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "log_capture_test_support.h"
 #include "logger.h"
 #include "quillor_app_fake.h"
+#include "run_loop.h"
 #include "steady_clock.h"
 #include "stop_event.h"
 #include "tcp_channel.h"
@@ -523,6 +525,45 @@ TEST_F(TunnelPair, StalledPeerGivesWayButARunningTunnelNeverDoes) {
     EXPECT_TRUE(bothRunning());
 }
 
+// Only a client whose details the server accepted starts the tunnel: a NoOp
+// before them (a stranger's, to hold the port as a running tunnel would)
+// opens no session; after them it does.
+TEST_F(TunnelPair, ANoOpBeforeTheDetailsStartsNothing) {
+    server->tick();
+    ASSERT_EQ(server->getState(), TunnelState::CHANNEL_UP);
+    LogCapture log(LogLevel::Fatal);
+    wire->toServer.push_back(fakeWireFrame(NoOp, ""));
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        pass(*server);
+        return wire->toServer.empty();
+    }));
+    for (int i = 0; i < 5; ++i)
+        pass(*server);
+    EXPECT_EQ(server->getState(), TunnelState::CHANNEL_UP);
+    EXPECT_FALSE(serverTun->isOpen());
+    EXPECT_NE(log.take().find("NoOp before the client's details were accepted; ignored"), std::string::npos);
+    EXPECT_TRUE(runUntil([&] { return bothRunning(); }));
+}
+
+// At the trace level every frame is shown, but a pass that has nothing to
+// do writes no line: the server whose tunnel has not started is asked for
+// its adapter's packets at every pass in which a frame comes, and says once
+// that there are none.
+TEST_F(TunnelPair, APassWithNothingToDoWritesNoTraceLine) {
+    server->tick();
+    ASSERT_EQ(server->getState(), TunnelState::CHANNEL_UP);
+    LogCapture log(LogLevel::Trace);
+    RunLoop loop;
+    constexpr int kPasses = 30;
+    for (int i = 0; i < kPasses; ++i) {
+        wire->toServer.push_back(fakeWireFrame(Pong, ""));
+        loop.pass({&server, 1});
+    }
+    const std::string text = log.take();
+    EXPECT_EQ(occurrencesOf(text, "readFromTunnel: Tunnel 0 not ready! State=2"), 1u) << text.substr(0, 4000);
+    EXPECT_GE(occurrencesOf(text, "readFromChannel: key=Pong"), size_t(kPasses) / 2) << "every frame shown";
+}
+
 // A peer that accepts, sends a burst of bytes and closes, again and again:
 // the client backs off instead of reconnecting in a tight loop and flooding
 // its log.
@@ -1000,7 +1041,10 @@ TEST(TunnelManagerSameRole, TwoEndsOfOneRoleSaySoOnceAndWait) {
 }
 
 // Through a relay each attempt of a peer of this end's own role comes from
-// another source port: the peer is said once per address, not per port.
+// another source port: the peer is said once per address, not per port. A
+// TCP server drops such a connection without a pause (the next may be the
+// client), and peers from ever other addresses are said a couple a second,
+// the others counted.
 TEST(TunnelManagerSameRole, APeerOfOwnRoleIsSaidOncePerAddressWhateverItsPort) {
     QuillorSettings s = settingsFor(AppMode::SERVER);
     s.channelPort = 0;  // any free port
@@ -1008,14 +1052,14 @@ TEST(TunnelManagerSameRole, APeerOfOwnRoleIsSaidOncePerAddressWhateverItsPort) {
     app.tunnelAddress = app.settings.baseTunnelIp;
     auto listening = std::make_unique<TcpChannel>(s);
     TcpChannel* listener = listening.get();
-    TunnelManager server("srv", s, &app, std::move(listening), std::make_unique<TunFake>());
-    ASSERT_TRUE(server.init());
-    server.setSameRolePause(20);
+    auto server = std::make_unique<TunnelManager>("srv", s, &app, std::move(listening), std::make_unique<TunFake>());
+    ASSERT_TRUE(server->init());
     TunnelWait wait;
     LogCapture log(LogLevel::Fatal);
     std::string text;
     const std::vector<uint8_t> ping = fakeWireFrame(Ping, "");
-    const uint32_t sources[] = {0x7F000001, 0x7F000001, 0x7F000001, 0x7F000002, 0x7F000001};
+    const uint32_t sources[] = {0x7F000001, 0x7F000001, 0x7F000001, 0x7F000002,
+                                0x7F000001, 0x7F000003, 0x7F000004, 0x7F000005};
     for (uint32_t source : sources) {
         TcpSocket peer;
         ASSERT_TRUE(peer.open());
@@ -1023,16 +1067,23 @@ TEST(TunnelManagerSameRole, APeerOfOwnRoleIsSaidOncePerAddressWhateverItsPort) {
         ASSERT_TRUE(peer.connect(0x7F000001, listener->getListenPort(), kZOKWaitBoundMs));
         size_t n = 0;
         ASSERT_EQ(peer.send(ping.data(), ping.size(), n), TcpSocket::Io::Ok);
-        const uint64_t meetings = server.getSameRoleMeetings();
+        const uint64_t meetings = server->getSameRoleMeetings();
         ASSERT_TRUE(ZOKWaitUntil([&] {
-            loopPass(server, wait);
-            return server.getSameRoleMeetings() > meetings;
+            loopPass(*server, wait);
+            return server->getSameRoleMeetings() > meetings;
         })) << log.take();
+        server->tick();  // the error: the reset, without a pause
+        EXPECT_EQ(server->getErrorPauseMs(), 0u);
+        EXPECT_FALSE(server->isPausing());
         text += log.take();
     }
-    EXPECT_EQ(occurrencesOf(text, "is a server too (it sent Ping)"), 3u) << text;
-    EXPECT_EQ(occurrencesOf(text, "The peer at 127.0.0.1:"), 2u) << text;
+    EXPECT_EQ(occurrencesOf(text, "is a server too (it sent Ping)"), 2u) << text;
+    EXPECT_EQ(occurrencesOf(text, "The peer at 127.0.0.1:"), 1u) << text;
     EXPECT_EQ(occurrencesOf(text, "The peer at 127.0.0.2:"), 1u) << text;
+    EXPECT_NE(text.find("its connection is dropped"), std::string::npos) << text;
+    server.reset();
+    text += log.take();
+    EXPECT_NE(text.find("peers of this end's own role: "), std::string::npos) << "the others counted\n" << text;
 }
 
 // The messages that only one role sends show that the peer has that role:
@@ -1124,6 +1175,58 @@ TEST_F(TunnelPair, APeerCannotFillTheLog) {
         EXPECT_LE(lineCount(text), 60u) << text.substr(0, 6000);
         EXPECT_TRUE(runUntil([&] { return bothRunning(); }, 400));
     }
+}
+
+// A peer whose connection resets whenever the server's Ping goes (the rest
+// of what the server sends goes through) makes the Ping fail at each of its
+// connections, and the tunnel reset each time. Of those failures the first
+// two of a second are logged in full ("Sending PING failed!" and "Channel
+// heartbeat error!"), and once the second is over one line counts the others
+// and their lines. (With a Ping every 2 s and a 100 ms pause after each
+// reset, a tunnel fails at most one Ping in 2 s; here its Ping goes every
+// few milliseconds, so that many fail within a second.)
+TEST(TunnelManagerHeartbeat, PingsThatFailAgainAndAgainAreLoggedTwoASecondThenCounted) {
+    const QuillorSettings s = settingsFor(AppMode::SERVER);
+    QuillorAppFake app(s);
+    app.tunnelAddress = app.settings.baseTunnelIp;
+    auto made = std::make_unique<ChannelFake>(s, std::make_shared<ChannelFakeWire>());
+    ChannelFake* channel = made.get();
+    channel->sendResult = NetworkError;  // what a reset connection answers
+    channel->sendResultKey = uint16_t(Ping);
+    TunnelManager server("srv", s, &app, std::move(made), std::make_unique<TunFake>());
+    server.setPingPeriod(5);
+    ASSERT_TRUE(server.init());
+    const std::string failed = "[srv] Sending PING failed!";
+    const std::string heartbeat = "[srv] Channel heartbeat error!";
+    const std::string summary = "[srv] failed Pings: ";
+    LogCapture log(LogLevel::Fatal);  // the default threshold, without the repeat filter
+    TunnelWait wait;
+    std::string text;
+    // Until the count comes, or (the bound broken) a third failure is logged
+    // in full before it.
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        loopPass(server, wait);
+        text += log.take();
+        return text.find(summary) != std::string::npos || occurrencesOf(text, failed) > 2 ||
+               occurrencesOf(text, heartbeat) > 2;
+    })) << text.substr(0, 4000);
+    const size_t at = text.find(summary);
+    const std::string before = text.substr(0, at);
+    EXPECT_EQ(occurrencesOf(before, failed), 2u) << text.substr(0, 6000);
+    EXPECT_EQ(occurrencesOf(before, heartbeat), 2u) << text.substr(0, 6000);
+    ASSERT_NE(at, std::string::npos) << "no count of the failed Pings held back";
+    // "<n> more in the last <t> s, their <lines> log lines held back": both
+    // lines of each failure held back, and every failure shown or counted.
+    unsigned long held = 0, lines = 0;
+    double seconds = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + at + summary.size(), "%lu more in the last %lf s, their %lu log lines", &held,
+                          &seconds, &lines),
+              3)
+        << text.substr(at, 200);
+    EXPECT_GE(held, 1u);
+    EXPECT_EQ(lines, 2 * held) << text.substr(at, 200);
+    EXPECT_GE(seconds, 1.0);
+    EXPECT_EQ(size_t(channel->refusedSends), 2 + held + occurrencesOf(text, failed, at)) << text.substr(0, 6000);
 }
 
 // A frame with a key that no message has is an error of the transport that

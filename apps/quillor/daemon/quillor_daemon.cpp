@@ -93,9 +93,6 @@ std::string optionName(const OptionRow& row) {
     return "-" + row.names.front();
 }
 
-// `text` as a message shows a given value: quoted.
-std::string quotedValue(const std::string& text) { return "\"" + text + "\""; }
-
 bool oneOf(const std::string& text, std::initializer_list<const char*> names) {
     for (const char* name : names)
         if (text == name)
@@ -563,6 +560,11 @@ int QuillorDaemon::main(int argc, char** argv, const TunnelFactories& factories)
             return shutdownDaemon(1);
         }
         const int exitCode = runApplication(*app, settings, parser);
+        // A start that failed gives its reasons before its tunnels are taken
+        // down: what the teardown logs (a channel closed that never had a
+        // connection says so at error level) is no reason.
+        if (exitCode != 0 && Logger::keepingErrors())
+            reportStartFailure();
         app.reset();
         return shutdownDaemon(exitCode);
     } catch (const std::exception& e) {

@@ -8,12 +8,12 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "daemon_process_test_support.h"
@@ -51,6 +51,28 @@ std::vector<uint8_t> peerFrame(uint16_t key, const std::string& payload) {
     f[3] = uint8_t(payload.size() >> 8);
     std::copy(payload.begin(), payload.end(), f.begin() + 4);
     return f;
+}
+
+// Reads what the server sends until a frame of `key` has come (its
+// answer to details it accepted, say), within a bound.
+bool awaitFrame(TcpSocket& peer, uint16_t key) {
+    std::vector<uint8_t> bytes;
+    const auto start = std::chrono::steady_clock::now();
+    while (ZOKMillisecondsSince(start) < kZOKWaitBoundMs) {
+        for (size_t at = 0; bytes.size() - at >= 4;) {
+            if ((bytes[at] | bytes[at + 1] << 8) == key)
+                return true;
+            at += 4 + size_t(bytes[at + 2] | bytes[at + 3] << 8);
+        }
+        uint8_t chunk[512];
+        size_t n = 0;
+        if (!peer.waitReadable(50))
+            continue;
+        if (peer.receive(chunk, sizeof chunk, n) != TcpSocket::Io::Ok)
+            return false;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    return false;
 }
 
 // Raises the soft limit of open descriptors to what the test needs, if the
@@ -104,43 +126,163 @@ TEST(QuillorExeTcpPeers, AThousandSilentConnectionsCannotKeepAClientOut) {
 
 namespace {
 
-// For a few seconds, 20 times a second: connect, complete the handshake (the
-// details and the NoOp), and reset the connection. Counts the connects that
-// were refused.
-size_t handshakeAndResetStorm(uint16_t port, int seconds) {
+// Frames a stranger sends before any handshake, as the wire carries them.
+const std::vector<uint8_t> kPingFrame = {0, 0, 0, 0};
+const std::vector<uint8_t> kRequestFrame = {2, 0, 0, 0};
+const std::vector<uint8_t> kRestartFrame = {7, 0, 1, 0, 1};
+
+// Connections to the server's port that each send `frame`: `burst` of them
+// at once, each closed as soon as it is sent; then, until the flood ends,
+// `perSecond` a second from ever other source addresses (127.0.2.1 to
+// 127.0.2.200), each held open for `holdMs`.
+class StrangerFlood {
+public:
+    StrangerFlood(uint16_t port, std::vector<uint8_t> frame, size_t burst, int perSecond, int holdMs)
+        : port(port), frame(std::move(frame)), holdMs(holdMs) {
+        for (size_t i = 0; i < burst; ++i) {
+            TcpSocket s = connected(0x7F000001);
+            EXPECT_TRUE(s.isValid()) << "burst connect " << i;
+        }
+        if (perSecond > 0)
+            thread = std::thread([this, perSecond] { holdMany(perSecond); });
+    }
+    ~StrangerFlood() {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+    }
+    StrangerFlood(const StrangerFlood&) = delete;
+    StrangerFlood& operator=(const StrangerFlood&) = delete;
+
+private:
+    TcpSocket connected(uint32_t source) {
+        TcpSocket s;
+        size_t n = 0;
+        if (!s.open() || !s.bind(source, 0) || !s.connect(kLoopback, port, 2000) ||
+            s.send(frame.data(), frame.size(), n) != TcpSocket::Io::Ok)
+            return TcpSocket();
+        return s;
+    }
+    void holdMany(int perSecond) {
+        std::vector<std::pair<std::chrono::steady_clock::time_point, TcpSocket>> held;
+        for (uint32_t i = 0; !stopping; ++i) {
+            const auto now = std::chrono::steady_clock::now();
+            std::erase_if(held, [&](const auto& h) { return h.first <= now; });
+            held.emplace_back(now + std::chrono::milliseconds(holdMs), connected(0x7F000201 + i % 200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000 / perSecond));
+        }
+    }
+
+    const uint16_t port;
+    const std::vector<uint8_t> frame;
+    const int holdMs;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+}  // namespace
+
+// Whatever connections send before a handshake, the server judges them at
+// the rate they come and a client that completes its handshake gets in
+// within seconds: hundreds that each send a Ping or a request for details
+// (frames only a server sends) and close, thousands that each send a
+// client's restart and close, and connections that send a restart or a Ping
+// and then hold the socket, 20 a second from ever other addresses while the
+// client comes.
+TEST(QuillorExeTcpPeers, WhatStrangersSendBeforeAHandshakeCannotKeepAClientOut) {
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>& frame;
+        size_t burst;
+        int perSecond;
+    };
+    const Case cases[] = {
+        {"300 Pings, each closed", kPingFrame, 300, 0},
+        {"300 requests for details, each closed", kRequestFrame, 300, 0},
+        {"2000 restarts, each closed", kRestartFrame, 2000, 0},
+        {"restarts held 10 s, 20 a second", kRestartFrame, 0, 20},
+        {"Pings held 10 s, 20 a second", kPingFrame, 0, 20},
+    };
+    if (!allowOpenDescriptors(1024))
+        GTEST_SKIP() << "the descriptor limit (RLIMIT_NOFILE) does not allow the flood's sockets";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t port = uint16_t(freePort());
+        ASSERT_NE(port, 0);
+        TcpQuillor server({"-m", "server", "-t", "tcp", "-p", std::to_string(port)});
+        ASSERT_TRUE(server.process.waitFor(kTcpServerReady)) << server.process.output();
+        StrangerFlood flood(port, c.frame, c.burst, c.perSecond, 10000);
+        if (c.perSecond > 0)
+            std::this_thread::sleep_for(std::chrono::seconds(4));  // more held than can wait
+        const auto start = std::chrono::steady_clock::now();
+        TcpQuillor client({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(port)});
+        EXPECT_TRUE(client.process.waitFor("handleMessage_UpdateChannelConfig: Tunnel IP: 100.127.254.2",
+                                           10000 * kZOKSanitizerSlowdown))
+            << client.process.output().substr(0, 4000) << "\n--- server:\n"
+            << server.process.output().substr(0, 8000);
+        EXPECT_LT(ZOKMillisecondsSince(start), 10000 * kZOKSanitizerSlowdown);
+        client.process.signal(SIGTERM);
+        EXPECT_EQ(client.process.wait(), 0) << client.process.output();
+        server.process.signal(SIGTERM);
+        EXPECT_EQ(server.process.wait(), 0) << server.process.output();
+    }
+}
+
+namespace {
+
+// What a storm of handshakes and resets met: its connections, those refused
+// and those the server dropped before it answered them.
+struct ResetStorm {
+    size_t made = 0;
+    size_t refused = 0;
+    size_t unanswered = 0;
+};
+
+// For a few seconds, as fast as the server answers: connect, complete the
+// handshake (the details and the NoOp), wait for the server's answer (its
+// request of the details, sent as it takes the connection or greets it while
+// it waits), and reset
+// the connection. Each connect after the first comes while the server resets
+// the tunnel of the one before, so it waits for the server's next connect.
+ResetStorm handshakeAndResetStorm(uint16_t port, int seconds) {
     const std::vector<uint8_t> details = peerFrame(3, "{\"messageProtocol\":0}");
     const std::vector<uint8_t> noOp = peerFrame(6, "");
-    size_t refused = 0;
+    ResetStorm storm;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
         TcpSocket peer;
         if (!peer.open())
             continue;
+        ++storm.made;
         if (!peer.connect(kLoopback, port, 2000)) {
-            ++refused;
+            ++storm.refused;
             continue;
         }
         size_t n = 0;
         peer.send(details.data(), details.size(), n);
         peer.send(noOp.data(), noOp.size(), n);
-        // Long enough for the server to answer and start its end.
-        peer.waitReadable(50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        // A connection the server let go unanswered ends (a reset or a close)
+        // instead of bringing bytes.
+        uint8_t answer[64];
+        if (!peer.waitReadable(5000 * kZOKSanitizerSlowdown) ||
+            peer.receive(answer, sizeof answer, n) != TcpSocket::Io::Ok || n == 0)
+            ++storm.unanswered;
         const struct linger hard = {1, 0};
         ::setsockopt(peer.descriptor(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         peer.close();
     }
-    return refused;
+    return storm;
 }
 
 }  // namespace
 
-// A peer that completes the handshake and resets, 20 times a second, is
-// never refused (the server listens through its resets), and the lines it
-// makes the server write are bounded by kind: of each, a couple a second,
-// with a count of the others; under -l off nothing but the error reports'
-// first few reach standard error.
-TEST(QuillorExeTcpPeers, AResetStormIsNeverRefusedAndLogsBoundedLinesOfEachKind) {
+// A peer that completes the handshake and resets, again and again, is never
+// refused, and none of its connections is dropped unanswered: the server
+// listens through its resets, so a connection that comes while it resets
+// waits for it. The lines the peer makes the server write are bounded by
+// kind: of each, a couple a second, with a count of the others; under -l off
+// nothing but the error reports' first few reach standard error.
+TEST(QuillorExeTcpPeers, AResetStormIsNeverRefusedNorDroppedAndLogsBoundedLinesOfEachKind) {
     constexpr int kSeconds = 4;
     const char* const kinds[] = {
         "TcpChannel::receive: ERROR recieving full message: ",
@@ -174,11 +316,13 @@ TEST(QuillorExeTcpPeers, AResetStormIsNeverRefusedAndLogsBoundedLinesOfEachKind)
         }
         const size_t before = server.process.output().size();
         const auto start = std::chrono::steady_clock::now();
-        const size_t refused = handshakeAndResetStorm(port, kSeconds);
+        const ResetStorm met = handshakeAndResetStorm(port, kSeconds);
         server.read(1500);  // the summaries of the last second
         const long seconds = ZOKMillisecondsSince(start) / 1000 + 1;
         const std::string storm = server.process.output().substr(before);
-        EXPECT_EQ(refused, 0u) << "connects refused while the server reset";
+        EXPECT_GE(met.made, size_t(2 * kSeconds)) << "a storm of resets";
+        EXPECT_EQ(met.refused, 0u) << "connects refused while the server reset, of " << met.made;
+        EXPECT_EQ(met.unanswered, 0u) << "connections dropped unanswered while the server reset, of " << met.made;
         if (!off) {
             EXPECT_GE(occurrencesOf(storm, "handleMessage_ChannelDetail: Client Message created"), 1u)
                 << storm.substr(0, 4000);
@@ -207,8 +351,8 @@ TEST(QuillorExeTcpPeers, AfterAStormEveryAcceptedConnectionIsShownOrCounted) {
     ASSERT_TRUE(server.process.waitFor(kTcpServerReady)) << server.process.output();
     const std::vector<uint8_t> details = peerFrame(3, "{\"messageProtocol\":0}");
     const std::vector<uint8_t> noOp = peerFrame(6, "");
-    // Each connection the handshake, then (once the server answered: it took
-    // the connection) a reset, for half a second, within the first period of
+    // Each connection the handshake, then (once the server took the
+    // connection and answered the details) a reset, for half a second, within the first period of
     // the accepts' bound; the last one stays.
     size_t made = 0;
     const auto stormStart = std::chrono::steady_clock::now();
@@ -221,7 +365,9 @@ TEST(QuillorExeTcpPeers, AfterAStormEveryAcceptedConnectionIsShownOrCounted) {
         size_t n = 0;
         peer.send(details.data(), details.size(), n);
         peer.send(noOp.data(), noOp.size(), n);
-        ASSERT_TRUE(peer.waitReadable(kZOKWaitBoundMs)) << "the server answers";
+        // Connections that wait are greeted before they are taken: the
+        // answer to the details shows the one taken.
+        ASSERT_TRUE(awaitFrame(peer, 4)) << "the server takes the details";
         ++made;
         if (last)
             break;

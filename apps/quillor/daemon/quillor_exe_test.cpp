@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -34,22 +35,35 @@ constexpr const char* kLockName = "quillor.lockfile";
 // place from the start of main).
 constexpr const char* kConsoleReady = "Server::init: OK";
 
-// Whether the process `pid` runs quillor's own code and keeps a stop signal
-// from killing it: SIGTERM blocked (until the handler is in place) or caught.
-bool guardsStopSignals(int pid) {
+// What the process `pid` does with SIGTERM now, from its status: blocked
+// (it waits), caught (a handler takes it).
+struct TermDisposition {
+    bool blocked = false;
+    bool caught = false;
+};
+TermDisposition termDisposition(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const unsigned long long term = 1ull << (SIGTERM - 1);
+    TermDisposition d;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigBlk:", 0) == 0)
+            d.blocked = (std::stoull(line.substr(7), nullptr, 16) & term) != 0;
+        if (line.rfind("SigCgt:", 0) == 0)
+            d.caught = (std::stoull(line.substr(7), nullptr, 16) & term) != 0;
+    }
+    return d;
+}
+
+// Whether the process `pid` runs quillor and is stopped (by SIGSTOP).
+bool stoppedQuillor(int pid) {
     std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
     std::string name;
     if (!std::getline(comm, name) || name != "quillor")
-        return false;  // not yet the program
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    const unsigned long long term = 1ull << (SIGTERM - 1);
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigCgt:", 0) == 0) {
-            if ((std::stoull(line.substr(7), nullptr, 16) & term) != 0)
-                return true;
-        }
-    }
-    return false;
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t after = text.rfind(") ");  // the state follows the command's name
+    return after != std::string::npos && after + 2 < text.size() && text[after + 2] == 'T';
 }
 
 // One run with its own working directory and lock folder.
@@ -270,6 +284,23 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
         {nullptr, {"tcp", "server", "9999999999"}, "Number of connections \"9999999999\" is out of range"},
         {nullptr, {"tcp", "client", "127.0.0.1", "9999999999"}, "Base port \"9999999999\" is outside 1..65535"},
         {nullptr, {"-c", "missing.json"}, "Config file missing.json not found"},
+        // The fallback beside the executable is for a file name.
+        {nullptr,
+         {"-c", "x.json/"},
+         "Config file x.json/ not found, and its last part \"\" names no file to look for beside the executable"},
+        {nullptr,
+         {"-c", "/nowhere/.."},
+         "Config file /nowhere/.. not found, and its last part \"..\" names no file to look for beside the "
+         "executable"},
+        {nullptr,
+         {"-c", "/nowhere/quillor"},
+         "Config file /nowhere/quillor not found, and its last part \"quillor\" names the executable itself"},
+        // No tunnel network can lie in these ranges.
+        {nullptr, {"--tunnel-ip", "127.0.0.0"}, "--tunnel-ip: \"127.0.0.0\" lies in 127.0.0.0/8, the loopback range"},
+        {nullptr, {"--tunnel-ip", "0.0.0.0"}, "--tunnel-ip: \"0.0.0.0\" lies in 0.0.0.0/8, \"this network\""},
+        {"{\"baseTunnelIp\": \"224.0.0.0\"}",
+         {},
+         "\"baseTunnelIp\": \"224.0.0.0\" lies in 224.0.0.0/4, the multicast range"},
         {"[1, 2]", {}, "the top level must be a JSON object, not array"},
         {nullptr, {"-p", "abc"}, "--port: \"abc\" is not a number"},
         {nullptr, {"-n", "2x"}, "--connections: \"2x\" is not a number"},
@@ -748,20 +779,29 @@ TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
 
 // Whatever the log level and backend, the reasons of a start that fails reach
 // standard error (at the default level and backend the log lines are on
-// standard output): a value refused, and a client whose server is not there,
-// which also names the address, the port and the system's error in its log.
+// standard output), and only they: a value refused, a client whose server is
+// not there, which also names the address, the port and the system's error
+// in its log, and a server with more tunnels than tunnel networks, whose
+// tunnels made before are taken down after the reasons are given.
 TEST_F(QuillorExeTest, StartFailureReasonsReachStandardErrorWhateverTheLevelAndBackend) {
     const std::string debugLog = "quillor-test-stderr-" + std::to_string(::getpid());
-    const std::string port = std::to_string(freePort());
+    const int basePort = freePort();
+    const std::string port = std::to_string(basePort);
     const std::string refused = "--mode: \"clinet\" is neither server nor client";
     const std::string unreachable =
         "TcpChannel::initClient: cannot connect to the quillor server 127.0.0.1 port " + port + ": Connection refused";
+    // Two /30 networks from 100.127.254.248 to the end of the range: the third tunnel has none.
+    const std::string third = "[tcp_2_" + std::to_string(basePort + 2) + "]";
     const struct {
         std::vector<std::string> args;
-        std::vector<std::string> reasons;
+        std::vector<std::string> reasons;  // the "quillor: " lines, in order
     } failures[] = {
         {{"-m", "clinet"}, {refused}},
-        {{"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port}, {unreachable, "Cannot initialize Application"}},
+        {{"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port},
+         {unreachable, "Error initializing TunnelManager!", "Cannot initialize Application"}},
+        {{"-t", "tcp", "--tunnel-ip", "100.127.254.248", "-n", "3", "-p", port},
+         {third + " configureTun: No tunnel network left after 100.127.254.255", "Error adding TCP Server Channel!",
+          "Cannot initialize Application"}},
     };
     const std::vector<std::vector<std::string>> logs = {
         {}, {"-l", "off"}, {"-l", "info"}, {"-b", "zokdebug"}, {"-b", "windebug"}};
@@ -774,6 +814,12 @@ TEST_F(QuillorExeTest, StartFailureReasonsReachStandardErrorWhateverTheLevelAndB
             SCOPED_TRACE(testing::PrintToString(args));
             auto p = start(args, testDaemonWithFakeAdapters(kQuillorExe), {"ZOK_DEBUG_SHM_NAME=" + debugLog}, apart);
             EXPECT_EQ(p->wait(), 1) << p->output() << p->errorOutput();
+            std::vector<std::string> given;
+            std::istringstream lines(p->errorOutput());
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("quillor: ", 0) == 0)
+                    given.push_back(line.substr(9));
+            EXPECT_EQ(given, failure.reasons) << p->errorOutput();
             for (const std::string& reason : failure.reasons) {
                 EXPECT_NE(p->errorOutput().find("quillor: " + reason + "\n"), std::string::npos) << reason << " in:\n"
                                                                                                  << p->errorOutput();
@@ -854,6 +900,34 @@ TEST_F(QuillorExeTest, TwoQuillorsOnOneMachineNeedALockFolderEach) {
     EXPECT_EQ(beside.wait(), 0) << beside.output();
     server->signal(SIGTERM);
     EXPECT_EQ(server->wait(), 0) << server->output();
+}
+
+// What the configuration file holds cannot write into the log: a value's
+// escape sequence and line end are shown escaped, a 900 kB key is cut, and
+// a key given twice runs on its last value, with a warning naming it.
+TEST_F(QuillorExeTest, ConfigFileCannotWriteIntoTheLog) {
+    writeConfigFile(work, "quillor-config.json",
+                    R"({"serviceUnitFolder": "/tmp/x\u001b[31mRED\n[ERROR] forged line", ")" +
+                        std::string(900000, 'k') + R"(": 1, "tcpBasePort": "x", "tcpBasePort": 15001})");
+    auto p = start({"-t", "tcp", "-n", "0"});
+    ASSERT_TRUE(p->waitFor(kConsoleReady)) << p->output().substr(0, 4000);
+    p->signal(SIGTERM);
+    EXPECT_EQ(p->wait(), 0);
+    const std::string& out = p->output();
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out.substr(0, 4000);
+    EXPECT_EQ(out.find("\n[ERROR] forged line"), std::string::npos) << out.substr(0, 4000);
+    EXPECT_NE(out.find("serviceUnitFolder=\"/tmp/x\\u001b[31mRED\\n[ERROR] forged line\""), std::string::npos)
+        << out.substr(0, 4000);
+    EXPECT_NE(out.find("unknown key \"" + std::string(256, 'k') + "\"... (900000 bytes) ignored"), std::string::npos)
+        << out.substr(0, 4000);
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LT(line.size(), 1000u) << line.substr(0, 2000);
+    EXPECT_NE(out.find("[WARN] Config file quillor-config.json: key \"tcpBasePort\" given more than once: only its "
+                       "last value is taken"),
+              std::string::npos)
+        << out.substr(0, 4000);
+    EXPECT_NE(out.find(" tcpBasePort=15001 "), std::string::npos) << out.substr(0, 4000);
 }
 
 // The file's "tcpBasePort" with a fraction runs as its whole part, as the
@@ -956,24 +1030,29 @@ TEST_F(QuillorExeTest, ConfigFileAnotherUserCouldHaveWrittenIsRefused) {
 // A stop signal that comes once the program's own code runs but before main
 // has put its handler in place waits for the handler: the run ends in order,
 // not killed by the signal. Sent from the initialiser of a library loaded
-// first (before main and the program's own initialisers), and from outside,
-// in many runs, a few milliseconds apart from the moment the program runs.
+// first (before main and the program's own initialisers), and from outside
+// while that initialiser holds the program stopped: SIGTERM is blocked there,
+// and not yet caught.
 TEST_F(QuillorExeTest, StopSignalBeforeTheHandlerIsInPlaceWaitsForIt) {
     const std::vector<std::string> server = {"-t", "tcp", "-n", "0"};
-    {
-        auto p = start(server, kQuillorExe, {std::string("LD_PRELOAD=") + QUILLOR_STOP_AT_START_PRELOAD});
+    const std::string preload = std::string("LD_PRELOAD=") + QUILLOR_STOP_AT_START_PRELOAD;
+    for (const bool fromOutside : {false, true}) {
+        SCOPED_TRACE(fromOutside ? "from outside, the program held before main" : "from an initialiser");
+        std::vector<std::string> env = {preload};
+        if (fromOutside)
+            env.push_back("STOP_AT_START_HOLD=1");
+        auto p = start(server, kQuillorExe, env);
+        if (fromOutside) {
+            ASSERT_TRUE(ZOKWaitUntil([&] { return stoppedQuillor(p->processId()); })) << p->output();
+            const TermDisposition held = termDisposition(p->processId());
+            EXPECT_TRUE(held.blocked) << "SIGTERM waits from the program's first own code on";
+            EXPECT_FALSE(held.caught) << "before main's handler is in place";
+            p->signal(SIGTERM);
+            p->signal(SIGCONT);
+        }
         EXPECT_EQ(p->wait(), 0) << "(-1: killed by the signal)\n" << p->output();
         EXPECT_NE(p->output().find("Ctrl-C handled..."), std::string::npos) << p->output();
         EXPECT_NE(p->output().find("goodbye! -_~\n"), std::string::npos) << p->output();
-        EXPECT_FALSE(lockExists());
-    }
-    for (int run = 0; run < 30; ++run) {
-        SCOPED_TRACE(run);
-        auto p = start(server);
-        ASSERT_TRUE(ZOKWaitUntil([&] { return guardsStopSignals(p->processId()); })) << p->output();
-        std::this_thread::sleep_for(std::chrono::microseconds(run % 11 * 1000));
-        p->signal(SIGTERM);
-        EXPECT_EQ(p->wait(), 0) << "(-1: killed by the signal)\n" << p->output();
         EXPECT_FALSE(lockExists());
     }
 }

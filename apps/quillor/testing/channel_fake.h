@@ -55,8 +55,10 @@ public:
     ZOKResult sendMessage(const MessagePtr& m) override {
         if (!isConnected())
             return ZOKResult::NotConfigured;
-        if (sendResult != ZOKResult::Ok)
+        if (sendResult != ZOKResult::Ok && (sendResultKey < 0 || m->getKey() == sendResultKey)) {
+            ++refusedSends;
             return sendResult;
+        }
         ChannelFakeWire::Frame f(m->getBuffer(), m->getBuffer() + m->getSize());
         (serverEnd ? wire->sentByServer : wire->sentByClient).push_back(f);
         (serverEnd ? wire->toClient : wire->toServer).push_back(f);
@@ -108,6 +110,8 @@ public:
     int sendWaitDescriptor = -1;           // for room to send, when another than waitDescriptor
     bool pendingSend = false;              // part of a frame waits to be sent
     ZOKResult sendResult = ZOKResult::Ok;  // what sendMessage answers when not Ok
+    int sendResultKey = -1;                // the key of the messages it answers so; -1: every key
+    int refusedSends = 0;                  // messages answered so
     bool waitingPeer = false;              // a newcomer waits to be accepted
     int peersTaken = 0;
 

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <set>
 #include <stdexcept>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,16 +24,18 @@ const std::string kSeparator(1, ZOKFileSystem::kPathSeparator);
 
 // Where the configuration file is: the path itself, else its file name
 // beside the executable; empty when neither exists (`beside` then says where
-// it was looked for last) or when a path's links form a loop (`loop` then
-// says which, with the system's text).
-std::string findConfigFile(const std::string& path, std::string& beside, std::string& loop) {
+// it was looked for last), or when the search stops (`stop` then says why):
+// a path's links form a loop (which, with the system's text), or the path's
+// last part names no file to look for beside the executable (empty, "." or
+// "..", or the executable's own name).
+std::string findConfigFile(const std::string& path, std::string& beside, std::string& stop) {
     beside = path;
-    loop.clear();
+    stop.clear();
     std::string why;
     if (ZOKFile::PathExists(path))
         return path;
     if (DaemonSystem::isLinkLoop(path, why)) {
-        loop = path + " is a loop of symbolic links: " + why;
+        stop = path + " is a loop of symbolic links: " + why;
         return "";
     }
     std::string fileName;
@@ -39,22 +43,45 @@ std::string findConfigFile(const std::string& path, std::string& beside, std::st
         fileName = path;
     std::string executable;
     std::string directory;
+    std::string executableName;
     ZOKFile::GetExecutablePath(executable);
     ZOKFile::GetDirectoryName(executable, directory);
+    ZOKFile::GetFileName(executable, executableName);
+    if (fileName.empty() || fileName == "." || fileName == "..") {
+        stop = path + " not found, and its last part " + quotedValue(fileName) +
+               " names no file to look for beside the executable";
+        return "";
+    }
+    if (fileName == executableName) {
+        stop = path + " not found, and its last part " + quotedValue(fileName) +
+               " names the executable itself, not a file to look for beside it";
+        return "";
+    }
     beside = directory + kSeparator + fileName;
     if (ZOKFile::PathExists(beside))
         return beside;
     if (DaemonSystem::isLinkLoop(beside, why)) {
-        loop = beside + " is a loop of symbolic links: " + why;
+        stop = beside + " is a loop of symbolic links: " + why;
         return "";
     }
     Logger::log(LogLevel::Warn, "Config file %s not found!", beside.c_str());
     return "";
 }
 
-// `text` as a message shows a value: quoted, control bytes escaped.
-std::string quoted(const std::string& text) {
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+// How many of the bytes of `text` a message shows: all, or the first
+// kMaxShownBytes, cut before a character, not inside one.
+size_t shownBytes(const std::string& text) {
+    if (text.size() <= QuillorSettings::kMaxShownBytes)
+        return text.size();
+    size_t shown = QuillorSettings::kMaxShownBytes;
+    while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80)
+        --shown;
+    return shown;
+}
+
+// What follows the part of `text` shown: nothing when it is all of it.
+std::string cutSaid(const std::string& text, size_t shown) {
+    return shown == text.size() ? "" : "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 // An address value of the file or the command line, in the strict dotted
@@ -64,12 +91,40 @@ bool readAddress(const std::string& text, const std::string& what, IPv4Address& 
     switch (IPv4Address::parseStrict(text, parsed)) {
     case IPv4Address::ParseResult::Ok: out = parsed; return true;
     case IPv4Address::ParseResult::OutOfRange:
-        error = what + ": " + quoted(text) + " is no IPv4 address (a number is above 255)";
+        error = what + ": " + quotedValue(text) + " is no IPv4 address (a number is above 255)";
         return false;
     case IPv4Address::ParseResult::Malformed: break;
     }
-    error = what + ": " + quoted(text) + " is no IPv4 address (four numbers 0 to 255 joined by dots)";
+    error = what + ": " + quotedValue(text) + " is no IPv4 address (four numbers 0 to 255 joined by dots)";
     return false;
+}
+
+// The ranges no tunnel network can lie in, and why.
+struct UnusableRange {
+    uint32_t first;   // first address, first octet in the top byte
+    uint32_t prefix;  // length of the range's prefix
+    const char* what;
+};
+constexpr UnusableRange kUnusableRanges[] = {
+    {0x00000000u, 8, "0.0.0.0/8, \"this network\", which stands for a host that has no address yet"},
+    {0x7F000000u, 8, "127.0.0.0/8, the loopback range, which never leaves this machine"},
+    {0xE0000000u, 4, "224.0.0.0/4, the multicast range, whose addresses name groups, not hosts"},
+    {0xF0000000u, 4, "240.0.0.0/4, the reserved range (255.255.255.255 is the broadcast address)"},
+};
+
+// The first tunnel network: an address, and one outside the ranges above.
+bool readTunnelBase(const std::string& text, const std::string& what, IPv4Address& out, std::string& error) {
+    IPv4Address parsed;
+    if (!readAddress(text, what, parsed, error))
+        return false;
+    for (const UnusableRange& range : kUnusableRanges) {
+        if ((parsed.toHostOrder() ^ range.first) >> (32 - range.prefix) == 0) {
+            error = what + ": " + quotedValue(text) + " lies in " + range.what + ": no tunnel network can lie there";
+            return false;
+        }
+    }
+    out = parsed;
+    return true;
 }
 
 // A whole decimal number of the positional form ("15000", not "15x").
@@ -118,7 +173,7 @@ bool readMask(const std::string& text, const std::string& what, IPv4Address& out
         return false;
     const uint32_t zeros = ~parsed.toHostOrder();
     if ((zeros & (zeros + 1)) != 0) {
-        error = what + ": " + quoted(text) +
+        error = what + ": " + quotedValue(text) +
                 " is no subnet mask (its one bits must come first, as in 255.255.255.252 for a /30)";
         return false;
     }
@@ -128,12 +183,12 @@ bool readMask(const std::string& text, const std::string& what, IPv4Address& out
     const std::string range = "give one of /" + std::to_string(QuillorSettings::kMinMaskPrefix) + " (255.0.0.0) to /" +
                               std::to_string(QuillorSettings::kMaxMaskPrefix) + " (255.255.255.252)";
     if (prefix > QuillorSettings::kMaxMaskPrefix) {
-        error = what + ": " + quoted(text) + " (/" + std::to_string(prefix) +
+        error = what + ": " + quotedValue(text) + " (/" + std::to_string(prefix) +
                 ") leaves no room for a tunnel's two addresses beside its network and broadcast address: " + range;
         return false;
     }
     if (prefix < QuillorSettings::kMinMaskPrefix) {
-        error = what + ": " + quoted(text) + " (/" + std::to_string(prefix) + ") takes over " +
+        error = what + ": " + quotedValue(text) + " (/" + std::to_string(prefix) + ") takes over " +
                 (prefix == 0 ? std::string("the whole address space")
                              : "1/" + std::to_string(1u << prefix) + " of the whole address space") +
                 " for each tunnel: " + range;
@@ -144,6 +199,12 @@ bool readMask(const std::string& text, const std::string& what, IPv4Address& out
 }
 
 }  // namespace
+
+std::string quotedValue(const std::string& text) {
+    const size_t shown = shownBytes(text);
+    return nlohmann::json(text.substr(0, shown)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+           cutSaid(text, shown);
+}
 
 std::string protocolName(ChannelProtocol protocol) {
     switch (protocol) {
@@ -192,11 +253,12 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         path = kConfigFileName;
     }
     std::string lookedFor;
-    std::string loop;
-    path = findConfigFile(path, lookedFor, loop);
-    if (!loop.empty()) {
-        // A name that is there but leads nowhere is no missing file.
-        error = "Config file " + loop;
+    std::string stop;
+    path = findConfigFile(path, lookedFor, stop);
+    if (!stop.empty()) {
+        // A name that is there but leads nowhere is no missing file, and a
+        // path that names no file cannot be looked for by its file name.
+        error = "Config file " + stop;
         return false;
     }
     if (path.empty()) {
@@ -229,11 +291,28 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         error = "Config file " + path + " is not valid JSON: a NUL byte at offset " + std::to_string(nul);
         return false;
     }
+    // The reader keeps the last of a key given twice; that the others are
+    // not taken is said (each key once, in the order they first come twice).
+    std::set<std::string> keys;
+    std::set<std::string> repeated;
+    std::vector<std::string> twice;
+    const auto noteKey = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        if (event == nlohmann::json::parse_event_t::key && depth == 1) {
+            std::string key = parsed.get<std::string>();
+            if (!keys.insert(key).second && repeated.insert(key).second)
+                twice.push_back(std::move(key));
+        }
+        return true;
+    };
     nlohmann::json document;
     try {
-        document = nlohmann::json::parse(text, nullptr, true, false);
+        document = nlohmann::json::parse(text, noteKey, true, false);
     } catch (const std::exception& e) {
-        error = "Config file " + path + " is not valid JSON: " + e.what();
+        // The reader's text quotes the token it read last, which may be a
+        // value of any length (its control characters it escapes).
+        const std::string what = e.what();
+        const size_t shown = shownBytes(what);
+        error = "Config file " + path + " is not valid JSON: " + what.substr(0, shown) + cutSaid(what, shown);
         return false;
     }
     Logger::log(LogLevel::Info, "Loaded quillor config file: %s", path.c_str());
@@ -241,12 +320,15 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         error = "Config file " + path + ": the top level must be a JSON object, not " + document.type_name();
         return false;
     }
+    for (const std::string& key : twice)
+        Logger::log(LogLevel::Warn, "Config file %s: key %s given more than once: only its last value is taken",
+                    path.c_str(), quotedValue(key).c_str());
     static const char* const kKeys[] = {"baseTunnelIp", "subnetMask", "runAsService", "serviceUnitFolder",
                                         "tcpBasePort"};
     for (const auto& item : document.items())
         if (std::find(std::begin(kKeys), std::end(kKeys), item.key()) == std::end(kKeys))
             Logger::log(LogLevel::Warn, "Config file %s: unknown key %s ignored", path.c_str(),
-                        quoted(item.key()).c_str());
+                        quotedValue(item.key()).c_str());
 
     auto wrongType = [&](const char* key, const char* expected) {
         error = "Config file " + path + ": \"" + key + "\" must be " + expected;
@@ -261,7 +343,7 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         const bool isMask = std::string(key) == "subnetMask";
         IPv4Address& field = isMask ? subnetMask : baseTunnelIp;
         const std::string what = "Config file " + path + ": \"" + key + "\"";
-        if (!(isMask ? readMask : readAddress)(value.get<std::string>(), what, field, error))
+        if (!(isMask ? readMask : readTunnelBase)(value.get<std::string>(), what, field, error))
             return false;
         Logger::log(LogLevel::Info, "QuillorSettings::loadConfigFile: %s=%s", key, field.toString().c_str());
     }
@@ -278,7 +360,7 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
             return wrongType("serviceUnitFolder", "a string");
         serviceUnitFolder = value.get<std::string>();
         Logger::log(LogLevel::Info, "QuillorSettings::loadConfigFile: %s=%s", "serviceUnitFolder",
-                    serviceUnitFolder.c_str());
+                    quotedValue(serviceUnitFolder).c_str());
     }
     if (document.contains("tcpBasePort")) {
         const nlohmann::json& value = document["tcpBasePort"];
@@ -348,31 +430,31 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
 
     const std::optional<AppMode> mode = modeNamed(argv[2], true);
     if (!mode) {
-        error = "Mode " + quoted(argv[2]) + " is unknown (server, srv or 0; client or 1)";
+        error = "Mode " + quotedValue(argv[2]) + " is unknown (server, srv or 0; client or 1)";
         return false;
     }
     const AppMode appMode = *mode;
     // The server form is three words, the client form three or four.
     const int words = appMode == AppMode::SERVER ? 4 : 5;
     if (argc > words) {
-        error = "Unexpected argument " + quoted(argv[words]) + " after the positional form";
+        error = "Unexpected argument " + quotedValue(argv[words]) + " after the positional form";
         return false;
     }
     settings.mode = appMode;
     const std::optional<ChannelProtocol> protocol = protocolNamed(argv[1], true);
     if (!protocol) {
         settings.protocol = ChannelProtocol::INVALID;
-        error = "Protocol " + quoted(argv[1]) + " is unknown (tcp, hxr5, mb or mailbox)";
+        error = "Protocol " + quotedValue(argv[1]) + " is unknown (tcp, hxr5, mb or mailbox)";
         return false;
     }
     settings.protocol = *protocol;
     if (appMode == AppMode::SERVER) {
         if (!isDecimal(argv[3])) {
-            error = "Number of connections " + quoted(argv[3]) + " is not a number";
+            error = "Number of connections " + quotedValue(argv[3]) + " is not a number";
             return false;
         }
         if (!fitsInt(argv[3])) {
-            error = "Number of connections " + quoted(argv[3]) + " is out of range";
+            error = "Number of connections " + quotedValue(argv[3]) + " is out of range";
             return false;
         }
         settings.connections = static_cast<uint32_t>(stringToInt(argv[3]));
@@ -382,12 +464,12 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
         // The port is optional: without it the base port stays as it was.
         if (argc > 4) {
             if (!isDecimal(argv[4])) {
-                error = "Base port " + quoted(argv[4]) + " is not a number";
+                error = "Base port " + quotedValue(argv[4]) + " is not a number";
                 return false;
             }
             const int port = fitsInt(argv[4]) ? stringToInt(argv[4]) : 0;
             if (!isPort(port)) {
-                error = "Base port " + quoted(argv[4]) + " is outside 1..65535";
+                error = "Base port " + quotedValue(argv[4]) + " is outside 1..65535";
                 return false;
             }
             settings.tcpBasePort = port;
@@ -421,11 +503,11 @@ bool readNumber(const ZOKCommandLineParser& parser, const char* name, uint32_t& 
     char* end = nullptr;
     const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
     if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || end == nullptr || *end != '\0') {
-        error = std::string("--") + name + ": " + quoted(text) + " is not a number";
+        error = std::string("--") + name + ": " + quotedValue(text) + " is not a number";
         return false;
     }
     if (errno == ERANGE || value > std::numeric_limits<uint32_t>::max()) {
-        error = std::string("--") + name + ": " + quoted(text) + " is out of range";
+        error = std::string("--") + name + ": " + quotedValue(text) + " is out of range";
         return false;
     }
     out = static_cast<uint32_t>(value);
@@ -439,7 +521,7 @@ bool readBounded(const ZOKCommandLineParser& parser, const char* name, uint32_t 
     if (!readNumber(parser, name, value, error))
         return false;
     if (value < low || value > high) {
-        error = std::string("--") + name + ": " + quoted(parser.GetValue(name).AsString()) + " is outside " +
+        error = std::string("--") + name + ": " + quotedValue(parser.GetValue(name).AsString()) + " is outside " +
                 std::to_string(low) + ".." + std::to_string(high) + unit;
         return false;
     }
@@ -463,7 +545,7 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
         const std::string word = text("mode");
         const std::optional<AppMode> mode = modeNamed(word, false);
         if (!mode) {
-            error = "--mode: " + quoted(word) + " is neither server nor client";
+            error = "--mode: " + quotedValue(word) + " is neither server nor client";
             return false;
         }
         settings.mode = *mode;
@@ -483,7 +565,7 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
         const std::string word = text("protocol");
         const std::optional<ChannelProtocol> protocol = protocolNamed(word, false);
         if (!protocol) {
-            error = "--protocol: " + quoted(word) + " is neither tcp nor hxr5";
+            error = "--protocol: " + quotedValue(word) + " is neither tcp nor hxr5";
             return false;
         }
         settings.protocol = *protocol;
@@ -505,7 +587,7 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
             settings.runAsService = true;
         }
     }
-    if (isSet("tunnel-ip") && !readAddress(text("tunnel-ip"), "--tunnel-ip", settings.baseTunnelIp, error))
+    if (isSet("tunnel-ip") && !readTunnelBase(text("tunnel-ip"), "--tunnel-ip", settings.baseTunnelIp, error))
         return false;
     if (isSet("subnet-mask") && !readMask(text("subnet-mask"), "--subnet-mask", settings.subnetMask, error))
         return false;

@@ -34,6 +34,14 @@ std::string protocolName(ChannelProtocol protocol);
 std::optional<ChannelProtocol> protocolNamed(const std::string& word, bool positional);
 std::optional<AppMode> modeNamed(const std::string& word, bool positional);
 
+// `text` as a message or a log line shows a value or a key it was given (by
+// the configuration file, the command line or the environment): in double
+// quotes, control characters escaped as JSON escapes them (so a value can
+// neither colour the log nor begin a line of its own), bytes that are no
+// UTF-8 replaced, and a text longer than QuillorSettings::kMaxShownBytes cut
+// there with its whole length said ("/tmp/xxxx"... (900000 bytes)).
+std::string quotedValue(const std::string& text);
+
 class QuillorSettings {
 public:
     static constexpr const char* kConfigFileName = "quillor-config.json";
@@ -49,20 +57,27 @@ public:
     static constexpr uint32_t kMaxMaskPrefix = 30;
     // Byte offset of the mailbox registers on a card.
     static constexpr uint32_t kMailboxOffset = 0x400000;
+    // The most bytes of a value or key a message shows (see quotedValue).
+    static constexpr size_t kMaxShownBytes = 256;
 
     QuillorSettings();
 
     // Reads the JSON configuration file at `path`, or "quillor-config.json"
     // when it is empty; a path that does not exist is looked for by its file
     // name beside the executable. True when a file was found and read. Only
-    // the default file may be missing: a named one that is not found, a file
-    // that is not valid JSON or not an object, or a key with a value of the
-    // wrong type or out of range, gives false with the file and the problem
-    // in `error`; the keys before the bad one have then been applied. So
-    // does a file that another user could have written (see
-    // DaemonSystem::readTrustedFile). An unknown key is ignored with a
-    // warning that names it; a "tcpBasePort" that is no whole number is
-    // taken as its whole part, true as 1, each with a warning.
+    // the default file may be missing: a named one that is not found (or
+    // whose last part is no file name to look for: empty, "." or "..", or
+    // the executable's own name), a file that is not valid JSON or not an
+    // object, or a key with a value of the wrong type or out of range (a
+    // "baseTunnelIp" in a range no tunnel network can lie in among them),
+    // gives false with the file and the problem in `error`; the keys before
+    // the bad one have then been applied. So does a file that another user
+    // could have written (see DaemonSystem::readTrustedFile). An unknown key
+    // is ignored with a warning that names it, a key given more than once
+    // is taken at its last place with one, and a "tcpBasePort" that is no
+    // whole number is taken as its whole part, true as 1, each with a
+    // warning. Keys and values reach the log and `error` as quotedValue
+    // shows them.
     bool loadConfigFile(const std::string& path, std::string& error);
 
     // Empty when the merged values can be used; else what is wrong with them
@@ -108,7 +123,8 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
 // The named options that were given. False, with the option, the value and
 // the reason in `error`, for a value it cannot honour: a mode or protocol
 // outside their spellings, client mode without a usable server address, an
-// address or number that does not read as one, a subnet mask whose one bits
+// address or number that does not read as one, a tunnel base in 0.0.0.0/8,
+// 127.0.0.0/8, 224.0.0.0/4 or 240.0.0.0/4, a subnet mask whose one bits
 // do not all come first or whose prefix is outside kMinMaskPrefix to
 // kMaxMaskPrefix, a port outside 1..65535, a mailbox time-out outside
 // 1..kMaxMailboxTimeoutMs, a number past 32 bits.

@@ -12,6 +12,7 @@
 #include "logger.h"
 #include "temp_dir_test_support.h"
 #include "zok_command_line_parser.h"
+#include "zok_file.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string writeConfig(const TestTempDir& dir, const std::string& name, const s
 // applyOptions on a command line of the daemon's kind of options.
 bool applyArgs(QuillorSettings& settings, std::vector<const char*> args, std::string& error) {
     ZOKCommandLineParser parser(ZOKCommandLineParser::kNoHelpOption | ZOKCommandLineParser::kNoUsageOption);
-    for (const char* name : {"port", "subnet-mask", "mailbox-timeout"}) {
+    for (const char* name : {"port", "subnet-mask", "mailbox-timeout", "tunnel-ip"}) {
         ZOKCommandLineOption option({name}, "", "");
         option.SetValueKind(ZOKCommandLineOption::ValueKind::kRequired);
         parser.AddOption(option);
@@ -276,6 +277,163 @@ TEST(QuillorSettingsTest, ValidatePorts) {
         s.tcpBasePort = c.port;
         s.connections = c.connections;
         EXPECT_EQ(s.validate().empty(), c.valid) << c.port << " + " << c.connections << ": " << s.validate();
+    }
+}
+
+// A key or a value of the file reaches the log and the error texts as a
+// quoted text: its control characters escaped, so that it neither colours the
+// log nor begins a line of its own, and cut after 256 bytes, its length said.
+TEST(QuillorSettingsTest, ConfigKeysAndValuesAreShownEscapedAndCut) {
+    const std::string forged = "/tmp/x\x1b[31mRED\n[ERROR] forged line";
+    const std::string large(900000, 'a');
+    const std::string cut = "\"" + std::string(256, 'a') + "\"... (900000 bytes)";
+    const struct {
+        std::string json;
+        bool loaded;
+        std::string shown;  // in the log, or in the error when the file is refused
+    } cases[] = {
+        {R"({"serviceUnitFolder": "/tmp/x\u001b[31mRED\n[ERROR] forged line"})", true,
+         "serviceUnitFolder=\"/tmp/x\\u001b[31mRED\\n[ERROR] forged line\""},
+        {R"({"serviceUnitFolder": ")" + large + R"("})", true, "serviceUnitFolder=" + cut},
+        {R"({")" + large + R"(": 1})", true, "unknown key " + cut + " ignored"},
+        {R"({"x\u001b[31m\n[ERROR] forged": 1})", true, "unknown key \"x\\u001b[31m\\n[ERROR] forged\" ignored"},
+        {R"({"baseTunnelIp": ")" + large + R"("})", false, "\"baseTunnelIp\": " + cut + " is no IPv4 address"},
+        {R"({"baseTunnelIp": "1.2.3.4\n[ERROR] forged"})", false,
+         "\"baseTunnelIp\": \"1.2.3.4\\n[ERROR] forged\" is no IPv4 address"},
+        // The reader's own text quotes the token it failed on.
+        {R"({"serviceUnitFolder": ")" + large + "\x01\"}", false, "... (900"},
+    };
+    TestTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json.substr(0, 80));
+        const std::string path = writeConfig(dir, "quillor-config.json", c.json);
+        QuillorSettings s;
+        std::string error;
+        const std::string log = logOf([&] { EXPECT_EQ(s.loadConfigFile(path, error), c.loaded) << error; });
+        EXPECT_NE((c.loaded ? log : error).find(c.shown), std::string::npos) << log.substr(0, 2000) << error;
+        EXPECT_LT(error.size(), 1000u) << error.substr(0, 2000);
+        // Every line of the log is one the logger began, none longer than a
+        // value cut short makes it.
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LT(line.size(), 1000u) << line.substr(0, 2000);
+            EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+            EXPECT_TRUE(line.rfind("20", 0) == 0 && line.find(" [") == 26) << line.substr(0, 2000);
+        }
+    }
+    // Only what is shown is escaped: the value itself is taken as written.
+    QuillorSettings s;
+    std::string error;
+    logOf([&] { s.loadConfigFile(writeConfig(dir, "quillor-config.json", cases[0].json), error); });
+    EXPECT_EQ(s.serviceUnitFolder, forged);
+    // A cut never falls inside a character.
+    EXPECT_EQ(quotedValue(std::string(255, 'a') + "\xc3\xa9" + "b"),
+              "\"" + std::string(255, 'a') + "\"... (258 bytes)");
+}
+
+// A key given more than once is taken from its last place, as the reader
+// does, and said once, naming it; only the top level's keys count.
+TEST(QuillorSettingsTest, ConfigKeyGivenTwiceIsNamedInAWarning) {
+    const struct {
+        const char* json;
+        int32_t port;
+        std::vector<std::string> twice;  // the keys a warning names, in order
+    } cases[] = {
+        {R"({"tcpBasePort":"x","tcpBasePort":15001})", 15001, {"tcpBasePort"}},
+        {R"({"tcpBasePort":15002,"other":1,"tcpBasePort":15001,"other":2,"tcpBasePort":15003})",
+         15003,
+         {"tcpBasePort", "other"}},
+        {R"({"tcpBasePort":15001,"nested":{"a":1,"a":2},"list":[{"b":1,"b":2}]})", 15001, {}},
+        {R"({"tcpBasePort":15001})", 15001, {}},
+    };
+    TestTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const std::string path = writeConfig(dir, "quillor-config.json", c.json);
+        QuillorSettings s;
+        std::string error;
+        const std::string log = logOf([&] { EXPECT_TRUE(s.loadConfigFile(path, error)) << error; });
+        EXPECT_EQ(s.tcpBasePort, c.port);
+        EXPECT_EQ(occurrencesOf(log, "given more than once"), c.twice.size()) << log;
+        size_t at = 0;
+        for (const std::string& key : c.twice) {
+            at = log.find("[WARN] Config file " + path + ": key \"" + key +
+                              "\" given more than once: only its last value is taken",
+                          at);
+            EXPECT_NE(at, std::string::npos) << key << " in " << log;
+        }
+    }
+}
+
+// The fallback beside the executable is for a file name: a named path that
+// is not there and whose last part is empty, "." or "..", or the
+// executable's own name, stops the start saying so, instead of reading the
+// executable's folder, its parent or the executable itself.
+TEST(QuillorSettingsTest, NamedPathThatEndsInNoFileNameHasNoFallback) {
+    std::string executable;
+    ASSERT_EQ(ZOKFile::GetExecutablePath(executable), ZOK_STATUS_SUCCESS);
+    const std::string name = std::filesystem::path(executable).filename().string();
+    TestTempDir dir;
+    const std::string nowhere = dir.file("nowhere");
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.file("x.json/"), "and its last part \"\" names no file to look for beside the executable"},
+        {nowhere + "/.", "and its last part \".\" names no file to look for beside the executable"},
+        {nowhere + "/..", "and its last part \"..\" names no file to look for beside the executable"},
+        {nowhere + "/" + name,
+         "and its last part \"" + name + "\" names the executable itself, not a file to look for beside it"},
+    };
+    for (const auto& [path, says] : cases) {
+        SCOPED_TRACE(path);
+        QuillorSettings s;
+        std::string error;
+        EXPECT_FALSE(s.loadConfigFile(path, error));
+        EXPECT_EQ(error, "Config file " + path + " not found, " + says);
+    }
+}
+
+// A tunnel base in a range no tunnel network can use is refused, naming the
+// value and why, on the command line and in the file alike.
+TEST(QuillorSettingsTest, TunnelBaseInAnUnusableRangeIsRefused) {
+    const struct {
+        const char* base;
+        const char* refusal;  // null: taken
+    } cases[] = {
+        {"127.0.0.0", "lies in 127.0.0.0/8, the loopback range, which never leaves this machine"},
+        {"127.255.255.252", "lies in 127.0.0.0/8, the loopback range"},
+        {"0.0.0.0", "lies in 0.0.0.0/8, \"this network\", which stands for a host that has no address yet"},
+        {"0.255.0.0", "lies in 0.0.0.0/8, \"this network\""},
+        {"224.0.0.0", "lies in 224.0.0.0/4, the multicast range, whose addresses name groups, not hosts"},
+        {"239.255.255.252", "lies in 224.0.0.0/4, the multicast range"},
+        {"240.0.0.0", "lies in 240.0.0.0/4, the reserved range (255.255.255.255 is the broadcast address)"},
+        {"255.255.255.252", "lies in 240.0.0.0/4, the reserved range"},
+        {"1.0.0.0", nullptr},
+        {"126.255.255.252", nullptr},
+        {"128.0.0.0", nullptr},
+        {"223.255.255.252", nullptr},
+        {"100.127.254.0", nullptr},
+    };
+    TestTempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        QuillorSettings named;
+        std::string error;
+        EXPECT_EQ(applyArgs(named, {"--tunnel-ip", c.base}, error), c.refusal == nullptr) << error;
+        QuillorSettings filed;
+        std::string fileError;
+        const std::string path =
+            writeConfig(dir, "quillor-config.json", std::string(R"({"baseTunnelIp": ")") + c.base + R"("})");
+        EXPECT_EQ(filed.loadConfigFile(path, fileError), c.refusal == nullptr) << fileError;
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(named.baseTunnelIp.toString(), c.base);
+            EXPECT_EQ(filed.baseTunnelIp.toString(), c.base);
+            continue;
+        }
+        EXPECT_EQ(error.find("--tunnel-ip: \"" + std::string(c.base) + "\" " + c.refusal), 0u) << error;
+        EXPECT_NE(error.find(": no tunnel network can lie there"), std::string::npos) << error;
+        EXPECT_NE(fileError.find("\"baseTunnelIp\": \"" + std::string(c.base) + "\" " + c.refusal), std::string::npos)
+            << fileError;
+        EXPECT_EQ(named.baseTunnelIp.toString(), "100.127.254.0");
+        EXPECT_EQ(filed.baseTunnelIp.toString(), "100.127.254.0");
     }
 }
 

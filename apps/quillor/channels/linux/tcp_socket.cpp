@@ -206,6 +206,14 @@ TcpSocket::Io TcpSocket::send(const void* buffer, size_t size, size_t& count) {
     return Io::Failed;
 }
 
+bool TcpSocket::peerHasClosed() const {
+    if (fd < 0)
+        return true;
+    pollfd p{fd, POLLRDHUP, 0};
+    const int n = ::poll(&p, 1, 0);
+    return n > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 static bool readName(int fd, bool peer, uint32_t& address, uint16_t& port) {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
