@@ -2,7 +2,7 @@
 # End-to-end scenarios of quillor's tunnels, each in network namespaces of
 # its own (names carry this shell's PID), joined by veth pairs; every process,
 # namespace and simulated card it makes is removed on exit, also on failure.
-#   tunnel_e2e.sh basic|multi|restart|hostile|mtu1500|routed|mailbox|mailbox1500 <quillor executable>
+#   tunnel_e2e.sh basic|multi|restart|hostile|mtu1500|routed|adapterloss|mailbox|mailbox1500 <quillor executable>
 # Needs root, iproute2, /dev/net/tun, python3 and (basic, mtu1500, mailbox,
 # mailbox1500) iperf3; the mailbox scenarios the simulated card's tool hxr5sim
 # (beside quillor, or $HXR5SIM).
@@ -138,6 +138,15 @@ wait_gone() {
         ((SECONDS < end)) || fail "$2 still in $1 after $bound s"
         sleep 0.05
     done
+}
+
+# cpu_ms <pid>: the processor time the process has used so far, milliseconds.
+cpu_ms() {
+    local fields
+    read -ra fields <"/proc/$1/stat"
+    # utime and stime (clock ticks), counted after the command name, which
+    # has no spaces here.
+    echo $(((fields[13] + fields[14]) * 1000 / $(getconf CLK_TCK)))
 }
 
 # bridge: the far side of the card in slot 0 carried to TCP on the server's
@@ -412,6 +421,54 @@ if seen["largest"] > 1240:
 if errors:
     print("\n".join(errors)); sys.exit(1)
 PY
+    ;;
+adapterloss)
+    # Someone deletes a running tunnel's adapter, first the server's, then
+    # the client's: that end says so, once, makes the adapter anew under the
+    # same name, and pings pass again. Its processor time over the episode
+    # stays a small part of the time the episode took: no loop spins on the
+    # dead adapter meanwhile.
+    make_ns "$srv"
+    make_ns "${tag}c1"
+    link "$srv" "${tag}c1" 1
+    start "$srv" server -m server -t tcp
+    wait_listen "$srv" 15000
+    start "${tag}c1" client -m client -t tcp -a 10.201.1.1
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
+    for end in server client; do
+        if [[ $end == server ]]; then
+            ns=$srv dev=zoktun-s1 pid=$pid_server
+        else
+            ns=${tag}c1 dev=zoktun-c1 pid=$pid_client
+        fi
+        log="$work/$end/log"
+        said="The adapter $dev is gone"
+        # What was set by hand goes with the adapter.
+        ip -n "$ns" link set dev "$dev" mtu 1500
+        cpu_before=$(cpu_ms "$pid")
+        start_ns=$(date +%s%N)
+        ip -n "$ns" link del "$dev"
+        wait_log "$log" "$said" "the $end did not say that its adapter $dev was gone"
+        end_at=$((SECONDS + bound))
+        until ip -n "$ns" -4 addr show dev "$dev" 2>/dev/null | grep -q "inet "; do
+            ((SECONDS < end_at)) || fail "the $end's adapter $dev not back with its address within $bound s"
+            sleep 0.05
+        done
+        wait_ping "${tag}c1" 100.127.254.1 "$bound"
+        ping_ok "$srv" 100.127.254.2
+        ping_ok "${tag}c1" 100.127.254.1
+        ip -n "$ns" link show dev "$dev" | grep -q "mtu 65530" || fail "the $end's adapter made anew: $(ip -n "$ns" link show dev "$dev")"
+        used=$(($(cpu_ms "$pid") - cpu_before))
+        took=$((($(date +%s%N) - start_ns) / 1000000))
+        echo "the $end's adapter deleted and made anew: $used ms of processor time in $took ms"
+        # A loop spinning on the dead adapter takes a whole processor.
+        ((used * 4 < took)) || fail "the $end used $used ms of processor time in the $took ms of the episode"
+        said_count=$(grep -ac "$said" "$log")
+        [[ $said_count -eq 1 ]] || fail "the $end said $said_count times that its adapter was gone"
+        alive "$pid" || fail "the $end did not survive the loss of its adapter"
+    done
+    ! grep -aq "The adapter zoktun-c1 is gone" "$work/server/log" || fail "the server named the client's adapter"
+    ! grep -aq "The adapter zoktun-s1 is gone" "$work/client/log" || fail "the client named the server's adapter"
     ;;
 mailbox)
     # The default transport: a server tunnels through each supported card it

@@ -144,12 +144,27 @@ bool TunnelManager::tick() {
         peerReset = false;
         if (tun && tun->isOpen() && !closeTunSession())
             state = TunnelState::ERROR;
+        // An adapter deleted under the tunnel is made anew, under its name;
+        // one that cannot be made yet is tried again after the error's pause.
+        if (tun && tun->isGone()) {
+            sayAdapterGone();
+            if (tun->remakeAdapter())
+                adapterGoneSaid = false;
+            else
+                state = TunnelState::ERROR;
+        }
         if (state != TunnelState::ERROR)
             state = TunnelState::CONNECT;
     }
 
     connectChannel();
     heartbeat();
+    // Whichever call found the adapter gone (a sending thread's, or a
+    // session that would not open on it), the reset mends it.
+    if (isActive(state) && tun && tun->isGone()) {
+        sayAdapterGone();
+        state = TunnelState::ERROR;
+    }
 
     // Finish a frame the socket took only in part before anything else.
     if (isActive(state) && channel && channel->hasPendingSend()) {
@@ -665,12 +680,30 @@ bool TunnelManager::readFromTunnel() {
             continue;
         if (r == Null || r == TryAgain)
             return true;
+        if (r == NotFound && tun->isGone()) {
+            sayAdapterGone();
+            state = TunnelState::ERROR;
+            return false;
+        }
         Logger::log(LogLevel::Error, "[%s] readFromTunnel: Error receiving tunnel %d Message: Result=%s (%d)", n,
                     tun->getId(), ZOKResultToString(r).c_str(), static_cast<int>(r));
         state = TunnelState::ERROR;
         return false;
     }
     return true;
+}
+
+void TunnelManager::sayAdapterGone() {
+    if (adapterGoneSaid)
+        return;
+    adapterGoneSaid = true;
+    // Whoever deletes adapters may do so as often as they like.
+    if (!peerLog.allows("adapters gone", LogLevel::Error))
+        return;
+    const std::string adapter = tun->getInterfaceName();
+    Logger::log(LogLevel::Error,
+                "[%s] The adapter%s%s is gone (its interface was deleted): the tunnel resets and makes it anew",
+                name.c_str(), adapter.empty() ? "" : " ", adapter.c_str());
 }
 
 void TunnelManager::noteSendFailure(ZOKResult r) {

@@ -176,6 +176,9 @@ private:
     void meterAdapterWrites();
     // Server: the client opened a fresh session on the same connection.
     void restartProtocol();
+    // The adapter has gone from under the tunnel: says so once an episode
+    // (until it is made anew), within the bound of lines others can cause.
+    void sayAdapterGone();
     // Server, before the handshake: drop or replace a peer that stalls.
     void checkHandshake();
     bool isClientAddressAcceptable(const IPv4Address& address) const;
@@ -214,6 +217,7 @@ private:
     static constexpr const char* kPeerResets = "resets of the tunnel";
     static constexpr int64_t kPeerResetsMs = 60000;
     uint32_t sameRolePauseMs = kSameRolePauseMs;
+    bool adapterGoneSaid = false;  // this loss of the adapter has been said
     uint64_t sameRoleMeetings = 0;
     IPv4Address network;
     TunnelState state = TunnelState::RESET;

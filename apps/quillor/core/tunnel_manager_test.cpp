@@ -352,6 +352,40 @@ TEST_F(TunnelPair, AdapterThatCannotOpenIsRetriedAtAMeasuredPace) {
     EXPECT_EQ(std::count(wire->sentByServer.begin(), wire->sentByServer.end(), fakeWireFrame(NoOp, "")), 0);
 }
 
+// Someone deletes a running tunnel's adapter, at either end: that end says
+// so once, resets and makes the adapter anew under its name, and the tunnel
+// runs again. An adapter that cannot be made at once is tried again after
+// each error's pause (never in a loop), and its loss is not said again.
+TEST_F(TunnelPair, AdapterDeletedUnderTheTunnelIsSaidOnceAndMadeAnew) {
+    for (bool atServer : {true, false}) {
+        SCOPED_TRACE(atServer ? "the server's adapter" : "the client's adapter");
+        ASSERT_TRUE(runUntil([&] { return bothRunning(); }, 400));
+        TunFake& tun = atServer ? *serverTun : *clientTun;
+        tun.remakeAttempts = 0;
+        LogCapture log(LogLevel::Fatal);
+        tun.gone = true;
+        tun.remakeOpens = false;
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            runUntil([&] { return tun.remakeAttempts > 0; }, 1);
+            return tun.remakeAttempts > 0;
+        }));
+        // The next attempts wait for the pause: 100 ms, a client's doubling.
+        const int64_t end = SteadyClock::nowNs() + 300 * 1000000LL;
+        while (SteadyClock::nowNs() < end)
+            runUntil([] { return false; }, 1);
+        EXPECT_LE(tun.remakeAttempts, 6);
+        tun.remakeOpens = true;
+        EXPECT_TRUE(ZOKWaitUntil([&] { return runUntil([&] { return bothRunning(); }, 20); }));
+        EXPECT_FALSE(tun.gone);
+        const std::string text = log.take();
+        const std::string said = std::string(atServer ? "[srv]" : "[cli]") +
+                                 " The adapter zoktun-fake is gone (its interface was deleted): the tunnel resets and "
+                                 "makes it anew";
+        EXPECT_EQ(occurrencesOf(text, said), 1u) << text;
+        EXPECT_EQ(occurrencesOf(text, "is gone"), 1u) << text;
+    }
+}
+
 // A message that neither end takes (details the server refuses, as two ends
 // of different protocol numbers would send them) is dropped where it is
 // refused, never passed back; one that the other end takes is passed on to

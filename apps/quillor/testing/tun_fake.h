@@ -1,5 +1,7 @@
 // TunFake: an in-memory TunIF for tests: packets the system would route into
 // the adapter are queued in `routed`, packets written to it land in `written`.
+// A test deletes it as someone else would by setting `gone`: no session opens
+// and nothing passes until remakeAdapter (which fails while !remakeOpens).
 // Lines it is made to hold back (heldLog) are flushed as an adapter's.
 // ThreadSafeTunFake: an adapter that another thread may write to (a channel's
 // receiving thread): what it was given, in order, which thread gave it, and
@@ -23,7 +25,7 @@ public:
     bool isOpen() override { return session; }
     bool openSession() override {
         ++sessionAttempts;
-        return session = sessionOpens;
+        return session = sessionOpens && !gone;
     }
     bool closeSession() override {
         if (onCloseSession)
@@ -31,9 +33,19 @@ public:
         session = false;
         return true;
     }
+    bool isGone() const override { return gone; }
+    bool remakeAdapter() override {
+        ++remakeAttempts;
+        session = false;
+        gone = !remakeOpens;
+        return !gone;
+    }
+    std::string getInterfaceName() const override { return "zoktun-fake"; }
     ZOKResult recvMsg(MessagePtr& out) override {
         if (!session)
             return ZOKResult::Null;
+        if (gone)
+            return ZOKResult::NotFound;
         if (emptyReads > 0) {
             --emptyReads;
             return ZOKResult::Ok;  // a zero-length packet: nothing to carry
@@ -45,10 +57,13 @@ public:
         return ZOKResult::Ok;
     }
     ZOKResult sendMsg(const MessagePtr& m) override {
+        if (gone)
+            return ZOKResult::NotFound;
         written.emplace_back(m->getPayload(), m->getPayload() + m->getPayloadLength());
         return ZOKResult::Ok;
     }
-    bool isRecvReady() override { return session && (!routed.empty() || emptyReads > 0); }
+    // A gone adapter's session is always ready: each receive says it is gone.
+    bool isRecvReady() override { return session && (gone || !routed.empty() || emptyReads > 0); }
     bool isSendReady() override { return session; }
     int getDescriptor() override { return session ? waitDescriptor : -1; }
     bool sendsFromAnyThread() const override { return anyThread; }
@@ -61,6 +76,9 @@ public:
     bool sessionOpens = true;
     int emptyReads = 0;
     int sessionAttempts = 0;
+    bool gone = false;
+    bool remakeOpens = true;
+    int remakeAttempts = 0;
     int waitDescriptor = -1;  // what the run loop waits on while in session
     bool anyThread = false;   // what sendsFromAnyThread says
     std::function<void()> onCloseSession;
