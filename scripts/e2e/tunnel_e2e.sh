@@ -647,6 +647,25 @@ tasklimit)
         [[ $said -eq 1 ]] || fail "the $end said $said times that its receiving thread cannot start; once expected"
         ! grep -aq FATAL "$work/$end/log" || fail "the $end logged a fatal error"
     done
+    # A client started under a limit that leaves its adapter session no
+    # thread: its tunnel resets and tries again, and comes up once the limit
+    # allows one thread more.
+    kill -TERM "$pid_client"
+    wait "$pid_client" 2>/dev/null || true
+    group="$pids_dir/quillor-e2e-$tag-late"
+    mkdir "$group" && cgroups+=("$group")
+    echo 2 >"$group/pids.max"  # the main thread and the stop deadline's
+    # As netns_spawn does, but in the group from its first moment (inside
+    # the namespace the cgroup folders are not mounted).
+    mkdir -m 0700 "$work/late"
+    (cd "$work/late" && echo "$BASHPID" >"$group/cgroup.procs" && TMPDIR="$work/late" exec ip netns exec \
+        "${tag}c1" "$quillor" -m client -t tcp -a 10.201.1.1 >>"$work/late/log" 2>&1) &
+    pid_late=$!
+    pids+=("$pid_late")
+    wait_log "$work/late/log" "Error creating Wintun session!" "the late client's session not refused"
+    echo 3 >"$group/pids.max"
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
+    alive "$pid_late" || fail "the late client ended"
     ;;
 *)
     fail "unknown scenario $scenario"
