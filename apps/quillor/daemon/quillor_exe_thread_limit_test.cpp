@@ -120,7 +120,7 @@ TEST(QuillorExeThreadLimit, ACardThatComesWhileNoThreadCanBeMadeWaitsForItsRecei
 
 // The card scan is started once, at the start: a mailbox server that cannot
 // make its thread stops its start with exit code 1 and says why, as other
-// start failures do.
+// start failures do; the stop's deadline without its thread is warned about.
 TEST(QuillorExeThreadLimit, AServerThatCannotStartItsCardScanStopsItsStartSayingWhy) {
     HXR5SimTestBus bus;
     TestTempDir work, tmp, limit;
@@ -138,6 +138,10 @@ TEST(QuillorExeThreadLimit, AServerThatCannotStartItsCardScanStopsItsStartSaying
     EXPECT_NE(server.output().find(why), std::string::npos) << server.output();
     EXPECT_NE(server.errorOutput().find(std::string("quillor: ") + why), std::string::npos) << server.errorOutput();
     EXPECT_EQ(server.output().find("[FATAL]"), std::string::npos) << server.output();
+    // The stop's deadline, the first thread of all, is only warned about.
+    EXPECT_NE(server.output().find("quillor: no stop deadline; a stop may wait for what holds up the shutdown"),
+              std::string::npos)
+        << server.output();
 }
 
 #endif  // QUILLOR_EXE && HXR5SIM_EXE && QUILLOR_REFUSE_THREADS_PRELOAD
