@@ -638,6 +638,7 @@ tasklimit)
     ping_ok "${tag}c1" 100.127.254.1
     ping_ok "$srv" 100.127.254.2
     limit_tasks "$pid_client"
+    client_tasks=$(cat "$limited/pids.max")
     floods "$srv" 100.127.254.2 "$limited"
     alive "$pid_client" || fail "the client ended under a burst at its task limit"
     ping_ok "$srv" 100.127.254.2
@@ -654,7 +655,8 @@ tasklimit)
     wait "$pid_client" 2>/dev/null || true
     group="$pids_dir/quillor-e2e-$tag-late"
     mkdir "$group" && cgroups+=("$group")
-    echo 2 >"$group/pids.max"  # the main thread and the stop deadline's
+    # One task fewer than the client ran with: none for the adapter library's.
+    echo $((client_tasks - 1)) >"$group/pids.max"
     # As netns_spawn does, but in the group from its first moment (inside
     # the namespace the cgroup folders are not mounted).
     mkdir -m 0700 "$work/late"
@@ -663,7 +665,7 @@ tasklimit)
     pid_late=$!
     pids+=("$pid_late")
     wait_log "$work/late/log" "Error creating Wintun session!" "the late client's session not refused"
-    echo 3 >"$group/pids.max"
+    echo "$client_tasks" >"$group/pids.max"
     wait_ping "${tag}c1" 100.127.254.1 "$bound"
     alive "$pid_late" || fail "the late client ended"
     ;;
