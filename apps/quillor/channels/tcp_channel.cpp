@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "frame_codec.h"
 #include "logger.h"
@@ -685,10 +686,28 @@ bool TcpChannel::lendAdapter(AdapterWriter* writer) {
 void TcpChannel::startReceiving() {
     if (receiving() || lentWriter == nullptr)
         return;
+    // The thread only spares the run loop work: one the system cannot make
+    // now (a task limit) is said once, the run loop goes on reading, and
+    // the next try comes no sooner than kReceiverRetryMs later.
+    const int64_t now = SteadyClock::nowNs();
+    if (receiverFailed && now < receiverRetryNs)
+        return;
     receiverStopping.store(false);
     receiverQuiet.store(false);
     handOff.open();
-    receiver = std::thread([this] { receiveLoop(); });
+    try {
+        receiver = std::thread([this] { receiveLoop(); });
+    } catch (const std::system_error& e) {
+        if (!receiverFailed)
+            Logger::log(LogLevel::Warn,
+                        "TcpChannel: cannot start the receiving thread (%s); the run loop reads the connection "
+                        "itself and tries again at most every %u ms",
+                        e.code().message().c_str(), kReceiverRetryMs);
+        receiverFailed = true;
+        receiverRetryNs = now + static_cast<int64_t>(kReceiverRetryMs) * 1000000;
+        return;
+    }
+    receiverFailed = false;
 }
 
 void TcpChannel::stopReceiving() {

@@ -24,6 +24,8 @@
 // after a quiet spell or at a control frame, which it hands to the run loop:
 // the run loop handles that before any frame behind it, on either path.
 // Taken back (or ended), the run loop reads again where the thread stopped.
+// A thread the system cannot make (a task limit) is not missed: the run loop
+// reads on, and tries the thread again now and then.
 // Use from the run-loop thread only (the receiving thread is its own).
 #pragma once
 
@@ -136,6 +138,10 @@ public:
     static constexpr uint32_t kBurstFrames = 32;
     static constexpr int64_t kBurstWindowNs = 10 * 1000 * 1000;
     static constexpr int kQuietMs = 100;
+    // After the system refused the receiving thread, the next try waits
+    // this long (milliseconds): a refused start costs a system call, and a
+    // flood sees a run of frames thousands of times a second.
+    static constexpr uint32_t kReceiverRetryMs = 1000;
 
 private:
     // The client's connect under way, looked at: true while it is under way
@@ -247,6 +253,10 @@ private:
     int64_t burstWindowNs = 0;
     uint32_t burstFrames = 0;
     bool burstSeen = false;
+    // The last start of the thread failed (said once until one works), and
+    // when the next may be tried (steady clock).
+    bool receiverFailed = false;
+    int64_t receiverRetryNs = 0;
     StopEvent receiverStop;  // ends its wait for the connection
     FrameHandOff handOff{kHandOffCapacity};
 

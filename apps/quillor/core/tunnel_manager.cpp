@@ -480,6 +480,8 @@ void TunnelManager::heartbeat() {
                 clientConnectSent = true;
                 channel->sendMessage(m);
             }
+        } else if (sessionWanted && tun && !tun->isOpen() && SteadyClock::nowNs() >= sessionRetryNs) {
+            startClientSession();
         }
     }
     if (pingReceivedWatch.elapsedSeconds() > kHeartbeatLimit) {

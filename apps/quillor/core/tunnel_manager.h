@@ -121,8 +121,8 @@ public:
     // back to kErrorWaitMs once a tunnel runs.
     static constexpr uint32_t kErrorWaitMs = 100;
     static constexpr uint32_t kMaxReconnectPauseMs = 5000;
-    // After a server's adapter session failed to open, the next attempt
-    // waits this long (milliseconds).
+    // After an adapter session failed to open, the next attempt waits this
+    // long (milliseconds).
     static constexpr uint32_t kSessionRetryMs = 1000;
     // A manager whose peer has its own role (two servers or two clients face
     // to face) resets and waits this long before it tries again (milliseconds).
@@ -153,6 +153,8 @@ private:
     // Server: opens the adapter's session; a failure is tried again after
     // kSessionRetryMs.
     bool startServerSession();
+    // Client: the same, once the server's configuration came.
+    bool startClientSession();
     // Whether the peer's role takes a message of that key.
     bool peerTakes(uint16_t key) const;
     // The peer has this end's role: says so once an episode, resets and waits.
@@ -199,8 +201,10 @@ private:
     uint32_t handshakeLimitMs = kHandshakeLimitMs;
     int64_t connectedNs = 0;     // server: steady clock when this connection came up
     int64_t sessionRetryNs = 0;  // steady clock; no session open is tried before it
-    bool sessionWanted = false;  // server: the client started its end, the adapter has not opened yet
-    bool networkHeld = false;    // server: the application's network plan gave this tunnel `network`
+    // The adapter has not opened yet, though the server's client started
+    // its end (server) or the server's configuration came (client).
+    bool sessionWanted = false;
+    bool networkHeld = false;  // server: the application's network plan gave this tunnel `network`
     // This connection's peer has sent a message that only the other role
     // sends: only then does a message it passed to us go back to it.
     bool peerRoleShown = false;
