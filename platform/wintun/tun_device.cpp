@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/if_tun.h>
 #include <net/if.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "tun_log.h"
 #include "vnet_header.h"
 
 namespace {
@@ -193,6 +195,22 @@ int TunDevice::setUp(bool up) {
 int TunDevice::disableIpv6() {
     std::lock_guard<std::mutex> hold(netlinkLock);
     return netlink->disableIpv6AddressGeneration(ifindex);
+}
+
+bool TunDevice::checkGone() {
+    if (isGone()) {
+        return true;
+    }
+    // A TUN descriptor polls as an error, whatever was asked, exactly when
+    // its interface is no longer registered; never again as anything else.
+    pollfd probe{fd, 0, 0};
+    if (::poll(&probe, 1, 0) != 1 || (probe.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0) {
+        return false;
+    }
+    if (!gone.exchange(true)) {
+        TunLog::write(WINTUN_LOG_ERR, L"Interface " + TunLog::widen(ifname) + L" is gone: it was deleted");
+    }
+    return true;
 }
 
 bool TunDevice::claimSession() {

@@ -1,7 +1,9 @@
 // TunDevice: one TUN interface of the calling thread's network namespace
 // (IFF_TUN, IFF_NO_PI, non-blocking, a virtio header before every packet),
-// shown under the adapter's name as its interface alias. The interface goes away when the object is destroyed.
-// Shared by the adapter handles and the session that use it.
+// shown under the adapter's name as its interface alias. The interface goes
+// away when the object is destroyed, or earlier when someone else deletes
+// it: the device is then gone for good. Shared by the adapter handles and
+// the session that use it.
 #pragma once
 
 #include <atomic>
@@ -49,6 +51,14 @@ public:
     int setUp(bool up);
     int disableIpv6();
 
+    // Whether the interface has been deleted under the device (the kernel
+    // has let go of the descriptor: it polls as an error, reads and writes
+    // fail with EBADFD). checkGone asks the kernel (one poll) and keeps the
+    // answer once it is yes, saying so once; isGone tells only what an
+    // earlier check found, without a system call. Any thread.
+    bool checkGone();
+    bool isGone() const { return gone.load(std::memory_order_relaxed); }
+
     // At most one session at a time: claimSession is false while one holds it.
     bool claimSession();
     void releaseSession();
@@ -65,5 +75,6 @@ private:
     std::mutex netlinkLock;
     std::unique_ptr<RtNetlink> netlink;
     std::atomic<bool> inSession{false};
+    std::atomic<bool> gone{false};
     bool offloads = false;
 };

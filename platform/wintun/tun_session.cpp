@@ -76,7 +76,8 @@ TunSession::~TunSession() {
             ::close(fd);
         }
     }
-    int error = device->setUp(false);
+    // An interface deleted meanwhile has nothing left to take down.
+    int error = device->checkGone() ? 0 : device->setUp(false);
     if (error != 0) {
         TunLog::writeError(L"Taking " + TunLog::widen(device->interfaceName()) + L" down failed", error);
     }
@@ -89,6 +90,9 @@ bool TunSession::isValidCapacity(uint32_t capacity) {
 }
 
 int TunSession::start() {
+    if (device->checkGone()) {
+        return ENODEV;
+    }
     readyEvent = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     waitFd = ::epoll_create1(EPOLL_CLOEXEC);
     if (readyEvent < 0 || waitFd < 0) {
@@ -184,6 +188,11 @@ bool TunSession::readDevice(int& error) {
         // A read of nothing hands out nothing.
         error = count < 0 ? errno : EAGAIN;
         received.recycle(buffer);
+        // The interface deleted: its descriptor stays readable (as an
+        // error) and every read fails, now and for ever.
+        if (error != EAGAIN && device->checkGone()) {
+            error = ENODEV;
+        }
         return false;
     }
     buffer.size = 0;
@@ -277,6 +286,10 @@ void TunSession::releaseReceived(const uint8_t* packet) {
 uint8_t* TunSession::allocateSend(uint32_t size, int& error) {
     if (size == 0 || size > WINTUN_MAX_IP_PACKET_SIZE) {
         error = EINVAL;
+        return nullptr;
+    }
+    if (device->isGone()) {
+        error = ENODEV;
         return nullptr;
     }
     if (!hold(size)) {
@@ -412,7 +425,8 @@ void TunSession::writeVector(const iovec* iov, size_t count) {
     // Counted under no lock: only one thread writes at a time.
     if (written < 0) {
         int error = errno;
-        if (writeFailures++ == 0) {
+        // A write to an interface deleted meanwhile: the device says so once.
+        if (writeFailures++ == 0 && !device->checkGone()) {
             TunLog::writeError(L"Writing a packet to " + TunLog::widen(device->interfaceName()) + L" failed", error);
         }
     } else {

@@ -47,6 +47,9 @@ public:
     int start();
 
     int readDescriptor() const { return waitFd; }
+    // Failures with ENODEV once the interface is gone (TunDevice::checkGone):
+    // receive when a read found it, allocateSend once a read or write has,
+    // start when it is gone already.
     uint8_t* receive(uint32_t* size, int& error);
     void releaseReceived(const uint8_t* packet);
     uint8_t* allocateSend(uint32_t size, int& error);

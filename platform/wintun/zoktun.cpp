@@ -35,7 +35,8 @@ std::vector<std::weak_ptr<TunDevice>> registry;
 std::shared_ptr<TunDevice> findDevice(const std::wstring& name) {
     for (const auto& entry : registry) {
         std::shared_ptr<TunDevice> device = entry.lock();
-        if (device && device->adapterName() == name) {
+        // One whose interface was deleted holds the name no longer.
+        if (device && device->adapterName() == name && !device->checkGone()) {
             return device;
         }
     }
@@ -100,9 +101,11 @@ void WintunCloseAdapter(WintunAdapterHandle adapter) {
     std::string ifname = adapter->device->interfaceName();
     std::lock_guard<std::mutex> hold(registryLock);
     bool last = adapter->device.use_count() == 1;
+    // Deleted by someone else, it was removed already (the device said so).
+    bool gone = adapter->device->isGone();
     delete adapter;
     pruneRegistry();
-    if (last) {
+    if (last && !gone) {
         TunLog::write(WINTUN_LOG_INFO, L"Removed interface " + TunLog::widen(ifname));
     }
 }

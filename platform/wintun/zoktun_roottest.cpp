@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -284,4 +285,84 @@ TEST_F(ZokTunRootTest, LoneTcpSegmentIsWrittenBeforeTheSendReturns) {
         // A quiet spell (far longer than any burst's gaps) before the next.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// Someone deletes the interface under a running session: the descriptor the
+// caller waits on stays readable, so each call must say that the interface
+// is gone (ENODEV) rather than that nothing waits, or a caller's loop would
+// spin on it. The dead adapter holds its name no longer: a new one takes
+// it at once and carries packets, and closing the dead one leaves it alone.
+TEST_F(ZokTunRootTest, DeletedInterfaceIsReportedGoneAndItsNameCanBeMadeAnew) {
+    {
+        std::lock_guard<std::mutex> hold(loggedLock);
+        logged.clear();
+    }
+    WintunSetLogger(recordLog);
+    Adapter adapter(WintunCreateAdapter(L"ZOK Tunnel Server 1", L"ZOK Tunnel Adapter", nullptr));
+    ASSERT_NE(adapter, nullptr) << errno;
+    ASSERT_EQ(addServerAddress(adapter.get()), 0);
+    Session session(WintunStartSession(adapter.get(), WINTUN_MAX_RING_CAPACITY));
+    ASSERT_NE(session, nullptr) << errno;
+    ASSERT_EQ(netns.exec("ip link del zoktun-s1"), 0);
+
+    // Bounded, generous for a loaded machine; the loop ends at the report.
+    pollfd waiting{WintunGetReadWaitEvent(session.get()), POLLIN, 0};
+    int error = EAGAIN;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (error == EAGAIN && std::chrono::steady_clock::now() < deadline) {
+        uint32_t size = 0;
+        uint8_t* packet = WintunReceivePacket(session.get(), &size);
+        if (packet != nullptr) {
+            WintunReleaseReceivePacket(session.get(), packet);  // one from before the deletion
+            continue;
+        }
+        error = errno;
+        if (error == EAGAIN)
+            ::poll(&waiting, 1, 100);
+    }
+    EXPECT_EQ(error, ENODEV) << "receiving from a deleted interface: " << std::strerror(error);
+    EXPECT_EQ(::poll(&waiting, 1, 0), 1) << "the read-wait descriptor of the dead session";
+    errno = 0;
+    EXPECT_EQ(WintunAllocateSendPacket(session.get(), 40), nullptr);
+    EXPECT_EQ(errno, ENODEV);
+    session.reset();
+    errno = 0;
+    EXPECT_EQ(WintunStartSession(adapter.get(), WINTUN_MAX_RING_CAPACITY), nullptr);
+    EXPECT_EQ(errno, ENODEV);
+
+    Adapter again(WintunCreateAdapter(L"ZOK Tunnel Server 1", L"ZOK Tunnel Adapter", nullptr));
+    ASSERT_NE(again, nullptr) << std::strerror(errno);
+    ASSERT_EQ(addServerAddress(again.get()), 0);
+    Session fresh(WintunStartSession(again.get(), WINTUN_MAX_RING_CAPACITY));
+    ASSERT_NE(fresh, nullptr) << std::strerror(errno);
+    adapter.reset();
+    EXPECT_NE(netns.output("ip -d link show zoktun-s1").find("alias ZOK Tunnel Server 1"), std::string::npos)
+        << netns.output("ip link");
+    TunTestPing ping(netns, "ping -c 1 -W 30 100.127.254.2");
+    pollfd freshWaiting{WintunGetReadWaitEvent(fresh.get()), POLLIN, 0};
+    bool answered = false;
+    const auto pingDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!answered && std::chrono::steady_clock::now() < pingDeadline) {
+        uint32_t size = 0;
+        uint8_t* packet = WintunReceivePacket(fresh.get(), &size);
+        if (packet == nullptr) {
+            ASSERT_EQ(errno, EAGAIN);
+            ::poll(&freshWaiting, 1, 100);
+            continue;
+        }
+        if (tun_test::isEchoRequest(packet, size, kPeer)) {
+            std::vector<uint8_t> reply = tun_test::echoReplyFor(packet, size);
+            uint8_t* out = WintunAllocateSendPacket(fresh.get(), static_cast<uint32_t>(reply.size()));
+            ASSERT_NE(out, nullptr);
+            std::copy(reply.begin(), reply.end(), out);
+            WintunSendPacket(fresh.get(), out);
+            answered = true;
+        }
+        WintunReleaseReceivePacket(fresh.get(), packet);
+    }
+    EXPECT_TRUE(answered) << "no echo request came through the adapter made anew";
+    EXPECT_EQ(ping.wait(), 0) << "the echo reply did not reach ping";
+    WintunSetLogger(nullptr);
+    EXPECT_TRUE(wasLogged(WINTUN_LOG_ERR, L"Interface zoktun-s1 is gone"));
+    EXPECT_FALSE(wasLogged(WINTUN_LOG_ERR, L"down failed"));
 }

@@ -2,10 +2,11 @@
 # End-to-end scenarios of quillor's tunnels, each in network namespaces of
 # its own (names carry this shell's PID), joined by veth pairs; every process,
 # namespace and simulated card it makes is removed on exit, also on failure.
-#   tunnel_e2e.sh basic|multi|restart|hostile|mtu1500|routed|mailbox|mailbox1500 <quillor executable>
+#   tunnel_e2e.sh basic|multi|restart|hostile|mtu1500|routed|adapterloss|mailbox|mailbox1500|tasklimit <quillor executable>
 # Needs root, iproute2, /dev/net/tun, python3 and (basic, mtu1500, mailbox,
 # mailbox1500) iperf3; the mailbox scenarios the simulated card's tool hxr5sim
-# (beside quillor, or $HXR5SIM).
+# (beside quillor, or $HXR5SIM); tasklimit a pids cgroup controller (v1 or
+# v2), else it exits with code 77 and says why.
 set -euo pipefail
 
 scenario=$1
@@ -26,8 +27,16 @@ source "$here/../lib/netns.sh"
 hxr5sim=${HXR5SIM:-$(dirname "$quillor")/hxr5sim}
 bus="e2e$$"
 
+# The pids cgroups of the run (tasklimit), removed once their processes are gone.
+cgroups=()
+
 cleanup() {
     netns_cleanup
+    local g end
+    for g in "${cgroups[@]}"; do
+        end=$((SECONDS + 5))
+        until rmdir "$g" 2>/dev/null || ((SECONDS >= end)); do sleep 0.05; done
+    done
     [[ $scenario != mailbox* ]] || "$hxr5sim" --bus "$bus" destroy-all >/dev/null 2>&1 || true
     if [[ $failed -ne 0 ]]; then
         for f in "$work"/*/log; do
@@ -140,6 +149,15 @@ wait_gone() {
     done
 }
 
+# cpu_ms <pid>: the processor time the process has used so far, milliseconds.
+cpu_ms() {
+    local fields
+    read -ra fields <"/proc/$1/stat"
+    # utime and stime (clock ticks), counted after the command name, which
+    # has no spaces here.
+    echo $(((fields[13] + fields[14]) * 1000 / $(getconf CLK_TCK)))
+}
+
 # bridge: the far side of the card in slot 0 carried to TCP on the server's
 # end of link 1; the TCP client there is the card's other endpoint.
 bridge() {
@@ -153,6 +171,70 @@ bridge() {
 largest_frames() {
     cat "$@" | sed -n 's/.*\[tun\] recv .* max=\([0-9]*\)B min.* send .* max=\([0-9]*\)B min.*/\1\n\2/p' |
         sort -n | tail -n 1
+}
+
+# pids_root: the folder of a pids cgroup hierarchy to make groups in (v1:
+# its own mount; v2: a unified mount that gives the controller to its
+# groups), in pids_dir; exits with code 77 where there is none.
+pids_root() {
+    local fs dir type options rest
+    while read -r fs dir type options rest; do
+        if [[ $type == cgroup && ,$options, == *,pids,* ]]; then
+            pids_dir=$dir
+            return
+        fi
+    done </proc/mounts
+    while read -r fs dir type options rest; do
+        if [[ $type == cgroup2 ]] && grep -qw pids "$dir/cgroup.subtree_control" 2>/dev/null; then
+            pids_dir=$dir
+            return
+        fi
+    done </proc/mounts
+    echo "no pids cgroup controller can be used here (none mounted, or not given to new groups)"
+    exit 77
+}
+
+# limit_tasks <pid> [more]: moves the process into a pids cgroup of its own
+# whose limit is the number of its tasks now (plus more), as systemd's
+# TasksMax or a container's pids limit holds it; the group's folder lands in
+# limited.
+limit_tasks() {
+    limited="$pids_dir/quillor-e2e-$tag-$1"
+    mkdir "$limited" || fail "cannot make the pids cgroup $limited"
+    cgroups+=("$limited")
+    echo "$1" >"$limited/cgroup.procs" || fail "cannot move process $1 into $limited"
+    echo $(($(cat "$limited/pids.current") + ${2:-0})) >"$limited/pids.max"
+    echo "process $1: at most $(cat "$limited/pids.max") tasks"
+}
+
+# refused <group>: the task starts the group's limit has refused so far.
+refused() { sed -n 's/^max //p' "$1/pids.events"; }
+
+# floods <ns> <address> <group>: two floods more than the retry's second
+# apart, so that the thread is tried again (and said no more); the group's
+# limit refuses a thread start about once a second, not one per burst.
+floods() {
+    local before after start ms
+    before=$(refused "$3")
+    start=$(date +%s%N)
+    flood "$1" "$2"
+    sleep 1.5
+    flood "$1" "$2"
+    ms=$((($(date +%s%N) - start) / 1000000))
+    after=$(refused "$3")
+    echo "thread starts refused during the floods: $((after - before)) in $ms ms"
+    ((after - before <= ms / 1000 + 2)) ||
+        fail "$((after - before)) thread starts refused in two floods ($ms ms): tried at every burst"
+}
+
+# flood <ns> <address>: ping -f -l 64 -c 200 through the tunnel; at least
+# 150 answered (loaded machines drop a few).
+flood() {
+    local out got
+    out=$(ip netns exec "$1" ping -f -l 64 -c 200 -W 2 "$2" 2>&1 | tail -n 2 || true)
+    echo "flood of $2: $out" | head -n 1
+    got=$(sed -n 's/.* \([0-9]*\) received.*/\1/p' <<<"$out")
+    ((${got:-0} >= 150)) || fail "the flood of $2 from $1: ${got:-no} of 200 answered"
 }
 
 srv="${tag}s"
@@ -413,6 +495,54 @@ if errors:
     print("\n".join(errors)); sys.exit(1)
 PY
     ;;
+adapterloss)
+    # Someone deletes a running tunnel's adapter, first the server's, then
+    # the client's: that end says so, once, makes the adapter anew under the
+    # same name, and pings pass again. Its processor time over the episode
+    # stays a small part of the time the episode took: no loop spins on the
+    # dead adapter meanwhile.
+    make_ns "$srv"
+    make_ns "${tag}c1"
+    link "$srv" "${tag}c1" 1
+    start "$srv" server -m server -t tcp
+    wait_listen "$srv" 15000
+    start "${tag}c1" client -m client -t tcp -a 10.201.1.1
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
+    for end in server client; do
+        if [[ $end == server ]]; then
+            ns=$srv dev=zoktun-s1 pid=$pid_server
+        else
+            ns=${tag}c1 dev=zoktun-c1 pid=$pid_client
+        fi
+        log="$work/$end/log"
+        said="The adapter $dev is gone"
+        # What was set by hand goes with the adapter.
+        ip -n "$ns" link set dev "$dev" mtu 1500
+        cpu_before=$(cpu_ms "$pid")
+        start_ns=$(date +%s%N)
+        ip -n "$ns" link del "$dev"
+        wait_log "$log" "$said" "the $end did not say that its adapter $dev was gone"
+        end_at=$((SECONDS + bound))
+        until ip -n "$ns" -4 addr show dev "$dev" 2>/dev/null | grep -q "inet "; do
+            ((SECONDS < end_at)) || fail "the $end's adapter $dev not back with its address within $bound s"
+            sleep 0.05
+        done
+        wait_ping "${tag}c1" 100.127.254.1 "$bound"
+        ping_ok "$srv" 100.127.254.2
+        ping_ok "${tag}c1" 100.127.254.1
+        ip -n "$ns" link show dev "$dev" | grep -q "mtu 65530" || fail "the $end's adapter made anew: $(ip -n "$ns" link show dev "$dev")"
+        used=$(($(cpu_ms "$pid") - cpu_before))
+        took=$((($(date +%s%N) - start_ns) / 1000000))
+        echo "the $end's adapter deleted and made anew: $used ms of processor time in $took ms"
+        # A loop spinning on the dead adapter takes a whole processor.
+        ((used * 4 < took)) || fail "the $end used $used ms of processor time in the $took ms of the episode"
+        said_count=$(grep -ac "$said" "$log")
+        [[ $said_count -eq 1 ]] || fail "the $end said $said_count times that its adapter was gone"
+        alive "$pid" || fail "the $end did not survive the loss of its adapter"
+    done
+    ! grep -aq "The adapter zoktun-c1 is gone" "$work/server/log" || fail "the server named the client's adapter"
+    ! grep -aq "The adapter zoktun-s1 is gone" "$work/client/log" || fail "the client named the server's adapter"
+    ;;
 mailbox)
     # The default transport: a server tunnels through each supported card it
     # finds on the (simulated) bus, named by model and serial.
@@ -540,6 +670,61 @@ if errors:
     print("\n".join(errors)); sys.exit(1)
 PY
     alive "$pid_server" || fail "the server did not survive"
+    ;;
+tasklimit)
+    # Each end under a task limit that leaves it no thread to spare: the
+    # server's adapter session cannot open at first (it is tried again, and
+    # opens once the limit allows one thread more), and a burst that would
+    # start a channel's receiving thread finds none; each end says so once
+    # and carries the traffic on its run loop.
+    pids_root
+    make_ns "$srv"
+    make_ns "${tag}c1"
+    link "$srv" "${tag}c1" 1
+    start "$srv" server -m server -t tcp
+    wait_listen "$srv" 15000
+    limit_tasks "$pid_server"
+    server_limit=$limited
+    start "${tag}c1" client -m client -t tcp -a 10.201.1.1
+    wait_log "$work/server/log" "Error starting tunnel!" "the server's session not refused"
+    alive "$pid_server" || fail "the server ended when its session could not open"
+    echo $(($(cat "$server_limit/pids.current") + 1)) >"$server_limit/pids.max"
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
+    floods "${tag}c1" 100.127.254.1 "$server_limit"
+    alive "$pid_server" || fail "the server ended under a burst at its task limit"
+    ping_ok "${tag}c1" 100.127.254.1
+    ping_ok "$srv" 100.127.254.2
+    limit_tasks "$pid_client"
+    client_tasks=$(cat "$limited/pids.max")
+    floods "$srv" 100.127.254.2 "$limited"
+    alive "$pid_client" || fail "the client ended under a burst at its task limit"
+    ping_ok "$srv" 100.127.254.2
+    ping_ok "${tag}c1" 100.127.254.1
+    for end in server client; do
+        said=$(grep -ac "cannot start the receiving thread (Resource temporarily unavailable)" "$work/$end/log" || true)
+        [[ $said -eq 1 ]] || fail "the $end said $said times that its receiving thread cannot start; once expected"
+        ! grep -aq FATAL "$work/$end/log" || fail "the $end logged a fatal error"
+    done
+    # A client started under a limit that leaves its adapter session no
+    # thread: its tunnel resets and tries again, and comes up once the limit
+    # allows one thread more.
+    kill -TERM "$pid_client"
+    wait "$pid_client" 2>/dev/null || true
+    group="$pids_dir/quillor-e2e-$tag-late"
+    mkdir "$group" && cgroups+=("$group")
+    # One task fewer than the client ran with: none for the adapter library's.
+    echo $((client_tasks - 1)) >"$group/pids.max"
+    # As netns_spawn does, but in the group from its first moment (inside
+    # the namespace the cgroup folders are not mounted).
+    mkdir -m 0700 "$work/late"
+    (cd "$work/late" && echo "$BASHPID" >"$group/cgroup.procs" && TMPDIR="$work/late" exec ip netns exec \
+        "${tag}c1" "$quillor" -m client -t tcp -a 10.201.1.1 >>"$work/late/log" 2>&1) &
+    pid_late=$!
+    pids+=("$pid_late")
+    wait_log "$work/late/log" "Error creating Wintun session!" "the late client's session not refused"
+    echo "$client_tasks" >"$group/pids.max"
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
+    alive "$pid_late" || fail "the late client ended"
     ;;
 *)
     fail "unknown scenario $scenario"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ipv4_address.h"
 
@@ -40,4 +41,7 @@ public:
     // kSuccess, kErrorObjectAlreadyExists when the address is already on
     // the interface, else another non-zero system error number.
     virtual uint32_t createUnicastIpAddressEntry(const UnicastIpAddressRow& row) = 0;
+    // The name the system shows for the interface of that LUID
+    // ("zoktun-s1"); empty when there is none.
+    virtual std::string interfaceName(uint64_t interfaceLuid) = 0;
 };

@@ -22,6 +22,9 @@ public:
     static void setLastError(uint32_t error);
     // Whether error says a packet ring had no room left.
     static bool isBufferOverflow(uint32_t error);
+    // Whether error says the adapter's interface is gone (someone deleted
+    // it): the adapter carries nothing more until it is made anew.
+    static bool isAdapterGone(uint32_t error);
     // The system's text of an error number.
     static std::string errorText(uint32_t error);
     // For an error that says the process may not make adapters, what gives

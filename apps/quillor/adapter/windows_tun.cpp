@@ -289,6 +289,9 @@ bool WindowsTun::openAdapter() {
     WintunLuid luid{};
     entry<WintunGetAdapterLUIDFunc>(GetAdapterLUID)(adapter, &luid);
     row.interfaceLuid = luid.Value;
+    const std::string systemName = ipHelper.interfaceName(luid.Value);
+    if (!systemName.empty())
+        interfaceName = systemName;
     row.family = UnicastIpAddressRow::kFamilyInet;
     row.address = ownAddress;
     row.onLinkPrefixLength = maskPrefixLength(getSubnetMask());
@@ -300,6 +303,7 @@ bool WindowsTun::openAdapter() {
         return false;
     }
     adapterAddress = ownAddress;
+    gone = false;
     Logger::log(LogLevel::Info, "WindowsTun::openAdapter: Opened Wintun adapter with address %s",
                 getOwnAddress().c_str());
     return true;
@@ -313,7 +317,8 @@ bool WindowsTun::openSession() {
     // The adapter keeps its address from session to session; when the tunnel
     // has been given another own address since (a new configuration from the
     // server), the adapter is made anew with it.
-    if (adapter != nullptr && session == nullptr && !(adapterAddress == ownAddress)) {
+    // So is one that has gone since it was made.
+    if (adapter != nullptr && session == nullptr && (!(adapterAddress == ownAddress) || isGone())) {
         closeAdapter();
     }
     if (adapter == nullptr && !openAdapter()) {
@@ -322,6 +327,9 @@ bool WindowsTun::openSession() {
     if (session == nullptr) {
         session = entry<WintunStartSessionFunc>(StartSession)(adapter, kRingCapacity);
         if (session == nullptr) {
+            // Deleted since it was made (while no session ran).
+            if (TunSystem::isAdapterGone(TunSystem::lastError()))
+                gone = true;
             Logger::log(LogLevel::Error, "Error creating Wintun session!");
             return false;
         }
@@ -339,6 +347,13 @@ bool WindowsTun::closeSession() {
             Logger::log(LogLevel::Info, "WindowsTun::closeSession: Closed Wintun session");
     }
     return true;
+}
+
+bool WindowsTun::remakeAdapter() {
+    closeSession();
+    closeAdapter();
+    // Its number, and so its name, are the tunnel's still.
+    return openAdapter();
 }
 
 void WindowsTun::closeAdapter() {
@@ -401,6 +416,11 @@ ZOKResult WindowsTun::receivePacket(const uint8_t*& packet, size_t& length) {
     uint32_t size = 0;
     uint8_t* taken = entry<WintunReceivePacketFunc>(ReceivePacket)(session, &size);
     if (taken == nullptr) {
+        // Gone, the session's descriptor stays readable: not "nothing waits".
+        if (TunSystem::isAdapterGone(TunSystem::lastError())) {
+            gone = true;
+            return ZOKResult::NotFound;
+        }
         return ZOKResult::Null;
     }
     auto release = entry<WintunReleaseReceivePacketFunc>(ReleaseReceivePacket);
@@ -480,9 +500,18 @@ ZOKResult WindowsTun::sendPacket(const uint8_t* payload, size_t length) {
                                          : "WindowsTun::sendMsg: Ignoring a Non-IPv4 packet:");
         return ZOKResult::NotImplemented;
     }
+    // Each packet the peer sends meanwhile would fail alike: no line (the
+    // tunnel says once that the adapter is gone).
+    if (isGone())
+        return ZOKResult::NotFound;
     uint8_t* packet = entry<WintunAllocateSendPacketFunc>(AllocateSendPacket)(current, static_cast<uint32_t>(length));
     if (packet == nullptr) {
-        if (TunSystem::isBufferOverflow(TunSystem::lastError())) {
+        const uint32_t error = TunSystem::lastError();
+        if (TunSystem::isAdapterGone(error)) {
+            gone = true;
+            return ZOKResult::NotFound;
+        }
+        if (TunSystem::isBufferOverflow(error)) {
             Logger::log(LogLevel::Error, "WindowsTun::sendMsg: Buffer overflow in WintunAllocateSendPacket!");
             return ZOKResult::OutOfBounds;
         }

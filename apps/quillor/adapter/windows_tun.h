@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,9 @@ public:
     bool isOpen() override;
     bool openSession() override;
     bool closeSession() override;
+    bool isGone() const override { return gone.load(std::memory_order_relaxed); }
+    bool remakeAdapter() override;
+    std::string getInterfaceName() const override { return interfaceName; }
     ZOKResult recvMsg(MessagePtr& out) override;
     ZOKResult sendMsg(const MessagePtr& message) override;
     ZOKResult sendPacket(const uint8_t* packet, size_t length) override;
@@ -88,6 +92,13 @@ private:
     WintunSessionHandle session = nullptr;
     // The own address the adapter was created with.
     IPv4Address adapterAddress;
+    // The system's name of the adapter when it was last made (once it is
+    // gone the system no longer knows it).
+    std::string interfaceName;
+    // A library call found the adapter's interface gone (set also by a
+    // sending thread); cleared when an adapter has been made anew
+    // (remakeAdapter, or openSession on its own).
+    std::atomic<bool> gone{false};
     // The number that ends the adapter's name, drawn at its first creation; 0 before.
     uint32_t adapterNumber = 0;
     std::string nameOwner;

@@ -46,6 +46,7 @@ public:
         rows.push_back(row);
         return result;
     }
+    std::string interfaceName(uint64_t luid) override { return "fake" + std::to_string(luid); }
     std::vector<UnicastIpAddressRow> rows;
     uint32_t result = kSuccess;
 };
@@ -78,7 +79,9 @@ protected:
         takeSent = reinterpret_cast<ZokTunFakeTakeSentFunc>(TunSystem::lookup(control, "ZokTunFakeTakeSent"));
         getState = reinterpret_cast<ZokTunFakeGetStateFunc>(TunSystem::lookup(control, "ZokTunFakeGetState"));
         fakeLog = reinterpret_cast<ZokTunFakeLogFunc>(TunSystem::lookup(control, "ZokTunFakeLog"));
-        ASSERT_TRUE(reset && fail && queue && takeSent && getState && fakeLog);
+        deleteAdapter =
+            reinterpret_cast<ZokTunFakeDeleteAdapterFunc>(TunSystem::lookup(control, "ZokTunFakeDeleteAdapter"));
+        ASSERT_TRUE(reset && fail && queue && takeSent && getState && fakeLog && deleteAdapter);
         reset();
         savedLevel = Logger::getLevel();
         savedFilter = Logger::getRepeatFilter();
@@ -128,6 +131,7 @@ protected:
     ZokTunFakeTakeSentFunc takeSent = nullptr;
     ZokTunFakeGetStateFunc getState = nullptr;
     ZokTunFakeLogFunc fakeLog = nullptr;
+    ZokTunFakeDeleteAdapterFunc deleteAdapter = nullptr;
     std::ostringstream captured;
     std::streambuf* savedCout = nullptr;
     LogLevel savedLevel = LogLevel::Info;
@@ -369,6 +373,58 @@ TEST_F(WindowsTunTest, NewOwnAddressGetsAFreshAdapter) {
     tun->closeSession();
     ASSERT_TRUE(tun->openSession());
     EXPECT_EQ(ipHelper.rows.size(), 2u);
+}
+
+// Someone deletes the adapter's interface: its session's descriptor stays
+// readable, so receiving must say "gone" (not "nothing waits") or the run
+// loop spins; a packet from the peer is refused without a line of its own.
+// Made anew, the adapter has its old name and address; so it is when the
+// interface went while no session ran.
+TEST_F(WindowsTunTest, GoneAdapterIsSaidSoAndMadeAnewUnderItsName) {
+    std::unique_ptr<WindowsTun> tun = runningTun();
+    const std::wstring name(state().lastName);
+    const uint64_t firstLuid = state().lastLuid;
+    EXPECT_EQ(tun->getInterfaceName(), "fake" + std::to_string(firstLuid));
+    EXPECT_FALSE(tun->isGone());
+    std::vector<uint8_t> packet = ipv4Packet(40);
+    queue(packet.data(), static_cast<uint32_t>(packet.size()));
+    deleteAdapter(firstLuid);
+
+    const uint8_t* taken = nullptr;
+    size_t length = 0;
+    EXPECT_EQ(tun->receivePacket(taken, length), ZOKResult::NotFound);
+    EXPECT_TRUE(tun->isGone());
+    MessagePtr out;
+    EXPECT_EQ(tun->recvMsg(out), ZOKResult::NotFound);
+    EXPECT_EQ(tun->sendPacket(packet.data(), packet.size()), ZOKResult::NotFound);
+    EXPECT_EQ(tun->sendMsg(makeMessage(MessageKey::IP, packet.size(), packet.data())), ZOKResult::NotFound);
+    EXPECT_EQ(state().sentPackets, 0);
+    EXPECT_FALSE(containsText(log(), "failed")) << "each refused packet is no line";
+    EXPECT_EQ(tun->getInterfaceName(), "fake" + std::to_string(firstLuid)) << "the name it had";
+
+    ASSERT_TRUE(tun->remakeAdapter());
+    EXPECT_FALSE(tun->isGone());
+    EXPECT_FALSE(tun->isOpen()) << "made anew without a session";
+    EXPECT_EQ(std::wstring(state().lastName), name);
+    EXPECT_EQ(state().openAdapters, 1) << "the dead adapter is closed";
+    ASSERT_EQ(ipHelper.rows.size(), 2u);
+    EXPECT_EQ(ipHelper.rows.back().address, IPv4Address("100.127.254.1"));
+    EXPECT_EQ(ipHelper.rows.back().interfaceLuid, state().lastLuid);
+    EXPECT_EQ(tun->getInterfaceName(), "fake" + std::to_string(state().lastLuid));
+    ASSERT_TRUE(tun->openSession());
+    EXPECT_EQ(tun->sendPacket(packet.data(), packet.size()), ZOKResult::Ok);
+
+    // Gone while no session ran: the session does not open, and the
+    // adapter is gone; the next attempt makes it anew, under its name.
+    tun->closeSession();
+    deleteAdapter(state().lastLuid);
+    EXPECT_FALSE(tun->openSession());
+    EXPECT_TRUE(tun->isGone());
+    EXPECT_TRUE(tun->openSession());
+    EXPECT_FALSE(tun->isGone());
+    EXPECT_EQ(std::wstring(state().lastName), name);
+    EXPECT_EQ(state().openAdapters, 1);
+    EXPECT_EQ(tun->sendPacket(packet.data(), packet.size()), ZOKResult::Ok);
 }
 
 TEST_F(WindowsTunTest, AdapterCreationFailure) {

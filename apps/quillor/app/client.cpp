@@ -22,6 +22,19 @@ bool Client::addChannel(const std::string& name, const QuillorSettings& channelS
 bool Client::init() {
     if (!manager)
         return false;
+    // The first connect: passes of the loop, whose wait watches the connect
+    // and its time, until it is made or has failed, or the stop.
+    while (manager->isConnecting()) {
+        if (loop.stopSeen() || (AppIsRunning && !AppIsRunning()))
+            return false;
+        if (!readWrite())
+            return false;
+    }
+    if (!manager->isConnected()) {
+        Logger::log(LogLevel::Error, "Error initializing TunnelManager!");
+        manager.reset();
+        return false;
+    }
     Logger::log(LogLevel::Info, "Client::init: Client is running");
     running = true;
     return true;

@@ -1,8 +1,9 @@
 // QuillorApp: the application object that start-up creates (a client or a
 // server) and runs until its AppIsRunning hook answers false. It is its
-// tunnel managers' TunnelHost. Its fields are used only on the thread that
-// runs it; the hook may read state that other threads change (an atomic
-// flag, an event).
+// tunnel managers' TunnelHost and owns their run loop, which its owner hands
+// the stop it watches besides the hook. Its fields are used only on the
+// thread that runs it; the hook may read state that other threads change (an
+// atomic flag, an event).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "ipv4_address.h"
 #include "quillor_settings.h"
+#include "run_loop.h"
 #include "tunnel_factories.h"
 #include "tunnel_host.h"
 
@@ -30,6 +32,14 @@ public:
     virtual bool readWrite() = 0;
     virtual void stop() = 0;
     virtual bool addChannel(const std::string& name, const QuillorSettings& channelSettings) = 0;
+
+    // A descriptor whose readability stops the application, as its
+    // AppIsRunning hook will say (the console's stop, the service's stop
+    // event): its run loop's waits end at once while it is readable, the
+    // first connect's among them. From the thread that runs it, or while
+    // none does; the descriptor stays open while it is watched.
+    virtual void watchStop(int descriptor) { loop.watchStop(descriptor); }
+    virtual void unwatchStop(int descriptor) { loop.unwatchStop(descriptor); }
 
     // Server: the network of four addresses for the tunnel of `owner` (a
     // card id, a channel name): the one it had last when that is free again,
@@ -51,6 +61,9 @@ public:
     IPv4Address tunnelAddress;  // lowest free tunnel network (server) or own tunnel address (client)
     int32_t tunnelCount = -1;   // id of the last tunnel configured; the first is 0
     std::function<bool()> AppIsRunning;
+
+protected:
+    RunLoop loop;
 
 private:
     std::map<std::string, IPv4Address> lastNetwork;  // by owner

@@ -1,9 +1,11 @@
 #include "run_loop.h"
 
+#include <algorithm>
+
 #include "logger.h"
 #include "tunnel_manager.h"
 
-bool RunLoop::pass(std::span<const std::unique_ptr<TunnelManager>> managers) {
+bool RunLoop::pass(std::span<const std::unique_ptr<TunnelManager>> managers, uint32_t dueMs) {
     stepped.clear();
     ready.clear();
     for (const auto& m : managers) {
@@ -27,8 +29,8 @@ bool RunLoop::pass(std::span<const std::unique_ptr<TunnelManager>> managers) {
         m->handleQueue();
     }
     // Nothing was ready: one wait, until the next frame, packet or thing due
-    // of any manager (a busy one bounds it to a moment).
+    // of any manager (a busy one bounds it to a moment) or of the application.
     if (ready.empty())
-        wait.forWork(stepped, stepped.empty() ? kNoManagerWaitMs : TunnelManager::kIdleWaitLimitMs);
+        wait.forWork(stepped, std::min(dueMs, stepped.empty() ? kNoManagerWaitMs : TunnelManager::kIdleWaitLimitMs));
     return true;
 }

@@ -11,7 +11,9 @@
 #include "client.h"
 #include "server.h"
 #include "steady_clock.h"
+#include "stop_event.h"
 #include "tcp_channel.h"
+#include "tcp_socket.h"
 #include "tun_fake.h"
 #include "zok_wait_test_support.h"
 
@@ -92,7 +94,11 @@ struct TcpPair {
         s.mode = AppMode::CLIENT;
         s.serverAddress = IPv4Address("127.0.0.1");
         s.tcpBasePort = server.listenPort();
+        // The wait of the client's first connect ends as the connect is made.
+        const int64_t t0 = SteadyClock::nowNs();
         ASSERT_NO_FATAL_FAILURE(client.make(s));
+        EXPECT_LT(SteadyClock::nowNs() - t0, int64_t(TcpChannel::kConnectTimeoutMs) * 500000)
+            << "the first connect was not seen made";
     }
     void start() {
         server.start();
@@ -122,4 +128,59 @@ TEST(RunLoop, ApplicationsOfOneProcessRunEachItsOwnLoop) {
     first.client.end();
     first.server.end();
     EXPECT_TRUE(second.carries(5)) << "the pair left stopped carrying";
+}
+
+// A client whose server does not answer its connect (the server's queue of
+// connections is full, so the handshake's packets are dropped) holds up
+// neither its own loop nor another: its first connect is under way while the
+// loop passes, the stop handed to the loop ends its wait at once, and
+// another application of the process carries its packets all the while.
+TEST(RunLoop, AConnectWithoutAnswerHoldsUpNeitherItsLoopNorAnother) {
+    TcpPair other;
+    ASSERT_NO_FATAL_FAILURE(other.make());
+    other.start();
+    ASSERT_TRUE(other.carries(3));
+
+    TcpSocket listener, filler;
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(listener.open() && listener.bind(0x7F000001, 0) && listener.listen(0) &&
+                listener.localAddress(address, port));
+    ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, kZOKWaitBoundMs));
+    QuillorSettings s;
+    s.protocol = ChannelProtocol::TCP;
+    s.mode = AppMode::CLIENT;
+    s.serverAddress = IPv4Address("127.0.0.1");
+    s.tcpBasePort = port;
+    const TunnelFactories factories{makeChannel, [](const QuillorSettings&) { return std::make_unique<TunFake>(); }};
+    std::unique_ptr<QuillorApp> app = createApplication(s, factories);
+    ASSERT_TRUE(app);
+    auto& client = dynamic_cast<Client&>(*app);
+    ASSERT_NE(client.getManager(), nullptr) << "the connect did not begin";
+    StopEvent stop;
+    ASSERT_TRUE(stop.valid());
+    app->watchStop(stop.descriptor());
+    std::atomic<int> askedWhileConnecting{0};
+    app->AppIsRunning = [&] {
+        if (client.getManager() != nullptr && client.getManager()->isConnecting())
+            ++askedWhileConnecting;
+        return !stop.wait(0, false);
+    };
+    std::atomic<bool> initialized{true};
+    std::thread loop([&] {
+        initialized = app->init();
+        if (initialized)
+            app->run();
+    });
+    const bool passing = ZOKWaitUntil([&] { return askedWhileConnecting > 0; });
+    EXPECT_TRUE(passing) << "the loop did not pass while the connect was under way";
+    EXPECT_TRUE(other.carries(3)) << "the other application stopped carrying";
+    const int64_t stopped = SteadyClock::nowNs();
+    stop.set();
+    loop.join();
+    const int64_t tookMs = (SteadyClock::nowNs() - stopped) / 1000000;
+    EXPECT_LT(tookMs, int64_t(TcpChannel::kConnectTimeoutMs) / 2) << "the stop waited for the connect";
+    EXPECT_FALSE(initialized);
+    EXPECT_NE(client.getManager(), nullptr) << "the connect failed before the stop";
+    EXPECT_TRUE(other.carries(3)) << "the other application stopped carrying";
 }

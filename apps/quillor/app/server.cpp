@@ -75,10 +75,14 @@ bool Server::init() {
                             problem.c_str());
             Logger::log(LogLevel::Warn, "Server::init: No supported HXR5 cards found! Is the driver is loaded?");
         }
+        // Without its scan the server finds no card: a start that fails.
+        if (std::string why; !cardScanThread->start(why)) {
+            Logger::log(LogLevel::Error, "Server::init: cannot start the card scan thread: %s", why.c_str());
+            return false;
+        }
         // The managers come with the cards, from refreshCards, which the
         // scan's news of a change wakes at once.
         loop.watchAlso(&cardScanThread->registryChanged());
-        cardScanThread->start();
         running = true;
         Logger::log(LogLevel::Info, "Server::init: OK");
         return true;
@@ -100,7 +104,16 @@ void Server::run() {
     }
 }
 
-bool Server::readWrite() { return loop.pass(managers); }
+bool Server::readWrite() { return loop.pass(managers, refreshDueMs(SteadyClock::nowNs())); }
+
+uint32_t Server::refreshDueMs(int64_t nowNs) const {
+    if (settings.protocol != ChannelProtocol::MAILBOX)
+        return UINT32_MAX;
+    if (!cardRefreshTimer.isRunning())
+        return 0;
+    const uint32_t elapsed = cardRefreshTimer.elapsedMs(nowNs);
+    return elapsed >= cardRefreshTimer.getPeriod() ? 0 : cardRefreshTimer.getPeriod() - elapsed;
+}
 
 void Server::stop() { running = false; }
 

@@ -10,8 +10,8 @@
 // server says so once and looks again at every scan period, so that it takes
 // the card as soon as the holder ends. It steps
 // the managers from its single-threaded run loop (its RunLoop's passes,
-// whose wait also ends on the card scan's news) until AppIsRunning says
-// stop. Use from one thread (the card-scan thread is its own).
+// whose wait also ends on the card scan's news and when the next refresh of
+// the cards is due) until AppIsRunning says stop. Use from one thread (the card-scan thread is its own).
 #pragma once
 
 #include <map>
@@ -24,7 +24,6 @@
 #include "card_scan_thread.h"
 #include "interval_timer.h"
 #include "quillor_app.h"
-#include "run_loop.h"
 #include "tunnel_factories.h"
 #include "tunnel_manager.h"
 
@@ -53,6 +52,9 @@ public:
     // whose card left the registry, and adds one for every supported card
     // without one.
     void refreshCards();
+    // Milliseconds until refreshCards has its period over (0: now);
+    // UINT32_MAX for a server that has no cards to refresh.
+    uint32_t refreshDueMs(int64_t nowNs) const;
 
     // Registry refresh periods: while no card is registered, once cards are,
     // and after a manager was marked stale (it is dropped at the next one).
@@ -73,7 +75,6 @@ private:
     CardRegistry registry;
     std::unique_ptr<CardScanThread> cardScanThread;
     std::vector<std::unique_ptr<TunnelManager>> managers;
-    RunLoop loop;
     std::map<const TunnelManager*, CardEntryPtr> cardOf;  // the entry a mailbox tunnel was made on
     IntervalTimer cardRefreshTimer{kRefreshEmptyMs};
     uint64_t registryGeneration = 0;             // of the registry at the last refresh

@@ -494,6 +494,30 @@ TEST_F(MailboxServerTest, AStandbyTakesTheCardAsSoonAsItsHolderEnds) {
     EXPECT_NE(server->getManagers()[0]->getState(), TunnelState::STALE_CARD);
 }
 
+// The run loop's wait ends when the next refresh of the cards is due: a
+// tunnel whose card went, marked stale at one refresh, waits for the next
+// one (kRefreshStaleMs later), not for the longest wait of a pass. The test
+// makes the scan passes.
+TEST_F(MailboxServerTest, APassWaitsNoLongerThanTheNextRefreshOfTheCards) {
+    ASSERT_EQ(cards.Add(CHXR5SimCards::Profile("mailbox", "QX0001ZOK0000042"), 0), 0) << cards.bus.error;
+    Make();
+    ScanPass();
+    server->refreshCards();
+    ASSERT_EQ(server->getManagers().size(), 1u);
+    ASSERT_EQ(cards.bus.bus->RemoveCard(0), 0);
+    ScanPass();
+    server->refreshCards();
+    ASSERT_EQ(server->getManagers().size(), 1u);
+    ASSERT_EQ(server->getManagers()[0]->getState(), TunnelState::STALE_CARD);
+    const int64_t t0 = SteadyClock::nowNs();
+    ASSERT_TRUE(server->readWrite());
+    const int64_t waitedMs = (SteadyClock::nowNs() - t0) / 1000000;
+    EXPECT_LT(waitedMs, int64_t(Server::kRefreshStaleMs + TunnelManager::kIdleWaitLimitMs) / 2)
+        << "the pass waited past the refresh";
+    server->refreshCards();
+    EXPECT_TRUE(server->getManagers().empty()) << "the pass ended before the refresh was due";
+}
+
 // The cards the server opens (its start-up look, its scan, its registry's
 // entries, its tunnels' channels) are those of the port it is handed; the
 // process default is never asked.
@@ -539,7 +563,8 @@ TEST(Client, WithoutAReachableServerThereIsNoManager) {
     s.serverAddress = IPv4Address("127.0.0.1");
     s.channelPort = port;
     Client client(s, kFactories);
-    EXPECT_FALSE(client.addChannel("tcp_client", s));
+    // Refused at once, or once the connect under way has failed.
+    EXPECT_FALSE(client.addChannel("tcp_client", s) && client.init());
     EXPECT_EQ(client.getManager(), nullptr);
     EXPECT_FALSE(client.init());
     EXPECT_FALSE(client.readWrite());

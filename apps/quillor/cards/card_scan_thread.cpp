@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <set>
+#include <system_error>
 
 #include "card_registry.h"
 #include "chxr5_card.h"
@@ -51,11 +52,18 @@ std::string CardScanThread::listProblem() const {
     return through->ErrorText(error);
 }
 
-void CardScanThread::start() {
+bool CardScanThread::start(std::string& why) {
     if (thread.joinable())
-        return;
+        return true;
     running.store(true);
-    thread = std::thread([this] { run(); });
+    try {
+        thread = std::thread([this] { run(); });
+    } catch (const std::system_error& e) {
+        running.store(false);
+        why = e.code().message();
+        return false;
+    }
+    return true;
 }
 
 void CardScanThread::stop() {

@@ -41,8 +41,9 @@ public:
     CardScanThread(const CardScanThread&) = delete;
     CardScanThread& operator=(const CardScanThread&) = delete;
 
-    // Once per object.
-    void start();
+    // Once per object; false when the system cannot make the thread (a
+    // task limit), with its text in `why`.
+    bool start(std::string& why);
     // Waits for the pass in progress (not from the scan thread itself).
     void stop();
     bool isRunning() const { return running.load(); }

@@ -290,7 +290,8 @@ TEST_F(CardScanTest, ASerialWaitNeverHoldsTheRegistry) {
     Add("mailbox", "QX0001ZOK0000042");
     Add("mailbox", "QX0001ZOK0000077", 800);
     CardScanThread scan(registry, cards.port);
-    scan.start();
+    std::string why;
+    ASSERT_TRUE(scan.start(why)) << why;
     const std::string known = kModel + "_QX0001ZOK0000042";
     ASSERT_TRUE(ZOKWaitUntil([&] { return registry.find(known) != nullptr; }));
     // The scan now waits for the second card's serial; the registry answers meanwhile.
@@ -314,7 +315,8 @@ TEST_F(CardScanTest, ASerialWaitNeverHoldsTheRegistry) {
 TEST_F(CardScanTest, APassThatChangesTheRegistrySetsItsNews) {
     Add("mailbox", "QX0001ZOK0000042");
     CardScanThread scan(registry, cards.port);
-    scan.start();
+    std::string why;
+    ASSERT_TRUE(scan.start(why)) << why;
     EXPECT_TRUE(scan.registryChanged().wait(kZOKWaitBoundMs)) << "the first card";
     const uint64_t passes = scan.getPasses();
     ASSERT_TRUE(ZOKWaitUntil([&] { return scan.getPasses() >= passes + 2; }));

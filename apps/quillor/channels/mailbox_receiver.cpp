@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include "logger.h"
 #include "thread_wake.h"
@@ -31,7 +32,7 @@ MailboxReceiver::~MailboxReceiver() {
     badLog.flushAll();
 }
 
-void MailboxReceiver::start() {
+bool MailboxReceiver::start() {
     stop();
     if (stream.empty())
         stream.resize(kStreamWords * kWordBytes);
@@ -41,13 +42,20 @@ void MailboxReceiver::start() {
         finished = false;
     }
     stopRequested.store(false);
-    thread = std::thread([this] {
-        ThreadWake::enable();
-        mailbox.hasTransferHooks() ? run() : runFrames();
-        std::lock_guard<std::mutex> guard(lock);
-        finished = true;
-        done.notify_all();
-    });
+    try {
+        thread = std::thread([this] {
+            ThreadWake::enable();
+            mailbox.hasTransferHooks() ? run() : runFrames();
+            std::lock_guard<std::mutex> guard(lock);
+            finished = true;
+            done.notify_all();
+        });
+    } catch (const std::system_error& e) {
+        failure = e.code().message();
+        stop();
+        return false;
+    }
+    return true;
 }
 
 void MailboxReceiver::stop() {

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,8 +41,12 @@ public:
     MailboxReceiver(const MailboxReceiver&) = delete;
     MailboxReceiver& operator=(const MailboxReceiver&) = delete;
 
-    // Drops what is still queued and starts receiving.
-    void start();
+    // Drops what is still queued and starts receiving; false when the
+    // system cannot make the thread now (a task limit): the receiver is
+    // then stopped, and startFailure says why.
+    bool start();
+    // The system's text for the last start that failed.
+    const std::string& startFailure() const { return failure; }
     // Ends receiving at once: a transfer that waits for the card is woken
     // (ThreadWake), one that moves words ends first.
     void stop();
@@ -105,5 +110,6 @@ private:
     std::mutex adapterLock;  // held by the receiver while it takes frames
     AdapterWriter* writer = nullptr;
     LogLimiter badLog{"Mailbox: ", 1};  // the receiving thread's
+    std::string failure;                // why the last start failed
     std::thread thread;
 };

@@ -5,6 +5,7 @@
 
 #include "hxr5_mailbox_message.h"
 #include "logger.h"
+#include "steady_clock.h"
 #include "zok_process.h"
 
 MBChannel::MBChannel(const QuillorSettings& settings, CardEntryPtr card) : ChannelIF(settings), card(std::move(card)) {}
@@ -139,12 +140,34 @@ bool MBChannel::connect() {
     if (receiver)
         receiver->stop();
     pending.clear();
+    // Without its receiver the tunnel waits, as a server waits for its
+    // client: not connected, and the card left alone until the next try.
+    if (receiver && receiverWaits && SteadyClock::nowNs() < receiverRetryNs) {
+        connected = false;
+        return true;
+    }
     if (!mailbox.clearFifo())
         return connected;
-    connected = true;
-    if (receiver)
-        receiver->start();
+    connected = !receiver || startReceiver();
     return true;
+}
+
+bool MBChannel::startReceiver() {
+    if (receiver->start()) {
+        if (receiverWaits)
+            Logger::log(LogLevel::Info, "[%s] the mailbox's receiving thread runs now: the tunnel starts",
+                        name.c_str());
+        receiverWaits = false;
+        return true;
+    }
+    if (!receiverWaits)
+        Logger::log(LogLevel::Warn,
+                    "[%s] cannot start the mailbox's receiving thread (%s): the tunnel waits for it and tries again "
+                    "every %u ms",
+                    name.c_str(), receiver->startFailure().c_str(), kReceiverRetryMs);
+    receiverWaits = true;
+    receiverRetryNs = SteadyClock::nowNs() + static_cast<int64_t>(kReceiverRetryMs) * 1000000;
+    return false;
 }
 
 bool MBChannel::stop() {

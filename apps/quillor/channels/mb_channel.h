@@ -9,12 +9,16 @@
 // (the FIFO is a stream of words and the frames delimit themselves); a batch
 // the card could not take within the time-out stays and goes with flush.
 // Its name is the card's model and serial number. The run loop calls it;
-// the receiver thread only receives. A server channel
+// the receiver thread only receives. The tunnel cannot run without its
+// receiver: while the system cannot make the receiver's thread (a task
+// limit), the channel does not connect, says so once and tries again at the
+// connects that follow, at most every kReceiverRetryMs. A server channel
 // holds its card's mailbox lock from initServer until it is destroyed: a
 // second daemon on the card is refused, naming the holder, and never touches
 // the mailbox; a holder that dies frees the card.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +35,9 @@ public:
     MBChannel(const QuillorSettings& settings, CardEntryPtr card);
     ~MBChannel() override;
 
-    // Clears both FIFOs; false (nothing else changed) when that fails.
+    // Clears both FIFOs and starts the receiver; false (nothing else
+    // changed) when the clearing fails. Connected only once the receiver
+    // runs.
     bool connect() override;
     bool stop() override;
     bool initServer() override;
@@ -60,6 +66,9 @@ public:
     void flushLog() override { mailbox.flushLog(); }
     int64_t logDueMs() const override { return mailbox.logDueMs(); }
 
+    // After the receiver's thread could not be made, the next try waits
+    // this long (milliseconds).
+    static constexpr uint32_t kReceiverRetryMs = 1000;
     // Bytes of frames one batch transfer carries at most.
     static constexpr size_t kBatchBytes = 64 * 1024;
 
@@ -76,6 +85,9 @@ private:
     bool claimCard(CardEntry& device);
     // Lets the lock go when this channel holds it.
     void releaseCard();
+    // Starts the receiver, or says once that it cannot and when it may be
+    // tried again; false meanwhile.
+    bool startReceiver();
     // One 'mail' transfer of the card: direction 1 sends, 2 receives.
     ZOKResult transfer(void* data, uint32_t length, uint32_t timeoutMs, uint32_t delayUs, uint32_t direction);
 
@@ -93,4 +105,8 @@ private:
     std::vector<uint8_t> pending;  // the batch's frames as FIFO words
     Mailbox mailbox;
     std::unique_ptr<MailboxReceiver> receiver;  // with the transfer hooks
+    // The receiver's last start failed (said once until one works), and
+    // when the next may be tried (steady clock).
+    bool receiverWaits = false;
+    int64_t receiverRetryNs = 0;
 };

@@ -1,8 +1,10 @@
 #include "tcp_channel.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "frame_codec.h"
 #include "logger.h"
@@ -89,6 +91,7 @@ bool TcpChannel::initServer() {
 bool TcpChannel::initClient() {
     stopReceiving();
     _connfd.close();
+    connectDeadlineNs = 0;
     clearBuffers();
     if (!validPort(settings.channelPort) || settings.channelPort == 0) {
         Logger::log(LogLevel::Error, "TcpChannel::initClient: invalid port %d", settings.channelPort);
@@ -100,16 +103,35 @@ bool TcpChannel::initClient() {
     }
     serverIp = settings.serverAddress;
     localAddr = {serverIp.toHostOrder(), static_cast<uint16_t>(settings.channelPort)};
-    if (!_connfd.connect(localAddr.address, localAddr.port, kConnectTimeoutMs)) {
-        const int error = TcpSocket::lastError();
-        reportError("TcpChannel::initClient connect error", error);
-        // The log says where, and why.
-        Logger::log(LogLevel::Error, "TcpChannel::initClient: cannot connect to the quillor server %s port %d: %s",
-                    serverIp.toString().c_str(), static_cast<int>(settings.channelPort),
-                    TcpSocket::errorText(error).c_str());
-        _connfd.close();
-        return false;
+    switch (_connfd.beginConnect(localAddr.address, localAddr.port)) {
+    case TcpSocket::Connect::Made: return connectionMade();
+    case TcpSocket::Connect::UnderWay:
+        // Made by later calls of connect, which never wait for it.
+        connectDeadlineNs = SteadyClock::nowNs() + int64_t(kConnectTimeoutMs) * 1000000;
+        return true;
+    default: return connectFailed(TcpSocket::lastError());
     }
+}
+
+bool TcpChannel::finishConnect() {
+    int error = 0;
+    const TcpSocket::Connect c = _connfd.connectOutcome(error);
+    if (c == TcpSocket::Connect::UnderWay) {
+        if (SteadyClock::nowNs() < connectDeadlineNs)
+            return true;
+        error = ETIMEDOUT;
+    }
+    connectDeadlineNs = 0;
+    return c == TcpSocket::Connect::Made ? connectionMade() : connectFailed(error);
+}
+
+uint32_t TcpChannel::connectDueMs() const {
+    const int64_t left = connectDeadlineNs - SteadyClock::nowNs();
+    // A millisecond past the deadline, which is checked with "before".
+    return left <= 0 ? 0 : static_cast<uint32_t>(left / 1000000) + 1;
+}
+
+bool TcpChannel::connectionMade() {
     _connfd.setNonBlocking(true);
     _connfd.setNoDelay(true);
     uint32_t address = 0;
@@ -118,6 +140,16 @@ bool TcpChannel::initClient() {
         clientIp = fromHostOrder(address);
     noteAddresses();
     return true;
+}
+
+bool TcpChannel::connectFailed(int error) {
+    reportError("TcpChannel::initClient connect error", error);
+    // The log says where, and why.
+    Logger::log(LogLevel::Error, "TcpChannel::initClient: cannot connect to the quillor server %s port %d: %s",
+                serverIp.toString().c_str(), static_cast<int>(settings.channelPort),
+                TcpSocket::errorText(error).c_str());
+    _connfd.close();
+    return false;
 }
 
 namespace {
@@ -300,8 +332,9 @@ std::string TcpChannel::describePeer() const {
 
 bool TcpChannel::connect() {
     if (!isServer()) {
-        // A client reconnects by opening a fresh connection to the server.
-        return initClient();
+        // A client goes on with its connect under way, or reconnects by
+        // opening a fresh connection to the server.
+        return isConnecting() ? finishConnect() : initClient();
     }
     if (!_sockfd.isValid()) {
         if (initServer())
@@ -328,6 +361,7 @@ bool TcpChannel::stop() {
     }
     clearBuffers();
     heard = Heard::Nothing;
+    connectDeadlineNs = 0;
     if (!_connfd.close()) {
         reportError("TcpChannel::stop: Couldn't close _connfd");
         return false;
@@ -652,10 +686,28 @@ bool TcpChannel::lendAdapter(AdapterWriter* writer) {
 void TcpChannel::startReceiving() {
     if (receiving() || lentWriter == nullptr)
         return;
+    // The thread only spares the run loop work: one the system cannot make
+    // now (a task limit) is said once, the run loop goes on reading, and
+    // the next try comes no sooner than kReceiverRetryMs later.
+    const int64_t now = SteadyClock::nowNs();
+    if (receiverFailed && now < receiverRetryNs)
+        return;
     receiverStopping.store(false);
     receiverQuiet.store(false);
     handOff.open();
-    receiver = std::thread([this] { receiveLoop(); });
+    try {
+        receiver = std::thread([this] { receiveLoop(); });
+    } catch (const std::system_error& e) {
+        if (!receiverFailed)
+            Logger::log(LogLevel::Warn,
+                        "TcpChannel: cannot start the receiving thread (%s); the run loop reads the connection "
+                        "itself and tries again at most every %u ms",
+                        e.code().message().c_str(), kReceiverRetryMs);
+        receiverFailed = true;
+        receiverRetryNs = now + static_cast<int64_t>(kReceiverRetryMs) * 1000000;
+        return;
+    }
+    receiverFailed = false;
 }
 
 void TcpChannel::stopReceiving() {
@@ -677,8 +729,11 @@ void TcpChannel::receiveLoop() {
     };
     for (;;) {
         {
-            // The IP frames of one read go into the adapter as one run; the
-            // others wait for the run loop, in order.
+            // The IP frames of one read go into the adapter as one run. A
+            // control frame ends the thread's run: it is handed to the run
+            // loop, which handles it before anything that followed it (and
+            // reads on from there), as it does with the frames it takes
+            // itself: what a "ClientConnect" starts is not overtaken.
             AdapterWriter::Run toAdapter(*lentWriter);
             for (;;) {
                 FrameCodec::Header header;
@@ -696,15 +751,16 @@ void TcpChannel::receiveLoop() {
                 }
                 FrameHandOff::Item item;
                 item.result = Message::create(header.key, header.length, payload, item.message);
+                const bool made = item.result == Ok;
                 batch.push_back(std::move(item));
-                if (batch.back().result != Ok) {
-                    handOff.deliver(batch);
-                    return;
+                if (made) {
+                    receiverQuiet.store(true);
+                    batch.push_back({Ok, {}});
                 }
+                handOff.deliver(batch);
+                return;
             }
         }
-        if (!batch.empty() && !handOff.deliver(batch))
-            return;
         if (receiverStopping.load())
             return;
         const ZOKResult r = fill(false);

@@ -1,6 +1,7 @@
 // TcpChannel: one tunnel over one TCP connection. The server listens on its
 // channel port for its whole life and works with one client at a time; the
-// client connects to the server's address and port, with a bounded wait.
+// client connects to the server's address and port without waiting: the
+// connect goes on through later calls, for a bounded time.
 // Connections that come while the server has none, or while its current one
 // has not completed the handshake, wait in a bounded set of their own, each
 // for a limited time. Each that speaks the protocol is greeted at once (the
@@ -14,14 +15,17 @@
 // on the peer.
 // While the tunnel's adapter writer is lent to it (the tunnel runs) and
 // frames come in runs, a receiving thread of its own reads the connection:
-// it writes the "IP" frames into the adapter itself and hands the others to
-// the run loop, so each direction of a busy tunnel has a thread (the run
-// loop sends). A lone frame needs no second thread: the run loop reads it
-// and writes it into the adapter, and an answer that the adapter has at once
-// goes back in the same pass, without a thread hand-over on its way. The
-// thread starts once the run loop takes many frames within a short time,
-// and ends, handing the connection back, after a quiet spell; taken back
-// (or ended), the run loop reads again where the thread stopped.
+// it writes the "IP" frames into the adapter itself, so each direction of a
+// busy tunnel has a thread (the run loop sends). A lone frame needs no
+// second thread: the run loop reads it and writes it into the adapter, and
+// an answer that the adapter has at once goes back in the same pass, without
+// a thread hand-over on its way. The thread starts once the run loop takes
+// many frames within a short time, and ends, handing the connection back,
+// after a quiet spell or at a control frame, which it hands to the run loop:
+// the run loop handles that before any frame behind it, on either path.
+// Taken back (or ended), the run loop reads again where the thread stopped.
+// A thread the system cannot make (a task limit) is not missed: the run loop
+// reads on, and tries the thread again now and then.
 // Use from the run-loop thread only (the receiving thread is its own).
 #pragma once
 
@@ -57,7 +61,10 @@ public:
     ZOKResult sendMessage(const MessagePtr& message) override;
     // Header and payload straight into the send buffer, no message made.
     ZOKResult sendFrame(uint16_t key, const uint8_t* payload, size_t length) override;
-    bool isConnected() override { return _connfd.isValid(); }
+    bool isConnected() override { return _connfd.isValid() && connectDeadlineNs == 0; }
+    // A client's connect under way, its deadline kConnectTimeoutMs after it began.
+    bool isConnecting() const override { return connectDeadlineNs != 0; }
+    uint32_t connectDueMs() const override;
 
     int getWaitDescriptor() const override;
     int getSendWaitDescriptor() const override { return _connfd.descriptor(); }
@@ -87,6 +94,8 @@ public:
     // Lent, a receiving thread reads the connection while frames come in
     // runs (see above).
     bool lendAdapter(AdapterWriter* writer) override;
+    // The receiving thread was started and is not taken back yet (tests).
+    bool hasReceivingThread() const { return receiving(); }
 
     // What a connection has sent so far, looked at without taking it, in
     // the order of how far it has come: nothing yet, the start of a frame,
@@ -101,7 +110,7 @@ public:
     // Port the listening socket is bound to (useful when the settings ask for 0).
     uint16_t getListenPort() const;
 
-    // Longest wait of a client's connect, milliseconds.
+    // Longest time of a client's connect, milliseconds.
     static constexpr uint32_t kConnectTimeoutMs = 2000;
     // The listening socket's backlog: whatever comes is taken.
     static constexpr int kListenBacklog = TcpSocket::kMaxBacklog;
@@ -121,7 +130,7 @@ public:
     // batch gathers before it writes.
     static constexpr size_t kSendBufferSize = 256 * 1024;
     static constexpr size_t kSendBatchBytes = 64 * 1024;
-    // Control frames the receiving thread holds for the run loop at most.
+    // Frames the receiving thread holds for the run loop at most.
     static constexpr size_t kHandOffCapacity = 256;
     // While lent, kBurstFrames frames taken by the run loop within
     // kBurstWindowNs start the receiving thread; the thread ends once the
@@ -129,8 +138,20 @@ public:
     static constexpr uint32_t kBurstFrames = 32;
     static constexpr int64_t kBurstWindowNs = 10 * 1000 * 1000;
     static constexpr int kQuietMs = 100;
+    // After the system refused the receiving thread, the next try waits
+    // this long (milliseconds): a refused start costs a system call, and a
+    // flood sees a run of frames thousands of times a second.
+    static constexpr uint32_t kReceiverRetryMs = 1000;
 
 private:
+    // The client's connect under way, looked at: true while it is under way
+    // and in time, or once made; false when it failed or timed out.
+    bool finishConnect();
+    // The connection made: set up for the tunnel; true.
+    bool connectionMade();
+    // Says why the connect failed (the error report and the log) and closes
+    // the socket; false.
+    bool connectFailed(int error);
     // The next whole frame of the reassembly buffer, where it lies (until
     // the next fill): Ok, TryAgain when none is complete, InvalidSize for a
     // header that no frame can have.
@@ -193,8 +214,9 @@ private:
     // spoken; false when it is to go.
     bool hearWaiting(Waiting& w);
 
-    TcpSocket _sockfd;  // listening socket (server)
-    TcpSocket _connfd;  // the connection
+    TcpSocket _sockfd;              // listening socket (server)
+    TcpSocket _connfd;              // the connection
+    int64_t connectDeadlineNs = 0;  // steady clock: a client's connect under way ends by then; 0: none
     // How far the connection has come: it has sent something (Protocol),
     // a frame of the answer's key has been taken from it (Answered).
     Heard heard = Heard::Nothing;
@@ -223,13 +245,18 @@ private:
     AdapterWriter* lentWriter = nullptr;
     std::thread receiver;
     std::atomic<bool> receiverStopping{false};
-    // Set by the thread as it ends after a quiet spell; a null message of
-    // its hand-off then tells the run loop to join it and read again.
+    // Set by the thread as it ends of itself (after a quiet spell, or behind
+    // a control frame); a null message of its hand-off then tells the run
+    // loop to join it and read again.
     std::atomic<bool> receiverQuiet{false};
     // The run loop's frames of the current window, while lent.
     int64_t burstWindowNs = 0;
     uint32_t burstFrames = 0;
     bool burstSeen = false;
+    // The last start of the thread failed (said once until one works), and
+    // when the next may be tried (steady clock).
+    bool receiverFailed = false;
+    int64_t receiverRetryNs = 0;
     StopEvent receiverStop;  // ends its wait for the connection
     FrameHandOff handOff{kHandOffCapacity};
 

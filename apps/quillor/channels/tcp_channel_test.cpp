@@ -57,6 +57,20 @@ ZOKResult receiveSoon(TcpChannel& c, MessagePtr& out) {
     return r;
 }
 
+// Goes on with the client's connect under way until it is made or has
+// failed (bounded): whether it was made.
+bool settle(TcpChannel& client) {
+    bool failed = false;
+    ZOKWaitUntil([&] {
+        failed = client.isConnecting() && !client.connect();
+        return failed || !client.isConnecting();
+    });
+    return !failed && client.isConnected();
+}
+
+// A client's first connect, made (or failed) to the end.
+bool connectClient(TcpChannel& client) { return client.initClient() && settle(client); }
+
 // Accepts the client that is connecting (bounded).
 bool acceptSoon(TcpChannel& server) {
     return ZOKWaitUntil([&] {
@@ -112,7 +126,7 @@ TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect) {
     TcpChannel server(serverSettings(freePort()));
     ASSERT_TRUE(server.initServer());
     TcpChannel client(clientSettings(server.getListenPort()));
-    ASSERT_TRUE(client.initClient());
+    ASSERT_TRUE(connectClient(client));
     ASSERT_TRUE(acceptSoon(server));
 
     const char json[] = "{\"messageProtocol\":0}";
@@ -132,7 +146,7 @@ TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect) {
     ASSERT_TRUE(server.stop());
     server.connect();  // listens again on the same port at once
     ASSERT_TRUE(client.connect());
-    EXPECT_TRUE(client.isConnected());
+    EXPECT_TRUE(settle(client));
     EXPECT_TRUE(acceptSoon(server));
     ASSERT_EQ(server.sendMessage(makeMessage(Ping, 0)), Ok);
     ASSERT_EQ(receiveSoon(client, m), Ok);
@@ -147,8 +161,8 @@ TEST(TcpChannel, ClientConnectToNoServerFailsPromptly) {
     uint16_t port;
     ASSERT_TRUE(unused.localAddress(a, port));
     TcpChannel client(clientSettings(port));
-    EXPECT_FALSE(client.initClient());
-    EXPECT_FALSE(client.connect());
+    EXPECT_FALSE(connectClient(client));
+    EXPECT_FALSE(client.connect() && settle(client));
     EXPECT_FALSE(client.isConnected());
 }
 
@@ -352,13 +366,14 @@ TEST(TcpChannel, EachChannelReportsItsOwnConnection) {
     EXPECT_EQ(lines, 2u) << text;
 }
 
-// What a server channel lent an adapter writer gave out, in order: the IP
-// frames the run loop took (through receive, as the tunnel manager does, which
-// writes them into the adapter) and those its own thread wrote into the
-// adapter, then the others.
+// What a server channel lent an adapter writer gave out: the IP frames the
+// run loop took (through receive, as the tunnel manager does, which writes
+// them into the adapter) and those its own thread wrote into the adapter, and
+// the others. The thread, started by a run, ends at the first control frame.
 struct LentTakes {
     std::vector<std::string> viaRunLoop;
     std::vector<uint16_t> control;
+    size_t beforeControl = SIZE_MAX;  // IP frames the run loop had taken when the first control frame came
 
     // Takes what receive gives until `ipFrames` IP frames have come either
     // way and `controls` others through receive (bounded).
@@ -371,17 +386,23 @@ struct LentTakes {
                     viaRunLoop.emplace_back(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength());
                 else
                     control.push_back(m->getKey());
+                if (control.size() == 1 && beforeControl == SIZE_MAX)
+                    beforeControl = viaRunLoop.size();
             }
             EXPECT_EQ(r, TryAgain);
             return viaRunLoop.size() + tun.count() >= ipFrames && control.size() >= controls;
         });
     }
-    // Both ways together, in the order the IP frames went into the adapter.
+    // Both ways together, in the order the IP frames went into the adapter:
+    // the run loop's before the thread's, and behind them those the run loop
+    // took after the first control frame.
     std::vector<std::string> all(ThreadSafeTunFake& tun) const {
-        std::vector<std::string> out = viaRunLoop;
+        const size_t split = std::min(beforeControl, viaRunLoop.size());
+        std::vector<std::string> out(viaRunLoop.begin(), viaRunLoop.begin() + ptrdiff_t(split));
         std::lock_guard<std::mutex> hold(tun.lock);
         for (const auto& p : tun.packets)
             out.emplace_back(p.begin(), p.end());
+        out.insert(out.end(), viaRunLoop.begin() + ptrdiff_t(split), viaRunLoop.end());
         return out;
     }
 };
@@ -399,10 +420,10 @@ std::vector<uint8_t> ipRun(size_t count, size_t first, std::vector<std::string>&
 
 // Lent the tunnel's adapter writer, the channel reads a run of frames on a
 // thread of its own: the IP frames go from there into the adapter, in order
-// behind those the run loop took before the run was seen, the others wait
-// for the run loop, in order, and wake it. Taken back, the run loop reads
-// again from where the thread stopped; lent again, a peer that closes
-// reaches the run loop as the failure it is.
+// behind those the run loop took before the run was seen; at a control frame
+// the thread hands over and ends, and the run loop reads on in order. Taken
+// back, the run loop reads again from where the thread stopped; lent again,
+// a peer that closes reaches the run loop as the failure it is.
 TEST_F(RawPeerFixture, ALentAdapterGetsARunOfIpFramesFromTheChannelsOwnThread) {
     ThreadSafeTunFake tun;
     AdapterWriter writer(tun);
@@ -424,13 +445,7 @@ TEST_F(RawPeerFixture, ALentAdapterGetsARunOfIpFramesFromTheChannelsOwnThread) {
         for (std::thread::id t : tun.threads)
             EXPECT_NE(t, std::this_thread::get_id());
     }
-    // More control frames wake the run loop from the thread.
-    write(tcpFrame(Ping, ""));
-    pollfd p{server.getWaitDescriptor(), POLLIN, 0};
-    EXPECT_EQ(::poll(&p, 1, kZOKWaitBoundMs), 1) << "the control frames wake the run loop";
     MessagePtr m;
-    ASSERT_EQ(receiveSoon(server, m), Ok);
-    EXPECT_EQ(m->getKey(), uint16_t(Ping));
     EXPECT_EQ(server.receive(m, false), TryAgain);
 
     ASSERT_TRUE(server.lendAdapter(nullptr));
@@ -447,24 +462,32 @@ TEST_F(RawPeerFixture, ALentAdapterGetsARunOfIpFramesFromTheChannelsOwnThread) {
 }
 
 // A lone frame meets no thread hand-over, lent or not: the run loop takes it
-// itself. A thread that a run started hands the connection back once it has
-// been quiet a while, also with a frame half received; the run loop then
-// reads on from there, and a later run starts a thread again.
+// itself, also when lone frames come one after another (a few within the
+// time of a run), and none starts the receiving thread; a run does. A thread
+// that a run started hands the connection back once it has been quiet a
+// while, also with a frame half received; the run loop then reads on from
+// there, and a later run starts a thread again.
 TEST_F(RawPeerFixture, LoneFramesGoThroughTheRunLoopAndAQuietThreadHandsBack) {
     ThreadSafeTunFake tun;
     AdapterWriter writer(tun);
     ASSERT_TRUE(server.lendAdapter(&writer));
     const int socketDescriptor = server.getWaitDescriptor();
-    std::vector<std::string> sent;
-    write(ipRun(1, 0, sent));
+    std::vector<std::string> lone;
     MessagePtr m;
-    ASSERT_EQ(receiveSoon(server, m), Ok);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength()), sent[0]);
+    for (size_t i = 0; i < 3 * TcpChannel::kBurstFrames; ++i) {
+        write(ipRun(1, i, lone));
+        ZOKResult r = TryAgain;
+        ASSERT_TRUE(ZOKWaitUntil([&] { return (r = server.receive(m, false)) != TryAgain || tun.count() > 0; }));
+        ASSERT_EQ(r, Ok) << "lone frame " << i << " went to the adapter from a thread";
+        ASSERT_FALSE(server.hasReceivingThread()) << "lone frame " << i << " started the receiving thread";
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength()), lone.back());
+        std::this_thread::sleep_for(std::chrono::nanoseconds(TcpChannel::kBurstWindowNs / 4));
+    }
     EXPECT_EQ(tun.count(), 0u);
     EXPECT_EQ(server.getWaitDescriptor(), socketDescriptor);
 
     std::vector<std::string> run;
-    write(ipRun(3 * TcpChannel::kBurstFrames, 1, run));
+    write(ipRun(3 * TcpChannel::kBurstFrames, 100, run));
     LentTakes takes;
     ASSERT_TRUE(takes.until(server, tun, run.size(), 0));
     EXPECT_EQ(takes.all(tun), run);
@@ -500,6 +523,66 @@ TEST_F(RawPeerFixture, LoneFramesGoThroughTheRunLoopAndAQuietThreadHandsBack) {
     ASSERT_TRUE(server.lendAdapter(nullptr));
 }
 
+// A control frame ends the receiving thread's run: it reaches the run loop
+// before any IP frame behind it has gone into the adapter, and the run loop
+// then takes those itself, in order behind it, as it does when no thread
+// runs.
+TEST_F(RawPeerFixture, AControlFrameReachesTheRunLoopBeforeTheFramesBehindIt) {
+    ThreadSafeTunFake tun;
+    AdapterWriter writer(tun);
+    ASSERT_TRUE(server.lendAdapter(&writer));
+    std::vector<std::string> ahead;
+    std::vector<uint8_t> bytes = ipRun(3 * TcpChannel::kBurstFrames, 0, ahead);
+    const std::string before(48, 'b'), behind(52, 'z');
+    const char restart[] = "\x01";
+    for (const auto& f : {tcpFrame(IP, before), tcpFrame(ClientConnect, restart), tcpFrame(IP, behind)})
+        bytes.insert(bytes.end(), f.begin(), f.end());
+    ahead.push_back(before);
+    write(bytes);
+
+    // The run loop takes frames (the run's first ones, then what the thread
+    // hands over) until the control frame comes.
+    std::vector<std::string> viaRunLoop;
+    MessagePtr m, control;
+    auto payload = [&] { return std::string(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength()); };
+    auto take = [&] {
+        while (!control && server.receive(m, false) == Ok) {
+            if (m->getKey() == uint16_t(IP))
+                viaRunLoop.push_back(payload());
+            else
+                control = m;
+        }
+    };
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        take();
+        return control || server.hasReceivingThread();
+    }));
+    ASSERT_TRUE(server.hasReceivingThread()) << "the run started no thread";
+    pollfd p{server.getWaitDescriptor(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, kZOKWaitBoundMs), 1) << "the control frame does not wake the run loop";
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        take();
+        return control != nullptr;
+    }));
+    ASSERT_EQ(control->getKey(), uint16_t(ClientConnect));
+    std::vector<std::string> written = viaRunLoop;
+    {
+        std::lock_guard<std::mutex> hold(tun.lock);
+        ASSERT_FALSE(tun.packets.empty()) << "the run started no thread";
+        for (const auto& packet : tun.packets)
+            written.emplace_back(packet.begin(), packet.end());
+    }
+    ASSERT_EQ(written, ahead) << "what the adapter and the run loop had when the control frame came";
+
+    const size_t inAdapter = tun.count();
+    ZOKResult r = TryAgain;
+    ASSERT_TRUE(ZOKWaitUntil([&] { return (r = server.receive(m, false)) != TryAgain || tun.count() > inAdapter; }));
+    ASSERT_EQ(r, Ok) << "the frame behind the control frame went to the adapter from the thread";
+    EXPECT_EQ(payload(), behind);
+    EXPECT_FALSE(server.hasReceivingThread());
+    ASSERT_TRUE(server.lendAdapter(nullptr));
+}
+
 namespace {
 
 // Steps a server channel as its tunnel manager does before the handshake:
@@ -530,7 +613,7 @@ TEST(TcpChannel, SilentConnectionsCannotKeepAClientOut) {
     ASSERT_TRUE(server.isConnected());  // a silent one, for now
 
     TcpChannel client(clientSettings(port));
-    ASSERT_TRUE(client.initClient()) << "refused or timed out behind the silent connections";
+    ASSERT_TRUE(connectClient(client)) << "refused or timed out behind the silent connections";
     const uint8_t restart = 1;
     ASSERT_EQ(client.sendMessage(makeMessage(ClientConnect, 1, &restart)), Ok);
     MessagePtr m;
@@ -749,7 +832,7 @@ TEST(TcpChannel, ServerKeepsListeningThroughAReset) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         TcpChannel client(clientSettings(port));
-        ASSERT_TRUE(client.initClient()) << "refused during the reset";
+        ASSERT_TRUE(connectClient(client)) << "refused during the reset";
         ASSERT_TRUE(acceptSoon(server));
         ASSERT_EQ(server.sendMessage(makeMessage(Ping, 0)), Ok);
         MessagePtr m;

@@ -40,8 +40,16 @@ public:
     static constexpr int kMaxBacklog = 4096;
     // Accepts one pending connection into out without waiting.
     Io accept(TcpSocket& out);
-    // Connects, waiting at most timeoutMs; the socket stays blocking afterwards
-    // only as it was before the call.
+    // A connect begun without waiting (the socket is non-blocking from then
+    // on): made at once, under way, or failed (lastError tells why). While it
+    // is under way the socket becomes writable, or readable with its error,
+    // when it ends; connectOutcome then tells how, without waiting (Failed
+    // with the system's error number in `error`).
+    enum class Connect { Made, UnderWay, Failed };
+    Connect beginConnect(uint32_t address, uint16_t port);
+    Connect connectOutcome(int& error) const;
+    // Connects, waiting at most timeoutMs for the socket alone; the socket
+    // stays blocking afterwards only as it was before the call.
     bool connect(uint32_t address, uint16_t port, uint32_t timeoutMs);
 
     // Bytes waiting in the receive buffer; -1 when the query fails.

@@ -6,8 +6,8 @@
 // the manager's writer. A channel that takes its frames on a thread of its own
 // (the mailbox's receiver, which waits in the card's transfer; the TCP
 // channel's receiving thread, which it starts while lent once frames come in
-// runs, and ends after a quiet spell) is lent the writer while the tunnel
-// runs and the adapter takes packets from any thread
+// runs, and ends after a quiet spell or at a control frame) is lent the
+// writer while the tunnel runs and the adapter takes packets from any thread
 // (TunIF::sendsFromAnyThread): that thread then writes, so a run of frames
 // goes from the card or the connection into the adapter without a hand-over
 // to the run loop, and the run loop's time goes to the other direction. A

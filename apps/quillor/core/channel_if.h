@@ -1,7 +1,8 @@
 // ChannelIF: the transport of one tunnel, carrying whole Message frames
 // between its two endpoints. A TunnelManager owns exactly one and drives it
 // from the run-loop thread only; implementations never block that thread
-// longer than their own bounded waits.
+// longer than their own bounded waits (a mailbox frame's wait for room), and
+// a client's connect waits not at all: it goes on through later calls.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,14 @@ public:
     virtual ZOKResult sendFrame(uint16_t key, const uint8_t* payload, size_t length);
     virtual std::string getName() const;
     virtual bool isConnected() = 0;
+    // A client's connect that is under way: connect began it and the
+    // channel is not connected yet. Each further connect goes on with it
+    // without waiting: true while it is under way or once it is made, false
+    // once it failed or its time ran out (the channel then says why).
+    // Meanwhile its end shows on the send wait descriptor (writable, or
+    // readable with its error) within connectDueMs milliseconds.
+    virtual bool isConnecting() const { return false; }
+    virtual uint32_t connectDueMs() const { return 0; }
     virtual bool isServer() const;
     virtual void onSendTimeout() {}
     virtual void onRecvTimeout() {}

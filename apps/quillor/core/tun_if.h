@@ -38,8 +38,20 @@ public:
     virtual bool isOpen() = 0;
     virtual bool openSession() = 0;
     virtual bool closeSession() = 0;
+    // Whether the adapter has gone from under the tunnel (someone deleted
+    // its interface): nothing passes, and receiving and sending fail with
+    // NotFound, until remakeAdapter has made it anew. Any thread.
+    virtual bool isGone() const { return false; }
+    // Closes what is left of a gone adapter and makes it anew, under the
+    // name it had and with the own address, without a session; false when
+    // it cannot be made now (it stays gone, to be tried again).
+    virtual bool remakeAdapter() { return true; }
+    // The name the system gave the adapter when it was last made
+    // ("zoktun-s1"), kept while it is gone; empty before it was first made
+    // (or where the adapter has none).
+    virtual std::string getInterfaceName() const { return {}; }
     // Ok with one "IP" message in out; Null when nothing waits; NotImplemented
-    // for a packet that was dropped.
+    // for a packet that was dropped; NotFound when the adapter is gone.
     virtual ZOKResult recvMsg(MessagePtr& out) = 0;
     virtual ZOKResult sendMsg(const MessagePtr& message) = 0;
     // One packet's bytes, as sendMsg writes an "IP" message's payload.

@@ -66,9 +66,10 @@ bool TunnelManager::init() {
     } else {
         if (!channel->initClient() || !tun->open())
             return false;
-        // The connection just made is the tunnel's first: the first reset
-        // keeps it rather than dropping it unused and connecting again.
-        freshConnection = channel->isConnected();
+        // The connection begun (or made) here is the tunnel's first: the
+        // steps finish it, and the first reset keeps it rather than dropping
+        // it unused and connecting again.
+        freshConnection = channel->isConnected() || channel->isConnecting();
     }
     Logger::log(LogLevel::Info, "[%s] TunnelManager initialized OK", name.c_str());
     return true;
@@ -106,6 +107,13 @@ bool TunnelManager::tick() {
         channel->flushLog();
     if (tun)
         tun->flushLog();
+    // The connect init began goes on, without waiting, before the first
+    // reset; when it fails (the channel says why) the next step connects anew.
+    if (state == TunnelState::RESET && freshConnection && channel && channel->isConnecting()) {
+        if (!channel->connect())
+            freshConnection = false;
+        return false;
+    }
     const char* n = name.c_str();
     if (state == TunnelState::RESET && resumeNs != 0) {
         // In the pause after an error the step does nothing; the run loop's
@@ -136,12 +144,27 @@ bool TunnelManager::tick() {
         peerReset = false;
         if (tun && tun->isOpen() && !closeTunSession())
             state = TunnelState::ERROR;
+        // An adapter deleted under the tunnel is made anew, under its name;
+        // one that cannot be made yet is tried again after the error's pause.
+        if (tun && tun->isGone()) {
+            sayAdapterGone();
+            if (tun->remakeAdapter())
+                adapterGoneSaid = false;
+            else
+                state = TunnelState::ERROR;
+        }
         if (state != TunnelState::ERROR)
             state = TunnelState::CONNECT;
     }
 
     connectChannel();
     heartbeat();
+    // Whichever call found the adapter gone (a sending thread's, or a
+    // session that would not open on it), the reset mends it.
+    if (isActive(state) && tun && tun->isGone()) {
+        sayAdapterGone();
+        state = TunnelState::ERROR;
+    }
 
     // Finish a frame the socket took only in part before anything else.
     if (isActive(state) && channel && channel->hasPendingSend()) {
@@ -268,6 +291,12 @@ void TunnelManager::meterAdapterWrites() {
 }
 
 uint32_t TunnelManager::dueInMs(int64_t nowNs) {
+    // A connect under way ends by its deadline at the latest.
+    if (channel->isConnecting())
+        return channel->connectDueMs();
+    // The connection init made waits for the first reset: now.
+    if (state == TunnelState::RESET && freshConnection)
+        return 0;
     // A manager that data cannot wake (a transport or adapter without a wait
     // descriptor), or one that is still connecting, keeps the short pace.
     if (!isActive(state) || channel->getWaitDescriptor() < 0 ||
@@ -320,6 +349,13 @@ TunnelWait::Interest TunnelManager::waitInterest(int64_t nowNs) {
     if (isPausing()) {
         in.pausing = true;
         in.resumeNs = resumeNs;
+        return in;
+    }
+    // A connect under way: until the socket shows its end (writable, or its
+    // error) or its time is over.
+    if (channel->isConnecting()) {
+        in.channelDescriptor = in.channelSendDescriptor = channel->getSendWaitDescriptor();
+        in.channelWrite = true;
         return in;
     }
     // A reset without a pause (a server's stranger dropped) connects again
@@ -379,10 +415,15 @@ bool TunnelManager::connectChannel() {
                 state = TunnelState::ERROR;
         }
     } else if (settings.mode == AppMode::CLIENT) {
+        // The connection init made, else a new one; one under way goes on
+        // at each step, which never waits for it: the state stays CONNECT
+        // until it is made, and the run loop's wait watches it.
         const bool fresh = freshConnection && channel->isConnected();
         freshConnection = false;
         if (!fresh && !channel->connect())
             state = TunnelState::ERROR;
+        else if (channel->isConnecting())
+            return true;
     } else {
         state = TunnelState::ERROR;
     }
@@ -439,6 +480,8 @@ void TunnelManager::heartbeat() {
                 clientConnectSent = true;
                 channel->sendMessage(m);
             }
+        } else if (sessionWanted && tun && !tun->isOpen() && SteadyClock::nowNs() >= sessionRetryNs) {
+            startClientSession();
         }
     }
     if (pingReceivedWatch.elapsedSeconds() > kHeartbeatLimit) {
@@ -639,12 +682,30 @@ bool TunnelManager::readFromTunnel() {
             continue;
         if (r == Null || r == TryAgain)
             return true;
+        if (r == NotFound && tun->isGone()) {
+            sayAdapterGone();
+            state = TunnelState::ERROR;
+            return false;
+        }
         Logger::log(LogLevel::Error, "[%s] readFromTunnel: Error receiving tunnel %d Message: Result=%s (%d)", n,
                     tun->getId(), ZOKResultToString(r).c_str(), static_cast<int>(r));
         state = TunnelState::ERROR;
         return false;
     }
     return true;
+}
+
+void TunnelManager::sayAdapterGone() {
+    if (adapterGoneSaid)
+        return;
+    adapterGoneSaid = true;
+    // Whoever deletes adapters may do so as often as they like.
+    if (!peerLog.allows("adapters gone", LogLevel::Error))
+        return;
+    const std::string adapter = tun->getInterfaceName();
+    Logger::log(LogLevel::Error,
+                "[%s] The adapter%s%s is gone (its interface was deleted): the tunnel resets and makes it anew",
+                name.c_str(), adapter.empty() ? "" : " ", adapter.c_str());
 }
 
 void TunnelManager::noteSendFailure(ZOKResult r) {

@@ -62,6 +62,11 @@ public:
     // In the pause after an error: the manager neither connects nor watches
     // its channel until the pause is over.
     bool isPausing() const;
+    // A connect of the channel is under way (a client's): the steps finish
+    // it without waiting, the run loop's wait watches it.
+    bool isConnecting() const { return channel && channel->isConnecting(); }
+    // The channel has a connection.
+    bool isConnected() const { return channel && channel->isConnected(); }
     // Other handshake bounds than kHandshakeGraceMs and kHandshakeLimitMs (tests).
     void setHandshakeBounds(uint32_t graceMs, uint32_t limitMs) {
         handshakeGraceMs = graceMs;
@@ -116,8 +121,8 @@ public:
     // back to kErrorWaitMs once a tunnel runs.
     static constexpr uint32_t kErrorWaitMs = 100;
     static constexpr uint32_t kMaxReconnectPauseMs = 5000;
-    // After a server's adapter session failed to open, the next attempt
-    // waits this long (milliseconds).
+    // After an adapter session failed to open, the next attempt waits this
+    // long (milliseconds).
     static constexpr uint32_t kSessionRetryMs = 1000;
     // A manager whose peer has its own role (two servers or two clients face
     // to face) resets and waits this long before it tries again (milliseconds).
@@ -148,6 +153,8 @@ private:
     // Server: opens the adapter's session; a failure is tried again after
     // kSessionRetryMs.
     bool startServerSession();
+    // Client: the same, once the server's configuration came.
+    bool startClientSession();
     // Whether the peer's role takes a message of that key.
     bool peerTakes(uint16_t key) const;
     // The peer has this end's role: says so once an episode, resets and waits.
@@ -171,6 +178,9 @@ private:
     void meterAdapterWrites();
     // Server: the client opened a fresh session on the same connection.
     void restartProtocol();
+    // The adapter has gone from under the tunnel: says so once an episode
+    // (until it is made anew), within the bound of lines others can cause.
+    void sayAdapterGone();
     // Server, before the handshake: drop or replace a peer that stalls.
     void checkHandshake();
     bool isClientAddressAcceptable(const IPv4Address& address) const;
@@ -180,7 +190,7 @@ private:
 
     std::string name;
     bool clientConnectSent = false;
-    bool freshConnection = false;   // client: the connection init made, not used yet
+    bool freshConnection = false;   // client: the connection init made (or began), not used yet
     bool restartRequested = false;  // set by "ClientConnect", acted on after its pop
     bool queueStalled = false;      // the last queue pass stopped at a message that could not go
     uint32_t sleepMs = 0;           // pacing chosen by the last step: kIdleWaitMs when idle, 0 when busy
@@ -191,8 +201,10 @@ private:
     uint32_t handshakeLimitMs = kHandshakeLimitMs;
     int64_t connectedNs = 0;     // server: steady clock when this connection came up
     int64_t sessionRetryNs = 0;  // steady clock; no session open is tried before it
-    bool sessionWanted = false;  // server: the client started its end, the adapter has not opened yet
-    bool networkHeld = false;    // server: the application's network plan gave this tunnel `network`
+    // The adapter has not opened yet, though the server's client started
+    // its end (server) or the server's configuration came (client).
+    bool sessionWanted = false;
+    bool networkHeld = false;  // server: the application's network plan gave this tunnel `network`
     // This connection's peer has sent a message that only the other role
     // sends: only then does a message it passed to us go back to it.
     bool peerRoleShown = false;
@@ -209,6 +221,7 @@ private:
     static constexpr const char* kPeerResets = "resets of the tunnel";
     static constexpr int64_t kPeerResetsMs = 60000;
     uint32_t sameRolePauseMs = kSameRolePauseMs;
+    bool adapterGoneSaid = false;  // this loss of the adapter has been said
     uint64_t sameRoleMeetings = 0;
     IPv4Address network;
     TunnelState state = TunnelState::RESET;

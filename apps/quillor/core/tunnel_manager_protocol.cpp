@@ -283,9 +283,25 @@ ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& mes
         return Null;
     if (!configureTun())
         return NotConfigured;
-    if (!tun->isOpen() && tun->openSession())
-        state = TunnelState::TUNNEL_RUNNING;
+    if (!tun->isOpen())
+        startClientSession();
     return Ok;
+}
+
+bool TunnelManager::startClientSession() {
+    // One that cannot open now (a task limit refused its thread) is tried
+    // again from the heartbeat after kSessionRetryMs, as a server's is.
+    if (!tun->openSession()) {
+        if (peerLog.shows(LogLevel::Error))
+            Logger::log(LogLevel::Error, "[%s] handleMessage_UpdateChannelConfig: Error starting tunnel!",
+                        name.c_str());
+        sessionWanted = true;
+        sessionRetryNs = SteadyClock::nowNs() + static_cast<int64_t>(kSessionRetryMs) * 1000000;
+        return false;
+    }
+    sessionWanted = false;
+    state = TunnelState::TUNNEL_RUNNING;
+    return true;
 }
 
 ZOKResult TunnelManager::handleMessage_NoOp(const MessagePtr& message) {

@@ -352,6 +352,40 @@ TEST_F(TunnelPair, AdapterThatCannotOpenIsRetriedAtAMeasuredPace) {
     EXPECT_EQ(std::count(wire->sentByServer.begin(), wire->sentByServer.end(), fakeWireFrame(NoOp, "")), 0);
 }
 
+// Someone deletes a running tunnel's adapter, at either end: that end says
+// so once, resets and makes the adapter anew under its name, and the tunnel
+// runs again. An adapter that cannot be made at once is tried again after
+// each error's pause (never in a loop), and its loss is not said again.
+TEST_F(TunnelPair, AdapterDeletedUnderTheTunnelIsSaidOnceAndMadeAnew) {
+    for (bool atServer : {true, false}) {
+        SCOPED_TRACE(atServer ? "the server's adapter" : "the client's adapter");
+        ASSERT_TRUE(runUntil([&] { return bothRunning(); }, 400));
+        TunFake& tun = atServer ? *serverTun : *clientTun;
+        tun.remakeAttempts = 0;
+        LogCapture log(LogLevel::Fatal);
+        tun.gone = true;
+        tun.remakeOpens = false;
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            runUntil([&] { return tun.remakeAttempts > 0; }, 1);
+            return tun.remakeAttempts > 0;
+        }));
+        // The next attempts wait for the pause: 100 ms, a client's doubling.
+        const int64_t end = SteadyClock::nowNs() + 300 * 1000000LL;
+        while (SteadyClock::nowNs() < end)
+            runUntil([] { return false; }, 1);
+        EXPECT_LE(tun.remakeAttempts, 6);
+        tun.remakeOpens = true;
+        EXPECT_TRUE(ZOKWaitUntil([&] { return runUntil([&] { return bothRunning(); }, 20); }));
+        EXPECT_FALSE(tun.gone);
+        const std::string text = log.take();
+        const std::string said = std::string(atServer ? "[srv]" : "[cli]") +
+                                 " The adapter zoktun-fake is gone (its interface was deleted): the tunnel resets and "
+                                 "makes it anew";
+        EXPECT_EQ(occurrencesOf(text, said), 1u) << text;
+        EXPECT_EQ(occurrencesOf(text, "is gone"), 1u) << text;
+    }
+}
+
 // A message that neither end takes (details the server refuses, as two ends
 // of different protocol numbers would send them) is dropped where it is
 // refused, never passed back; one that the other end takes is passed on to
@@ -628,6 +662,170 @@ TEST(TunnelManagerTcp, FirstConnectionOfAClientCarriesTheTunnel) {
         ++accepted;
     EXPECT_EQ(accepted, 1u) << log;
     EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+}
+
+// A client whose server does not answer its connect (the server's queue of
+// connections is full, so the handshake's packets are dropped) waits for it
+// in no step: the connect stays under way, the run loop's wait watches it
+// and its time, and when the time is over it fails as any connect does, in
+// the log and on standard error. The next connect is under way again at once
+// after the reset, the state staying CONNECT meanwhile.
+TEST(TunnelManagerTcp, AConnectWithoutAnswerIsWaitedForByTheLoopNotByAStep) {
+    TcpSocket listener, filler;
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(listener.open() && listener.bind(0x7F000001, 0) && listener.listen(0) &&
+                listener.localAddress(address, port));
+    ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, kZOKWaitBoundMs));
+    QuillorSettings s = settingsFor(AppMode::CLIENT);
+    s.serverAddress = IPv4Address("127.0.0.1");
+    s.channelPort = port;
+    QuillorAppFake app(s);
+    TunnelManager m("cli", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<TunFake>());
+    TunnelWait wait;
+    LogCapture log(LogLevel::Fatal);
+    testing::internal::CaptureStderr();
+    const int64_t begun = SteadyClock::nowNs();
+    const bool initialized = m.init();
+    int passes = 0;
+    bool stepsWaited = false;
+    if (initialized) {
+        EXPECT_TRUE(m.isConnecting());
+        // Passes of a run loop: the step, timed, and the loop's wait.
+        TunnelManager* const all[] = {&m};
+        ZOKWaitUntil([&] {
+            const int64_t t0 = SteadyClock::nowNs();
+            m.tick();
+            stepsWaited = stepsWaited || SteadyClock::nowNs() - t0 > int64_t(TcpChannel::kConnectTimeoutMs) * 500000;
+            ++passes;
+            if (!m.isConnecting())
+                return true;
+            wait.forWork(all, TunnelManager::kIdleWaitLimitMs);
+            return false;
+        });
+    }
+    const int64_t tookMs = (SteadyClock::nowNs() - begun) / 1000000;
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(initialized) << "the connect was not begun without waiting";
+    EXPECT_FALSE(stepsWaited) << "a step waited for the connect";
+    EXPECT_GE(tookMs, int64_t(TcpChannel::kConnectTimeoutMs) - 1);
+    EXPECT_LT(passes, 10) << "the wait did not watch the connect's time";
+    const std::string text = log.take();
+    EXPECT_NE(text.find("[ERROR] TcpChannel::initClient: cannot connect to the quillor server 127.0.0.1 port " +
+                        std::to_string(port) + ": Connection timed out"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(errors.find("TcpChannel::initClient connect error: Connection timed out\n"), std::string::npos) << errors;
+
+    // The reset's connect: under way, in CONNECT.
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        m.tick();
+        return m.getState() == TunnelState::CONNECT && m.isConnecting();
+    }));
+    const int64_t t0 = SteadyClock::nowNs();
+    m.tick();
+    EXPECT_LT(SteadyClock::nowNs() - t0, int64_t(TcpChannel::kConnectTimeoutMs) * 500000);
+    EXPECT_EQ(m.getState(), TunnelState::CONNECT);
+    EXPECT_TRUE(m.isConnecting());
+}
+
+// A connect that the server answers late (its queue of connections was full
+// when the connect began, and has room by the time the connect tries again)
+// ends the run loop's wait as it is made, not at the end of its time.
+TEST(TunnelManagerTcp, AConnectAnsweredLateEndsTheWaitAsItIsMade) {
+    TcpSocket listener, filler, accepted;
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(listener.open() && listener.bind(0x7F000001, 0) && listener.listen(0) &&
+                listener.localAddress(address, port) && listener.setNonBlocking(true));
+    ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, kZOKWaitBoundMs));
+    QuillorSettings s = settingsFor(AppMode::CLIENT);
+    s.serverAddress = IPv4Address("127.0.0.1");
+    s.channelPort = port;
+    QuillorAppFake app(s);
+    TunnelManager m("cli", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<TunFake>());
+    const int64_t begun = SteadyClock::nowNs();
+    ASSERT_TRUE(m.init());
+    ASSERT_TRUE(m.isConnecting());
+    ASSERT_TRUE(ZOKWaitUntil([&] { return listener.accept(accepted) == TcpSocket::Io::Ok; }));  // room again
+    TunnelWait wait;
+    TunnelManager* const all[] = {&m};
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        m.tick();
+        if (!m.isConnecting())
+            return true;
+        wait.forWork(all, TunnelManager::kIdleWaitLimitMs);
+        return false;
+    }));
+    const int64_t tookMs = (SteadyClock::nowNs() - begun) / 1000000;
+    EXPECT_TRUE(m.isConnected());
+    // The system tries again after a second; the connect's time is two.
+    EXPECT_LT(tookMs, int64_t(TcpChannel::kConnectTimeoutMs) * 3 / 4) << "the wait did not end as the connect was made";
+}
+
+// The IP frames behind a "ClientConnect", which starts the server's session
+// anew, never go into the session it ends: the control frame is handled
+// before anything that follows it, whether the run loop reads the frames
+// (lone ones) or, behind a run, the channel's receiving thread does.
+TEST(TunnelManagerTcp, FramesBehindAClientConnectMissTheSessionItEnds) {
+    for (const bool behindARun : {false, true}) {
+        SCOPED_TRACE(behindARun ? "the receiving thread's path" : "the run loop's path");
+        QuillorSettings serverSettings = settingsFor(AppMode::SERVER);
+        serverSettings.channelPort = 0;  // any free port
+        QuillorAppFake serverApp(serverSettings);
+        serverApp.tunnelAddress = serverApp.settings.baseTunnelIp;
+        auto listening = std::make_unique<TcpChannel>(serverSettings);
+        TcpChannel* listener = listening.get();
+        auto serverAdapter = std::make_unique<ThreadSafeTunFake>();
+        ThreadSafeTunFake& adapter = *serverAdapter;
+        TunnelManager server("srv", serverSettings, &serverApp, std::move(listening), std::move(serverAdapter));
+        ASSERT_TRUE(server.init());
+        QuillorSettings clientSettings = settingsFor(AppMode::CLIENT);
+        clientSettings.serverAddress = IPv4Address("127.0.0.1");
+        clientSettings.channelPort = listener->getListenPort();
+        QuillorAppFake clientApp(clientSettings);
+        auto connecting = std::make_unique<TcpChannel>(clientSettings);
+        TcpChannel& peer = *connecting;
+        TunnelManager client("cli", clientSettings, &clientApp, std::move(connecting), std::make_unique<TunFake>());
+        ASSERT_TRUE(client.init());
+        TunnelWait wait;
+        TunnelManager* const both[] = {&server, &client};
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            loopPass(server, wait, both);
+            loopPass(client, wait, both);
+            return server.getState() == TunnelState::TUNNEL_RUNNING && client.getState() == TunnelState::TUNNEL_RUNNING;
+        }));
+        const int session = adapter.session;
+
+        // What the client's end sends, in one write.
+        const std::string before(40, 'b'), behind(44, 'z');
+        const uint8_t restart = 1;
+        peer.beginSendBatch();
+        for (uint32_t i = 0; behindARun && i < 3 * TcpChannel::kBurstFrames; ++i)
+            ASSERT_EQ(peer.sendFrame(uint16_t(IP), reinterpret_cast<const uint8_t*>(before.data()), 20 + i % 5), Ok);
+        ASSERT_EQ(peer.sendFrame(uint16_t(IP), reinterpret_cast<const uint8_t*>(before.data()), before.size()), Ok);
+        ASSERT_EQ(peer.sendFrame(uint16_t(ClientConnect), &restart, 1), Ok);
+        ASSERT_EQ(peer.sendFrame(uint16_t(IP), reinterpret_cast<const uint8_t*>(behind.data()), behind.size()), Ok);
+        ASSERT_EQ(peer.endSendBatch(), Ok);
+
+        TunnelManager* const alone[] = {&server};
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            loopPass(server, wait, alone);
+            return !adapter.isOpen();
+        })) << "the restart did not close the session";
+        std::lock_guard<std::mutex> hold(adapter.lock);
+        ASSERT_FALSE(adapter.packets.empty());
+        for (size_t i = 0; i < adapter.packets.size(); ++i) {
+            const std::string packet(adapter.packets[i].begin(), adapter.packets[i].end());
+            EXPECT_FALSE(packet == behind && adapter.sessions[i] == session)
+                << "the frame behind it went into the session it ends";
+        }
+        const std::string last(adapter.packets.back().begin(), adapter.packets.back().end());
+        EXPECT_EQ(last, before);
+        const bool fromAThread = std::any_of(adapter.threads.begin(), adapter.threads.end(),
+                                             [](std::thread::id t) { return t != std::this_thread::get_id(); });
+        EXPECT_EQ(fromAThread, behindARun) << "which thread wrote into the adapter";
+    }
 }
 
 TEST(TunnelManagerClose, StopsItsChannelAlsoWithoutAConnection) {

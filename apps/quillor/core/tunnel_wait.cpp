@@ -6,6 +6,15 @@
 #include "stop_event.h"
 #include "tunnel_manager.h"
 
+void TunnelWait::watchStop(int descriptor) {
+    if (descriptor >= 0 && std::find(stops.begin(), stops.end(), descriptor) == stops.end())
+        stops.push_back(descriptor);
+}
+
+void TunnelWait::unwatchStop(int descriptor) {
+    stops.erase(std::remove(stops.begin(), stops.end(), descriptor), stops.end());
+}
+
 void TunnelWait::forWork(std::span<TunnelManager* const> managers, uint32_t timeoutMs) {
     const int64_t now = SteadyClock::nowNs();
     items.clear();
@@ -46,9 +55,14 @@ void TunnelWait::forWork(std::span<TunnelManager* const> managers, uint32_t time
     const size_t also = items.size();
     if (alsoWatched != nullptr)
         items.push_back({alsoWatched->descriptor(), true, false});
+    const size_t firstStop = items.size();
+    for (int stop : stops)
+        items.push_back({stop, true, false});
     IoWaiter::waitAndMark(items.data(), items.size(), timeoutMs);
     if (alsoWatched != nullptr && items[also].readable)
         alsoWatched->wait(0, true);
+    for (size_t i = firstStop; i < items.size(); ++i)
+        stopped = stopped || items[i].readable;
     // What the wait saw answers the readiness questions of the next pass.
     for (size_t i = 0; i < also;) {
         TunnelManager* m = owners[i].first;

@@ -1,11 +1,13 @@
 // TunnelWait: the pacing wait of one run loop. The loop hands it, at each
 // wait, the managers it steps; the wait lasts until one of them has work (a
 // frame or a closed peer on its channel, a client to accept, a packet in its
-// running adapter, room to finish a partly sent frame, something due on
-// time), or until the event it also watches is set. What it saw of each
-// descriptor answers that manager's readiness questions in the next pass.
-// It keeps no manager between waits. Use from the run loop's thread only;
-// the watched event must outlive its watch.
+// running adapter, room to finish a partly sent frame, the end of a connect
+// under way, something due on time), until the event it also watches is
+// set, or while one of the stops it is handed is readable. It watches
+// nothing else. What it saw of each descriptor answers that manager's
+// readiness questions in the next pass. It keeps no manager between waits.
+// Use from the run loop's thread only; what it watches must outlive its
+// watch.
 #pragma once
 
 #include <cstdint>
@@ -48,9 +50,17 @@ public:
     // changed, so that the run loop passes at once to act on it (null: none).
     void watchAlso(StopEvent* event) { alsoWatched = event; }
 
+    // A descriptor whose readability is a stop of the loop's owner (the
+    // console's stop, the service's stop event): while it is readable every
+    // wait ends at once, and it is left as it is for the owner to see. -1
+    // is ignored; one watched already is not watched twice.
+    void watchStop(int descriptor);
+    void unwatchStop(int descriptor);
+    // A wait has seen one of the stops readable (it stays so).
+    bool stopSeen() const { return stopped; }
+
     // Waits at most timeoutMs until one of the managers has work. Without
-    // managers it waits only for the watched event (and the process's wake
-    // descriptor, IoWaiter).
+    // managers it waits only for the watched event and the stops.
     void forWork(std::span<TunnelManager* const> managers, uint32_t timeoutMs);
 
 private:
@@ -58,6 +68,8 @@ private:
     enum class Part { Channel, ChannelSend, Tun };
 
     StopEvent* alsoWatched = nullptr;
+    std::vector<int> stops;
+    bool stopped = false;
     // Kept between waits only for their room.
     std::vector<IoWaiter::Item> items;
     std::vector<std::pair<TunnelManager*, Part>> owners;

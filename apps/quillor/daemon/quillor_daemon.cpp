@@ -13,7 +13,6 @@
 #include "build_info.h"
 #include "daemon_system.h"
 #include "hxr5_device_port.h"
-#include "io_waiter.h"
 #include "lock_file.h"
 #include "quillor_app.h"
 #include "service_hook.h"
@@ -456,11 +455,10 @@ int QuillorDaemon::runApplication(QuillorApp& app, const QuillorSettings& settin
 
 int QuillorDaemon::main(int argc, char** argv, const TunnelFactories& factories) {
     // First of all: a stop signal at any moment of the start ends it in order
-    // (and every wait of the start ends on it), and a closed output never
-    // kills the process.
+    // (every wait of the start is handed its descriptor), and a closed output
+    // never kills the process.
     consoleRunning.store(true);
     consoleHandlerInstalled = DaemonSystem::installConsoleHandler(&consoleRunning);
-    IoWaiter::setWakeDescriptor(DaemonSystem::consoleStopDescriptor());
 
     Logger::setLevel(LogLevel::Fatal);
     Logger::setRepeatFilter(true);
@@ -551,7 +549,7 @@ int QuillorDaemon::main(int argc, char** argv, const TunnelFactories& factories)
             return failStart(error);
 
         std::unique_ptr<QuillorApp> app = createApplication(settings, factories, std::move(port));
-        if (!consoleRunning) {  // stopped during the first connect
+        if (!consoleRunning) {  // stopped while it was made
             app.reset();
             return shutdownDaemon(0);
         }
@@ -559,6 +557,9 @@ int QuillorDaemon::main(int argc, char** argv, const TunnelFactories& factories)
             Logger::log(LogLevel::Error, "Cannot initialize Application");
             return shutdownDaemon(1);
         }
+        // The console's stop ends the application's waits at once, those of
+        // a client's first connect among them.
+        app->watchStop(DaemonSystem::consoleStopDescriptor());
         const int exitCode = runApplication(*app, settings, parser);
         // A start that failed gives its reasons before its tunnels are taken
         // down: what the teardown logs (a channel closed that never had a

@@ -1126,6 +1126,39 @@ TEST_F(QuillorExeTest, NamedConfigFileThatIsNotThereIsLoopedOrHasANul) {
 // a TCP channel's error report (the step, a colon, the system's error text),
 // the lock folder's "Failed to get temp directory on Linux." with its reason,
 // and the adapter library's own lines.
+// A client whose server does not answer its first connect (the server's
+// queue of connections is full: the handshake's packets are dropped) stops
+// once the connect's time is over, with exit code 1, and says where it tried
+// and why as a refused one does; its reasons on standard error are those of
+// the failed connect and nothing of a tunnel that ran.
+TEST_F(QuillorExeTest, AClientWhoseServerDoesNotAnswerStopsWhenItsConnectTimesOut) {
+    TcpSocket listener, filler;
+    uint32_t address = 0;
+    uint16_t port = 0;
+    ASSERT_TRUE(listener.open() && listener.bind(0x7F000001, 0) && listener.listen(0) &&
+                listener.localAddress(address, port));
+    ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, 30000));
+    TestDaemonProcess::Options apart;
+    apart.separateStderr = true;
+    auto p = start({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(port)},
+                   testDaemonWithFakeAdapters(kQuillorExe), {}, apart);
+    EXPECT_EQ(p->wait(), 1) << p->output() << p->errorOutput();
+    const std::string reason = "TcpChannel::initClient: cannot connect to the quillor server 127.0.0.1 port " +
+                               std::to_string(port) + ": Connection timed out";
+    EXPECT_NE(p->output().find("[ERROR] " + reason + "\n"), std::string::npos) << p->output();
+    std::vector<std::string> reasons;
+    std::istringstream lines(p->errorOutput());
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("quillor: ", 0) == 0)
+            reasons.push_back(line);
+    EXPECT_EQ(reasons, (std::vector<std::string>{"quillor: " + reason, "quillor: Error initializing TunnelManager!",
+                                                 "quillor: Cannot initialize Application"}))
+        << p->errorOutput();
+    EXPECT_NE(p->errorOutput().find("TcpChannel::initClient connect error: Connection timed out\n"), std::string::npos)
+        << p->errorOutput();
+    EXPECT_FALSE(lockExists());
+}
+
 TEST_F(QuillorExeTest, StandardErrorCarriesOnlyTheKindsOfLineTheReadmeNames) {
     const std::regex kinds[] = {
         std::regex("quillor: .+"),

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "daemon_system.h"
-#include "io_waiter.h"
 #include "logger.h"
 #include "quillor_app.h"
 #include "stop_deadline.h"
@@ -35,7 +34,7 @@ QuillorService::QuillorService(QuillorApp* app, ServiceManagerIF& manager) : app
 }
 
 QuillorService::~QuillorService() {
-    IoWaiter::setWakeDescriptor(-1);
+    dropStopEvent();
     if (app != nullptr)
         app->AppIsRunning = nullptr;
 }
@@ -117,7 +116,10 @@ bool QuillorService::start() {
         serviceRunning = false;
         return false;
     }
-    IoWaiter::setWakeDescriptor(event->descriptor());
+    // The run loop's waits end on it at once (before the service thread
+    // runs the application).
+    if (app != nullptr)
+        app->watchStop(event->descriptor());
     {
         std::lock_guard<std::mutex> guard(eventLock);
         stopEvent = std::move(event);
@@ -130,10 +132,17 @@ bool QuillorService::start() {
     if (!dispatched && manager.isStartedByManager())
         Logger::log(LogLevel::Warn, "QuillorService::start: %s", error.c_str());
     // Without a dispatch ServiceMain never ran to drop the event.
-    IoWaiter::setWakeDescriptor(-1);
-    std::lock_guard<std::mutex> guard(eventLock);
-    stopEvent.reset();
+    dropStopEvent();
     return dispatched;
+}
+
+void QuillorService::dropStopEvent() {
+    std::lock_guard<std::mutex> guard(eventLock);
+    if (!stopEvent)
+        return;
+    if (app != nullptr)
+        app->unwatchStop(stopEvent->descriptor());
+    stopEvent.reset();
 }
 
 template <typename Change>
@@ -196,11 +205,7 @@ void QuillorService::ServiceMain() {
             exitCode = kServiceSpecificError;
         }
         Logger::log(LogLevel::Info, "Stopping \"%s\" as systemd service", kServiceName);
-        IoWaiter::setWakeDescriptor(-1);
-        {
-            std::lock_guard<std::mutex> guard(eventLock);
-            stopEvent.reset();
-        }
+        dropStopEvent();
 
         reportStatus([](ServiceStatus& s) { s.currentState = ServiceState::StopPending; });
         reportStatus([exitCode](ServiceStatus& s) {

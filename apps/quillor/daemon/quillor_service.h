@@ -46,8 +46,8 @@ public:
     // Control handler, run on the dispatcher's thread; always 0.
     uint32_t HandlerEx(uint32_t control, uint32_t eventType, const void* eventData);
     // The AppIsRunning hook: false once the stop event has been seen. It
-    // only looks at the event; the run loop's own idle waits end when the
-    // event is set.
+    // only looks at the event; the application's run loop, handed the event
+    // as the service starts, ends its waits when the event is set.
     bool isRunning();
 
     // The last status record; a stopped service with a non-zero
@@ -55,6 +55,9 @@ public:
     ServiceStatus currentStatus() const;
 
 private:
+    // The stop event goes, and the application's run loop watches it no
+    // more; from the thread that runs the application, or while none does.
+    void dropStopEvent();
     // Applies `change` to the status record and reports the result.
     template <typename Change>
     void reportStatus(Change change);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "io_waiter.h"
 #include "logger.h"
@@ -36,11 +37,16 @@ constexpr uint32_t kLongIdleMs = 10000;
 
 // An application whose loop runs like the server's: ask the hook, do a pass
 // (also the last one, after the hook said stop), and wait for work (up to
-// idleWaitMs) when there was none.
+// idleWaitMs) when there was none; the wait watches nothing but the stops
+// the application is handed.
 class LoopApp : public QuillorApp {
 public:
     // Initialised, as start-up leaves an application before it starts the service.
     explicit LoopApp(uint32_t idleWaitMs) : QuillorApp(QuillorSettings()), idleWaitMs(idleWaitMs) { init(); }
+    void watchStop(int descriptor) override { stops.push_back({descriptor, true, false}); }
+    void unwatchStop(int descriptor) override {
+        std::erase_if(stops, [descriptor](const IoWaiter::Item& item) { return item.descriptor == descriptor; });
+    }
     bool init() override { return running = true; }
     void run() override {
         runCalls++;
@@ -54,13 +60,14 @@ public:
     bool readWrite() override {
         passes++;
         if (idleWaitMs)
-            IoWaiter::wait(nullptr, 0, idleWaitMs);
+            IoWaiter::wait(stops.data(), stops.size(), idleWaitMs);
         return true;
     }
     void stop() override { running = false; }
     bool addChannel(const std::string&, const QuillorSettings&) override { return false; }
 
     const uint32_t idleWaitMs;
+    std::vector<IoWaiter::Item> stops;  // watched while handed
     std::atomic<int> runCalls{0};
     std::atomic<long> passes{0};
 };

@@ -58,12 +58,16 @@ TEST_P(TunnelEndToEnd, Scenario) {
                           scriptPath() + " " + GetParam() + " " + QUILLOR_EXE + " 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
+    // 77: what the scenario needs is not here (it said what, above).
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "scenario " << GetParam() << " skipped: it cannot run here (its output above says why)";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "scenario " << GetParam() << " failed (its output is above)";
 #endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Tcp, TunnelEndToEnd,
-                         ::testing::Values("basic", "multi", "restart", "hostile", "mtu1500", "routed"),
+                         ::testing::Values("basic", "multi", "restart", "hostile", "mtu1500", "routed", "adapterloss",
+                                           "tasklimit"),
                          [](const auto& info) { return std::string(info.param); });
 // Through a simulated card's mailbox, its far side bridged to a TCP client;
 // at MTU 1500 a transfer and a ping at the same time.

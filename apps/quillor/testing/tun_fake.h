@@ -1,10 +1,15 @@
 // TunFake: an in-memory TunIF for tests: packets the system would route into
 // the adapter are queued in `routed`, packets written to it land in `written`.
+// A test deletes it as someone else would by setting `gone`: no session opens
+// and nothing passes until remakeAdapter (which fails while !remakeOpens).
 // Lines it is made to hold back (heldLog) are flushed as an adapter's.
 // ThreadSafeTunFake: an adapter that another thread may write to (a channel's
-// receiving thread): what it was given, in order, and which thread gave it.
+// receiving thread): what it was given, in order, which thread gave it, and
+// in which of its sessions (numbered from 1 as they open; 0: before any,
+// when it counts as open).
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -20,7 +25,7 @@ public:
     bool isOpen() override { return session; }
     bool openSession() override {
         ++sessionAttempts;
-        return session = sessionOpens;
+        return session = sessionOpens && !gone;
     }
     bool closeSession() override {
         if (onCloseSession)
@@ -28,9 +33,19 @@ public:
         session = false;
         return true;
     }
+    bool isGone() const override { return gone; }
+    bool remakeAdapter() override {
+        ++remakeAttempts;
+        session = false;
+        gone = !remakeOpens;
+        return !gone;
+    }
+    std::string getInterfaceName() const override { return "zoktun-fake"; }
     ZOKResult recvMsg(MessagePtr& out) override {
         if (!session)
             return ZOKResult::Null;
+        if (gone)
+            return ZOKResult::NotFound;
         if (emptyReads > 0) {
             --emptyReads;
             return ZOKResult::Ok;  // a zero-length packet: nothing to carry
@@ -42,10 +57,13 @@ public:
         return ZOKResult::Ok;
     }
     ZOKResult sendMsg(const MessagePtr& m) override {
+        if (gone)
+            return ZOKResult::NotFound;
         written.emplace_back(m->getPayload(), m->getPayload() + m->getPayloadLength());
         return ZOKResult::Ok;
     }
-    bool isRecvReady() override { return session && (!routed.empty() || emptyReads > 0); }
+    // A gone adapter's session is always ready: each receive says it is gone.
+    bool isRecvReady() override { return session && (gone || !routed.empty() || emptyReads > 0); }
     bool isSendReady() override { return session; }
     int getDescriptor() override { return session ? waitDescriptor : -1; }
     bool sendsFromAnyThread() const override { return anyThread; }
@@ -58,6 +76,9 @@ public:
     bool sessionOpens = true;
     int emptyReads = 0;
     int sessionAttempts = 0;
+    bool gone = false;
+    bool remakeOpens = true;
+    int remakeAttempts = 0;
     int waitDescriptor = -1;  // what the run loop waits on while in session
     bool anyThread = false;   // what sendsFromAnyThread says
     std::function<void()> onCloseSession;
@@ -67,15 +88,23 @@ public:
 
 class ThreadSafeTunFake : public TunIF {
 public:
-    bool isOpen() override { return true; }
-    bool openSession() override { return true; }
-    bool closeSession() override { return true; }
+    bool open() override { return true; }
+    bool isOpen() override { return opened; }
+    bool openSession() override {
+        ++session;
+        return opened = true;
+    }
+    bool closeSession() override {
+        opened = false;
+        return true;
+    }
     ZOKResult recvMsg(MessagePtr&) override { return ZOKResult::Null; }
     ZOKResult sendMsg(const MessagePtr& m) override { return sendPacket(m->getPayload(), m->getPayloadLength()); }
     ZOKResult sendPacket(const uint8_t* packet, size_t length) override {
         std::lock_guard<std::mutex> hold(lock);
         packets.emplace_back(packet, packet + length);
         threads.push_back(std::this_thread::get_id());
+        sessions.push_back(session.load());
         return ZOKResult::Ok;
     }
     bool sendsFromAnyThread() const override { return true; }
@@ -86,7 +115,10 @@ public:
         return packets.size();
     }
 
+    std::atomic<bool> opened{true};
+    std::atomic<int> session{0};
     std::mutex lock;
     std::vector<std::vector<uint8_t>> packets;
     std::vector<std::thread::id> threads;
+    std::vector<int> sessions;
 };

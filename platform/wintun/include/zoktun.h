@@ -1,7 +1,10 @@
 // The adapter library's entry points: WinTun-shaped virtual network adapters
 // over Linux TUN interfaces. A caller loads the library at run time and looks
 // the functions up by name; the *Func types below are their pointer types.
-// Failures return null/0/false and leave the reason in errno.
+// Failures return null/0/false and leave the reason in errno. An adapter
+// whose interface someone else deletes is dead for good: its calls fail with
+// ENODEV (as said below), and only a new adapter (which may take the same
+// name once the dead one is closed) carries packets again.
 #pragma once
 
 #include <stdint.h>
@@ -51,7 +54,7 @@ typedef void (*WintunLoggerCallback)(WintunLoggerLevel level, uint64_t timestamp
 // Creates a TUN interface with a short interface name; the adapter's name
 // becomes the interface alias. tunnelType and requestedGuid are kept as the
 // adapter's attributes (requestedGuid may be null). EEXIST: an open adapter
-// already has that name.
+// already has that name (one whose interface is gone does not count).
 ZOKTUN_API WintunAdapterHandle WintunCreateAdapter(const wchar_t* name, const wchar_t* tunnelType,
                                                    const WintunGuid* requestedGuid);
 // A further handle on an adapter this process created and still holds; ENOENT
@@ -71,17 +74,20 @@ ZOKTUN_API void WintunSetLogger(WintunLoggerCallback callback);
 
 // Brings the interface up (IPv6 address generation off); one session per
 // adapter (EBUSY). capacity bounds the bytes of packets held by the caller.
+// ENODEV: the adapter's interface is gone.
 ZOKTUN_API WintunSessionHandle WintunStartSession(WintunAdapterHandle adapter, uint32_t capacity);
 // Brings the interface down and frees the session with its unreleased packets.
 ZOKTUN_API void WintunEndSession(WintunSessionHandle session);
 // A descriptor that polls readable while packets wait; owned by the session.
 ZOKTUN_API int WintunGetReadWaitEvent(WintunSessionHandle session);
 // The next packet, valid until released; null with EAGAIN when none waits,
-// ENOBUFS when the capacity is taken by unreleased packets.
+// ENOBUFS when the capacity is taken by unreleased packets, ENODEV when the
+// interface is gone (the read-wait descriptor then stays readable).
 ZOKTUN_API uint8_t* WintunReceivePacket(WintunSessionHandle session, uint32_t* packetSize);
 ZOKTUN_API void WintunReleaseReceivePacket(WintunSessionHandle session, const uint8_t* packet);
 // Room for one outgoing packet; null with ENOBUFS when the capacity is taken,
-// EINVAL for a size of 0 or above WINTUN_MAX_IP_PACKET_SIZE.
+// EINVAL for a size of 0 or above WINTUN_MAX_IP_PACKET_SIZE, ENODEV once a
+// read or a write has found the interface gone.
 ZOKTUN_API uint8_t* WintunAllocateSendPacket(WintunSessionHandle session, uint32_t packetSize);
 // Writes the packet to the interface and frees it (a failed write drops it).
 ZOKTUN_API void WintunSendPacket(WintunSessionHandle session, const uint8_t* packet);

@@ -18,6 +18,7 @@
 struct WintunAdapter {
     uint64_t luid;
     int sessions = 0;
+    bool gone = false;  // its interface deleted (ZokTunFakeDeleteAdapter)
 };
 
 struct WintunSession {
@@ -30,6 +31,8 @@ namespace {
 constexpr uint64_t kFirstLuid = 9000;
 
 std::mutex lock;
+// Adapters whose handles are open.
+std::set<WintunAdapter*> adapters;
 std::deque<std::vector<uint8_t>> toReceive;
 std::deque<std::vector<uint8_t>> sent;
 // Packets handed out (received or allocated) and not yet given back.
@@ -71,7 +74,9 @@ ZOKTUN_FAKE_API WintunAdapterHandle WintunCreateAdapter(const wchar_t* name, con
     }
     ++state.openAdapters;
     state.lastLuid = nextLuid++;
-    return new WintunAdapter{state.lastLuid};
+    auto* adapter = new WintunAdapter{state.lastLuid};
+    adapters.insert(adapter);
+    return adapter;
 }
 
 ZOKTUN_FAKE_API WintunAdapterHandle WintunOpenAdapter(const wchar_t*) {
@@ -83,6 +88,7 @@ ZOKTUN_FAKE_API void WintunCloseAdapter(WintunAdapterHandle adapter) {
     std::lock_guard<std::mutex> hold(lock);
     if (adapter != nullptr) {
         --state.openAdapters;
+        adapters.erase(adapter);
         delete adapter;
     }
 }
@@ -109,8 +115,8 @@ ZOKTUN_FAKE_API void WintunSetLogger(WintunLoggerCallback callback) {
 ZOKTUN_FAKE_API WintunSessionHandle WintunStartSession(WintunAdapterHandle adapter, uint32_t capacity) {
     std::lock_guard<std::mutex> hold(lock);
     state.lastCapacity = capacity;
-    if (adapter == nullptr || failures[ZOKTUN_FAKE_START_SESSION] != 0) {
-        errno = adapter == nullptr ? EINVAL : failures[ZOKTUN_FAKE_START_SESSION];
+    if (adapter == nullptr || adapter->gone || failures[ZOKTUN_FAKE_START_SESSION] != 0) {
+        errno = adapter == nullptr ? EINVAL : adapter->gone ? ENODEV : failures[ZOKTUN_FAKE_START_SESSION];
         return nullptr;
     }
     ++adapter->sessions;
@@ -136,6 +142,10 @@ ZOKTUN_FAKE_API uint8_t* WintunReceivePacket(WintunSessionHandle session, uint32
     std::lock_guard<std::mutex> hold(lock);
     if (session == nullptr || packetSize == nullptr) {
         errno = EINVAL;
+        return nullptr;
+    }
+    if (session->adapter->gone) {
+        errno = ENODEV;
         return nullptr;
     }
     if (toReceive.empty()) {
@@ -167,8 +177,8 @@ ZOKTUN_FAKE_API uint8_t* WintunAllocateSendPacket(WintunSessionHandle session, u
         errno = EINVAL;
         return nullptr;
     }
-    if (failures[ZOKTUN_FAKE_ALLOCATE_SEND] != 0) {
-        errno = failures[ZOKTUN_FAKE_ALLOCATE_SEND];
+    if (session->adapter->gone || failures[ZOKTUN_FAKE_ALLOCATE_SEND] != 0) {
+        errno = session->adapter->gone ? ENODEV : failures[ZOKTUN_FAKE_ALLOCATE_SEND];
         return nullptr;
     }
     auto* packet = new std::vector<uint8_t>(packetSize);
@@ -223,6 +233,15 @@ ZOKTUN_FAKE_API void ZokTunFakeGetState(ZokTunFakeState* out) {
     std::lock_guard<std::mutex> hold(lock);
     if (out != nullptr) {
         *out = state;
+    }
+}
+
+ZOKTUN_FAKE_API void ZokTunFakeDeleteAdapter(uint64_t luid) {
+    std::lock_guard<std::mutex> hold(lock);
+    for (WintunAdapter* adapter : adapters) {
+        if (adapter->luid == luid) {
+            adapter->gone = true;
+        }
     }
 }
 

@@ -45,6 +45,10 @@ typedef void (*ZokTunFakeQueueReceiveFunc)(const uint8_t* data, uint32_t size);
 // -1 when none is left (or it is larger than capacity).
 typedef int32_t (*ZokTunFakeTakeSentFunc)(uint8_t* buffer, uint32_t capacity);
 typedef void (*ZokTunFakeGetStateFunc)(ZokTunFakeState* state);
+// Deletes the interface of the adapter with that LUID, as someone else
+// would: its sessions' receive and allocate calls and any session start on
+// it fail with ENODEV from then on (the handles stay valid).
+typedef void (*ZokTunFakeDeleteAdapterFunc)(uint64_t luid);
 // Passes a message to the logger the caller set.
 typedef void (*ZokTunFakeLogFunc)(int level, uint64_t timestamp, const wchar_t* message);
 

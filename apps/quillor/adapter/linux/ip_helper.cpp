@@ -1,5 +1,7 @@
 // Linux side of IpHelper: addresses through rtnetlink, the adapter's LUID
 // being its interface index.
+#include <net/if.h>
+
 #include <cerrno>
 
 #include "ip_helper.h"
@@ -21,6 +23,13 @@ public:
             return kErrorObjectAlreadyExists;
         }
         return static_cast<uint32_t>(error);
+    }
+    std::string interfaceName(uint64_t interfaceLuid) override {
+        char name[IF_NAMESIZE] = {};
+        if (interfaceLuid == 0 || interfaceLuid > 0x7FFFFFFF ||
+            ::if_indextoname(static_cast<unsigned>(interfaceLuid), name) == nullptr)
+            return {};
+        return name;
     }
 };
 

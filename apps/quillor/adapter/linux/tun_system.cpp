@@ -40,6 +40,8 @@ void TunSystem::setLastError(uint32_t error) { errno = static_cast<int>(error); 
 
 bool TunSystem::isBufferOverflow(uint32_t error) { return error == ENOBUFS; }
 
+bool TunSystem::isAdapterGone(uint32_t error) { return error == ENODEV; }
+
 std::string TunSystem::errorText(uint32_t error) {
     char buffer[256];
     // The GNU form returns the text, in buffer or a constant.

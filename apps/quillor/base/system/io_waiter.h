@@ -1,6 +1,8 @@
 // IoWaiter: waits, for at most a given time, until one of a few platform
 // descriptors can be read (or written). The run loop's pacing waits use it so
-// that an idle tunnel costs no CPU and new data ends the wait at once.
+// that an idle tunnel costs no CPU and new data ends the wait at once. It
+// watches only the descriptors it is handed: a stop that must end a wait is
+// one of them.
 #pragma once
 
 #include <cstddef>
@@ -23,10 +25,4 @@ public:
     static int wait(const Item* items, size_t count, uint32_t timeoutMs);
     // The same, and marks each item readable or writable.
     static int waitAndMark(Item* items, size_t count, uint32_t timeoutMs);
-
-    // A descriptor that ends every wait while it is readable (the service's
-    // stop event), -1 for none; a look with timeoutMs 0 ignores it. Any
-    // thread may set it.
-    static void setWakeDescriptor(int descriptor);
-    static int getWakeDescriptor();
 };

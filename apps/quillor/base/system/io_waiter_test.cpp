@@ -54,25 +54,6 @@ TEST(IoWaiter, WaitsAtMostItsTimeAndEndsOnData) {
     EXPECT_GE(msSince(t0), 15);
 }
 
-// The wake descriptor (the service's stop event) ends a wait at once, but a
-// look without time reports only the caller's own descriptors.
-TEST(IoWaiter, WakeDescriptorEndsWaitsButNotLooks) {
-    int wake[2], idle[2];
-    ASSERT_EQ(::pipe(wake), 0);
-    ASSERT_EQ(::pipe(idle), 0);
-    ASSERT_EQ(::write(wake[1], "x", 1), 1);
-    IoWaiter::setWakeDescriptor(wake[0]);
-    const IoWaiter::Item item{idle[0], true, false};
-    EXPECT_EQ(IoWaiter::wait(&item, 1, 0), 0) << "an idle descriptor looked ready";
-    const auto t0 = Clock::now();
-    EXPECT_GT(IoWaiter::wait(&item, 1, kZOKWaitBoundMs), 0);
-    EXPECT_GT(IoWaiter::wait(nullptr, 0, kZOKWaitBoundMs), 0);
-    EXPECT_LT(msSince(t0), kZOKWaitBoundMs);  // both together, sooner than one wait's time
-    IoWaiter::setWakeDescriptor(-1);
-    for (int fd : {wake[0], wake[1], idle[0], idle[1]})
-        ::close(fd);
-}
-
 // A signal ends a wait, so the run loop sees at once what its handler did.
 TEST(IoWaiter, SignalEndsTheWait) {
     struct sigaction action {

@@ -1,7 +1,6 @@
 // StopEvent: an auto-reset event that one thread sets and another waits for.
-// While set, its descriptor is readable, so a pacing wait that watches it
-// (IoWaiter's wake descriptor) ends as soon as it is set; only wait()
-// resets it. set() may be called from any thread. Linux code in linux/.
+// While set, its descriptor is readable, so a pacing wait that is handed
+// it ends as soon as it is set; only wait() resets it. set() may be called from any thread. Linux code in linux/.
 #pragma once
 
 #include <cstdint>

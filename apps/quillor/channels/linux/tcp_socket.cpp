@@ -14,8 +14,6 @@
 #include <cstring>
 #include <utility>
 
-#include "io_waiter.h"
-
 namespace {
 
 sockaddr_in makeAddress(uint32_t address, uint16_t port) {
@@ -89,32 +87,50 @@ TcpSocket::Io TcpSocket::accept(TcpSocket& out) {
     return Io::Ok;
 }
 
-bool TcpSocket::connect(uint32_t address, uint16_t port, uint32_t timeoutMs) {
-    int flags = ::fcntl(fd, F_GETFL, 0);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
-        return false;
+TcpSocket::Connect TcpSocket::beginConnect(uint32_t address, uint16_t port) {
+    if (!setNonBlocking(true))
+        return Connect::Failed;
     sockaddr_in sa = makeAddress(address, port);
-    int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    int error = rc == 0 ? 0 : errno;
-    if (error == EINPROGRESS) {
-        // The wait also ends on the wake descriptor (a stop of the daemon).
-        pollfd p[2] = {{fd, POLLOUT, 0}, {IoWaiter::getWakeDescriptor(), POLLIN, 0}};
-        const nfds_t count = p[1].fd >= 0 ? 2 : 1;
+    // Not blocking, it is never interrupted.
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0)
+        return Connect::Made;
+    return errno == EINPROGRESS ? Connect::UnderWay : Connect::Failed;
+}
+
+TcpSocket::Connect TcpSocket::connectOutcome(int& error) const {
+    error = 0;
+    pollfd p{fd, POLLOUT, 0};
+    const int n = ::poll(&p, 1, 0);
+    if (n == 0 || (n < 0 && errno == EINTR))
+        return Connect::UnderWay;
+    if (n < 0) {
+        error = errno;
+        return Connect::Failed;
+    }
+    socklen_t len = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+        error = errno;
+    return error == 0 ? Connect::Made : Connect::Failed;
+}
+
+bool TcpSocket::connect(uint32_t address, uint16_t port, uint32_t timeoutMs) {
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags < 0)
+        return false;
+    int error = 0;
+    Connect c = beginConnect(address, port);
+    if (c == Connect::Failed)
+        error = errno;
+    if (c == Connect::UnderWay) {
+        pollfd p{fd, POLLOUT, 0};
         int n;
         do {
-            n = ::poll(p, count, static_cast<int>(timeoutMs));
+            n = ::poll(&p, 1, static_cast<int>(timeoutMs));
         } while (n < 0 && errno == EINTR);
-        if (n == 0) {
-            error = ETIMEDOUT;
-        } else if (n < 0) {
+        if (n < 0)
             error = errno;
-        } else if (p[0].revents == 0) {
-            error = EINTR;
-        } else {
-            socklen_t len = sizeof error;
-            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
-                error = errno;
-        }
+        else if (n == 0 || (c = connectOutcome(error)) == Connect::UnderWay)
+            error = ETIMEDOUT;
     }
     ::fcntl(fd, F_SETFL, flags);
     errno = error;

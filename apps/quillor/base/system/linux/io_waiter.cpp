@@ -3,18 +3,9 @@
 
 #include <poll.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
-
-namespace {
-std::atomic<int> gWakeDescriptor{-1};
-}
-
-void IoWaiter::setWakeDescriptor(int descriptor) { gWakeDescriptor.store(descriptor); }
-
-int IoWaiter::getWakeDescriptor() { return gWakeDescriptor.load(); }
 
 namespace {
 
@@ -23,23 +14,16 @@ int pollItems(const IoWaiter::Item* items, size_t count, uint32_t timeoutMs, IoW
     if (marked != nullptr)
         for (size_t i = 0; i < count; ++i)
             marked[i].readable = marked[i].writable = false;
-    // A few descriptors per tunnel: on the stack for the usual counts; one
-    // more for the wake descriptor.
+    // A few descriptors per tunnel: on the stack for the usual counts.
     constexpr size_t kOnStack = 32;
-    pollfd local[kOnStack + 1];
+    pollfd local[kOnStack];
     std::vector<pollfd> many;
     pollfd* fds = local;
     if (count > kOnStack) {
-        many.resize(count + 1);
+        many.resize(count);
         fds = many.data();
     }
     nfds_t n = 0;
-    // A look (no time) only asks about the caller's descriptors: there is no
-    // wait for the wake descriptor to end, and a set stop event must not make
-    // an idle descriptor look ready.
-    const int wake = timeoutMs > 0 ? gWakeDescriptor.load() : -1;
-    if (wake >= 0)
-        fds[n++] = pollfd{wake, POLLIN, 0};
     for (size_t i = 0; i < count; ++i) {
         if (items[i].descriptor < 0 || (!items[i].read && !items[i].write))
             continue;
@@ -55,7 +39,7 @@ int pollItems(const IoWaiter::Item* items, size_t count, uint32_t timeoutMs, IoW
     // at once a flag its handler cleared.
     int rc = ::poll(fds, n, static_cast<int>(timeoutMs));
     if (marked != nullptr && rc > 0) {
-        nfds_t at = wake >= 0 ? 1 : 0;
+        nfds_t at = 0;
         for (size_t i = 0; i < count; ++i) {
             if (items[i].descriptor < 0 || (!items[i].read && !items[i].write))
                 continue;
