@@ -227,6 +227,18 @@ floods() {
         fail "$((after - before)) thread starts refused in two floods ($ms ms): tried at every burst"
 }
 
+# A server and one client, each in a namespace of its own, joined by a veth
+# pair: their TCP tunnel up.
+tcp_tunnel_up() {
+    make_ns "$srv"
+    make_ns "${tag}c1"
+    link "$srv" "${tag}c1" 1
+    start "$srv" server -m server -t tcp
+    wait_listen "$srv" 15000
+    start "${tag}c1" client -m client -t tcp -a 10.201.1.1
+    wait_ping "${tag}c1" 100.127.254.1 "$bound"
+}
+
 # flood <ns> <address>: ping -f -l 64 -c 200 through the tunnel; at least
 # 150 answered (loaded machines drop a few).
 flood() {
@@ -316,13 +328,7 @@ multi)
     done
     ;;
 restart)
-    make_ns "$srv"
-    make_ns "${tag}c1"
-    link "$srv" "${tag}c1" 1
-    start "$srv" server -m server -t tcp
-    wait_listen "$srv" 15000
-    start "${tag}c1" client -m client -t tcp -a 10.201.1.1
-    wait_ping "${tag}c1" 100.127.254.1 "$bound"
+    tcp_tunnel_up
     first_server=$pid_server
     kill -KILL "$pid_client"
     wait "$pid_client" 2>/dev/null || true
@@ -501,13 +507,7 @@ adapterloss)
     # same name, and pings pass again. Its processor time over the episode
     # stays a small part of the time the episode took: no loop spins on the
     # dead adapter meanwhile.
-    make_ns "$srv"
-    make_ns "${tag}c1"
-    link "$srv" "${tag}c1" 1
-    start "$srv" server -m server -t tcp
-    wait_listen "$srv" 15000
-    start "${tag}c1" client -m client -t tcp -a 10.201.1.1
-    wait_ping "${tag}c1" 100.127.254.1 "$bound"
+    tcp_tunnel_up
     for end in server client; do
         if [[ $end == server ]]; then
             ns=$srv dev=zoktun-s1 pid=$pid_server

@@ -14,6 +14,7 @@
 #include "stop_event.h"
 #include "tcp_channel.h"
 #include "tcp_socket.h"
+#include "tcp_test_support.h"
 #include "tun_fake.h"
 #include "zok_wait_test_support.h"
 
@@ -141,12 +142,9 @@ TEST(RunLoop, AConnectWithoutAnswerHoldsUpNeitherItsLoopNorAnother) {
     other.start();
     ASSERT_TRUE(other.carries(3));
 
-    TcpSocket listener, filler;
-    uint32_t address = 0;
-    uint16_t port = 0;
-    ASSERT_TRUE(listener.open() && listener.bind(0x7F000001, 0) && listener.listen(0) &&
-                listener.localAddress(address, port));
-    ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, kZOKWaitBoundMs));
+    UnansweringServer unanswering;
+    ASSERT_TRUE(unanswering.ready);
+    const uint16_t port = unanswering.port;
     QuillorSettings s;
     s.protocol = ChannelProtocol::TCP;
     s.mode = AppMode::CLIENT;

@@ -316,6 +316,11 @@ bool TcpChannel::takeWaitingPeer(bool graceOver) {
     return true;
 }
 
+void TcpChannel::dropWaitingPeers() {
+    if (!_connfd.peerHasClosed())
+        waiting.clear();
+}
+
 std::string TcpChannel::peerAddress() const {
     if (!_connfd.isValid())
         return {};

@@ -78,7 +78,10 @@ public:
     // not, one that has spoken that of one that has sent nothing yet. After
     // the grace one that has done as much does (the best first).
     bool takeWaitingPeer(bool graceOver) override;
-    void dropWaitingPeers() override { waiting.clear(); }
+    // Unless the current connection's peer has gone meanwhile (its details
+    // were taken from what it sent before it closed): those that wait then
+    // stay, for the reset that follows to take one.
+    void dropWaitingPeers() override;
     void screenWaitingPeers(const std::vector<uint8_t>& greeting, uint16_t answerKey) override;
     bool takesPeersFromMany() const override { return isServer(); }
     // "at <address>:<port>" of the connected peer; empty without a connection.

@@ -782,6 +782,36 @@ TEST(TcpChannel, AClientThatAnswersIsTakenAtOnceAmongConnectionsThatStall) {
     EXPECT_TRUE(closed) << "and let go for the client";
 }
 
+// The connections that wait are let go once a client's details are taken,
+// but not when the current connection's peer has gone meanwhile (it sent its
+// details and closed): the reset that follows takes one of them.
+TEST(TcpChannel, WaitingConnectionsStayWhenTheOneWhoseDetailsCameHasGone) {
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "the current one gone" : "the current one stands");
+        ScreeningServer s;
+        const std::vector<uint8_t> hello = tcpFrame(ClientConnect, "\x01");
+        TcpSocket current = s.peer({hello, tcpFrame(ChannelDetail, "{\"messageProtocol\":0}")});
+        ASSERT_TRUE(acceptSoon(s.server));
+        TcpSocket waiting = s.peer({hello});
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            s.server.takeWaitingPeer(false);
+            return s.server.waitingPeers() == 1;
+        }));
+        MessagePtr m;
+        ASSERT_EQ(receiveSoon(s.server, m), Ok);
+        ASSERT_EQ(receiveSoon(s.server, m), Ok);
+        ASSERT_EQ(m->getKey(), uint16_t(ChannelDetail));
+        if (gone) {
+            const struct linger hard = {1, 0};
+            ::setsockopt(current.descriptor(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            current.close();
+            ASSERT_TRUE(ZOKWaitUntil([&] { return s.server.isRecvReady(); })) << "the reset has come";
+        }
+        s.server.dropWaitingPeers();
+        EXPECT_EQ(s.server.waitingPeers(), gone ? 1u : 0u);
+    }
+}
+
 // A full set of waiting connections makes room for a newcomer by letting go
 // of the oldest of those that have come least far: silent ones before those
 // that have spoken, and a silent newcomer goes itself when all have spoken;

@@ -21,6 +21,7 @@
 #include "stop_event.h"
 #include "tcp_channel.h"
 #include "tcp_socket.h"
+#include "tcp_test_support.h"
 #include "tun_fake.h"
 #include "tunnel_wait.h"
 #include "zok_wait_test_support.h"
@@ -671,12 +672,9 @@ TEST(TunnelManagerTcp, FirstConnectionOfAClientCarriesTheTunnel) {
 // the log and on standard error. The next connect is under way again at once
 // after the reset, the state staying CONNECT meanwhile.
 TEST(TunnelManagerTcp, AConnectWithoutAnswerIsWaitedForByTheLoopNotByAStep) {
-    TcpSocket listener, filler;
-    uint32_t address = 0;
-    uint16_t port = 0;
-    ASSERT_TRUE(listener.open() && listener.bind(0x7F000001, 0) && listener.listen(0) &&
-                listener.localAddress(address, port));
-    ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, kZOKWaitBoundMs));
+    UnansweringServer unanswering;
+    ASSERT_TRUE(unanswering.ready);
+    const uint16_t port = unanswering.port;
     QuillorSettings s = settingsFor(AppMode::CLIENT);
     s.serverAddress = IPv4Address("127.0.0.1");
     s.channelPort = port;
@@ -733,12 +731,10 @@ TEST(TunnelManagerTcp, AConnectWithoutAnswerIsWaitedForByTheLoopNotByAStep) {
 // when the connect began, and has room by the time the connect tries again)
 // ends the run loop's wait as it is made, not at the end of its time.
 TEST(TunnelManagerTcp, AConnectAnsweredLateEndsTheWaitAsItIsMade) {
-    TcpSocket listener, filler, accepted;
-    uint32_t address = 0;
-    uint16_t port = 0;
-    ASSERT_TRUE(listener.open() && listener.bind(0x7F000001, 0) && listener.listen(0) &&
-                listener.localAddress(address, port) && listener.setNonBlocking(true));
-    ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, kZOKWaitBoundMs));
+    TcpSocket accepted;
+    UnansweringServer unanswering;
+    ASSERT_TRUE(unanswering.ready);
+    const uint16_t port = unanswering.port;
     QuillorSettings s = settingsFor(AppMode::CLIENT);
     s.serverAddress = IPv4Address("127.0.0.1");
     s.channelPort = port;
@@ -747,7 +743,7 @@ TEST(TunnelManagerTcp, AConnectAnsweredLateEndsTheWaitAsItIsMade) {
     const int64_t begun = SteadyClock::nowNs();
     ASSERT_TRUE(m.init());
     ASSERT_TRUE(m.isConnecting());
-    ASSERT_TRUE(ZOKWaitUntil([&] { return listener.accept(accepted) == TcpSocket::Io::Ok; }));  // room again
+    ASSERT_TRUE(ZOKWaitUntil([&] { return unanswering.acceptOne(accepted); }));  // room again
     TunnelWait wait;
     TunnelManager* const all[] = {&m};
     ASSERT_TRUE(ZOKWaitUntil([&] {

@@ -486,12 +486,9 @@ TEST_F(QuillorExeTest, SignalsDuringTheStartAndAClosedOutputEndInOrder) {
 
     // During a client's first connect: a server whose accept queue is full
     // never answers, so the connect would wait its whole time.
-    TcpSocket listener, filler;
-    uint32_t address = 0;
-    uint16_t port = 0;
-    ASSERT_TRUE(listener.open() && listener.bind(0x7F000001, 0) && listener.listen(0) &&
-                listener.localAddress(address, port));
-    ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, 30000));
+    UnansweringServer unanswering;
+    ASSERT_TRUE(unanswering.ready);
+    const uint16_t port = unanswering.port;
     {
         auto p = start({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(port)},
                        testDaemonWithFakeAdapters(kQuillorExe));
@@ -1132,12 +1129,9 @@ TEST_F(QuillorExeTest, NamedConfigFileThatIsNotThereIsLoopedOrHasANul) {
 // and why as a refused one does; its reasons on standard error are those of
 // the failed connect and nothing of a tunnel that ran.
 TEST_F(QuillorExeTest, AClientWhoseServerDoesNotAnswerStopsWhenItsConnectTimesOut) {
-    TcpSocket listener, filler;
-    uint32_t address = 0;
-    uint16_t port = 0;
-    ASSERT_TRUE(listener.open() && listener.bind(0x7F000001, 0) && listener.listen(0) &&
-                listener.localAddress(address, port));
-    ASSERT_TRUE(filler.open() && filler.connect(0x7F000001, port, 30000));
+    UnansweringServer unanswering;
+    ASSERT_TRUE(unanswering.ready);
+    const uint16_t port = unanswering.port;
     TestDaemonProcess::Options apart;
     apart.separateStderr = true;
     auto p = start({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(port)},

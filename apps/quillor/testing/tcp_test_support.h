@@ -1,5 +1,6 @@
-// The loopback address and a free TCP port on it, for the tests that open
-// sockets or run the daemon's TCP tunnels. Tests only.
+// The loopback address, a free TCP port on it and a server that does not
+// answer, for the tests that open sockets or run the daemon's TCP tunnels.
+// Tests only.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +18,22 @@ inline int freePort() {
         return 0;
     return port;
 }
+
+// A listener on loopback whose queue of connections is full (one slot, taken
+// by a connection it never accepts): a connect to it is not answered, its
+// handshake's packets dropped, until the queue has room again (acceptOne).
+struct UnansweringServer {
+    UnansweringServer() {
+        uint32_t address = 0;
+        ready = listener.open() && listener.bind(kLoopback, 0) && listener.listen(0) &&
+                listener.localAddress(address, port) && filler.open() && filler.connect(kLoopback, port, 30000);
+    }
+    // Room for one more connection; true once one was taken from the queue.
+    bool acceptOne(TcpSocket& accepted) {
+        return listener.setNonBlocking(true) && listener.accept(accepted) == TcpSocket::Io::Ok;
+    }
+
+    TcpSocket listener, filler;
+    uint16_t port = 0;
+    bool ready = false;  // listening, its queue full
+};
