@@ -101,19 +101,19 @@ TEST(Server, StartsWithoutChannelsOrWithAnInvalidProtocol) {
     EXPECT_FALSE(idle.running);  // run returns at once
 }
 
-TEST_F(ServerWithRawClient, SilentClientDoesNotSpinTheRunLoop) {
-    // A client that connects and sends nothing: the server's first request
-    // reaches it without waiting for it to speak, and the run loop keeps
-    // pacing instead of passing without a wait.
-
-    const int64_t end = SteadyClock::nowNs() + 400 * 1000000LL;
+TEST_F(ServerWithRawClient, SilentClientIsGreetedAndTheRunLoopSleeps) {
+    // A client that connects and sends nothing: the server's request for its
+    // details reaches it at once, without waiting for it to speak, and while
+    // it says nothing the server waits for a client that answers, its run
+    // loop asleep: neither a pass without a wait nor one at a short pace.
+    const int64_t end = SteadyClock::nowNs() + 1000 * 1000000LL;
     int passes = 0;
     while (SteadyClock::nowNs() < end) {
         ASSERT_TRUE(server.readWrite());
         ++passes;
     }
-    ASSERT_EQ(server.getManagers()[0]->getState(), TunnelState::CHANNEL_UP);
-    EXPECT_LT(passes, 40);  // 50 ms pacing: about 8 passes
+    EXPECT_EQ(server.getManagers()[0]->getState(), TunnelState::CONNECT) << "no client has answered";
+    EXPECT_LE(passes, 4);  // the greeting, then the longest wait, 2 s
     uint8_t request[4] = {};
     size_t got = 0;
     ASSERT_TRUE(peer.setNonBlocking(true));

@@ -63,8 +63,8 @@ public:
     // "at the far side of card <model> <serial>".
     std::string describePeer() const override { return "at the far side of card " + name; }
     // What the mailbox holds back (the receiver writes its own counts).
-    void flushLog() override { mailbox.flushLog(); }
-    int64_t logDueMs() const override { return mailbox.logDueMs(); }
+    void tend(bool) override { mailbox.flushLog(); }
+    int64_t dueMs() const override { return mailbox.logDueMs(); }
 
     // After the receiver's thread could not be made, the next try waits
     // this long (milliseconds).

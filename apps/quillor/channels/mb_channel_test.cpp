@@ -517,17 +517,17 @@ TEST_F(MBChannelTest, HeldBackClearCountsAreWrittenWhenTheirPeriodEndsOrTheChann
     };
     storm();
     std::string text = log.take();
-    EXPECT_GE(channel->logDueMs(), 0);
+    EXPECT_GE(channel->dueMs(), 0);
     EXPECT_TRUE(ZOKWaitUntil([&] {
-        channel->flushLog();
+        channel->tend(false);
         text += log.take();
         return text.find("Mailbox: FIFO clears: ") != std::string::npos;
     })) << text;
-    EXPECT_EQ(channel->logDueMs(), -1) << "all written";
+    EXPECT_EQ(channel->dueMs(), -1) << "all written";
 
     storm();
     log.take();
-    ASSERT_GT(channel->logDueMs(), 0) << "the period is not over yet (a very slow machine)";
+    ASSERT_GT(channel->dueMs(), 0) << "the period is not over yet (a very slow machine)";
     channel.reset();
     text = log.take();
     EXPECT_EQ(occurrencesOf(text, "Mailbox: FIFO clears: "), 1u) << text;

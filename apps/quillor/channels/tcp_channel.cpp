@@ -30,7 +30,7 @@ TcpChannel::TcpChannel(const QuillorSettings& settings)
 TcpChannel::~TcpChannel() {
     stopReceiving();
     _connfd.close();
-    _sockfd.close();
+    admission.reset();
     // What the peers did last is not lost with the channel.
     connectionLog.flushAll();
 }
@@ -61,31 +61,22 @@ bool TcpChannel::initServer() {
         Logger::log(LogLevel::Error, "TcpChannel::initServer: invalid port %d", settings.channelPort);
         return false;
     }
-    if (!_sockfd.open()) {
-        reportError("TcpChannel::initServer socket error");
-        return false;
-    }
-    // A restarted server must get its port back while old connections linger.
-    _sockfd.setReuseAddress(true);
-    if (!_sockfd.setNonBlocking(true)) {
-        reportError("TcpChannel::initServer socket error");
-        _sockfd.close();
-        return false;
+    if (!admission) {
+        admission = std::make_unique<TcpAdmission>(connectionLog);
+        admission->setStartLimitMs(startLimitMs);
     }
     localAddr = {0, static_cast<uint16_t>(settings.channelPort)};
-    if (!_sockfd.bind(localAddr.address, localAddr.port)) {
-        reportError("TcpChannel::initServer bind error");
+    if (!admission->listen(localAddr.port)) {
         localAddr = {};
-        // Never listen on a socket that holds no port: the next connect retries.
-        _sockfd.close();
-        return false;
-    }
-    if (!_sockfd.listen(kListenBacklog)) {
-        reportError("TcpChannel::initServer listen error");
-        _sockfd.close();
         return false;
     }
     return true;
+}
+
+void TcpChannel::setStartLimitMs(uint32_t ms) {
+    startLimitMs = ms;
+    if (admission)
+        admission->setStartLimitMs(ms);
 }
 
 bool TcpChannel::initClient() {
@@ -152,136 +143,29 @@ bool TcpChannel::connectFailed(int error) {
     return false;
 }
 
-namespace {
-
-// How far a connection has come, for comparing two: one that is gone below
-// one that has sent nothing.
-int rank(TcpChannel::Heard h) { return h == TcpChannel::Heard::Other ? -1 : static_cast<int>(h); }
-
-}  // namespace
-
-TcpChannel::Heard TcpChannel::hear(TcpSocket& socket) const {
-    uint8_t bytes[kHeardBytes];
-    size_t count = 0;
-    switch (socket.peek(bytes, sizeof bytes, count)) {
-    case TcpSocket::Io::WouldBlock: count = 0; break;
-    case TcpSocket::Io::Ok: break;
-    default: return Heard::Other;  // gone
-    }
-    // A peer that has closed its side cannot complete the handshake,
-    // whatever it sent before.
-    if (socket.peerHasClosed())
-        return Heard::Other;
-    Heard h = Heard::Nothing;
-    for (size_t at = 0; count - at >= Message::kHeaderSize;) {
-        const FrameCodec::Header header = FrameCodec::readHeader(bytes + at);
-        if (!isValidMessageKey(header.key) || header.length > Message::kMaxPayload)
-            return Heard::Other;
-        if (!greeting.empty() && header.key == answerKey)
-            return Heard::Answered;
-        h = Heard::Protocol;
-        at += header.frameSize();
-        if (at > count)
-            break;  // the rest of the frame lies beyond what was looked at
-    }
-    return h;
-}
-
-void TcpChannel::screenWaitingPeers(const std::vector<uint8_t>& frames, uint16_t key) {
-    greeting = frames;
-    answerKey = key;
-}
-
-bool TcpChannel::hearWaiting(Waiting& w) {
-    const Heard h = hear(w.socket);
-    if (h == Heard::Other)
-        return false;
-    if (rank(h) > rank(w.heard))
-        w.heard = h;
-    if (w.heard != Heard::Nothing && !w.greeted && !greeting.empty()) {
-        // A few bytes into a socket that has sent nothing back yet: they fit,
-        // or the connection is no good.
-        size_t sent = 0;
-        if (w.socket.send(greeting.data(), greeting.size(), sent) != TcpSocket::Io::Ok || sent != greeting.size())
-            return false;
-        w.greeted = true;
-    }
-    return true;
-}
-
-void TcpChannel::gatherWaiting() {
-    if (!_sockfd.isValid())
-        return;
-    const int64_t now = SteadyClock::nowNs();
-    const int64_t limitNs = static_cast<int64_t>(kWaitingLimitMs) * 1000000;
-    std::erase_if(waiting, [&](Waiting& w) { return now - w.sinceNs >= limitNs || !hearWaiting(w); });
-    for (size_t i = 0; i < kAcceptsPerLook; ++i) {
-        Waiting w;
-        const TcpSocket::Io io = _sockfd.accept(w.socket);
-        if (io == TcpSocket::Io::Failed) {
-            // Out of descriptors, say: what waits stays in the backlog.
-            const int error = TcpSocket::lastError();
-            if (connectionLog.allows("failed accepts", LogLevel::Error))
-                Logger::log(LogLevel::Error, "TcpChannel::errno: %d", error);
-            reportError("TcpChannel::acceptChannel: Error accepting", error);
-            return;
-        }
-        if (io != TcpSocket::Io::Ok)
-            return;
-        w.sinceNs = now;
-        if (!hearWaiting(w))
-            continue;  // gone already, or it speaks something else
-        if (waiting.size() >= kMaxWaiting) {
-            // The oldest of those that have come least far makes room; a
-            // newcomer that has come less far than all of them goes itself.
-            auto least = std::min_element(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) {
-                return rank(a.heard) < rank(b.heard);
-            });
-            if (rank(w.heard) < rank(least->heard))
-                continue;
-            waiting.erase(least);
-        }
-        waiting.push_back(std::move(w));
-    }
-}
-
-size_t TcpChannel::chooseWaiting() const {
-    // The oldest of those that have come furthest.
-    size_t best = waiting.size();
-    for (size_t i = 0; i < waiting.size(); ++i)
-        if (best == waiting.size() || rank(waiting[i].heard) > rank(waiting[best].heard))
-            best = i;
-    return best;
-}
-
-TcpChannel::Heard TcpChannel::currentHeard() {
-    if (heard != Heard::Answered) {
-        const Heard h = hear(_connfd);
-        if (h == Heard::Other)
-            return h;  // gone: anyone waiting does better
-        if (rank(h) > rank(heard))
-            heard = h;
-    }
-    return heard;
-}
-
 bool TcpChannel::acceptChannel() {
-    connectionLog.flush();
-    gatherWaiting();
-    const size_t chosen = chooseWaiting();
-    if (chosen == waiting.size())
+    if (!admission)
         return false;
-    Waiting w = std::move(waiting[chosen]);
-    waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(chosen));
-    takeConnection(std::move(w.socket), w.heard);
+    TcpAdmission::Handed handed;
+    if (!admission->take(handed, SteadyClock::nowNs()))
+        return false;
+    takeConnection(std::move(handed.socket));
+    // Its accepted details are its first frame, as they came; until it
+    // starts its end it is held to the admission's deadline and order.
+    std::memcpy(rx.data(), handed.details.data(), handed.details.size());
+    rxEnd = handed.details.size();
+    detailsFirst = true;
+    startByNs = handed.startByNs;
     return true;
 }
 
-void TcpChannel::takeConnection(TcpSocket accepted, Heard heardSoFar) {
+void TcpChannel::takeConnection(TcpSocket accepted) {
     stopReceiving();
     _connfd = std::move(accepted);
-    heard = heardSoFar;
     clearBuffers();
+    startByNs = 0;
+    detailsFirst = false;
+    ended = Ok;
     _connfd.setNonBlocking(true);
     _connfd.setNoDelay(true);
     if (_connfd.peerAddress(peerAddr.address, peerAddr.port))
@@ -295,30 +179,61 @@ void TcpChannel::takeConnection(TcpSocket accepted, Heard heardSoFar) {
         Logger::log(LogLevel::Info, "TcpChannel::acceptChannel: Client connected: %s", clientIp.toString().c_str());
 }
 
-bool TcpChannel::takeWaitingPeer(bool graceOver) {
-    if (!isServer() || !_sockfd.isValid() || !_connfd.isValid())
-        return false;
-    connectionLog.flush();
-    gatherWaiting();
-    const size_t chosen = chooseWaiting();
-    if (chosen == waiting.size())
-        return false;
-    // One that has come further than the current one takes its place at
-    // once; after the grace one that has come as far does.
-    const int newcomer = rank(waiting[chosen].heard);
-    const int current = rank(currentHeard());
-    if (newcomer < current || (newcomer == current && !graceOver))
-        return false;
-    Waiting w = std::move(waiting[chosen]);
-    waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(chosen));
-    // The assignment closes the current connection.
-    takeConnection(std::move(w.socket), w.heard);
-    return true;
+void TcpChannel::endConnection(const char* kind, const char* why) {
+    if (ended != Ok)
+        return;
+    ended = NetworkError;
+    if (connectionLog.allows(kind, LogLevel::Warn))
+        Logger::log(LogLevel::Warn, "TcpChannel: the client %s %s; its connection is ended", describePeer().c_str(),
+                    why);
 }
 
-void TcpChannel::dropWaitingPeers() {
-    if (!_connfd.peerHasClosed())
-        waiting.clear();
+bool TcpChannel::inOrder(uint16_t key) {
+    if (startByNs == 0 || !isServer())
+        return true;
+    if (detailsFirst) {
+        detailsFirst = false;  // the accepted details themselves
+        return true;
+    }
+    if (key == TcpAdmission::startKey()) {
+        startByNs = 0;  // it has started its end: the tunnel is the manager's to keep
+        return true;
+    }
+    if (TcpAdmission::mayFollowDetails(key))
+        return true;
+    const std::string why = "sent " + messageKeyToString(key) + " before it started its end of the tunnel";
+    endConnection("clients that sent a frame out of order", why.c_str());
+    return false;
+}
+
+void TcpChannel::tend(bool woken) {
+    connectionLog.flush();
+    if (!admission)
+        return;
+    const int64_t now = SteadyClock::nowNs();
+    if (woken || admission->dueMs(now) == 0)
+        admission->service(now);
+    if (startByNs != 0 && now >= startByNs && _connfd.isValid()) {
+        const std::string why = "did not start its end of the tunnel within " +
+                                std::to_string(admission->getStartLimitMs()) + " ms of its connect";
+        endConnection("clients that did not start their end in time", why.c_str());
+        startByNs = 0;
+    }
+}
+
+int64_t TcpChannel::dueMs() const {
+    int64_t due = connectionLog.msUntilDue();
+    auto upTo = [&](int64_t ms) {
+        if (ms >= 0 && (due < 0 || ms < due))
+            due = ms;
+    };
+    if (admission) {
+        const int64_t now = SteadyClock::nowNs();
+        upTo(admission->dueMs(now));
+        if (startByNs != 0 && _connfd.isValid())
+            upTo(startByNs <= now ? 0 : (startByNs - now + 999999) / 1000000);
+    }
+    return due;
 }
 
 std::string TcpChannel::peerAddress() const {
@@ -341,12 +256,12 @@ bool TcpChannel::connect() {
         // opening a fresh connection to the server.
         return isConnecting() ? finishConnect() : initClient();
     }
-    if (!_sockfd.isValid()) {
+    if (!admission || !admission->isListening()) {
         if (initServer())
             acceptChannel();
     } else if (_connfd.isValid()) {
         // The listening socket stays: a client that comes meanwhile waits
-        // in its backlog.
+        // with the admission.
         Logger::log(LogLevel::Debug, "Kill channel...");
         stop();
         Logger::log(LogLevel::Debug, "Accept channel...");
@@ -365,7 +280,9 @@ bool TcpChannel::stop() {
         return true;
     }
     clearBuffers();
-    heard = Heard::Nothing;
+    startByNs = 0;
+    detailsFirst = false;
+    ended = Ok;
     connectDeadlineNs = 0;
     if (!_connfd.close()) {
         reportError("TcpChannel::stop: Couldn't close _connfd");
@@ -375,24 +292,22 @@ bool TcpChannel::stop() {
     // a client that comes while the tunnel resets waits in the backlog and
     // is taken by the next connect, never refused.
     if (connectionLog.allows("TcpChannel: connections closed", LogLevel::Info))
-        Logger::log(LogLevel::Info, "TcpChannel::%s: _sockfd: %d, _connfd: %d", "stop", _sockfd.descriptor(), -1);
+        Logger::log(LogLevel::Info, "TcpChannel::%s: _sockfd: %d, _connfd: %d", "stop",
+                    admission && admission->isListening() ? admission->descriptor() : -1, -1);
     return true;
 }
 
-uint16_t TcpChannel::getListenPort() const {
-    uint32_t address = 0;
-    uint16_t port = 0;
-    return _sockfd.localAddress(address, port) ? port : 0;
-}
+uint16_t TcpChannel::getListenPort() const { return admission ? admission->port() : 0; }
 
 int TcpChannel::getWaitDescriptor() const {
     if (receiving())
         return handOff.descriptor();
-    return _connfd.isValid() ? _connfd.descriptor() : _sockfd.descriptor();
+    return _connfd.descriptor();
 }
 
 bool TcpChannel::hasPendingReceive() const {
-    if (handOff.hasPending())
+    // A connection ended here has that to say at once.
+    if (handOff.hasPending() || (ended != Ok && _connfd.isValid()))
         return true;
     if (receiving() || rxEnd - rxBegin < Message::kHeaderSize)
         return false;
@@ -436,8 +351,8 @@ ZOKResult TcpChannel::takeFrame(FrameCodec::Header& header, const uint8_t*& fram
     const size_t size = header.frameSize();
     if (available < size)
         return TryAgain;
-    if (!greeting.empty() && header.key == answerKey)
-        heard = Heard::Answered;
+    if (!inOrder(header.key))
+        return ended;
     // The bytes stay where they are until the next receive makes room.
     frame = rx.data() + rxBegin;
     rxBegin += size;
@@ -475,8 +390,6 @@ ZOKResult TcpChannel::fill(bool blocking) {
         TcpSocket::Io io = _connfd.receive(rx.data() + rxEnd, rx.size() - rxEnd, count);
         if (io == TcpSocket::Io::Ok) {
             rxEnd += count;
-            if (heard == Heard::Nothing)
-                heard = Heard::Protocol;
             return Ok;
         }
         if (io == TcpSocket::Io::WouldBlock) {
@@ -545,6 +458,8 @@ void TcpChannel::receiveOnBurst() {
 ZOKResult TcpChannel::receive(MessagePtr& out, bool blocking) {
     if (!noteReceive())
         return NotConfigured;
+    if (ended != Ok)
+        return ended;
     receiveOnBurst();
     if (const ZOKResult r = takeHandedOver(out); r != TryAgain || receiving())
         return r;
@@ -567,6 +482,8 @@ ZOKResult TcpChannel::receiveFrame(Frame& out) {
     out = Frame{};
     if (!noteReceive())
         return NotConfigured;
+    if (ended != Ok)
+        return ended;
     receiveOnBurst();
     if (const ZOKResult r = takeHandedOver(out.message); r != TryAgain || receiving()) {
         if (r == Ok && out.message) {

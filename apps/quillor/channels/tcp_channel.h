@@ -2,14 +2,14 @@
 // channel port for its whole life and works with one client at a time; the
 // client connects to the server's address and port without waiting: the
 // connect goes on through later calls, for a bounded time.
-// Connections that come while the server has none, or while its current one
-// has not completed the handshake, wait in a bounded set of their own, each
-// for a limited time. Each that speaks the protocol is greeted at once (the
-// manager says with what: screenWaitingPeers), and one that answers is taken
-// before any that has not, one that speaks before any that keeps silent: so
-// neither silent connections nor those that speak and then stall can hold
-// the port, and a client is found among them in one round trip. Frames
-// arrive through a reassembly buffer filled by large non-blocking reads. Frames sent go through a send
+// Who of those that connect gets the server's tunnel is its admission's to
+// say (TcpAdmission, which holds the listener and every connection that has
+// no tunnel yet): the channel takes the connection it hands over, whose
+// accepted channel details are its first frame, and holds it to the
+// admission's deadline and order of frames until it starts its end of the
+// tunnel; a connection that breaks them is ended, and the next receive says
+// so. Frames arrive through a reassembly buffer filled by large non-blocking
+// reads. Frames sent go through a send
 // buffer: at once, or within a send batch together in few large writes; what
 // the socket does not take yet is finished by later calls, so no call waits
 // on the peer.
@@ -31,7 +31,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +42,7 @@
 #include "ipv4_address.h"
 #include "log_limiter.h"
 #include "stop_event.h"
+#include "tcp_admission.h"
 #include "tcp_socket.h"
 
 class TcpChannel : public ChannelIF {
@@ -73,59 +74,38 @@ public:
     ZOKResult flush() override;
     void beginSendBatch() override { batching = true; }
     ZOKResult endSendBatch() override;
-    // A waiting connection takes the place of a current one that has done
-    // less at once: one that has answered the greeting that of one that has
-    // not, one that has spoken that of one that has sent nothing yet. After
-    // the grace one that has done as much does (the best first).
-    bool takeWaitingPeer(bool graceOver) override;
-    // Unless the current connection's peer has gone meanwhile (its details
-    // were taken from what it sent before it closed): those that wait then
-    // stay, for the reset that follows to take one.
-    void dropWaitingPeers() override;
-    void screenWaitingPeers(const std::vector<uint8_t>& greeting, uint16_t answerKey) override;
-    bool takesPeersFromMany() const override { return isServer(); }
+    // A server's port greets every connection with a request for its details.
+    bool asksPeersForDetails() const override { return isServer(); }
     // "at <address>:<port>" of the connected peer; empty without a connection.
     std::string describePeer() const override;
     // The connected peer's dotted address; empty without a connection.
     std::string peerAddress() const override;
-    // The counts connectionLog holds back; the rest is written when the
-    // channel goes.
-    void flushLog() override { connectionLog.flush(); }
-    int64_t logDueMs() const override { return connectionLog.msUntilDue(); }
-    // Connections accepted that wait for their turn (tests).
-    size_t waitingPeers() const { return waiting.size(); }
+    // The counts connectionLog holds back (the rest is written when the
+    // channel goes), and a server's admission and the deadline of the
+    // connection it handed over.
+    void tend(bool woken) override;
+    int64_t dueMs() const override;
+    int getTendDescriptor() const override { return admission ? admission->descriptor() : -1; }
+    // Connections held by the admission, waiting for the tunnel (tests).
+    size_t waitingPeers() const { return admission ? admission->waiting() : 0; }
+    // Another deadline than TcpAdmission::kStartLimitMs for connections that
+    // arrive from now on (tests).
+    void setStartLimitMs(uint32_t ms);
     // Lent, a receiving thread reads the connection while frames come in
     // runs (see above).
     bool lendAdapter(AdapterWriter* writer) override;
     // The receiving thread was started and is not taken back yet (tests).
     bool hasReceivingThread() const { return receiving(); }
 
-    // What a connection has sent so far, looked at without taking it, in
-    // the order of how far it has come: nothing yet, the start of a frame,
-    // a frame of the answer's key; or something else than the protocol, or
-    // gone (closed by its peer, failed).
-    enum class Heard { Nothing, Protocol, Answered, Other };
-
-    // Makes a waiting client the connection without blocking (the first
-    // that has answered, else the first that has spoken, else the one that
-    // waited longest); false when none is waiting.
+    // Makes the connection the admission hands over (the first that arrived
+    // of those whose details it accepted) the current one, without
+    // blocking; false when none is there.
     bool acceptChannel();
     // Port the listening socket is bound to (useful when the settings ask for 0).
     uint16_t getListenPort() const;
 
     // Longest time of a client's connect, milliseconds.
     static constexpr uint32_t kConnectTimeoutMs = 2000;
-    // The listening socket's backlog: whatever comes is taken.
-    static constexpr int kListenBacklog = TcpSocket::kMaxBacklog;
-    // Connections accepted that wait for their turn: at most this many (the
-    // oldest of those that have done least makes room for a newcomer), each
-    // at most this long (milliseconds); at most kAcceptsPerLook are accepted
-    // at one look. Of what a waiting one has sent, the first kHeardBytes are
-    // looked at for its answer.
-    static constexpr size_t kMaxWaiting = 64;
-    static constexpr uint32_t kWaitingLimitMs = 5000;
-    static constexpr size_t kAcceptsPerLook = 256;
-    static constexpr size_t kHeardBytes = 256;
     // Size of the reassembly buffer: several largest frames, so one read
     // usually brings many frames.
     static constexpr size_t kReceiveBufferSize = 256 * 1024;
@@ -188,18 +168,14 @@ private:
     // peer can cause again and again are bounded by kind (connectionLog).
     void reportError(const char* text, int error = TcpSocket::lastError());
 
-    Heard hear(TcpSocket& socket) const;
-    // Accepts what waits on the listening socket into `waiting`, after
-    // dropping the waiting connections that went, spoke something else or
-    // waited too long; greets those that have spoken.
-    void gatherWaiting();
-    // The index of the waiting connection that has come furthest (the
-    // oldest of those); waiting.size() for none.
-    size_t chooseWaiting() const;
-    // How far the current connection has come.
-    Heard currentHeard();
     // Makes a connection accepted the current one.
-    void takeConnection(TcpSocket accepted, Heard heardSoFar);
+    void takeConnection(TcpSocket accepted);
+    // Whether a frame of `key` may come now from a connection handed over
+    // that has not started its end; ends it (said why) when not.
+    bool inOrder(uint16_t key);
+    // Ends the current connection for breaking the admission's rules: said
+    // once within the bounds of its kind, and the next receive fails.
+    void endConnection(const char* kind, const char* why);
 
     // An IPv4 socket address, host order.
     struct SocketAddress {
@@ -207,27 +183,16 @@ private:
         uint16_t port = 0;
     };
 
-    struct Waiting {
-        TcpSocket socket;
-        int64_t sinceNs = 0;  // steady clock: when it was accepted
-        Heard heard = Heard::Nothing;
-        bool greeted = false;  // the greeting has been sent to it
-    };
-    // Notes what a waiting connection has sent, and greets it once it has
-    // spoken; false when it is to go.
-    bool hearWaiting(Waiting& w);
-
-    TcpSocket _sockfd;              // listening socket (server)
     TcpSocket _connfd;              // the connection
     int64_t connectDeadlineNs = 0;  // steady clock: a client's connect under way ends by then; 0: none
-    // How far the connection has come: it has sent something (Protocol),
-    // a frame of the answer's key has been taken from it (Answered).
-    Heard heard = Heard::Nothing;
-    // What a waiting connection that has spoken is sent, and the key of the
-    // frame that answers it (screenWaitingPeers); no greeting: none.
-    std::vector<uint8_t> greeting;
-    uint16_t answerKey = 0;
-    std::deque<Waiting> waiting;
+    // The connection handed over by the admission: the steady-clock time by
+    // which it must start its end (0: it has, or no such bound), whether its
+    // accepted details still wait to be taken as its first frame, and the
+    // result every receive gives once the channel has ended it (Ok: not).
+    int64_t startByNs = 0;
+    bool detailsFirst = false;
+    ZOKResult ended = ZOKResult::Ok;
+    uint32_t startLimitMs = TcpAdmission::kStartLimitMs;
     SocketAddress localAddr;  // bound to (server) or connected to (client)
     SocketAddress peerAddr;   // the accepted client's
     IPv4Address serverIp;
@@ -269,4 +234,6 @@ private:
     bool readyReported = false;
     // Peers decide how often a server accepts and drops a connection.
     LogLimiter connectionLog;
+    // A server's: who of those that connect gets the tunnel (uses connectionLog).
+    std::unique_ptr<TcpAdmission> admission;
 };

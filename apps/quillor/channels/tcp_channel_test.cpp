@@ -71,15 +71,59 @@ bool settle(TcpChannel& client) {
 // A client's first connect, made (or failed) to the end.
 bool connectClient(TcpChannel& client) { return client.initClient() && settle(client); }
 
-// Accepts the client that is connecting (bounded).
+// What a client sends as it connects: its restart, and its details once asked.
+const std::vector<uint8_t> kHello = tcpFrame(ClientConnect, "\x01");
+const std::vector<uint8_t> kDetails = tcpFrame(ChannelDetail, "{\"messageProtocol\":0}");
+
+void sendAll(TcpSocket& peer, const std::vector<uint8_t>& bytes) {
+    size_t n = 0;
+    ASSERT_EQ(peer.send(bytes.data(), bytes.size(), n), TcpSocket::Io::Ok);
+    ASSERT_EQ(n, bytes.size());
+}
+
+// Steps a server channel as its tunnel manager does while it waits for a
+// client (the channel's own work, then a connect) until it has one (bounded).
 bool acceptSoon(TcpChannel& server) {
     return ZOKWaitUntil([&] {
+        server.tend(true);
         server.connect();
         return server.isConnected();
     });
 }
 
-// A listening server channel on a free port and a raw socket peer connected to it.
+// Whatever has come so far on a peer's socket, until `atLeast` bytes (bounded).
+std::vector<uint8_t> receivedBy(TcpSocket& peer, size_t atLeast) {
+    std::vector<uint8_t> bytes;
+    ZOKWaitUntil([&] {
+        uint8_t chunk[256];
+        size_t n = 0;
+        if (peer.waitReadable(10) && peer.receive(chunk, sizeof chunk, n) == TcpSocket::Io::Ok)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        return bytes.size() >= atLeast;
+    });
+    return bytes;
+}
+
+// A raw peer connected to the server and through its admission, with its
+// end of the tunnel started: greeted, its details handed over as the first
+// frame, then its "NoOp". From there on, whatever it sends is the tunnel's.
+void admitStarted(TcpChannel& server, TcpSocket& peer) {
+    ASSERT_TRUE(peer.open());
+    ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kZOKWaitBoundMs));
+    sendAll(peer, kHello);
+    sendAll(peer, kDetails);
+    ASSERT_TRUE(acceptSoon(server));
+    ASSERT_EQ(receivedBy(peer, 4), tcpFrame(ReqChannelDetail, "")) << "the greeting";
+    MessagePtr m;
+    ASSERT_EQ(receiveSoon(server, m), Ok);
+    ASSERT_EQ(m->getKey(), uint16_t(ChannelDetail)) << "the accepted details come first";
+    sendAll(peer, tcpFrame(NoOp, ""));
+    ASSERT_EQ(receiveSoon(server, m), Ok);
+    ASSERT_EQ(m->getKey(), uint16_t(NoOp));
+}
+
+// A listening server channel on a free port and a raw socket peer connected
+// to it, admitted, its end started.
 struct RawPeerFixture : ::testing::Test {
     TcpChannel server{serverSettings(0)};
     TcpSocket peer;
@@ -87,9 +131,7 @@ struct RawPeerFixture : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(server.initServer());
         ASSERT_NE(server.getListenPort(), 0);
-        ASSERT_TRUE(peer.open());
-        ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kZOKWaitBoundMs));
-        ASSERT_TRUE(acceptSoon(server));
+        admitStarted(server, peer);
     }
 
     void write(const std::vector<uint8_t>& bytes) {
@@ -127,12 +169,13 @@ TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect) {
     ASSERT_TRUE(server.initServer());
     TcpChannel client(clientSettings(server.getListenPort()));
     ASSERT_TRUE(connectClient(client));
-    ASSERT_TRUE(acceptSoon(server));
-
     const char json[] = "{\"messageProtocol\":0}";
     ASSERT_EQ(client.sendMessage(makeMessage(ChannelDetail, 21, json)), Ok);
-    ASSERT_EQ(client.sendMessage(makeMessage(NoOp, 0)), Ok);
+    ASSERT_TRUE(acceptSoon(server));
     MessagePtr m;
+    ASSERT_EQ(receiveSoon(client, m), Ok);
+    EXPECT_EQ(m->getKey(), uint16_t(ReqChannelDetail)) << "the greeting";
+    ASSERT_EQ(client.sendMessage(makeMessage(NoOp, 0)), Ok);
     ASSERT_EQ(receiveSoon(server, m), Ok);
     EXPECT_EQ(m->getKey(), uint16_t(ChannelDetail));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength()), json);
@@ -147,10 +190,14 @@ TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect) {
     server.connect();  // listens again on the same port at once
     ASSERT_TRUE(client.connect());
     EXPECT_TRUE(settle(client));
+    ASSERT_EQ(client.sendMessage(makeMessage(ChannelDetail, 21, json)), Ok);
     EXPECT_TRUE(acceptSoon(server));
     ASSERT_EQ(server.sendMessage(makeMessage(Ping, 0)), Ok);
-    ASSERT_EQ(receiveSoon(client, m), Ok);
-    EXPECT_EQ(m->getKey(), uint16_t(Ping));
+    // Greeted as it came, then what the server sends.
+    for (MessageKey expected : {ReqChannelDetail, Ping}) {
+        ASSERT_EQ(receiveSoon(client, m), Ok);
+        EXPECT_EQ(m->getKey(), uint16_t(expected));
+    }
 }
 
 TEST(TcpChannel, ClientConnectToNoServerFailsPromptly) {
@@ -221,9 +268,7 @@ TEST_F(RawPeerFixture, HostileInputIsAnErrorNotAHang) {
         ASSERT_TRUE(server.stop());
         server.connect();
         peer.close();
-        ASSERT_TRUE(peer.open());
-        ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kZOKWaitBoundMs));
-        ASSERT_TRUE(acceptSoon(server));
+        admitStarted(server, peer);
     }
 }
 
@@ -352,10 +397,13 @@ TEST(TcpChannel, EachChannelReportsItsOwnConnection) {
         ASSERT_TRUE(t.server.initServer());
         ASSERT_TRUE(t.peer.open());
         ASSERT_TRUE(t.peer.connect(kLoopback, t.server.getListenPort(), kZOKWaitBoundMs));
+        sendAll(t.peer, kDetails);
         ASSERT_TRUE(acceptSoon(t.server));
     }
     const std::string text = logOf([&] {
         MessagePtr m;
+        for (Tunnel& t : tunnels)
+            EXPECT_EQ(t.server.receive(m, false), Ok) << "the details";
         for (int round = 0; round < 3; ++round)
             for (Tunnel& t : tunnels)
                 EXPECT_EQ(t.server.receive(m, false), TryAgain);
@@ -583,273 +631,120 @@ TEST_F(RawPeerFixture, AControlFrameReachesTheRunLoopBeforeTheFramesBehindIt) {
     ASSERT_TRUE(server.lendAdapter(nullptr));
 }
 
-namespace {
-
-// Steps a server channel as its tunnel manager does before the handshake:
-// connect while it has no connection, else look for a waiting client to take.
-void stepServer(TcpChannel& server, bool graceOver) {
-    if (!server.isConnected())
-        server.connect();
-    else
-        server.takeWaitingPeer(graceOver);
-}
-
-}  // namespace
-
-// Connections that say nothing cannot keep a client out: the listener takes
-// what comes (far more than one), the connections wait in a bounded set, and
-// a client that speaks is taken at once, in place of a silent one, long
-// before any grace is over.
-TEST(TcpChannel, SilentConnectionsCannotKeepAClientOut) {
-    TcpChannel server(serverSettings(0));
-    ASSERT_TRUE(server.initServer());
-    const uint16_t port = server.getListenPort();
-    std::vector<TcpSocket> silent(300);
-    for (TcpSocket& s : silent) {
-        ASSERT_TRUE(s.open());
-        ASSERT_TRUE(s.connect(kLoopback, port, kZOKWaitBoundMs));
-    }
-    stepServer(server, false);
-    ASSERT_TRUE(server.isConnected());  // a silent one, for now
-
-    TcpChannel client(clientSettings(port));
-    ASSERT_TRUE(connectClient(client)) << "refused or timed out behind the silent connections";
-    const uint8_t restart = 1;
-    ASSERT_EQ(client.sendMessage(makeMessage(ClientConnect, 1, &restart)), Ok);
-    MessagePtr m;
-    ASSERT_TRUE(ZOKWaitUntil(
-        [&] {
-            stepServer(server, false);
-            return server.isConnected() && server.receive(m, false) == Ok;
-        },
-        5000));
-    EXPECT_EQ(m->getKey(), uint16_t(ClientConnect));
-    EXPECT_LE(server.waitingPeers(), TcpChannel::kMaxWaiting);
-    // The connection taken is the client's: what the server sends reaches it.
-    ASSERT_EQ(server.sendMessage(makeMessage(Ping, 0)), Ok);
-    ASSERT_EQ(receiveSoon(client, m), Ok);
-    EXPECT_EQ(m->getKey(), uint16_t(Ping));
-}
-
-// Of the connections that wait, those that go, or that speak something other
-// than the protocol, are dropped; one that speaks it is taken before the
-// silent one that came first; after the grace a silent newcomer may take the
-// place of a silent current connection, but before it none does.
-TEST(TcpChannel, WaitingConnectionsThatGoOrSpeakSomethingElseAreDropped) {
-    TcpChannel server(serverSettings(0));
-    ASSERT_TRUE(server.initServer());
-    const uint16_t port = server.getListenPort();
-    auto connected = [&] {
-        TcpSocket s;
-        EXPECT_TRUE(s.open());
-        EXPECT_TRUE(s.connect(kLoopback, port, kZOKWaitBoundMs));
-        return s;
+// The server takes the connection its admission hands over with the
+// client's accepted details as the first frame, and holds it, until it starts
+// its end ("NoOp"), to the deadline counted from its arrival and to the order
+// of frames: silent past the deadline, or a frame out of order, ends that
+// connection (the next receive fails, said why); a "Pong" and then the
+// "NoOp" start it, and from there on no deadline and no order apply.
+TEST(TcpChannel, AClientHandedOverIsHeldToItsDeadlineAndOrderUntilItStarts) {
+    constexpr uint32_t kLimitMs = 600;
+    struct Case {
+        const char* what;
+        std::vector<std::vector<uint8_t>> after;  // what it sends once handed over
+        ZOKResult expected;                       // what the first receive after them gives
+        const char* line;                         // what the log says
     };
-    TcpSocket current = connected();
-    ASSERT_TRUE(acceptSoon(server));
-    TcpSocket silent = connected(), gone = connected(), other = connected();
-    gone.close();
-    const std::vector<uint8_t> http = {'G', 'E', 'T', ' ', '/'};
-    size_t n = 0;
-    ASSERT_EQ(other.send(http.data(), http.size(), n), TcpSocket::Io::Ok);
-    ASSERT_TRUE(ZOKWaitUntil([&] {
-        server.takeWaitingPeer(false);
-        return server.waitingPeers() == 1;
-    })) << "only the silent one waits";
-    EXPECT_FALSE(server.takeWaitingPeer(false)) << "a silent newcomer before the grace";
-
-    TcpSocket speaking = connected();
-    const std::vector<uint8_t> noOp = tcpFrame(NoOp, "");
-    ASSERT_EQ(speaking.send(noOp.data(), noOp.size(), n), TcpSocket::Io::Ok);
-    ASSERT_TRUE(ZOKWaitUntil([&] { return server.takeWaitingPeer(false); }));
-    MessagePtr m;
-    ASSERT_EQ(receiveSoon(server, m), Ok);
-    EXPECT_EQ(m->getKey(), uint16_t(NoOp));
-    // The current one has spoken now: a silent newcomer takes its place
-    // neither before the grace nor after it; one that has spoken too does
-    // after the grace.
-    EXPECT_FALSE(server.takeWaitingPeer(false));
-    EXPECT_FALSE(server.takeWaitingPeer(true));
-    TcpSocket alsoSpeaking = connected();
-    ASSERT_EQ(alsoSpeaking.send(noOp.data(), noOp.size(), n), TcpSocket::Io::Ok);
-    ASSERT_TRUE(ZOKWaitUntil([&] {
-        server.takeWaitingPeer(false);
-        return server.waitingPeers() == 2;
-    }));
-    EXPECT_FALSE(server.takeWaitingPeer(false)) << "before the grace";
-    EXPECT_TRUE(server.takeWaitingPeer(true));
-    ASSERT_EQ(receiveSoon(server, m), Ok);
-    EXPECT_EQ(m->getKey(), uint16_t(NoOp));
-    EXPECT_EQ(server.waitingPeers(), 1u) << "the silent one";
-}
-
-namespace {
-
-// A server channel that greets its waiting connections with a request for
-// their details, and takes the one that answers; and peers to flood it.
-struct ScreeningServer {
-    ScreeningServer() {
-        EXPECT_TRUE(server.initServer());
-        server.screenWaitingPeers(tcpFrame(ReqChannelDetail, ""), uint16_t(ChannelDetail));
-    }
-    // A peer connected to the server that has sent `frames`.
-    TcpSocket peer(const std::vector<std::vector<uint8_t>>& frames) {
-        TcpSocket s;
-        EXPECT_TRUE(s.open());
-        EXPECT_TRUE(s.connect(kLoopback, server.getListenPort(), kZOKWaitBoundMs));
-        for (const std::vector<uint8_t>& f : frames) {
-            size_t n = 0;
-            EXPECT_EQ(s.send(f.data(), f.size(), n), TcpSocket::Io::Ok);
-        }
-        return s;
-    }
-    TcpChannel server{serverSettings(0)};
-};
-
-// Whatever has come so far on a peer's socket, within a moment.
-std::vector<uint8_t> receivedBy(TcpSocket& peer, size_t atLeast) {
-    std::vector<uint8_t> bytes;
-    ZOKWaitUntil([&] {
-        uint8_t chunk[256];
-        size_t n = 0;
-        if (peer.waitReadable(10) && peer.receive(chunk, sizeof chunk, n) == TcpSocket::Io::Ok)
-            bytes.insert(bytes.end(), chunk, chunk + n);
-        return bytes.size() >= atLeast;
-    });
-    return bytes;
-}
-
-// What has come on a peer's socket by now, without waiting (what the server
-// sent in a call has arrived when the call returns, on loopback); `closed`
-// tells whether the server has closed it.
-std::vector<uint8_t> arrived(TcpSocket& peer, bool* closed = nullptr) {
-    std::vector<uint8_t> bytes;
-    if (closed != nullptr)
-        *closed = false;
-    while (peer.waitReadable(0)) {
-        uint8_t chunk[256];
-        size_t n = 0;
-        if (peer.receive(chunk, sizeof chunk, n) != TcpSocket::Io::Ok) {
-            if (closed != nullptr)
-                *closed = true;
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    return bytes;
-}
-
-}  // namespace
-
-// Connections that speak and then stall cannot keep a client out: each that
-// speaks is greeted once, while it waits, and the one that answers takes the
-// place of a current one that has not at once, before any grace is over,
-// with what it sent intact and in order.
-TEST(TcpChannel, AClientThatAnswersIsTakenAtOnceAmongConnectionsThatStall) {
-    ScreeningServer s;
-    const std::vector<uint8_t> hello = tcpFrame(ClientConnect, "\x01");
-    const std::vector<uint8_t> request = tcpFrame(ReqChannelDetail, "");
-    TcpSocket current = s.peer({hello});
-    ASSERT_TRUE(acceptSoon(s.server));
-    std::vector<TcpSocket> stalling;
-    for (size_t i = 0; i < TcpChannel::kMaxWaiting - 2; ++i)
-        stalling.push_back(s.peer({hello}));
-    TcpSocket client = s.peer({hello});
-    ASSERT_TRUE(ZOKWaitUntil([&] {
-        s.server.takeWaitingPeer(false);
-        return s.server.waitingPeers() == stalling.size() + 1;
-    }));
-    EXPECT_FALSE(s.server.takeWaitingPeer(false)) << "none has answered yet";
-    ASSERT_EQ(receivedBy(client, request.size()), request) << "the greeting";
-    const std::vector<uint8_t> details = tcpFrame(ChannelDetail, "{\"messageProtocol\":0}");
-    size_t n = 0;
-    ASSERT_EQ(client.send(details.data(), details.size(), n), TcpSocket::Io::Ok);
-    ASSERT_TRUE(ZOKWaitUntil([&] { return s.server.takeWaitingPeer(false); }));
-    MessagePtr m;
-    ASSERT_EQ(receiveSoon(s.server, m), Ok);
-    EXPECT_EQ(m->getKey(), uint16_t(ClientConnect));
-    ASSERT_EQ(receiveSoon(s.server, m), Ok);
-    EXPECT_EQ(m->getKey(), uint16_t(ChannelDetail));
-    // The one taken is the client; each greeted once, however often looked at.
-    ASSERT_EQ(s.server.sendMessage(makeMessage(Ping, 0)), Ok);
-    EXPECT_EQ(receivedBy(client, 4), tcpFrame(Ping, ""));
-    for (int look = 0; look < 5; ++look)
-        s.server.takeWaitingPeer(false);
-    for (TcpSocket& staller : stalling)
-        ASSERT_EQ(arrived(staller), request);
-    bool closed = false;
-    EXPECT_EQ(arrived(current, &closed), request) << "the current one was greeted as it waited";
-    EXPECT_TRUE(closed) << "and let go for the client";
-}
-
-// The connections that wait are let go once a client's details are taken,
-// but not when the current connection's peer has gone meanwhile (it sent its
-// details and closed): the reset that follows takes one of them.
-TEST(TcpChannel, WaitingConnectionsStayWhenTheOneWhoseDetailsCameHasGone) {
-    for (const bool gone : {false, true}) {
-        SCOPED_TRACE(gone ? "the current one gone" : "the current one stands");
-        ScreeningServer s;
-        const std::vector<uint8_t> hello = tcpFrame(ClientConnect, "\x01");
-        TcpSocket current = s.peer({hello, tcpFrame(ChannelDetail, "{\"messageProtocol\":0}")});
-        ASSERT_TRUE(acceptSoon(s.server));
-        TcpSocket waiting = s.peer({hello});
-        ASSERT_TRUE(ZOKWaitUntil([&] {
-            s.server.takeWaitingPeer(false);
-            return s.server.waitingPeers() == 1;
-        }));
+    const Case cases[] = {
+        {"silent after its details", {}, NetworkError, "did not start its end of the tunnel within 600 ms"},
+        {"a Ping before it starts", {tcpFrame(Ping, "")}, NetworkError, "sent Ping before it started its end"},
+        {"its details again", {kDetails}, NetworkError, "sent ChannelDetail before it started its end"},
+        {"a Pong, then its NoOp", {tcpFrame(Pong, ""), tcpFrame(NoOp, "")}, Ok, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TcpChannel server(serverSettings(0));
+        server.setStartLimitMs(kLimitMs);
+        ASSERT_TRUE(server.initServer());
+        TcpSocket peer;
+        ASSERT_TRUE(peer.open());
+        ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kZOKWaitBoundMs));
+        const auto arrived = std::chrono::steady_clock::now();
+        sendAll(peer, kHello);
+        sendAll(peer, kDetails);
+        // Taken a while after it arrived: the deadline runs from its arrival.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs / 3));
+        ASSERT_TRUE(acceptSoon(server));
+        LogCapture log(LogLevel::Fatal);
         MessagePtr m;
-        ASSERT_EQ(receiveSoon(s.server, m), Ok);
-        ASSERT_EQ(receiveSoon(s.server, m), Ok);
+        ASSERT_EQ(receiveSoon(server, m), Ok);
         ASSERT_EQ(m->getKey(), uint16_t(ChannelDetail));
-        if (gone) {
-            const struct linger hard = {1, 0};
-            ::setsockopt(current.descriptor(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-            current.close();
-            ASSERT_TRUE(ZOKWaitUntil([&] { return s.server.isRecvReady(); })) << "the reset has come";
+        EXPECT_EQ(std::vector<uint8_t>(m->getBuffer(), m->getBuffer() + m->getSize()), kDetails);
+        for (const auto& f : c.after)
+            sendAll(peer, f);
+        // Stepped as the manager steps it: its own work, then a receive.
+        ZOKResult r = TryAgain;
+        for (size_t taken = 0; taken <= c.after.size();) {
+            ASSERT_TRUE(ZOKWaitUntil([&] {
+                server.tend(false);
+                return (r = server.receive(m, false)) != TryAgain;
+            }));
+            if (r != Ok)
+                break;
+            EXPECT_EQ(m->getKey(), FrameCodec::readHeader(c.after[taken].data()).key);
+            if (++taken == c.after.size())
+                break;
         }
-        s.server.dropWaitingPeers();
-        EXPECT_EQ(s.server.waitingPeers(), gone ? 1u : 0u);
+        EXPECT_EQ(r, c.expected);
+        const std::string text = log.take();
+        if (c.expected != Ok) {
+            EXPECT_NE(text.find(c.line), std::string::npos) << text;
+            EXPECT_NE(text.find("its connection is ended"), std::string::npos) << text;
+            EXPECT_TRUE(server.isRecvReady()) << "the end is there to be read at once";
+            EXPECT_EQ(server.receive(m, false), NetworkError) << "and stays";
+            if (c.after.empty()) {
+                EXPECT_GE(ZOKMillisecondsSince(arrived), kLimitMs - 5) << "ended before its deadline";
+            } else {
+                EXPECT_LT(ZOKMillisecondsSince(arrived), kLimitMs) << "ended at once, not at its deadline";
+            }
+            continue;
+        }
+        // Started: past its deadline, anything it sends is the tunnel's.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs));
+        sendAll(peer, tcpFrame(Ping, ""));
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            server.tend(false);
+            return (r = server.receive(m, false)) != TryAgain;
+        }));
+        ASSERT_EQ(r, Ok) << log.take();
+        EXPECT_EQ(m->getKey(), uint16_t(Ping));
+        EXPECT_EQ(log.take().find("its connection is ended"), std::string::npos);
     }
 }
 
-// A full set of waiting connections makes room for a newcomer by letting go
-// of the oldest of those that have come least far: silent ones before those
-// that have spoken, and a silent newcomer goes itself when all have spoken;
-// and one whose peer has closed its side goes, whatever it sent before.
-TEST(TcpChannel, AFullSetOfWaitingConnectionsKeepsThoseThatCameFurthest) {
-    ScreeningServer s;
-    const std::vector<uint8_t> hello = tcpFrame(ClientConnect, "\x01");
-    TcpSocket current = s.peer({hello});
-    ASSERT_TRUE(acceptSoon(s.server));
-    std::vector<TcpSocket> spoken;
-    for (size_t i = 0; i < TcpChannel::kMaxWaiting; ++i)
-        spoken.push_back(s.peer({hello}));
-    ASSERT_TRUE(ZOKWaitUntil([&] {
-        s.server.takeWaitingPeer(false);
-        return s.server.waitingPeers() == TcpChannel::kMaxWaiting;
-    }));
-    TcpSocket silent = s.peer({});
-    TcpSocket latecomer = s.peer({hello});
-    ASSERT_TRUE(ZOKWaitUntil([&] {
-        s.server.takeWaitingPeer(false);
-        return latecomer.waitReadable(0);  // greeted: it waits
-    }));
-    EXPECT_EQ(s.server.waitingPeers(), TcpChannel::kMaxWaiting);
-    // The silent newcomer was let go, never greeted, and the oldest that
-    // had spoken made room for the latecomer; the next stays.
-    bool closed = false;
-    EXPECT_EQ(arrived(silent, &closed), std::vector<uint8_t>{});
-    EXPECT_TRUE(closed) << "the silent newcomer";
-    EXPECT_EQ(arrived(spoken[0], &closed), tcpFrame(ReqChannelDetail, ""));
-    EXPECT_TRUE(closed) << "the oldest that had spoken";
-    EXPECT_EQ(arrived(spoken[1], &closed), tcpFrame(ReqChannelDetail, ""));
-    EXPECT_FALSE(closed);
-
-    // One that said everything and closed its side cannot be a client.
-    TcpSocket gone = s.peer({hello, tcpFrame(ChannelDetail, "{\"messageProtocol\":0}")});
-    ::shutdown(gone.descriptor(), SHUT_WR);
-    for (int look = 0; look < 5; ++look)
-        EXPECT_FALSE(s.server.takeWaitingPeer(false));
+// A server without a client watches only its admission's descriptor, which
+// stays quiet until someone connects: nothing is due, no connection to wait
+// on; and a stop keeps the listener.
+TEST(TcpChannel, AServerWithoutAClientSleepsUntilSomeoneComes) {
+    TcpChannel server(serverSettings(0));
+    ASSERT_TRUE(server.initServer());
+    EXPECT_EQ(server.getWaitDescriptor(), -1);
+    const int tend = server.getTendDescriptor();
+    ASSERT_GE(tend, 0);
+    auto readable = [&] {
+        pollfd p{tend, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    };
+    server.tend(true);
+    server.connect();
+    EXPECT_FALSE(server.isConnected());
+    EXPECT_FALSE(readable());
+    EXPECT_EQ(server.dueMs(), -1);
+    TcpSocket peer;
+    ASSERT_TRUE(peer.open());
+    ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kZOKWaitBoundMs));
+    ASSERT_TRUE(ZOKWaitUntil(readable)) << "a newcomer wakes it";
+    server.tend(true);
+    EXPECT_FALSE(readable()) << "greeted, it has said nothing";
+    EXPECT_GT(server.dueMs(), 0) << "its deadline";
+    EXPECT_LE(server.dueMs(), int64_t(TcpAdmission::kStartLimitMs + TcpAdmission::kDueSlotMs));
+    sendAll(peer, kDetails);
+    ASSERT_TRUE(ZOKWaitUntil(readable));
+    ASSERT_TRUE(acceptSoon(server));
+    EXPECT_GE(server.getWaitDescriptor(), 0);
+    ASSERT_TRUE(server.stop());
+    EXPECT_EQ(server.getWaitDescriptor(), -1);
+    EXPECT_EQ(server.getTendDescriptor(), tend) << "the listener stays";
 }
 
 // The server listens for its whole life: a client that connects while the
@@ -863,6 +758,7 @@ TEST(TcpChannel, ServerKeepsListeningThroughAReset) {
         SCOPED_TRACE(round);
         TcpChannel client(clientSettings(port));
         ASSERT_TRUE(connectClient(client)) << "refused during the reset";
+        ASSERT_EQ(client.sendMessage(makeMessage(ChannelDetail, 21, "{\"messageProtocol\":0}")), Ok);
         ASSERT_TRUE(acceptSoon(server));
         ASSERT_EQ(server.sendMessage(makeMessage(Ping, 0)), Ok);
         MessagePtr m;
@@ -879,7 +775,6 @@ TEST(TcpChannel, ServerKeepsListeningThroughAReset) {
 TEST(TcpChannel, WhatPeersCauseAgainAndAgainIsBoundedByKind) {
     TcpChannel server(serverSettings(0));
     ASSERT_TRUE(server.initServer());
-    const uint16_t port = server.getListenPort();
     constexpr int kRounds = 40;
     const auto start = std::chrono::steady_clock::now();
     std::string errors;
@@ -887,9 +782,7 @@ TEST(TcpChannel, WhatPeersCauseAgainAndAgainIsBoundedByKind) {
     testing::internal::CaptureStderr();
     for (int i = 0; i < kRounds; ++i) {
         TcpSocket peer;
-        ASSERT_TRUE(peer.open());
-        ASSERT_TRUE(peer.connect(kLoopback, port, kZOKWaitBoundMs));
-        ASSERT_TRUE(acceptSoon(server));
+        admitStarted(server, peer);
         const std::vector<uint8_t> cut = {0x06, 0x00, 0x10, 0x00, 1, 2, 3};
         const std::vector<uint8_t> oversize = {0x06, 0x00, 0xFB, 0xFF};
         size_t n = 0;
@@ -937,6 +830,7 @@ TEST(TcpChannel, HeldBackCountsAreWrittenWhenTheirPeriodEndsOrTheChannelGoes) {
             TcpSocket peer;
             ASSERT_TRUE(peer.open());
             ASSERT_TRUE(peer.connect(kLoopback, port, kZOKWaitBoundMs));
+            sendAll(peer, kDetails);
             ASSERT_TRUE(acceptSoon(server));
             ASSERT_TRUE(server.stop());
         }
@@ -945,21 +839,21 @@ TEST(TcpChannel, HeldBackCountsAreWrittenWhenTheirPeriodEndsOrTheChannelGoes) {
     {
         TcpChannel server(serverSettings(0));
         ASSERT_TRUE(server.initServer());
-        EXPECT_EQ(server.logDueMs(), -1) << "nothing held back yet";
+        EXPECT_EQ(server.dueMs(), -1) << "nothing held back yet";
         storm(server);
         std::string text = log.take();
         EXPECT_LT(occurrencesOf(text, "Client connected"), size_t(kConnections)) << text;
-        const int64_t due = server.logDueMs();
+        const int64_t due = server.dueMs();
         EXPECT_GE(due, 0);
         EXPECT_LE(due, int64_t(LogLimiter::kLongestPeriodMs));
         EXPECT_TRUE(ZOKWaitUntil([&] {
-            server.flushLog();
+            server.tend(false);
             text += log.take();
             return text.find("TcpChannel: connections closed: ") != std::string::npos &&
                    text.find("TcpChannel: accepted connections: ") != std::string::npos;
         })) << text;
         EXPECT_NE(text.find(" more in the last "), std::string::npos) << text;
-        EXPECT_EQ(server.logDueMs(), -1) << "all written";
+        EXPECT_EQ(server.dueMs(), -1) << "all written";
     }
     EXPECT_EQ(log.take().find(" more in the last "), std::string::npos) << "nothing left to write at the end";
 
@@ -967,7 +861,7 @@ TEST(TcpChannel, HeldBackCountsAreWrittenWhenTheirPeriodEndsOrTheChannelGoes) {
     ASSERT_TRUE(server->initServer());
     storm(*server);
     log.take();
-    ASSERT_GT(server->logDueMs(), 0) << "the period is not over yet (a very slow machine)";
+    ASSERT_GT(server->dueMs(), 0) << "the period is not over yet (a very slow machine)";
     server.reset();
     const std::string text = log.take();
     EXPECT_EQ(occurrencesOf(text, "TcpChannel: connections closed: "), 1u) << text;

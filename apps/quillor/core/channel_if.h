@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "adapter_writer.h"
 #include "message.h"
@@ -65,8 +64,8 @@ public:
     virtual void onSendTimeout() {}
     virtual void onRecvTimeout() {}
 
-    // Platform descriptor whose readability means work for this channel
-    // (incoming data, a closed peer, or a client to accept); -1 when none.
+    // Platform descriptor whose readability means work for this channel's
+    // connection (incoming data, a closed peer); -1 when none.
     virtual int getWaitDescriptor() const { return -1; }
     // Descriptor whose writability means room to send; the wait descriptor
     // unless the channel receives through a descriptor of another kind.
@@ -84,29 +83,11 @@ public:
     // transport's error.
     virtual void beginSendBatch() {}
     virtual ZOKResult endSendBatch() { return ZOKResult::Ok; }
-    // Server, before the handshake: replaces the current connection with a
-    // client that waits to be accepted, when the channel finds one fit to
-    // take now (graceOver: the current one has had its time to complete the
-    // handshake); false (nothing changed) when none is taken. Called at
-    // every step of the handshake, so the channel may also gather waiting
-    // clients here.
-    virtual bool takeWaitingPeer(bool /*graceOver*/) { return false; }
-    // Server, once the handshake is complete: lets go of the clients that
-    // wait to be accepted.
-    virtual void dropWaitingPeers() {}
-    // Server: how a client shows itself among the connections that wait.
-    // Each waiting one that has sent the start of a frame is sent `greeting`
-    // (whole frames) once; one whose frames then include one of `answerKey`
-    // has answered, and takeWaitingPeer takes it at once in place of a
-    // current connection that has not. So a client is found among any number
-    // of strangers in one round trip, not one stranger at a time. A channel
-    // of one peer ignores it.
-    virtual void screenWaitingPeers(const std::vector<uint8_t>& /*greeting*/, uint16_t /*answerKey*/) {}
-    // Server: the channel takes its peer from any number that may connect (a
-    // listening port). A peer that proves unfit before the handshake then
-    // costs only its own connection: the manager drops it and takes the
-    // next at once, without the pause of an error.
-    virtual bool takesPeersFromMany() const { return false; }
+    // The channel asks each peer for its channel details itself, before the
+    // manager has it (a server's port greets every connection): a connection
+    // it gives then comes with the peer's accepted answer as its first
+    // frame, and the manager asks no more.
+    virtual bool asksPeersForDetails() const { return false; }
     // A channel that receives on a thread of its own may write "IP" frames to
     // the tunnel's adapter from there, rather than hand them out through
     // receive (one thread hand-over less per run of frames): the manager lends
@@ -122,13 +103,19 @@ public:
     // same peer to the next (a TCP peer's source port): its address, the
     // card; empty when the channel cannot tell.
     virtual std::string peerAddress() const { return describePeer(); }
-    // A channel that holds back log lines its peer causes (a LogLimiter):
-    // flushLog writes the counts whose period is over, even when nothing
-    // more comes, and logDueMs says in how many milliseconds the next one is
-    // due (0: now; -1: nothing held back), so the run loop's wait ends in
-    // time for it. The manager calls both at every step.
-    virtual void flushLog() {}
-    virtual int64_t logDueMs() const { return -1; }
+    // The channel's own work besides its connection: counts of held-back log
+    // lines (a LogLimiter) whose period is over, even when nothing more
+    // comes, deadlines of its own, and what its tend descriptor brought (a
+    // server's newcomers). The manager calls tend at every step; `woken`
+    // says that the descriptor was seen readable (or that the manager waits
+    // for a peer), else only what is due is done. dueMs says in how many
+    // milliseconds something is due (0: now; -1: nothing), so that the run
+    // loop's wait ends in time for it.
+    virtual void tend(bool /*woken*/) {}
+    virtual int64_t dueMs() const { return -1; }
+    // Descriptor whose readability means work for tend (-1: none); the run
+    // loop's wait watches it in every state of the tunnel.
+    virtual int getTendDescriptor() const { return -1; }
 
     AppMode getMode() const { return settings.mode; }
 

@@ -54,15 +54,6 @@ bool TunnelManager::init() {
     if (settings.mode == AppMode::SERVER) {
         if (!configureTun() || !channel->initServer() || !tun->open())
             return false;
-        // A client answers the request for its details at once; a stranger
-        // does not. The channel asks those that wait, so a client among
-        // them is found in one round trip.
-        const MessagePtr request = makeMessage(ReqChannelDetail, 0);
-        if (!request)
-            return false;
-        channel->screenWaitingPeers(
-            std::vector<uint8_t>(request->getBuffer(), request->getBuffer() + request->getSize()),
-            static_cast<uint16_t>(ChannelDetail));
     } else {
         if (!channel->initClient() || !tun->open())
             return false;
@@ -103,8 +94,15 @@ bool TunnelManager::tick() {
     // Counts of held-back lines are written once their period is over,
     // whether or not anything more comes.
     peerLog.flush();
-    if (channel)
-        channel->flushLog();
+    if (channel) {
+        // The channel's own work (a server's port and those waiting on it)
+        // when the last wait or look saw its descriptor ready, and in
+        // CONNECT, where a server waits for a peer; what is due on time the
+        // channel does in any case.
+        const bool woken = tendSeen.ready || state == TunnelState::CONNECT;
+        tendSeen = {};
+        channel->tend(woken);
+    }
     if (tun)
         tun->flushLog();
     // The connect init began goes on, without waiting, before the first
@@ -187,11 +185,6 @@ bool TunnelManager::tick() {
         // no connection for that long keeps its cycle in full (the logger
         // shortens that).
         const int64_t now = SteadyClock::nowNs();
-        // A server's connection that fails before its handshake is one of
-        // any number that may come: it costs only itself, and the next is
-        // taken at once.
-        const bool stranger = settings.mode == AppMode::SERVER && !handshakeDone && channel && channel->isConnected() &&
-                              channel->takesPeersFromMany();
         if (channel && channel->isConnected())
             lastConnectionNs = now;
         peerReset = lastConnectionNs != 0 && now - lastConnectionNs < kPeerResetsMs * 1000000;
@@ -200,14 +193,10 @@ bool TunnelManager::tick() {
         if (settings.mode == AppMode::CLIENT)
             clientConnectSent = false;
         state = TunnelState::RESET;
-        // A server waits for its next client at the same pace, but for a
-        // stranger's connection, after which it takes the next at once; a
-        // client backs off while its reconnects keep failing. Facing a peer
-        // of its own role, either waits longer: that peer will not go away at
-        // once (a server's stranger costs only its connection, as above).
-        if (stranger)
-            errorPauseMs = 0;
-        else if (sameRolePending)
+        // A client backs off while its reconnects keep failing. Facing a
+        // peer of its own role, either end waits longer: that peer will not
+        // go away at once.
+        if (sameRolePending)
             errorPauseMs = sameRolePauseMs;
         else if (settings.mode == AppMode::CLIENT && errorPauseMs > 0)
             errorPauseMs = std::min(errorPauseMs * 2, kMaxReconnectPauseMs);
@@ -297,14 +286,18 @@ uint32_t TunnelManager::dueInMs(int64_t nowNs) {
     // The connection init made waits for the first reset: now.
     if (state == TunnelState::RESET && freshConnection)
         return 0;
+    // A pause is one wait until it ends (TunnelWait has its end).
+    if (isPausing())
+        return UINT32_MAX;
+    // A server waiting for its peer sleeps until its channel's descriptor
+    // shows one (or the channel has something due): one without such a
+    // descriptor looks again at the short pace.
+    if (awaitsPeer())
+        return channel->getTendDescriptor() >= 0 ? UINT32_MAX : kIdleWaitMs;
     // A manager that data cannot wake (a transport or adapter without a wait
     // descriptor), or one that is still connecting, keeps the short pace.
     if (!isActive(state) || channel->getWaitDescriptor() < 0 ||
         (state == TunnelState::TUNNEL_RUNNING && tun && tun->isOpen() && tun->getDescriptor() < 0))
-        return kIdleWaitMs;
-    // Nor does a newcomer wake a server whose peer has not completed the
-    // handshake: it looks for one at the short pace.
-    if (settings.mode == AppMode::SERVER && state == TunnelState::CHANNEL_UP && !handshakeDone)
         return kIdleWaitMs;
     double due = kIdleWaitLimitMs / 1000.0;
     auto upTo = [&](double seconds) { due = std::min(due, seconds); };
@@ -334,10 +327,14 @@ uint32_t TunnelManager::logDueMs() const {
     // The next count of held-back lines, here, in the channel or in the
     // adapter; none held back: no bound.
     int64_t due = peerLog.msUntilDue();
-    for (int64_t other : {channel ? channel->logDueMs() : -1, tun ? tun->logDueMs() : -1})
+    for (int64_t other : {channel ? channel->dueMs() : -1, tun ? tun->logDueMs() : -1})
         if (other >= 0 && (due < 0 || other < due))
             due = other;
     return due < 0 ? UINT32_MAX : static_cast<uint32_t>(std::min<int64_t>(due, UINT32_MAX));
+}
+
+bool TunnelManager::awaitsPeer() const {
+    return state == TunnelState::CONNECT && settings.mode == AppMode::SERVER && channel && !channel->isConnected();
 }
 
 TunnelWait::Interest TunnelManager::waitInterest(int64_t nowNs) {
@@ -346,6 +343,9 @@ TunnelWait::Interest TunnelManager::waitInterest(int64_t nowNs) {
         return in;
     in.watched = true;
     in.dueMs = std::min(dueInMs(nowNs), logDueMs());
+    // The channel's own descriptor is watched in every state, a pause's too:
+    // a server's port brings newcomers whatever the tunnel does.
+    in.tendDescriptor = channel->getTendDescriptor();
     if (isPausing()) {
         in.pausing = true;
         in.resumeNs = resumeNs;
@@ -358,12 +358,14 @@ TunnelWait::Interest TunnelManager::waitInterest(int64_t nowNs) {
         in.channelWrite = true;
         return in;
     }
-    // A reset without a pause (a server's stranger dropped) connects again
-    // at the next step.
+    // A reset without a pause connects again at the next step.
     if (state == TunnelState::RESET) {
         in.workNow = true;
         return in;
     }
+    // A server waiting for its peer: only the channel's own descriptor.
+    if (awaitsPeer())
+        return in;
     if (sleepMs == 0)
         in.dueMs = std::min(in.dueMs, kBusyWaitMs);
     const bool active = isActive(state);
@@ -382,17 +384,23 @@ TunnelWait::Interest TunnelManager::waitInterest(int64_t nowNs) {
     return in;
 }
 
-void TunnelManager::sawReadiness(const TunnelWait::Seen& channelSaw, const TunnelWait::Seen& tunSaw) {
+void TunnelManager::sawReadiness(const TunnelWait::Seen& channelSaw, const TunnelWait::Seen& tunSaw,
+                                 const TunnelWait::Seen& tendSaw) {
     channelSeen = channelSaw;
     tunSeen = tunSaw;
+    tendSeen = tendSaw;
 }
 
 void TunnelManager::look() {
-    IoWaiter::Item items[2] = {{channel ? channel->getWaitDescriptor() : -1, true, false},
-                               {tun && tun->isOpen() ? tun->getDescriptor() : -1, true, false}};
-    IoWaiter::waitAndMark(items, 2, 0);
+    // The channel's own descriptor in the same look: a busy tunnel, whose
+    // passes never wait, still sees what comes to it.
+    IoWaiter::Item items[3] = {{channel ? channel->getWaitDescriptor() : -1, true, false},
+                               {tun && tun->isOpen() ? tun->getDescriptor() : -1, true, false},
+                               {channel ? channel->getTendDescriptor() : -1, true, false}};
+    IoWaiter::waitAndMark(items, 3, 0);
     channelSeen = {items[0].descriptor >= 0, items[0].readable};
     tunSeen = {items[1].descriptor >= 0, items[1].readable};
+    tendSeen = {items[2].descriptor >= 0, items[2].readable};
 }
 
 bool TunnelManager::connectChannel() {
@@ -406,12 +414,16 @@ bool TunnelManager::connectChannel() {
             Logger::log(LogLevel::Error, "[%s] connectChannel: Error starting Server Channel!", n);
             state = TunnelState::ERROR;
         } else if (!channel->isConnected()) {
-            state = TunnelState::ERROR;
+            // No peer yet: the server waits for one here, and the run loop's
+            // wait watches the channel's own descriptor for it (awaitsPeer).
+            return false;
         } else {
             // A peer can make the tunnel reset again and again.
             if (peerLog.allows("connects of the channel", LogLevel::Info))
                 Logger::log(LogLevel::Info, "[%s] connectChannel: Server Channel connected OK", n);
-            if (!pushMessage(ReqChannelDetail, {}))
+            // A channel that asked its peer already brings the answer as the
+            // connection's first frame.
+            if (!channel->asksPeersForDetails() && !pushMessage(ReqChannelDetail, {}))
                 state = TunnelState::ERROR;
         }
     } else if (settings.mode == AppMode::CLIENT) {
@@ -459,7 +471,9 @@ void TunnelManager::heartbeat() {
                    SteadyClock::nowNs() >= sessionRetryNs) {
             startServerSession();
         }
-        if (state == TunnelState::TUNNEL_RUNNING) {
+        // Once the client has started its end, whether or not this end's
+        // adapter opened, it answers every Ping.
+        if (state == TunnelState::TUNNEL_RUNNING || (state == TunnelState::CHANNEL_UP && sessionWanted)) {
             double since = pongReceivedWatch.elapsedSeconds();
             if (since > kHeartbeatLimit) {
                 Logger::log(LogLevel::Warn, "[%s] No Client heartbeat PONG received for %d seconds (t+%f)!", n,

@@ -67,11 +67,8 @@ public:
     bool isConnecting() const { return channel && channel->isConnecting(); }
     // The channel has a connection.
     bool isConnected() const { return channel && channel->isConnected(); }
-    // Other handshake bounds than kHandshakeGraceMs and kHandshakeLimitMs (tests).
-    void setHandshakeBounds(uint32_t graceMs, uint32_t limitMs) {
-        handshakeGraceMs = graceMs;
-        handshakeLimitMs = limitMs;
-    }
+    // Another handshake bound than kHandshakeLimitMs (tests).
+    void setHandshakeLimit(uint32_t limitMs) { handshakeLimitMs = limitMs; }
     // Another pause than kSameRolePauseMs after a peer of this end's own role (tests).
     void setSameRolePause(uint32_t ms) { sameRolePauseMs = ms; }
     // Another period of a server's Ping than 2 s, from its next connect on (tests).
@@ -101,10 +98,8 @@ public:
     static constexpr double kHeartbeatLimit = 7.0;
     static constexpr double kChannelUpLimit = 30.0;
     // A server's client completes the handshake (its channel details
-    // accepted) within this long, or is dropped; a newcomer waiting on the
-    // port takes the place of one that has not done so after kHandshakeGraceMs.
+    // accepted) within this long of its connection, or is dropped.
     static constexpr uint32_t kHandshakeLimitMs = 5000;
-    static constexpr uint32_t kHandshakeGraceMs = 2000;
     // Pacing: below this rate (bytes per second, both directions) a manager
     // is idle, and the run loop may wait for it up to kIdleWaitMs, or, where
     // its channel and adapter can wake the wait, until the next thing due (a
@@ -130,15 +125,18 @@ public:
 
     // What the run loop's pacing wait needs of this manager, and what it saw for it.
     TunnelWait::Interest waitInterest(int64_t nowNs);
-    void sawReadiness(const TunnelWait::Seen& channel, const TunnelWait::Seen& tun);
+    void sawReadiness(const TunnelWait::Seen& channel, const TunnelWait::Seen& tun, const TunnelWait::Seen& tend);
 
 private:
     bool connectChannel();
     // Milliseconds until this manager has something due on time.
     uint32_t dueInMs(int64_t nowNs);
     // Milliseconds until a count of held-back log lines is due, of this
-    // manager, its channel or its adapter; UINT32_MAX when none is held back.
+    // manager, its channel or its adapter, or the channel's own work (tend);
+    // UINT32_MAX when none is.
     uint32_t logDueMs() const;
+    // A server whose channel has no peer yet: it waits in CONNECT for one.
+    bool awaitsPeer() const;
     // One look, without waiting, at channel and adapter together.
     void look();
     void heartbeat();
@@ -181,7 +179,7 @@ private:
     // The adapter has gone from under the tunnel: says so once an episode
     // (until it is made anew), within the bound of lines others can cause.
     void sayAdapterGone();
-    // Server, before the handshake: drop or replace a peer that stalls.
+    // Server, before the handshake: drop a peer that stalls.
     void checkHandshake();
     bool isClientAddressAcceptable(const IPv4Address& address) const;
     // A control payload the peer got wrong: reset this tunnel.
@@ -197,7 +195,6 @@ private:
     uint32_t errorPauseMs = 0;      // pause chosen after the last error
     int64_t resumeNs = 0;           // steady clock; end of the pause after an error
     bool handshakeDone = false;     // server: this connection's channel details were accepted
-    uint32_t handshakeGraceMs = kHandshakeGraceMs;
     uint32_t handshakeLimitMs = kHandshakeLimitMs;
     int64_t connectedNs = 0;     // server: steady clock when this connection came up
     int64_t sessionRetryNs = 0;  // steady clock; no session open is tried before it
@@ -237,6 +234,8 @@ private:
     // What the last wait or look saw of the channel's and the adapter's
     // descriptors; a readiness question takes its answer from it once.
     TunnelWait::Seen channelSeen, tunSeen;
+    // What the last wait or look saw of the channel's own descriptor (tend).
+    TunnelWait::Seen tendSeen;
     // This pass's isChannelReady saw the channel with nothing to read.
     bool channelSeenQuiet = false;
     // The state the last "not ready" trace line of readFromTunnel named

@@ -3,12 +3,12 @@
 // the configuration of the adapter from them.
 #include "tunnel_manager.h"
 
-#include <climits>
 #include <cstdio>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "channel_details.h"
 #include "logger.h"
 #include "steady_clock.h"
 
@@ -16,9 +16,6 @@ using enum ZOKResult;
 using enum MessageKey;
 
 namespace {
-
-// The daemon's message-protocol number, as the channel details carry it.
-constexpr int kMessageProtocol = 0;
 
 std::string payloadText(const MessagePtr& m) {
     return std::string(reinterpret_cast<const char*>(m->getPayload()), m->getPayloadLength());
@@ -54,19 +51,10 @@ std::string loggable(const std::string& text) {
 
 void TunnelManager::checkHandshake() {
     // A peer that connects and never completes the handshake must not hold
-    // the port: after a grace a waiting newcomer takes its place, and after
-    // the limit it is dropped. A peer that completed it is never displaced.
-    // A newcomer that speaks the protocol takes the place of a current peer
-    // that has said nothing at all at once (the channel tells).
+    // the tunnel: after the limit it is dropped. (A channel that admits its
+    // peers itself holds each to its own deadline before that.)
     const int64_t elapsedMs = (SteadyClock::nowNs() - connectedNs) / 1000000;
-    if (channel->takeWaitingPeer(elapsedMs >= handshakeGraceMs)) {
-        if (peerLog.allows("clients that took the place of a stalled one", LogLevel::Warn))
-            Logger::log(LogLevel::Warn, "[%s] A new client takes the place of one that did not complete the handshake",
-                        name.c_str());
-        connectedNs = SteadyClock::nowNs();
-        restartRequested = false;
-        restartProtocol();
-    } else if (elapsedMs >= handshakeLimitMs) {
+    if (elapsedMs >= handshakeLimitMs) {
         if (peerLog.allows("clients dropped in the handshake", LogLevel::Warn))
             Logger::log(LogLevel::Warn, "[%s] Client did not complete the handshake within %u ms; dropping it",
                         name.c_str(), handshakeLimitMs);
@@ -95,28 +83,17 @@ void TunnelManager::meetPeerOfOwnRole(uint16_t key) {
     // once would only meet the same peer. Said once until a tunnel is
     // agreed again (or another peer comes), then only counted.
     // The same peer is the one at the same address: through a relay, each
-    // attempt comes from another port. A server that takes its peers from
-    // many (a listening port) drops only that connection and takes the next
-    // at once: before the handshake it may be anyone's, sent to keep a
-    // client out, from ever other addresses (so those lines are bounded as
-    // any a peer causes).
+    // attempt comes from another port.
     ++sameRoleMeetings;
     const std::string peer = channel ? channel->describePeer() : std::string();
     const std::string peerAt = channel ? channel->peerAddress() : std::string();
     const bool server = settings.mode == AppMode::SERVER;
-    const bool oneOfMany = server && !handshakeDone && channel && channel->takesPeersFromMany();
-    if ((!sameRoleSaid || peerAt != sameRolePeer) &&
-        (!oneOfMany || peerLog.allows("peers of this end's own role", LogLevel::Warn))) {
-        char outcome[64];
-        if (oneOfMany)
-            std::snprintf(outcome, sizeof outcome, "its connection is dropped");
-        else
-            std::snprintf(outcome, sizeof outcome, "trying again every %.1f s", sameRolePauseMs / 1000.0);
+    if (!sameRoleSaid || peerAt != sameRolePeer) {
         Logger::log(LogLevel::Warn,
                     "[%s] The peer%s%s is a %s too (it sent %s): a tunnel needs a server at one end and a client at "
-                    "the other; %s",
+                    "the other; trying again every %.1f s",
                     name.c_str(), peer.empty() ? "" : " ", loggable(peer).c_str(), server ? "server" : "client",
-                    messageKeyToString(key).c_str(), outcome);
+                    messageKeyToString(key).c_str(), sameRolePauseMs / 1000.0);
         sameRoleSaid = true;
         sameRolePeer = peerAt;
     }
@@ -188,8 +165,7 @@ ZOKResult TunnelManager::handleMessageReqChannelDetail(const MessagePtr&) {
             Logger::log(LogLevel::Info, "[%s] Stop existing tunnel", n);
         closeTunSession();
     }
-    nlohmann::json details = {{"messageProtocol", kMessageProtocol}};
-    return pushMessage(ChannelDetail, details.dump()) ? Ok : Null;
+    return pushMessage(ChannelDetail, ChannelDetails::make()) ? Ok : Null;
 }
 
 ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message) {
@@ -204,35 +180,26 @@ ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message) 
         Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Incoming Message JSON=", n);
         Logger::log(LogLevel::Info, "[%s] %s", n, loggable(text).c_str());
     }
-    nlohmann::json value = parsePayload(text);
-    if (value.is_discarded())
-        return protocolError("channel details are not JSON");
-    if (!value.is_object() || !value.contains("messageProtocol")) {
+    long long protocol = 0;
+    switch (ChannelDetails::judge(message->getPayload(), message->getPayloadLength(), protocol)) {
+    case ChannelDetails::Verdict::Accepted: break;
+    case ChannelDetails::Verdict::NotJson: return protocolError("channel details are not JSON");
+    case ChannelDetails::Verdict::NotAnInteger: return protocolError("\"messageProtocol\" is not an integer");
+    case ChannelDetails::Verdict::NotFound:
         if (peerLog.shows(LogLevel::Error))
             Logger::log(LogLevel::Error, "[%s] Client Message Protocol not found!", n);
         return NotConfigured;
-    }
-    // The protocol number is an integer: neither a boolean nor a fraction is
-    // taken for one.
-    const nlohmann::json& field = value["messageProtocol"];
-    if (!field.is_number_integer())
-        return protocolError("\"messageProtocol\" is not an integer");
-    const long long protocol =
-        field.is_number_unsigned() && field.get<unsigned long long>() > LLONG_MAX ? LLONG_MAX : field.get<long long>();
-    if (protocol != kMessageProtocol) {
+    case ChannelDetails::Verdict::Mismatch:
         if (peerLog.shows(LogLevel::Error))
             Logger::log(LogLevel::Error, "[%s] Server-Client Message Protocol mismatch: server=%d client=%lld", n,
-                        kMessageProtocol, protocol);
+                        ChannelDetails::kMessageProtocol, protocol);
         return NotConfigured;
     }
     const bool shown = peerLog.shows(LogLevel::Info);
     if (shown)
-        Logger::log(LogLevel::Info, "[%s] Client Message Protocol version %d OK", n, kMessageProtocol);
+        Logger::log(LogLevel::Info, "[%s] Client Message Protocol version %d OK", n, ChannelDetails::kMessageProtocol);
     handshakeDone = true;
     sameRoleSaid = false;  // a client at last
-    // Those that waited for the port meanwhile wait no more.
-    if (channel)
-        channel->dropWaitingPeers();
     nlohmann::json config = {{"tunnelIp", tun->getP2pAddress()}};
     std::string out = config.dump();
     if (shown) {

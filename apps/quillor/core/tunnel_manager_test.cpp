@@ -488,41 +488,27 @@ TEST_F(TunnelPair, ErrorPauseBacksOffForAClientAndResetsOnceTheTunnelRuns) {
 }
 
 // A server's peer that never completes the handshake (no accepted channel
-// details) does not hold the port: a newcomer takes its place after the grace,
-// and alone it is dropped after the limit. A running tunnel is never displaced.
-TEST_F(TunnelPair, StalledPeerGivesWayButARunningTunnelNeverDoes) {
-    server->setHandshakeBounds(400, 800);
-    auto passFor = [&](int ms) {
-        const int64_t end = SteadyClock::nowNs() + ms * 1000000LL;
-        while (SteadyClock::nowNs() < end)
-            pass(*server);
-    };
-    // The first peer connects and says nothing; a newcomer waits.
+// details) is dropped after the limit; a running tunnel never is.
+TEST_F(TunnelPair, StalledPeerIsDroppedButARunningTunnelNeverIs) {
+    server->setHandshakeLimit(400);
     server->tick();
     ASSERT_EQ(server->getState(), TunnelState::CHANNEL_UP);
-    serverChannel->waitingPeer = true;
-    pass(*server);
-    EXPECT_EQ(serverChannel->peersTaken, 0);  // within the grace
-    ASSERT_TRUE(ZOKWaitUntil([&] {
-        pass(*server);
-        return serverChannel->peersTaken == 1;
-    }));
-    EXPECT_EQ(server->getState(), TunnelState::CHANNEL_UP);
-
-    // The newcomer stalls too and nobody waits: it is dropped after the limit.
+    const int64_t since = SteadyClock::nowNs();
     const int stops = serverChannel->stops;
+    LogCapture log(LogLevel::Fatal);
     ASSERT_TRUE(ZOKWaitUntil([&] {
         pass(*server);
         return serverChannel->stops > stops;
     }));
+    EXPECT_GE((SteadyClock::nowNs() - since) / 1000000, 400);
+    EXPECT_NE(log.take().find("Client did not complete the handshake within 400 ms; dropping it"), std::string::npos);
 
-    // A tunnel that runs keeps its client whoever waits, past any grace.
-    server->setHandshakeBounds(TunnelManager::kHandshakeGraceMs, TunnelManager::kHandshakeLimitMs);
+    server->setHandshakeLimit(TunnelManager::kHandshakeLimitMs);
     ASSERT_TRUE(runUntil([&] { return bothRunning(); }, 200));
-    server->setHandshakeBounds(0, 0);
-    serverChannel->waitingPeer = true;
-    passFor(300);
-    EXPECT_EQ(serverChannel->peersTaken, 1);
+    server->setHandshakeLimit(0);
+    const int64_t end = SteadyClock::nowNs() + 300 * 1000000LL;
+    while (SteadyClock::nowNs() < end)
+        pass(*server);
     EXPECT_TRUE(bothRunning());
 }
 
@@ -1034,10 +1020,15 @@ TEST_F(TunnelPair, AStepNeverWaits) {
     ASSERT_EQ(client->getErrorPauseMs(), 1600u);
     EXPECT_LT(tenStepsMs(*client), 250) << "in the pause after an error";
     EXPECT_TRUE(client->isPausing());
-    // The loop's wait lasts instead, at the pausing manager's pace.
-    const int64_t waitedMs = timedStep(*client);
-    EXPECT_GE(waitedMs, static_cast<int64_t>(TunnelManager::kIdleWaitMs) - 5);
-    EXPECT_LT(waitedMs, 1000);
+    // The loop's wait lasts instead: one wait until the pause is over, not a
+    // timer that looks at the short pace.
+    TunnelManager* const alone[] = {client.get()};
+    const int64_t t0 = SteadyClock::nowNs();
+    client->tick();
+    wait.forWork(alone, TunnelManager::kIdleWaitLimitMs);
+    const int64_t waitedMs = (SteadyClock::nowNs() - t0) / 1000000;
+    EXPECT_GE(waitedMs, 1000) << "the pause is waited for at a shorter pace";
+    EXPECT_LT(waitedMs, 1700);
     waitOn(-1);
     ::close(quiet[0]);
     ::close(quiet[1]);
@@ -1200,12 +1191,12 @@ TEST(TunnelManagerSameRole, TwoEndsOfOneRoleSaySoOnceAndWait) {
     }
 }
 
-// Through a relay each attempt of a peer of this end's own role comes from
-// another source port: the peer is said once per address, not per port. A
-// TCP server drops such a connection without a pause (the next may be the
-// client), and peers from ever other addresses are said a couple a second,
-// the others counted.
-TEST(TunnelManagerSameRole, APeerOfOwnRoleIsSaidOncePerAddressWhateverItsPort) {
+// Connections that speak as a server would, before any handshake, from ever
+// other addresses, are a TCP server's admission's to end: each costs only its
+// connection, the server neither meets a peer of its own role nor pauses
+// for one, and the lines they cause are a couple a second, the others
+// counted.
+TEST(TunnelManagerSameRole, StrangersOfTheServersOwnRoleCostOnlyTheirConnections) {
     QuillorSettings s = settingsFor(AppMode::SERVER);
     s.channelPort = 0;  // any free port
     QuillorAppFake app(s);
@@ -1218,32 +1209,46 @@ TEST(TunnelManagerSameRole, APeerOfOwnRoleIsSaidOncePerAddressWhateverItsPort) {
     LogCapture log(LogLevel::Fatal);
     std::string text;
     const std::vector<uint8_t> ping = fakeWireFrame(Ping, "");
-    const uint32_t sources[] = {0x7F000001, 0x7F000001, 0x7F000001, 0x7F000002,
-                                0x7F000001, 0x7F000003, 0x7F000004, 0x7F000005};
-    for (uint32_t source : sources) {
+    constexpr uint32_t kStrangers = 40;
+    const int64_t start = SteadyClock::nowNs();
+    for (uint32_t i = 0; i < kStrangers; ++i) {
         TcpSocket peer;
         ASSERT_TRUE(peer.open());
-        ASSERT_TRUE(peer.bind(source, 0));
+        ASSERT_TRUE(peer.bind(0x7F000101 + i, 0));
         ASSERT_TRUE(peer.connect(0x7F000001, listener->getListenPort(), kZOKWaitBoundMs));
         size_t n = 0;
         ASSERT_EQ(peer.send(ping.data(), ping.size(), n), TcpSocket::Io::Ok);
-        const uint64_t meetings = server->getSameRoleMeetings();
+        // Until the server has ended it (greeted first).
+        auto ended = [&] {
+            uint8_t b[16];
+            while (peer.waitReadable(0))
+                if (peer.receive(b, sizeof b, n) != TcpSocket::Io::Ok)
+                    return true;
+            return false;
+        };
+        TunnelManager* const alone[] = {server.get()};
         ASSERT_TRUE(ZOKWaitUntil([&] {
-            loopPass(*server, wait);
-            return server->getSameRoleMeetings() > meetings;
+            server->tick();
+            if (ended())
+                return true;
+            wait.forWork(alone, TunnelManager::kIdleWaitLimitMs);
+            return false;
         })) << log.take();
-        server->tick();  // the error: the reset, without a pause
-        EXPECT_EQ(server->getErrorPauseMs(), 0u);
+        EXPECT_EQ(server->getState(), TunnelState::CONNECT);
         EXPECT_FALSE(server->isPausing());
         text += log.take();
     }
-    EXPECT_EQ(occurrencesOf(text, "is a server too (it sent Ping)"), 2u) << text;
-    EXPECT_EQ(occurrencesOf(text, "The peer at 127.0.0.1:"), 1u) << text;
-    EXPECT_EQ(occurrencesOf(text, "The peer at 127.0.0.2:"), 1u) << text;
-    EXPECT_NE(text.find("its connection is dropped"), std::string::npos) << text;
+    const int64_t seconds = (SteadyClock::nowNs() - start) / 1000000000 + 1;
+    EXPECT_EQ(server->getSameRoleMeetings(), 0u);
+    EXPECT_EQ(occurrencesOf(text, "is a server too"), 0u) << text;
+    EXPECT_GE(occurrencesOf(text, "sent Ping before its handshake was complete; it is ended"), 1u) << text;
+    EXPECT_LE(occurrencesOf(text, "sent Ping before its handshake was complete; it is ended"), size_t(2 * seconds))
+        << text;
+    EXPECT_EQ(occurrencesOf(text, "error state encountered"), 0u) << text;
     server.reset();
     text += log.take();
-    EXPECT_NE(text.find("peers of this end's own role: "), std::string::npos) << "the others counted\n" << text;
+    EXPECT_NE(text.find("connections that sent a frame out of order: "), std::string::npos) << "the others counted\n"
+                                                                                            << text;
 }
 
 // The messages that only one role sends show that the peer has that role:

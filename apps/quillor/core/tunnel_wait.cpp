@@ -21,12 +21,16 @@ void TunnelWait::forWork(std::span<TunnelManager* const> managers, uint32_t time
     owners.clear();
     int64_t earliestResumeNs = 0;
     for (TunnelManager* m : managers)
-        m->sawReadiness({}, {});
+        m->sawReadiness({}, {}, {});
     for (TunnelManager* m : managers) {
         const Interest in = m->waitInterest(now);
         if (!in.watched)
             continue;
         timeoutMs = std::min(timeoutMs, in.dueMs);
+        if (in.tendDescriptor >= 0) {
+            items.push_back({in.tendDescriptor, true, false});
+            owners.emplace_back(m, Part::Tend);
+        }
         // A pausing manager's channel is not watched (a dead connection stays
         // readable); the wait ends no later than its pause.
         if (in.pausing) {
@@ -66,11 +70,18 @@ void TunnelWait::forWork(std::span<TunnelManager* const> managers, uint32_t time
     // What the wait saw answers the readiness questions of the next pass.
     for (size_t i = 0; i < also;) {
         TunnelManager* m = owners[i].first;
-        Seen channel, tun;
+        Seen channel, tun, tend;
         for (; i < also && owners[i].first == m; ++i) {
-            if (items[i].descriptor >= 0 && owners[i].second != Part::ChannelSend)
-                (owners[i].second == Part::Tun ? tun : channel) = {true, items[i].readable};
+            if (items[i].descriptor < 0)
+                continue;
+            const Seen seen{true, items[i].readable};
+            switch (owners[i].second) {
+            case Part::Channel: channel = seen; break;
+            case Part::Tun: tun = seen; break;
+            case Part::Tend: tend = seen; break;
+            case Part::ChannelSend: break;
+            }
         }
-        m->sawReadiness(channel, tun);
+        m->sawReadiness(channel, tun, tend);
     }
 }

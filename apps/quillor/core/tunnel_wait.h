@@ -1,6 +1,7 @@
 // TunnelWait: the pacing wait of one run loop. The loop hands it, at each
 // wait, the managers it steps; the wait lasts until one of them has work (a
-// frame or a closed peer on its channel, a client to accept, a packet in its
+// frame or a closed peer on its channel, the channel's own work (a server's
+// newcomers), a packet in its
 // running adapter, room to finish a partly sent frame, the end of a connect
 // under way, something due on time), until the event it also watches is
 // set, or while one of the stops it is handed is readable. It watches
@@ -39,6 +40,7 @@ public:
         int channelSendDescriptor = -1;
         bool tunWatched = false;  // the adapter, while the tunnel runs
         int tunDescriptor = -1;
+        int tendDescriptor = -1;  // the channel's own work, in every state (a pause's too)
     };
 
     TunnelWait() = default;
@@ -65,7 +67,7 @@ public:
 
 private:
     // Which manager each item is, and what of it.
-    enum class Part { Channel, ChannelSend, Tun };
+    enum class Part { Channel, ChannelSend, Tun, Tend };
 
     StopEvent* alsoWatched = nullptr;
     std::vector<int> stops;

@@ -239,11 +239,10 @@ struct ResetStorm {
 };
 
 // For a few seconds, as fast as the server answers: connect, complete the
-// handshake (the details and the NoOp), wait for the server's answer (its
-// request of the details, sent as it takes the connection or greets it while
-// it waits), and reset
-// the connection. Each connect after the first comes while the server resets
-// the tunnel of the one before, so it waits for the server's next connect.
+// handshake (the details, and once the server's configuration has come, the
+// NoOp), and reset the connection. Each connect after the first comes while
+// the server resets the tunnel of the one before, so it waits for the
+// server's next connect.
 ResetStorm handshakeAndResetStorm(uint16_t port, int seconds) {
     const std::vector<uint8_t> details = peerFrame(3, "{\"messageProtocol\":0}");
     const std::vector<uint8_t> noOp = peerFrame(6, "");
@@ -260,13 +259,11 @@ ResetStorm handshakeAndResetStorm(uint16_t port, int seconds) {
         }
         size_t n = 0;
         peer.send(details.data(), details.size(), n);
-        peer.send(noOp.data(), noOp.size(), n);
         // A connection the server let go unanswered ends (a reset or a close)
-        // instead of bringing bytes.
-        uint8_t answer[64];
-        if (!peer.waitReadable(5000 * kZOKSanitizerSlowdown) ||
-            peer.receive(answer, sizeof answer, n) != TcpSocket::Io::Ok || n == 0)
+        // before its configuration came.
+        if (!awaitFrame(peer, 4))
             ++storm.unanswered;
+        peer.send(noOp.data(), noOp.size(), n);
         const struct linger hard = {1, 0};
         ::setsockopt(peer.descriptor(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         peer.close();
@@ -364,10 +361,10 @@ TEST(QuillorExeTcpPeers, AfterAStormEveryAcceptedConnectionIsShownOrCounted) {
         ASSERT_TRUE(peer.connect(kLoopback, port, 2000));
         size_t n = 0;
         peer.send(details.data(), details.size(), n);
-        peer.send(noOp.data(), noOp.size(), n);
-        // Connections that wait are greeted before they are taken: the
-        // answer to the details shows the one taken.
+        // Every connection is greeted as it comes: the answer to the details
+        // shows the one taken.
         ASSERT_TRUE(awaitFrame(peer, 4)) << "the server takes the details";
+        peer.send(noOp.data(), noOp.size(), n);
         ++made;
         if (last)
             break;

@@ -428,32 +428,23 @@ TEST_F(QuillorExeTest, SettingsLayers) {
     }
 }
 
-// An idle server (no client) fails the same way every 100 ms. Its log shows
-// the cycle twenty times, then one summary for each of its lines, then no
-// more of it; written to a pipe, it carries no colour codes.
-TEST_F(QuillorExeTest, IdleServerLogIsShortenedAndPlainOffATerminal) {
+// An idle server (no client) waits for one without a line: once it has
+// started, its log stays as it is until someone connects; written to a pipe,
+// it carries no colour codes.
+TEST_F(QuillorExeTest, IdleServerLogIsQuietAndPlainOffATerminal) {
     const std::string port = std::to_string(freePort());
     auto p = start({"-m", "server", "-t", "tcp", "-p", port}, testDaemonWithFakeAdapters(kQuillorExe));
-    const std::string name = "[tcp_0_" + port + "] ";
-    const char* cycle[] = {"Stopping Channel...", "Stopping Tunnel...", "TunnelManager error state encountered!"};
-    for (const char* line : cycle)
-        ASSERT_TRUE(p->waitFor("its repeats hidden: " + name + line)) << p->output();
-    // Ten more cycles: none of them shows.
-    const std::string shortened = p->output();
-    p->waitFor("(text that never comes)", 1000);
-    EXPECT_EQ(p->output(), shortened);
+    ASSERT_TRUE(p->waitFor("Server::init: OK")) << p->output();
+    p->waitFor("(text that never comes)", 300);
+    const std::string started = p->output();
+    p->waitFor("(text that never comes)", 1500);
+    EXPECT_EQ(p->output(), started) << "an idle server writes on";
     p->signal(SIGTERM);
     EXPECT_EQ(p->wait(), 0);
     const std::string& out = p->output();
-    for (const char* line : cycle) {
-        size_t lines = 0;
-        for (size_t at = out.find("] " + name + line); at != std::string::npos;
-             at = out.find("] " + name + line, at + 1))
-            ++lines;
-        EXPECT_EQ(lines, 20u) << line;
-    }
+    for (const char* line : {"Stopping Channel...", "Stopping Tunnel...", "TunnelManager error state encountered!"})
+        EXPECT_LE(occurrencesOf(out, line), 1u) << line << "\n" << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
-    EXPECT_NE(out.find(" [WARN] " + name + "Stopping Channel..."), std::string::npos) << out;
 }
 
 // A stop at any moment of the start, and a closed output, end the daemon in

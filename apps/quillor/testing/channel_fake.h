@@ -68,16 +68,6 @@ public:
     int getWaitDescriptor() const override { return waitDescriptor; }
     int getSendWaitDescriptor() const override { return sendWaitDescriptor >= 0 ? sendWaitDescriptor : waitDescriptor; }
     bool hasPendingSend() const override { return pendingSend; }
-    // A newcomer the server may take in place of its current peer.
-    bool takeWaitingPeer(bool graceOver) override {
-        if (!graceOver || !waitingPeer || !isConnected())
-            return false;
-        waitingPeer = false;
-        ++peersTaken;
-        inbox().clear();
-        return true;
-    }
-
     // Lending the adapter writer, when lends is set: the adapter it writes
     // into now (null: none lent), each call's, and a packet written through
     // it as the channel's own thread would.
@@ -95,8 +85,13 @@ public:
         AdapterWriter::Run run(*writer);
         return run.write(packet.data(), static_cast<uint16_t>(packet.size()));
     }
-    void flushLog() override { heldLog.flush(); }
-    int64_t logDueMs() const override { return heldLog.msUntilDue(); }
+    void tend(bool woken) override {
+        heldLog.flush();
+        if (woken)
+            ++tendsWoken;
+    }
+    int64_t dueMs() const override { return heldLog.msUntilDue(); }
+    int getTendDescriptor() const override { return tendDescriptor; }
 
     // Lines a test has the channel hold back, as a peer's storm would.
     LogLimiter heldLog{"[fake channel] ", 2, 300};
@@ -112,8 +107,8 @@ public:
     ZOKResult sendResult = ZOKResult::Ok;  // what sendMessage answers when not Ok
     int sendResultKey = -1;                // the key of the messages it answers so; -1: every key
     int refusedSends = 0;                  // messages answered so
-    bool waitingPeer = false;              // a newcomer waits to be accepted
-    int peersTaken = 0;
+    int tendDescriptor = -1;               // the channel's own descriptor; -1: none
+    int tendsWoken = 0;                    // tend calls with work to look at
 
 private:
     bool& connected() { return serverEnd ? wire->serverConnected : wire->clientConnected; }
