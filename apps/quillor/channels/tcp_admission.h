@@ -114,10 +114,10 @@ private:
         uint16_t port = 0;
         int64_t arrivedNs = 0;
         int64_t startByNs = 0;
-        bool hello = false;             // its "ClientConnect" came
-        bool answered = false;          // its details came and were accepted
-        std::vector<uint8_t> bytes;     // read, not yet a whole frame
-        std::vector<uint8_t> details;   // the accepted details' frame
+        bool hello = false;            // its "ClientConnect" came
+        bool answered = false;         // its details came and were accepted
+        std::vector<uint8_t> bytes;    // read, not yet a whole frame
+        std::vector<uint8_t> details;  // the accepted details' frame
     };
 
     void acceptNewcomers(int64_t nowNs);

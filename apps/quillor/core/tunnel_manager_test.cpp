@@ -512,6 +512,52 @@ TEST_F(TunnelPair, StalledPeerIsDroppedButARunningTunnelNeverIs) {
     EXPECT_TRUE(bothRunning());
 }
 
+// A server whose channel has no peer yet waits for one in CONNECT: no
+// error, no line, no pause, and its run loop's wait lasts until the
+// channel's own descriptor shows something (or the wait's longest time),
+// never at the short pace. With a peer there the tunnel comes up, and a
+// channel that asked its peers for their details itself is not asked again.
+TEST(TunnelManagerServerWait, AServerWithoutAPeerSleepsInConnectUntilItsChannelShowsOne) {
+    for (const bool asks : {true, false}) {
+        SCOPED_TRACE(asks ? "a channel that asks its peers" : "a channel that does not");
+        auto wire = std::make_shared<ChannelFakeWire>();
+        QuillorAppFake app{settingsFor(AppMode::SERVER)};
+        app.tunnelAddress = app.settings.baseTunnelIp;
+        auto made = std::make_unique<ChannelFake>(settingsFor(AppMode::SERVER), wire);
+        ChannelFake* channel = made.get();
+        channel->peerThere = false;
+        channel->asks = asks;
+        StopEvent news;
+        channel->tendDescriptor = news.descriptor();
+        TunnelManager server("srv", settingsFor(AppMode::SERVER), &app, std::move(made), std::make_unique<TunFake>());
+        ASSERT_TRUE(server.init());
+        TunnelWait wait;
+        TunnelManager* const alone[] = {&server};
+        server.tick();  // the first reset, then a connect that finds nobody
+        LogCapture log(LogLevel::Fatal);
+        for (int i = 0; i < 3; ++i) {
+            server.tick();
+            ASSERT_EQ(server.getState(), TunnelState::CONNECT);
+            EXPECT_FALSE(server.isPausing());
+        }
+        int64_t t0 = SteadyClock::nowNs();
+        wait.forWork(alone, 400);
+        EXPECT_GE((SteadyClock::nowNs() - t0) / 1000000, 390) << "it looked again at a shorter pace";
+        server.tick();
+        EXPECT_EQ(log.take(), "") << "a server waiting for its peer says nothing";
+        news.set();
+        t0 = SteadyClock::nowNs();
+        wait.forWork(alone, 2000);
+        EXPECT_LT((SteadyClock::nowNs() - t0) / 1000000, 200) << "the channel's descriptor does not end the wait";
+        news.wait(0, true);
+        channel->peerThere = true;
+        server.tick();
+        ASSERT_EQ(server.getState(), TunnelState::CHANNEL_UP);
+        server.handleQueue();
+        EXPECT_EQ(hasFrame(wire->sentByServer, fakeWireFrame(ReqChannelDetail, "")), !asks);
+    }
+}
+
 // Only a client whose details the server accepted starts the tunnel: a NoOp
 // before them (a stranger's, to hold the port as a running tunnel would)
 // opens no session; after them it does.
@@ -587,13 +633,16 @@ TEST(TunnelManagerReconnect, ClientBacksOffFromAPeerThatAcceptsAndCloses) {
     const bool filter = Logger::getRepeatFilter();
     Logger::setLevel(LogLevel::Fatal);
     Logger::setRepeatFilter(true);
+    int passes = 0;
     {
         TunnelManager m("cli", s, &app, std::make_unique<TcpChannel>(s), std::make_unique<TunFake>());
         TunnelWait wait;
         if (m.init()) {
             const int64_t end = SteadyClock::nowNs() + 2000 * 1000000LL;
-            while (SteadyClock::nowNs() < end)
+            while (SteadyClock::nowNs() < end) {
                 loopPass(m, wait);
+                ++passes;
+            }
         }
     }
     Logger::setLevel(level);
@@ -605,8 +654,10 @@ TEST(TunnelManagerReconnect, ClientBacksOffFromAPeerThatAcceptsAndCloses) {
     const std::string out = captured.str();
     const long lines = std::count(out.begin(), out.end(), '\n');
     EXPECT_GT(accepted, 2) << out;  // it does reconnect
-    // Pauses of 100, 200, 400 and 800 ms: about six connections in 2 s.
+    // Pauses of 100, 200, 400 and 800 ms: about six connections in 2 s,
+    // each pause one wait (passes at a short pace would be forty).
     EXPECT_LE(accepted, 10) << "connections in 2 s";
+    EXPECT_LE(passes, 4 * accepted + 4) << "passes in 2 s";
     EXPECT_LE(lines, 150) << out.substr(0, 4000);
 }
 

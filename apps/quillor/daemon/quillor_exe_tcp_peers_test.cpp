@@ -12,6 +12,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -392,6 +394,74 @@ TEST(QuillorExeTcpPeers, AfterAStormEveryAcceptedConnectionIsShownOrCounted) {
     peer.close();
     server.process.signal(SIGTERM);
     EXPECT_EQ(server.process.wait(), 0) << server.process.output();
+}
+
+namespace {
+
+// The voluntary context switches of every thread of a process so far: the
+// times its threads went to sleep and woke again.
+uint64_t wakeups(int pid) {
+    uint64_t total = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::stoull(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+// The wake-ups of the process over `ms` milliseconds, its output read meanwhile.
+uint64_t wakeupsOver(TcpQuillor& q, int ms) {
+    const uint64_t before = wakeups(q.process.processId());
+    q.read(ms);
+    return wakeups(q.process.processId()) - before;
+}
+
+}  // namespace
+
+// A server that waits for its client sleeps until one comes: alone, and
+// with 20 connections that say nothing (until their deadline ends them all
+// at one wake-up), its threads wake at most twice a second; so does a client
+// whose server has gone, between its connects.
+TEST(QuillorExeTcpPeers, AServerWaitingForItsClientAndAClientWithoutItsServerSleep) {
+    constexpr int kSeconds = 6;
+    const uint16_t port = uint16_t(freePort());
+    ASSERT_NE(port, 0);
+    auto server =
+        std::make_unique<TcpQuillor>(std::vector<std::string>{"-m", "server", "-t", "tcp", "-p", std::to_string(port)});
+    ASSERT_TRUE(server->process.waitFor(kTcpServerReady)) << server->process.output();
+    server->read(300);
+    uint64_t woke = wakeupsOver(*server, kSeconds * 1000);
+    EXPECT_LE(woke, uint64_t(2 * kSeconds)) << "a server alone, in " << kSeconds << " s";
+
+    std::vector<TcpSocket> silent(20);
+    for (TcpSocket& s : silent) {
+        ASSERT_TRUE(s.open());
+        ASSERT_TRUE(s.connect(kLoopback, port, kZOKWaitBoundMs));
+    }
+    server->read(300);  // greeted
+    woke = wakeupsOver(*server, kSeconds * 1000);
+    EXPECT_LE(woke, uint64_t(2 * kSeconds)) << "a server with 20 silent connections, in " << kSeconds << " s";
+    for (TcpSocket& s : silent) {
+        uint8_t bytes[16];
+        size_t n = 0;
+        EXPECT_TRUE(s.waitReadable(0) && s.receive(bytes, sizeof bytes, n) == TcpSocket::Io::Ok && n == 4) << "greeted";
+        EXPECT_TRUE(s.waitReadable(0) && s.receive(bytes, sizeof bytes, n) != TcpSocket::Io::Ok)
+            << "ended at its deadline";
+    }
+
+    TcpQuillor client({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(port)});
+    ASSERT_TRUE(client.process.waitFor("handleMessage_UpdateChannelConfig: Tunnel IP: 100.127.254.2"))
+        << client.process.output();
+    server.reset();  // killed: gone without a word
+    ASSERT_TRUE(client.process.waitFor("cannot connect to the quillor server"));
+    client.read(3000);  // its pauses grow to over a second
+    woke = wakeupsOver(client, kSeconds * 1000);
+    EXPECT_LE(woke, uint64_t(2 * kSeconds)) << "a client whose server has gone, in " << kSeconds << " s";
+    client.process.signal(SIGTERM);
+    EXPECT_EQ(client.process.wait(), 0) << client.process.output();
 }
 
 #endif  // QUILLOR_EXE

@@ -28,7 +28,11 @@ public:
     ChannelFake(const QuillorSettings& s, std::shared_ptr<ChannelFakeWire> wire, bool serverEnd)
         : ChannelIF(s), wire(std::move(wire)), serverEnd(serverEnd) {}
 
+    // Without a peer there, a server's connect finds none (and stays
+    // unconnected), a client's fails.
     bool connect() override {
+        if (!peerThere)
+            return isServer();
         connected() = true;
         return true;
     }
@@ -65,6 +69,7 @@ public:
         return ZOKResult::Ok;
     }
     bool isConnected() override { return connected(); }
+    bool asksPeersForDetails() const override { return asks; }
     int getWaitDescriptor() const override { return waitDescriptor; }
     int getSendWaitDescriptor() const override { return sendWaitDescriptor >= 0 ? sendWaitDescriptor : waitDescriptor; }
     bool hasPendingSend() const override { return pendingSend; }
@@ -107,6 +112,8 @@ public:
     ZOKResult sendResult = ZOKResult::Ok;  // what sendMessage answers when not Ok
     int sendResultKey = -1;                // the key of the messages it answers so; -1: every key
     int refusedSends = 0;                  // messages answered so
+    bool peerThere = true;                 // a connect finds a peer
+    bool asks = false;                     // it asks its peers for their details itself
     int tendDescriptor = -1;               // the channel's own descriptor; -1: none
     int tendsWoken = 0;                    // tend calls with work to look at
 
