@@ -195,7 +195,7 @@ CardEntryPtr makeCardEntry(int32_t index, const std::string& id, std::shared_ptr
     return entry;
 }
 
-std::string makeCardId(CHXR5Card& card, const std::atomic<bool>* running) {
+std::string makeCardId(CHXR5Card& card, const std::atomic<bool>* running, std::set<std::string>* told) {
     const HXR5DeviceID deviceID = card.GetDeviceID();
     const std::string model = HXR5DeviceIDToString(deviceID, false);
     std::string serial;
@@ -222,9 +222,10 @@ std::string makeCardId(CHXR5Card& card, const std::atomic<bool>* running) {
         Logger::log(LogLevel::Debug, "Got serial number %s for HXR5 card: %s", serial.c_str(), model.c_str());
         id = model + "_" + serial;
     } else {
-        Logger::log(LogLevel::Warn, "No serial number retrieved for HXR5 card: %s", model.c_str());
         id =
             std::to_string(card.GetIndexNumber()) + "_" + HXR5DeviceIDToString(card.GetDeviceID(), false) + "_NOSERIAL";
+        if (!told || told->insert(id).second)
+            Logger::log(LogLevel::Warn, "No serial number retrieved for HXR5 card: %s", model.c_str());
     }
     Logger::log(LogLevel::Debug, "Card ID: %s", id.c_str());
     return id;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "hxr5_device_id.h"
@@ -112,7 +113,10 @@ CardEntryPtr makeCardEntry(int32_t index, const std::string& id, std::shared_ptr
 // through (device ID 0x11001400) is given up to kSerialWaitMs for its serial
 // number to appear; any other device one try. The wait also ends when
 // `running` is given and goes false (its id is then of the second form).
-std::string makeCardId(CHXR5Card& card, const std::atomic<bool>* running = nullptr);
+// A card without a serial number is warned of, once for each id when `told`
+// is given (the ids warned of; its id is added).
+std::string makeCardId(CHXR5Card& card, const std::atomic<bool>* running = nullptr,
+                       std::set<std::string>* told = nullptr);
 
 // The card's serial number; empty (false) when it has none or it cannot be
 // read, or when no two reads in a row (of kSerialReadAttempts pairs) agree.

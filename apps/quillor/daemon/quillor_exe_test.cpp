@@ -737,7 +737,7 @@ TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
     auto p = start({"-m", "server", "-t", "hxr5"}, testDaemonWithFakeAdapters(kQuillorExe),
                    {"ZOKHXR5_DEVICE_PORT=sim:" + bus.name});
     ASSERT_TRUE(p->waitFor(kConnected)) << p->output();
-    ASSERT_EQ(::truncate(("/dev/shm/" + bus.bus->Members().at(0).objectName).c_str(), 4096), 0);
+    ASSERT_EQ(bus.CutShort(0, 4096), 0);
     ASSERT_TRUE(p->waitFor("HXR5 card gone")) << p->output();
     // The card scan says why, whether or not a transfer failed first: the
     // card object is damaged (the port's text follows).
