@@ -130,16 +130,19 @@ bool pingFound() { return std::system("command -v ping >/dev/null 2>&1") == 0; }
 
 // The server's round is a Ping, a request for the client's details and a
 // Ping: once every 50 ms, or as fast as the connection takes it (a flood of
-// frames). Over 10 s of it, no kind of line (lineKind) comes more than 20
-// times, twice a second.
+// frames); or, every 50 ms, that and a configuration with another address
+// than the last (the client makes its adapter anew at each). Over 10 s of
+// it, no kind of line (lineKind) comes more than 20 times, twice a second.
 TEST(QuillorExeHostileServer, NoLineOfOneKindMoreThanTwiceASecond) {
     struct Case {
         const char* what;
         int roundEveryMs;  // 0: a flood, as fast as the connection takes it
+        bool newAddress;   // each round ends with a configuration, another address each time
     };
     const Case cases[] = {
-        {"a round every 50 ms", 50},
-        {"a flood of rounds", 0},
+        {"a round every 50 ms", 50, false},
+        {"a flood of rounds", 0, false},
+        {"a round with another address every 50 ms", 50, true},
     };
     if (!pingFound())
         GTEST_SKIP() << "hostile-server root test skipped: needs ping";
@@ -202,6 +205,9 @@ TEST(QuillorExeHostileServer, NoLineOfOneKindMoreThanTwiceASecond) {
             const std::vector<uint8_t> f = wireFrame(key);
             round.insert(round.end(), f.begin(), f.end());
         }
+        const std::vector<uint8_t> configurations[] = {
+            wireFrame(kUpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.6\"}"),
+            wireFrame(kUpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}")};
         const size_t before = client.output().size();
         const auto start = std::chrono::steady_clock::now();
         auto nextRound = start;
@@ -215,6 +221,8 @@ TEST(QuillorExeHostileServer, NoLineOfOneKindMoreThanTwiceASecond) {
                         server.queue(round);
             } else if (std::chrono::steady_clock::now() >= nextRound) {
                 server.queue(round);
+                if (c.newAddress)
+                    server.queue(configurations[rounds % 2]);
                 ++rounds;
                 nextRound += std::chrono::milliseconds(c.roundEveryMs);
             }
