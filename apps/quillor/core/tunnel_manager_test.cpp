@@ -565,6 +565,47 @@ TEST_F(TunnelPair, APassWithNothingToDoWritesNoTraceLine) {
     EXPECT_GE(occurrencesOf(text, "readFromChannel: key=Pong"), size_t(kPasses) / 2) << "every frame shown";
 }
 
+// A server that asks a running client for its details again closes the
+// client's adapter session while its tunnel still runs; each frame it sends
+// after that is a pass of the run loop that asks the adapter for packets.
+// The client's "not connected!" line is bounded as every line a peer can
+// cause: the first two of a second in full, then one line counts the others.
+TEST_F(TunnelPair, ReadsOfAClosedSessionThatAServerCausesAreLoggedTwoASecondThenCounted) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    const std::string line = "[cli] readFromTunnel: Tunnel 1 not connected!";
+    const std::string summary = "[cli] reads of the adapter while its session is closed: ";
+    LogCapture log(LogLevel::Fatal);  // the default threshold, without the repeat filter
+    // The hostile server's round, many times over: Ping, a request for the
+    // details, Ping.
+    wire->toClient.push_back(fakeWireFrame(ReqChannelDetail, ""));
+    for (int i = 0; i < 100; ++i)
+        for (MessageKey key : {Ping, ReqChannelDetail, Ping})
+            wire->toClient.push_back(fakeWireFrame(key, ""));
+    RunLoop loop;
+    std::string text;
+    // Until the count comes, or (the bound broken) a third line is logged in
+    // full before it; once the frames are gone, the passes wait for the count.
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        loop.pass({&client, 1});
+        text += log.take();
+        return text.find(summary) != std::string::npos || occurrencesOf(text, line) > 2;
+    })) << text.substr(0, 4000);
+    EXPECT_FALSE(clientTun->isOpen());
+    EXPECT_EQ(client->getState(), TunnelState::TUNNEL_RUNNING) << "the request closes the session, not the tunnel";
+    const size_t at = text.find(summary);
+    EXPECT_EQ(occurrencesOf(text.substr(0, at), line), 2u) << text.substr(0, 6000);
+    ASSERT_NE(at, std::string::npos) << "no count of the reads held back";
+    unsigned long held = 0, lines = 0;
+    double seconds = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + at + summary.size(), "%lu more in the last %lf s, their %lu log lines", &held,
+                          &seconds, &lines),
+              3)
+        << text.substr(at, 200);
+    EXPECT_GE(held, 1u);
+    EXPECT_EQ(lines, held) << text.substr(at, 200);
+    EXPECT_GE(seconds, 1.0);
+}
+
 // A peer that accepts, sends a burst of bytes and closes, again and again:
 // the client backs off instead of reconnecting in a tight loop and flooding
 // its log.
