@@ -6,6 +6,7 @@
 #include "hxr5_mailbox_message.h"
 #include "logger.h"
 #include "steady_clock.h"
+#include "zok_log_text.h"
 #include "zok_process.h"
 
 MBChannel::MBChannel(const QuillorSettings& settings, CardEntryPtr card) : ChannelIF(settings), card(std::move(card)) {}
@@ -56,10 +57,12 @@ bool MBChannel::initServer() {
         std::fflush(stdout);
         return false;
     }
+    // The name begins the card's lines in the log: the serial, which may hold
+    // control bytes, escaped.
     name = card->getModelName();
     const std::string serial = card->getSerialNumber();
     if (!serial.empty())
-        name += " " + serial;
+        name += " " + ZOKLogText::Escape(serial);
     // One daemon or bridge per card: the mailbox lock says who has it, and a
     // second one touches none of the mailbox's registers.
     if (!holdsLock && !claimCard(*card))
