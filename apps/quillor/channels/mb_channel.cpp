@@ -34,7 +34,7 @@ bool MBChannel::claimCard(CardEntry& device) {
     const std::string who = holder != 0 ? "process " + std::to_string(holder) : "another process";
     Logger::log(LogLevel::Error,
                 "[%s] the card is in use by %s, which holds its mailbox lock; this tunnel leaves it alone",
-                name.c_str(), who.c_str());
+                ZOKLogText::Escape(name).c_str(), who.c_str());
     return false;
 }
 
@@ -57,12 +57,10 @@ bool MBChannel::initServer() {
         std::fflush(stdout);
         return false;
     }
-    // The name begins the card's lines in the log: the serial, which may hold
-    // control bytes, escaped.
     name = card->getModelName();
     const std::string serial = card->getSerialNumber();
     if (!serial.empty())
-        name += " " + ZOKLogText::Escape(serial);
+        name += " " + serial;
     // One daemon or bridge per card: the mailbox lock says who has it, and a
     // second one touches none of the mailbox's registers.
     if (!holdsLock && !claimCard(*card))
@@ -159,7 +157,7 @@ bool MBChannel::startReceiver() {
     if (receiver->start()) {
         if (receiverWaits)
             Logger::log(LogLevel::Info, "[%s] the mailbox's receiving thread runs now: the tunnel starts",
-                        name.c_str());
+                        ZOKLogText::Escape(name).c_str());
         receiverWaits = false;
         return true;
     }
@@ -167,7 +165,7 @@ bool MBChannel::startReceiver() {
         Logger::log(LogLevel::Warn,
                     "[%s] cannot start the mailbox's receiving thread (%s): the tunnel waits for it and tries again "
                     "every %u ms",
-                    name.c_str(), receiver->startFailure().c_str(), kReceiverRetryMs);
+                    ZOKLogText::Escape(name).c_str(), receiver->startFailure().c_str(), kReceiverRetryMs);
     receiverWaits = true;
     receiverRetryNs = SteadyClock::nowNs() + static_cast<int64_t>(kReceiverRetryMs) * 1000000;
     return false;
