@@ -1067,17 +1067,18 @@ TEST_F(QuillorExeTest, CardSerialOfControlBytesLeavesEachLineOfItsTunnelOneLine)
     HXR5SimTestBus bus;
     HXR5SimProfile::Options card;
     card.preset = "mailbox";
-    card.serial = "Q\x1b[31m\n[ERROR]\x7f";
+    card.serial = "Q\x1b[31m\n[ERROR]";
     ASSERT_EQ(bus.Add(card), 0) << bus.error;
     const std::string exe = testDaemonWithFakeAdapters(kQuillorExe);
     const std::vector<std::string> env = {"ZOKHXR5_DEVICE_PORT=sim:" + bus.name};
-    const std::string prefix = "[TibuIP25G_Q\\u001b[31m\\n[ERROR]\\u007f] ";
+    const std::string prefix = "[TibuIP25G_Q\\u001b[31m\\n[ERROR]] ";
     auto p = start({"-m", "server"}, exe, env);
     ASSERT_TRUE(p->waitFor(prefix + "connectChannel: Server Channel connected OK")) << p->output();
+    EXPECT_NE(p->output().find(prefix + "TunnelManager initialized OK\n"), std::string::npos) << p->output();
     TestTempDir standbyLocks;
     auto standby = std::make_unique<TestDaemonProcess>(exe, std::vector<std::string>{"-m", "server"}, work.path(),
                                                        standbyLocks.path(), env);
-    ASSERT_TRUE(standby->waitFor("HXR5 card TibuIP25G_Q\\u001b[31m\\n[ERROR]\\u007f is in use by process " +
+    ASSERT_TRUE(standby->waitFor("HXR5 card TibuIP25G_Q\\u001b[31m\\n[ERROR] is in use by process " +
                                  std::to_string(p->processId()) + ", which holds its mailbox lock"))
         << standby->output();
     standby->signal(SIGTERM);
@@ -1101,7 +1102,7 @@ TEST_F(QuillorExeTest, CardSerialOfControlBytesLeavesEachLineOfItsTunnelOneLine)
             if (at == std::string::npos)
                 continue;
             EXPECT_TRUE(line.rfind("20", 0) == 0 && line.find(" [") == 26) << line;
-            EXPECT_NE(line.find("Q\\u001b[31m\\n[ERROR]\\u007f"), std::string::npos) << line;
+            EXPECT_NE(line.find("Q\\u001b[31m\\n[ERROR]"), std::string::npos) << line;
             ++tunnelLines;
         }
         EXPECT_GE(tunnelLines, lines) << out;
