@@ -938,7 +938,7 @@ namespace {
         return ::testing::AssertionFailure() << "bytes that are no UTF-8 in:\n" << text.substr(0, 4000);
     for (wchar_t c : wide)
         if ((c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F))
-            return ::testing::AssertionFailure() << "control U+" << std::hex << static_cast<uint32_t>(c) << " in:\n"
+            return ::testing::AssertionFailure() << "control character " << static_cast<uint32_t>(c) << " in:\n"
                                                  << text.substr(0, 4000);
     return ::testing::AssertionSuccess();
 }

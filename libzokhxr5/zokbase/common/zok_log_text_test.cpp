@@ -20,7 +20,7 @@ const std::string kFFFD = "\xEF\xBF\xBD";
         return ::testing::AssertionFailure() << "not UTF-8: " << shown;
     for (wchar_t c : wide)
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
-            return ::testing::AssertionFailure() << "control U+" << std::hex << uint32_t(c) << " in " << shown;
+            return ::testing::AssertionFailure() << "control character " << uint32_t(c) << " in " << shown;
     return ::testing::AssertionSuccess();
 }
 
