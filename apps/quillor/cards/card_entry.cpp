@@ -11,6 +11,7 @@
 #include "hxr5_mailbox_message.h"
 #include "logger.h"
 #include "steady_clock.h"
+#include "zok_log_text.h"
 
 // The device port a card entry's card is opened through: every call goes to
 // the port beneath; the error of the last open or request that failed is
@@ -219,8 +220,12 @@ std::string makeCardId(CHXR5Card& card, const std::atomic<bool>* running, std::s
     }
     std::string id;
     if (!serial.empty()) {
-        Logger::log(LogLevel::Debug, "Got serial number %s for HXR5 card: %s", serial.c_str(), model.c_str());
-        id = model + "_" + serial;
+        // A serial may hold any byte from 1 to 127 but '.', control bytes
+        // among them: the id, which names the card's tunnel in every line
+        // the tunnel logs, holds it escaped (still one id per serial).
+        const std::string shown = ZOKLogText::Escape(serial);
+        Logger::log(LogLevel::Debug, "Got serial number %s for HXR5 card: %s", shown.c_str(), model.c_str());
+        id = model + "_" + shown;
     } else {
         id =
             std::to_string(card.GetIndexNumber()) + "_" + HXR5DeviceIDToString(card.GetDeviceID(), false) + "_NOSERIAL";

@@ -108,8 +108,9 @@ using CardEntryPtr = std::shared_ptr<CardEntry>;
 // the process default), whether or not the open succeeds.
 CardEntryPtr makeCardEntry(int32_t index, const std::string& id, std::shared_ptr<HXR5DevicePort> port = nullptr);
 
-// The card id of an opened card: "<model>_<serial>", or, when no serial
-// number can be read, "<index>_<model>_NOSERIAL". The card the daemon tunnels
+// The card id of an opened card: "<model>_<serial>", the serial as
+// ZOKLogText::Escape shows it (the id names the card in log lines), or, when
+// no serial number can be read, "<index>_<model>_NOSERIAL". The card the daemon tunnels
 // through (device ID 0x11001400) is given up to kSerialWaitMs for its serial
 // number to appear; any other device one try. The wait also ends when
 // `running` is given and goes false (its id is then of the second form).

@@ -425,10 +425,11 @@ TEST_F(TunnelPair, MessageNeitherEndTakesIsDroppedNotPassedBack) {
 }
 
 TEST_F(TunnelPair, PeerTextReachesTheLogWithoutControlBytes) {
-    // Raw control bytes in a payload, and escaped ones that the JSON reader
-    // turns into control bytes inside an otherwise accepted address.
+    // Raw control bytes in a payload (a C1 control, validly encoded or not,
+    // among them), and escaped ones that the JSON reader turns into control
+    // bytes inside an otherwise accepted address.
     const std::string payloads[] = {
-        "{\"messageProtocol\":0}\x1b[2J\nFORGED line",
+        "{\"messageProtocol\":0}\x1b[2J\nFORGED line\x9b\xc2\x9b",
         "{\"tunnelIp\":\"100.127.254.2\\u001b[31m\\nFORGED line\"}",
     };
     std::ostringstream captured;
@@ -455,8 +456,15 @@ TEST_F(TunnelPair, PeerTextReachesTheLogWithoutControlBytes) {
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(out.find("\x1b[31m\n"), std::string::npos);
     EXPECT_EQ(out.find("\nFORGED"), std::string::npos);
-    EXPECT_NE(out.find("\\x1B[2J\\x0AFORGED line"), std::string::npos) << out;  // raw payload
-    EXPECT_NE(out.find("Refused tunnel IP 100.127.254.2\\x1B[31m\\x0AFORGED line"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x9b"), std::string::npos);
+    // Each escape stands for a character the peer sent: the raw payload's
+    // bytes, and the decoded address's, apart from the JSON escapes the
+    // peer wrote as text.
+    EXPECT_NE(out.find("{\"messageProtocol\":0}\\u001b[2J\\nFORGED line\xEF\xBF\xBD\\u009b"), std::string::npos) << out;
+    EXPECT_NE(out.find("Message JSON: {\"tunnelIp\":\"100.127.254.2\\\\u001b[31m\\\\nFORGED line\"}"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Refused tunnel IP 100.127.254.2\\u001b[31m\\nFORGED line"), std::string::npos) << out;
 }
 
 // The pause after an error: a client doubles it while its reconnects keep

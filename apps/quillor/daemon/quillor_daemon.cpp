@@ -19,6 +19,7 @@
 #include "stop_deadline.h"
 #include "zok_command_line_parser.h"
 #include "zok_debug.h"
+#include "zok_log_text.h"
 
 std::atomic<bool> QuillorDaemon::consoleRunning{false};
 bool QuillorDaemon::consoleHandlerInstalled = false;
@@ -314,8 +315,9 @@ std::shared_ptr<HXR5DevicePort> QuillorDaemon::makeDevicePort(const QuillorSetti
     std::string reason;
     std::shared_ptr<HXR5DevicePort> port = HXR5DevicePort::GetDefault(reason);
     if (!reason.empty()) {
+        // The port's reason may repeat the value as it stands.
         error = std::string(HXR5DevicePort::kSelectionVariable) + "=" + quotedValue(HXR5DevicePort::GetSelection()) +
-                ": " + reason;
+                ": " + ZOKLogText::Escape(reason);
         return nullptr;
     }
     return port;
@@ -356,7 +358,7 @@ bool QuillorDaemon::startDaemon(int32_t backend, bool& refused) {
                             "Another quillor runs with the lock file %s: one quillor runs per lock folder; to run "
                             "another beside it, give it a lock folder of its own (mkdir -m 700 <folder>; "
                             "TMPDIR=<folder> quillor ...)",
-                            lockFile()->path().c_str());
+                            ZOKLogText::Escape(lockFile()->path()).c_str());
             return false;
         }
     }

@@ -24,6 +24,7 @@
 #include "tcp_socket.h"
 #include "tcp_test_support.h"
 #include "temp_dir_test_support.h"
+#include "zok_string.h"
 #include "zok_wait_test_support.h"
 
 #ifdef QUILLOR_EXE
@@ -925,6 +926,187 @@ TEST_F(QuillorExeTest, ConfigFileCannotWriteIntoTheLog) {
               std::string::npos)
         << out.substr(0, 4000);
     EXPECT_NE(out.find(" tcpBasePort=15001 "), std::string::npos) << out.substr(0, 4000);
+}
+
+namespace {
+
+// Whether `text` shows on a terminal as it is: valid UTF-8 (as the base
+// library's decoder reads it) whose only control character is the line end.
+::testing::AssertionResult inertText(const std::string& text) {
+    std::wstring wide;
+    if (!ZOKString::ToWString(text, wide))
+        return ::testing::AssertionFailure() << "bytes that are no UTF-8 in:\n" << text.substr(0, 4000);
+    for (wchar_t c : wide)
+        if ((c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F))
+            return ::testing::AssertionFailure() << "control character " << static_cast<uint32_t>(c) << " in:\n"
+                                                 << text.substr(0, 4000);
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Outside text that reaches the log or standard error (a file's bytes that
+// are no UTF-8, a configured unit folder, a path, an option's name, the
+// environment) shows there escaped: no raw control byte, no byte that is no
+// UTF-8, and no value that begins a line of its own.
+TEST_F(QuillorExeTest, OutsideTextReachesTheLogAndStandardErrorEscaped) {
+    constexpr int kOut = 1, kErr = 2;
+    const std::string forged = "\\u001b[31mRED\\n[ERROR] forged line";  // as the JSON file writes it
+    const std::string shownForged = "\\u001b[31mRED\\n[ERROR] forged line";
+    TestTempDir units;
+    const std::string folder = units.file("u\x1b[31mRED\n[ERROR] forged line");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string shownFolder = units.path() + "/u" + shownForged;
+    const struct {
+        const char* what;
+        std::string file;  // the working folder's quillor-config.json, when not empty
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        std::string lockFolder;  // TMPDIR, when not the test's own
+        int code;
+        std::string shown;
+        int where;
+    } cases[] = {
+        {"the JSON reader's error on the 8-bit CSI",
+         "{\"serviceUnitFolder\": \"ok\x9b"
+         "31mRED\"}",
+         {"-m", "server", "-t", "tcp", "-n", "0"},
+         {},
+         "",
+         1,
+         "ill-formed UTF-8 byte; last read: '\"ok\xEF\xBF\xBD'",
+         kOut | kErr},
+        {"the JSON reader's error on 0xFF",
+         "{\"serviceUnitFolder\": \"ok\xff"
+         "RED\"}",
+         {"-m", "server", "-t", "tcp", "-n", "0"},
+         {},
+         "",
+         1,
+         "last read: '\"ok\xEF\xBF\xBD'",
+         kOut | kErr},
+        {"a unit folder that is not there",
+         "{\"serviceUnitFolder\": \"/tmp/x" + forged + "\"}",
+         {"-m", "server", "-t", "tcp", "-n", "0", "-s", "install"},
+         {},
+         "",
+         1,
+         "QuillorService::install: unit folder /tmp/x" + shownForged + ": No such file or directory",
+         kOut | kErr},
+        {"a unit folder that is there",
+         "{\"serviceUnitFolder\": \"" + units.path() + "/u" + forged + "\"}",
+         {"-m", "server", "-t", "tcp", "-n", "0", "-s", "install"},
+         {},
+         "",
+         0,
+         "QuillorService::install: unit file " + shownFolder + "/zok-tunnel-service.service written, but ",
+         kOut},
+        {"a named file that is not there",
+         "",
+         {"-c", work.file("no\x1b[31m\n[ERROR]where.json"), "-t", "tcp", "-n", "0"},
+         {},
+         "",
+         1,
+         "Config file " + work.path() + "/no\\u001b[31m\\n[ERROR]where.json not found (nor ",
+         kOut | kErr},
+        {"an option no one knows",
+         "",
+         {"--fo\x1b[31mo\n[ERROR] x"},
+         {},
+         "",
+         1,
+         "Unknown arg: fo\\u001b[31mo\\n[ERROR] x",
+         kErr},
+        {"a device port no one knows",
+         "",
+         {"-m", "server"},
+         {"ZOKHXR5_DEVICE_PORT=sim:a\x1b[31m\nb\x9b"},
+         "",
+         1,
+         "\"sim:a\\u001b[31m\\nb\xEF\xBF\xBD\": bad simulated bus name 'a\\u001b[31m\\nb\xEF\xBF\xBD'",
+         kOut | kErr},
+        {"a lock folder that is not there",
+         "",
+         {"-t", "tcp", "-n", "0"},
+         {},
+         tmp.file("l\x1b[31m\n[ERROR] x"),
+         1,
+         "TMPDIR: cannot use " + tmp.path() + "/l\\u001b[31m\\n[ERROR] x: No such file or directory",
+         kErr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(work.file("quillor-config.json"));
+        if (!c.file.empty())
+            writeConfigFile(work, "quillor-config.json", c.file);
+        TestDaemonProcess::Options options;
+        options.separateStderr = true;
+        TestDaemonProcess p(kQuillorExe, c.args, work.path(), c.lockFolder.empty() ? tmp.path() : c.lockFolder, c.env,
+                            options);
+        ASSERT_TRUE(p.started());
+        EXPECT_EQ(p.wait(), c.code) << p.output() << p.errorOutput();
+        const std::string& out = p.output();
+        const std::string& err = p.errorOutput();
+        EXPECT_TRUE(inertText(out));
+        EXPECT_TRUE(inertText(err));
+        EXPECT_EQ(
+            (out.find(c.shown) != std::string::npos ? kOut : 0) | (err.find(c.shown) != std::string::npos ? kErr : 0),
+            c.where)
+            << c.shown << "\n--- standard output:\n"
+            << out << "--- standard error:\n"
+            << err;
+        EXPECT_EQ((out + err).find("\n[ERROR] forged"), std::string::npos);
+    }
+}
+
+// A card's serial may hold any byte from 1 to 127 but '.': one that holds an
+// escape sequence and a line break is shown escaped in the prefix of its
+// tunnel's lines, each of which stays one line, and in the line of a standby
+// server that finds the card in use.
+TEST_F(QuillorExeTest, CardSerialOfControlBytesLeavesEachLineOfItsTunnelOneLine) {
+    HXR5SimTestBus bus;
+    HXR5SimProfile::Options card;
+    card.preset = "mailbox";
+    card.serial = "Q\x1b[31m\n[ERROR]";
+    ASSERT_EQ(bus.Add(card), 0) << bus.error;
+    const std::string exe = testDaemonWithFakeAdapters(kQuillorExe);
+    const std::vector<std::string> env = {"ZOKHXR5_DEVICE_PORT=sim:" + bus.name};
+    const std::string prefix = "[TibuIP25G_Q\\u001b[31m\\n[ERROR]] ";
+    auto p = start({"-m", "server"}, exe, env);
+    ASSERT_TRUE(p->waitFor(prefix + "connectChannel: Server Channel connected OK")) << p->output();
+    EXPECT_NE(p->output().find(prefix + "TunnelManager initialized OK\n"), std::string::npos) << p->output();
+    TestTempDir standbyLocks;
+    auto standby = std::make_unique<TestDaemonProcess>(exe, std::vector<std::string>{"-m", "server"}, work.path(),
+                                                       standbyLocks.path(), env);
+    ASSERT_TRUE(standby->waitFor("HXR5 card TibuIP25G_Q\\u001b[31m\\n[ERROR] is in use by process " +
+                                 std::to_string(p->processId()) + ", which holds its mailbox lock"))
+        << standby->output();
+    standby->signal(SIGTERM);
+    EXPECT_EQ(standby->wait(), 0) << standby->output();
+    p->signal(SIGTERM);
+    EXPECT_EQ(p->wait(), 0) << p->output();
+    const struct {
+        std::string out;
+        int lines;  // at least, of the serial
+    } runs[] = {{p->output(), 5}, {standby->output(), 1}};
+    for (const auto& [out, lines] : runs) {
+        EXPECT_TRUE(inertText(out));
+        // Every line that holds the serial's tail holds the whole of it.
+        int tunnelLines = 0;
+        std::istringstream text(out);
+        for (std::string line; std::getline(text, line);) {
+            // The serial's "[ERROR]", not a level tag (which stands at 27).
+            size_t at = line.find("[ERROR]");
+            if (at == 27)
+                at = line.find("[ERROR]", at + 1);
+            if (at == std::string::npos)
+                continue;
+            EXPECT_TRUE(line.rfind("20", 0) == 0 && line.find(" [") == 26) << line;
+            EXPECT_NE(line.find("Q\\u001b[31m\\n[ERROR]"), std::string::npos) << line;
+            ++tunnelLines;
+        }
+        EXPECT_GE(tunnelLines, lines) << out;
+    }
 }
 
 // The file's "tcpBasePort" with a fraction runs as its whole part, as the

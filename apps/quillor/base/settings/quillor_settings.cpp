@@ -17,6 +17,7 @@
 #include "logger.h"
 #include "zok_command_line_parser.h"
 #include "zok_file.h"
+#include "zok_log_text.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string findConfigFile(const std::string& path, std::string& beside, std::st
     if (ZOKFile::PathExists(path))
         return path;
     if (DaemonSystem::isLinkLoop(path, why)) {
-        stop = path + " is a loop of symbolic links: " + why;
+        stop = ZOKLogText::Escape(path) + " is a loop of symbolic links: " + why;
         return "";
     }
     std::string fileName;
@@ -48,12 +49,12 @@ std::string findConfigFile(const std::string& path, std::string& beside, std::st
     ZOKFile::GetDirectoryName(executable, directory);
     ZOKFile::GetFileName(executable, executableName);
     if (fileName.empty() || fileName == "." || fileName == "..") {
-        stop = path + " not found, and its last part " + quotedValue(fileName) +
+        stop = ZOKLogText::Escape(path) + " not found, and its last part " + quotedValue(fileName) +
                " names no file to look for beside the executable";
         return "";
     }
     if (fileName == executableName) {
-        stop = path + " not found, and its last part " + quotedValue(fileName) +
+        stop = ZOKLogText::Escape(path) + " not found, and its last part " + quotedValue(fileName) +
                " names the executable itself, not a file to look for beside it";
         return "";
     }
@@ -61,27 +62,11 @@ std::string findConfigFile(const std::string& path, std::string& beside, std::st
     if (ZOKFile::PathExists(beside))
         return beside;
     if (DaemonSystem::isLinkLoop(beside, why)) {
-        stop = beside + " is a loop of symbolic links: " + why;
+        stop = ZOKLogText::Escape(beside) + " is a loop of symbolic links: " + why;
         return "";
     }
-    Logger::log(LogLevel::Warn, "Config file %s not found!", beside.c_str());
+    Logger::log(LogLevel::Warn, "Config file %s not found!", ZOKLogText::Escape(beside).c_str());
     return "";
-}
-
-// How many of the bytes of `text` a message shows: all, or the first
-// kMaxShownBytes, cut before a character, not inside one.
-size_t shownBytes(const std::string& text) {
-    if (text.size() <= QuillorSettings::kMaxShownBytes)
-        return text.size();
-    size_t shown = QuillorSettings::kMaxShownBytes;
-    while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80)
-        --shown;
-    return shown;
-}
-
-// What follows the part of `text` shown: nothing when it is all of it.
-std::string cutSaid(const std::string& text, size_t shown) {
-    return shown == text.size() ? "" : "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 // An address value of the file or the command line, in the strict dotted
@@ -200,11 +185,7 @@ bool readMask(const std::string& text, const std::string& what, IPv4Address& out
 
 }  // namespace
 
-std::string quotedValue(const std::string& text) {
-    const size_t shown = shownBytes(text);
-    return nlohmann::json(text.substr(0, shown)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-           cutSaid(text, shown);
-}
+std::string quotedValue(const std::string& text) { return ZOKLogText::Quote(text); }
 
 std::string protocolName(ChannelProtocol protocol) {
     switch (protocol) {
@@ -265,14 +246,19 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         // Only the default file is optional: a file named with -c must be
         // there, or beside the executable by its file name.
         if (!requested.empty())
-            error = "Config file " + requested + " not found (nor " + lookedFor + ")";
+            error = "Config file " + ZOKLogText::Escape(requested) + " not found (nor " +
+                    ZOKLogText::Escape(lookedFor) + ")";
         return false;
     }
     // A named file that is not there is read by its name beside the
     // executable: whoever named it must know which file steers this run.
     if (!requested.empty() && path != requested)
         Logger::log(LogLevel::Warn, "Config file %s not found: reading %s beside the executable instead",
-                    requested.c_str(), path.c_str());
+                    ZOKLogText::Escape(requested).c_str(), ZOKLogText::Escape(path).c_str());
+    // From here on `path` is the file's path as the log and the messages
+    // show it (it may hold anything the command line gave); `file` is read.
+    const std::string file = path;
+    path = ZOKLogText::Escape(file);
 
     // Only a regular file of a sane size is read: a fifo would hold up the
     // start (with the lock held) for ever, a huge file cost its size in
@@ -281,7 +267,7 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
     // writes its unit to), and the working folder may be anybody's.
     std::string text;
     std::string reason;
-    if (!DaemonSystem::readTrustedFile(path, kMaxConfigFileBytes, text, reason)) {
+    if (!DaemonSystem::readTrustedFile(file, kMaxConfigFileBytes, text, reason)) {
         error = "Config file " + path + " " + reason;
         return false;
     }
@@ -309,10 +295,10 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         document = nlohmann::json::parse(text, noteKey, true, false);
     } catch (const std::exception& e) {
         // The reader's text quotes the token it read last, which may be a
-        // value of any length (its control characters it escapes).
-        const std::string what = e.what();
-        const size_t shown = shownBytes(what);
-        error = "Config file " + path + " is not valid JSON: " + what.substr(0, shown) + cutSaid(what, shown);
+        // value of any length and holds the file's bytes as they are (those
+        // that are no UTF-8 among them).
+        error =
+            "Config file " + path + " is not valid JSON: " + ZOKLogText::Escape(e.what(), ZOKLogText::kMaxShownBytes);
         return false;
     }
     Logger::log(LogLevel::Info, "Loaded quillor config file: %s", path.c_str());
