@@ -206,10 +206,17 @@ std::string QuillorDaemon::helpText(const ZOKCommandLineParser& parser) {
         "                     quillor tcp <client|1> <server address> [<port>]\n"
         "Configuration file keys: baseTunnelIp, subnetMask, runAsService, tcpBasePort, serviceUnitFolder.\n"
         "  The file must belong to you or root and be writable by its owner alone.\n"
-        "Environment: ZOKHXR5_DEVICE_PORT is the device port a mailbox server reaches its cards through:\n"
+        "Environment (every variable quillor reads):\n"
+        "  ZOKHXR5_DEVICE_PORT is the device port a mailbox server reaches its cards through:\n"
         "  unset or none (no cards), sim (the simulated cards of bus $HXR5SIM_BUS, else of bus default) or\n"
         "  sim:<bus>. TMPDIR names the lock folder: one quillor runs per lock folder, so two quillors on one\n"
-        "  machine need a folder each (mkdir -m 700 <folder>; TMPDIR=<folder> quillor ...).\n"
+        "  machine need a folder each (mkdir -m 700 <folder>; TMPDIR=<folder> quillor ...). Without\n"
+        "  TMPDIR the lock folder is /run/quillor for root, else $XDG_RUNTIME_DIR, else /tmp/quillor-<uid>.\n"
+        "  ZOK_DEBUG_SHM_NAME names the shared-memory debug log of -b zokdebug (else zok-shm-debug).\n"
+        "  NOTIFY_SOCKET or INVOCATION_ID, which systemd gives a service (and SYSTEMD_EXEC_PID, which names\n"
+        "  the service's process), tell a start in service mode that systemd started quillor; without them\n"
+        "  it ends at once. HOME: the card scan of a mailbox server run by a user other than root also\n"
+        "  reads the virtual-device files in $HOME/.local/share/ZOK/ (root's: /var/lib/ZOK/).\n"
         "Exit code: 0 after an orderly run or stop (Ctrl-C, SIGTERM), 1 on every failure.\n";
     return text;
 }

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -184,6 +186,103 @@ TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrderWithTheDefaults) {
           "sim:<bus>", "Old positional form:", "Exit code: ", "The file must belong to you or root",
           "two quillors on one\n  machine need a folder each (mkdir -m 700 <folder>; TMPDIR=<folder> quillor ...)"})
         EXPECT_NE(p->output().find(text), std::string::npos) << text;
+}
+
+// The help's list of environment variables is the list of those quillor
+// reads. Runs through every part of the program that reads one (the lock
+// folder, the device port and the simulated cards' bus, the card scan, the
+// debug log, a start in service mode, a client) ask, through getenv, only
+// for variables the help names, and each one it names is asked for in one of
+// them (but for XDG_RUNTIME_DIR, which root never reads: the lock-folder root
+// test shows what it does for another user).
+TEST_F(QuillorExeTest, HelpNamesEveryVariableQuillorReads) {
+    auto help = start({"--help"});
+    ASSERT_EQ(help->wait(), 0);
+    const std::string& text = help->output();
+    const size_t from = text.find("\nEnvironment");
+    const size_t to = text.find("\nExit code:", from);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << text;
+    const std::string section = text.substr(from, to - from);
+    std::set<std::string> listed;
+    const std::regex variable(R"(\b[A-Z][A-Z0-9_]{3,}\b)");
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), variable); it != std::sregex_iterator(); ++it)
+        listed.insert(it->str());
+
+    const std::string record = work.file("getenv");
+    const std::vector<std::string> recorded = {std::string("LD_PRELOAD=") + QUILLOR_RECORD_GETENV_PRELOAD,
+                                               "QUILLOR_GETENV_RECORD=" + record};
+    auto asked = [&] {
+        std::set<std::string> names;
+        std::ifstream in(record);
+        for (std::string line; std::getline(in, line);)
+            names.insert(line);
+        return names;
+    };
+    auto env = [&](std::vector<std::string> more) {
+        more.insert(more.end(), recorded.begin(), recorded.end());
+        return more;
+    };
+    const std::string adapters = testDaemonWithFakeAdapters(kQuillorExe);
+    {
+        SCOPED_TRACE("a TCP server logging to the debug log");
+        const std::string debugLog = "quillor-test-env-" + std::to_string(::getpid());
+        auto p =
+            start({"-b", "zokdebug", "-t", "tcp", "-n", "0"}, kQuillorExe, env({"ZOK_DEBUG_SHM_NAME=" + debugLog}));
+        ASSERT_TRUE(p->waitFor(" written with PID ")) << p->output();
+        EXPECT_TRUE(ZOKWaitUntil([&] { return asked().count("ZOK_DEBUG_SHM_NAME") > 0; }));
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0) << p->output();
+        ::shm_unlink(("/" + debugLog).c_str());
+    }
+    {
+        SCOPED_TRACE("a mailbox server on the simulated cards of a bus");
+        HXR5SimTestBus bus;
+        auto p = start({"-t", "hxr5"}, adapters, env({"ZOKHXR5_DEVICE_PORT=sim", "HXR5SIM_BUS=" + bus.name}));
+        ASSERT_TRUE(p->waitFor(kConsoleReady)) << p->output();
+        EXPECT_NE(p->output().find("device port sim:" + bus.name), std::string::npos) << p->output();
+        // The card scan runs on a thread of its own.
+        EXPECT_TRUE(ZOKWaitUntil([&] { return asked().count("HOME") > 0; }));
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0) << p->output();
+    }
+    {
+        SCOPED_TRACE("a start in service mode that systemd did not make");
+        auto p = start({"-s", "on", "-t", "tcp", "-n", "0"}, kQuillorExe,
+                       env({"NOTIFY_SOCKET=" + work.file("no-socket"), "SYSTEMD_EXEC_PID=1"}));
+        EXPECT_EQ(p->wait(), 0) << p->output();
+    }
+    {
+        SCOPED_TRACE("a client without its server");
+        auto p = start({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(freePort())}, adapters,
+                       env({}));
+        EXPECT_EQ(p->wait(), 1) << p->output();
+    }
+    std::set<std::string> expected = listed;
+    if (::geteuid() != 0) {
+        SCOPED_TRACE("a user's lock folder without TMPDIR");
+        TestTempDir runtime;
+        ASSERT_EQ(::chmod(runtime.path().c_str(), 0700), 0);
+        std::vector<std::string> args = {"-u", "TMPDIR", "XDG_RUNTIME_DIR=" + runtime.path(), kQuillorExe, "-t", "tcp",
+                                         "-n", "0"};
+        auto p = start(args, "/usr/bin/env", recorded);
+        ASSERT_TRUE(p->waitFor(kConsoleReady)) << p->output();
+        EXPECT_NE(p->output().find("Lockfile " + runtime.file(kLockName) + " written"), std::string::npos)
+            << p->output();
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0) << p->output();
+    } else {
+        expected.erase("XDG_RUNTIME_DIR");
+    }
+
+    const std::set<std::string> read = asked();
+    std::vector<std::string> unlisted, unread;
+    std::set_difference(read.begin(), read.end(), listed.begin(), listed.end(), std::back_inserter(unlisted));
+    std::set_difference(expected.begin(), expected.end(), read.begin(), read.end(), std::back_inserter(unread));
+    EXPECT_TRUE(unlisted.empty()) << "read, but not in the help: " << testing::PrintToString(unlisted) << "\n"
+                                  << section;
+    EXPECT_TRUE(unread.empty()) << "in the help, but never read: " << testing::PrintToString(unread);
+    // Which root's runs never ask for.
+    EXPECT_EQ(listed.count("XDG_RUNTIME_DIR"), 1u) << section;
 }
 
 TEST_F(QuillorExeTest, VersionPrintsFourLines) {
