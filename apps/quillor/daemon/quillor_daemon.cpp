@@ -283,12 +283,33 @@ int32_t QuillorDaemon::parseLogBackend(const std::string& text) {
     return Logger::kConsole;
 }
 
+namespace {
+
+// The log levels by the names the command line gives them.
+constexpr std::pair<const char*, LogLevel> kLevelNames[] = {
+    {"info", LogLevel::Info},   {"warn", LogLevel::Warn}, {"error", LogLevel::Error}, {"fatal", LogLevel::Fatal},
+    {"debug", LogLevel::Debug}, {"pass", LogLevel::Pass}, {"fail", LogLevel::Fail},   {"trace", LogLevel::Trace},
+};
+
+std::string levelName(LogLevel level) {
+    for (const auto& [name, named] : kLevelNames)
+        if (named == level)
+            return name;
+    return "off";
+}
+
+std::string backendName(int32_t backend) {
+    switch (backend) {
+    case Logger::kDebugLog: return "zokdebug";
+    case Logger::kSystemLog: return "windebug";
+    default: return "console";
+    }
+}
+
+}  // namespace
+
 LogLevel QuillorDaemon::parseLogLevel(const std::string& text) {
-    static const std::pair<const char*, LogLevel> kNames[] = {
-        {"info", LogLevel::Info},   {"warn", LogLevel::Warn}, {"error", LogLevel::Error}, {"fatal", LogLevel::Fatal},
-        {"debug", LogLevel::Debug}, {"pass", LogLevel::Pass}, {"fail", LogLevel::Fail},   {"trace", LogLevel::Trace},
-    };
-    for (const auto& [name, level] : kNames)
+    for (const auto& [name, level] : kLevelNames)
         if (text == name)
             return level;
     return LogLevel::Off;
@@ -302,13 +323,17 @@ void QuillorDaemon::printVersion() {
               << std::flush;
 }
 
-std::string QuillorDaemon::describeSettings(const QuillorSettings& s) {
+std::string QuillorDaemon::describeSettings(const QuillorSettings& s, LogLevel level, int32_t backend) {
+    // The unit folder comes from the configuration file: shown as its values
+    // are; none given (or an empty one) is the service manager's own.
+    const std::string unitFolder = s.serviceUnitFolder.empty() ? "default" : quotedValue(s.serviceUnitFolder);
     return std::string("Settings: mode=") + (s.mode == AppMode::SERVER ? "server" : "client") +
            " protocol=" + protocolName(s.protocol) + " connections=" + std::to_string(s.connections) +
            " tcpBasePort=" + std::to_string(s.tcpBasePort) + " serverAddress=" + s.serverAddress.toString() +
            " baseTunnelIp=" + s.baseTunnelIp.toString() + " subnetMask=" + s.subnetMask.toString() +
            " mailboxTimeoutMs=" + std::to_string(s.mailboxTimeoutMs) + " runAsService=" + yesNo(s.runAsService) +
-           " showStats=" + yesNo(s.showStats);
+           " showStats=" + yesNo(s.showStats) + " serviceUnitFolder=" + unitFolder + " logLevel=" + levelName(level) +
+           " logBackend=" + backendName(backend);
 }
 
 std::shared_ptr<HXR5DevicePort> QuillorDaemon::makeDevicePort(const QuillorSettings& settings, std::string& error) {
@@ -540,7 +565,7 @@ int QuillorDaemon::main(int argc, char** argv, const TunnelFactories& factories)
         if (error.empty())
             applyOptions(settings, parser, error);
         if (error.empty()) {
-            Logger::log(LogLevel::Info, "%s", describeSettings(settings).c_str());
+            Logger::log(LogLevel::Info, "%s", describeSettings(settings, Logger::getLevel(), backend).c_str());
             error = settings.validate();
         }
         if (!error.empty())
