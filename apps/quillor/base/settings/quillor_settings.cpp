@@ -69,6 +69,32 @@ std::string findConfigFile(const std::string& path, std::string& beside, std::st
     return "";
 }
 
+// A value of the configuration file as a message shows it: a text as
+// quotedValue shows it, any other value as JSON writes it with every
+// character past ASCII and DEL as \u escapes (so its texts are escaped as
+// there), cut as quotedValue cuts, with what kind of value it is ("the
+// string "17004"", "the number 5", "null").
+std::string givenValue(const nlohmann::json& value) {
+    if (value.is_string())
+        return "the string " + quotedValue(value.get<std::string>());
+    if (value.is_null())
+        return "null";
+    std::string text;
+    for (char c : value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace)) {
+        if (c == '\x7f')
+            text += "\\u007f";
+        else
+            text += c;
+    }
+    const char* kind = value.is_boolean()  ? "the boolean "
+                       : value.is_number() ? "the number "
+                       : value.is_array()  ? "the array "
+                                           : "the object ";
+    if (text.size() <= ZOKLogText::kMaxShownBytes)
+        return kind + text;
+    return kind + text.substr(0, ZOKLogText::kMaxShownBytes) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 // An address value of the file or the command line, in the strict dotted
 // form; anything else is refused with the option or key and the value.
 bool readAddress(const std::string& text, const std::string& what, IPv4Address& out, std::string& error) {
@@ -303,7 +329,7 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
     }
     Logger::log(LogLevel::Info, "Loaded quillor config file: %s", path.c_str());
     if (!document.is_object()) {
-        error = "Config file " + path + ": the top level must be a JSON object, not " + document.type_name();
+        error = "Config file " + path + ": the top level must be a JSON object, not " + givenValue(document);
         return false;
     }
     for (const std::string& key : twice)
@@ -316,8 +342,9 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
             Logger::log(LogLevel::Warn, "Config file %s: unknown key %s ignored", path.c_str(),
                         quotedValue(item.key()).c_str());
 
+    // The key, what it takes and what it was given.
     auto wrongType = [&](const char* key, const char* expected) {
-        error = "Config file " + path + ": \"" + key + "\" must be " + expected;
+        error = "Config file " + path + ": \"" + key + "\" must be " + expected + ", not " + givenValue(document[key]);
         return false;
     };
     for (const char* key : {"baseTunnelIp", "subnetMask"}) {
@@ -539,6 +566,8 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
             const std::string address = text("address");
             if (address.empty() || address == "0.0.0.0") {
                 error = "Client mode needs the address of the quillor server (-a, --address)";
+                if (!address.empty())
+                    error += ", not " + quotedValue(address);
                 return false;
             }
             if (!readAddress(address, "--address", settings.serverAddress, error))

@@ -66,7 +66,8 @@ public:
     // the default file may be missing: a named one that is not found (or
     // whose last part is no file name to look for: empty, "." or "..", or
     // the executable's own name), a file that is not valid JSON or not an
-    // object, or a key with a value of the wrong type or out of range (a
+    // object, or a key with a value of the wrong type (the message names the
+    // key, what it takes and the value given) or out of range (a
     // "baseTunnelIp" in a range no tunnel network can lie in among them),
     // gives false with the file and the problem in `error`; the keys before
     // the bad one have then been applied. So does a file that another user
