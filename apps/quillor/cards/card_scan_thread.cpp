@@ -12,6 +12,7 @@
 #include "chxr5_device_scanner.h"
 #include "hxr5_device_port.h"
 #include "logger.h"
+#include "zok_log_text.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void noteUnreadable(const std::shared_ptr<HXR5DevicePort>& port, const std::vect
         if (named.count(device.deviceIndex) == 0 && (before == told.end() || before->second != said))
             Logger::log(LogLevel::Warn,
                         "HXR5 card at device index %u (%s) cannot be read: %s; it is left out until it can be",
-                        device.deviceIndex, device.instanceID.c_str(), why.c_str());
+                        device.deviceIndex, ZOKLogText::Escape(device.instanceID).c_str(), why.c_str());
     }
     told.swap(now);
 }

@@ -15,6 +15,7 @@
 #include "hxr5_sim_shared_object.h"
 #include "log_capture_test_support.h"
 #include "steady_clock.h"
+#include "zok_log_text.h"
 #include "zok_wait_test_support.h"
 
 namespace {
@@ -258,7 +259,7 @@ TEST_F(CardScanTest, ADamagedCardIsTheTroubleOfThatCardAlone) {
     EXPECT_EQ(occurrencesOf(text, "HXR5 card gone"), 1u) << text;
     HXR5DeviceInterfaceMember member;
     ASSERT_EQ(cards.port->GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member), 0u);
-    EXPECT_EQ(occurrencesOf(text, "HXR5 card at device index 0 (" + member.instanceID +
+    EXPECT_EQ(occurrencesOf(text, "HXR5 card at device index 0 (" + ZOKLogText::Escape(member.instanceID) +
                                       ") cannot be read: the card's shared object is damaged"),
               1u)
         << text;

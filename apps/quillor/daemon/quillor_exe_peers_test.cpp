@@ -19,6 +19,7 @@
 #include "steady_clock.h"
 #include "tcp_test_support.h"
 #include "temp_dir_test_support.h"
+#include "zok_log_text.h"
 #include "zok_wait_test_support.h"
 
 #if defined(QUILLOR_EXE) && defined(HXR5SIM_EXE)
@@ -298,7 +299,7 @@ TEST(QuillorExePeers, AServerThatStartsBesideADamagedCardGivesTheHealthyOneItsTu
         return SteadyClock::nowNs() - since > 2000 * 1000000LL;
     }));
     const std::string& out = server.process.output();
-    const std::string named = "[WARN] HXR5 card at device index 0 (" + member.instanceID +
+    const std::string named = "[WARN] HXR5 card at device index 0 (" + ZOKLogText::Escape(member.instanceID) +
                               ") cannot be read: the card's shared object is damaged";
     EXPECT_EQ(occurrencesOf(out, named), 1u) << out;
     EXPECT_LT(out.find(named), out.find("Server::init: OK")) << "named at the first look" << out;
