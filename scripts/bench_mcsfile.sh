@@ -20,7 +20,7 @@ sizes=("$@")
 runs=${BENCH_RUNS:-3}
 build=${BUILD_DIR:-build}
 for tool in objcopy /usr/bin/time python3; do
-  command -v "$tool" >/dev/null || { echo "bench_mcsfile.sh: $tool missing (scripts/setup.sh installs it)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "bench_mcsfile.sh: $tool missing (scripts/setup.sh bench installs it)" >&2; exit 1; }
 done
 cmake -S . -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target zokhxr5_tests_bench >/dev/null

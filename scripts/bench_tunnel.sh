@@ -34,6 +34,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [[ $(id -u) -eq 0 ]] || { echo "bench_tunnel.sh: run as root" >&2; exit 1; }
+# What it builds, runs and compares with (OpenVPN), which no test set-up installs.
+[[ -n ${BENCH_PINNED:-} ]] || bash scripts/setup.sh bench
 secs=${1:-5}
 idle=5
 default_mtu=65530
@@ -58,7 +60,7 @@ if [[ -n ${BENCH_CPUS:-} && -z ${BENCH_PINNED:-} ]]; then
 fi
 quillor=$(readlink -f "$build/bin/quillor")
 hxr5sim=$(readlink -f "$build/bin/hxr5sim")
-command -v openvpn >/dev/null || { echo "bench_tunnel.sh: openvpn missing (scripts/setup.sh installs it)" >&2; exit 1; }
+command -v openvpn >/dev/null || { echo "bench_tunnel.sh: openvpn missing (scripts/setup.sh bench installs it)" >&2; exit 1; }
 
 tag="qb$$"
 A="${tag}a" B="${tag}b"

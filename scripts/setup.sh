@@ -1,27 +1,32 @@
 #!/usr/bin/env bash
 # Installs, only when missing, the Debian packages of one set:
-#   demo  what scripts/demo.sh builds and runs: the compiler, the build tools,
-#         the libraries the configure step requires and the network tools
-#   all   (the default) everything the build and the tests use
-#         (scripts/test.sh)
+#   demo   what scripts/demo.sh builds and runs: the compiler, the build
+#          tools, the libraries the configure step requires and the network
+#          tools
+#   tests  (the default) everything the build and the tests use
+#          (scripts/test.sh)
+#   bench  what the benchmarks build, run and compare quillor with
+#          (scripts/bench_tunnel.sh runs it: OpenVPN among them, whose package
+#          enables its service, so that no test set-up installs it)
+#   all    every list
 # The packages are listed in scripts/packages.d/*.txt, one a line, each file
-# named after what its packages are for; its "# set: demo" or "# set: tests"
-# line says which set it belongs to (a file without one counts as the
-# tests'). The demo's set is part of every set.
+# named after what its packages are for; its "# set: demo", "# set: tests"
+# or "# set: bench" line says which set it belongs to (a file without one
+# counts as the tests'). The demo's set is part of every set.
 # Non-interactive and idempotent; does nothing when all is present. apt's
 # output goes to a log file, shown when the install fails.
-#   scripts/setup.sh [demo|all] [--dry-run]
+#   scripts/setup.sh [demo|tests|bench|all] [--dry-run]
 # --dry-run prints the packages it would install, one a line, and installs
 # nothing (DPKG_ADMINDIR, which dpkg-query reads, can point it at another
 # package database).
 set -euo pipefail
 
-set_name=all dry_run=0
+set_name=tests dry_run=0
 for arg in "$@"; do
   case $arg in
-  demo | all) set_name=$arg ;;
+  demo | tests | bench | all) set_name=$arg ;;
   --dry-run) dry_run=1 ;;
-  *) echo "usage: setup.sh [demo|all] [--dry-run]" >&2; exit 2 ;;
+  *) echo "usage: setup.sh [demo|tests|bench|all] [--dry-run]" >&2; exit 2 ;;
   esac
 done
 
@@ -33,8 +38,8 @@ for file in "$here"/packages.d/*.txt; do
   list_set=$(sed -n 's/^# set: *//p' "$file" | head -n 1)
   case ${list_set:-tests} in
   demo) ;;
-  tests) [[ $set_name == all ]] || continue ;;
-  *) echo "setup.sh: $file: unknown set '$list_set' (demo or tests)" >&2; exit 2 ;;
+  tests | bench) [[ $set_name == "${list_set:-tests}" || $set_name == all ]] || continue ;;
+  *) echo "setup.sh: $file: unknown set '$list_set' (demo, tests or bench)" >&2; exit 2 ;;
   esac
   while read -r p; do
     [[ -n "$p" && "$p" != \#* && -z ${listed[$p]:-} ]] || continue

@@ -7,7 +7,7 @@
 # end and the exit code is then 1.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh || exit 1
+bash scripts/setup.sh tests || exit 1
 build=${BUILD_DIR:-build}
 source scripts/lib/build.sh
 

@@ -3,7 +3,8 @@
 # check fails on a misformatted file and names it, the configure step
 # stops with a message on a missing library folder or module, the
 # daemon's core may include nothing of the areas above it, the demo's set-up
-# installs only the demo's packages and says little, and the record check
+# installs only the demo's packages and says little, the test command's none
+# that only the benchmarks use, and the record check
 # says when a build lacks the records. Exit 77 (skip)
 # when clang-format is missing. The argument, when given, is a configured
 # build folder of this tree (the daemon's layering rules are taken from it).
@@ -198,29 +199,51 @@ fi
 
 # The set-up's package sets, asked of an empty package database, as on a
 # machine where nothing is installed: the demo's asks for none of the
-# packages only the tests use, and the full set still has every list's.
+# packages only the tests or the benchmarks use, the tests' (the default)
+# for none that only the benchmarks use (OpenVPN, whose package enables its
+# service), the benchmarks' for what they compare with and none of the
+# tests' own, and each has the demo's; the full set still has every list's.
 mkdir -p "$work/dpkg" && : >"$work/dpkg/status"
 wanted() { DPKG_ADMINDIR="$work/dpkg" bash "$root/scripts/setup.sh" "$@" --dry-run; }
-demo_set=$(wanted demo) all_set=$(wanted all)
-tests_only=(ffmpeg tshark libgstreamer-plugins-base1.0-dev clang srecord dwarves systemd openvpn)
-asked=()
-for p in "${tests_only[@]}"; do grep -qx -- "$p" <<<"$demo_set" && asked+=("$p"); done
+demo_set=$(wanted demo) tests_set=$(wanted) bench_set=$(wanted bench) all_set=$(wanted all)
+tests_only=(ffmpeg tshark libgstreamer-plugins-base1.0-dev clang srecord dwarves systemd)
+bench_only=(openvpn time)
+bench_uses=(openvpn iperf3 procps python3 libbenchmark-dev binutils time)
+# lacks <set's packages> <package>...: those of them it lacks
+lacks() {
+  local set=$1 p missing=()
+  shift
+  for p in "$@"; do grep -qx -- "$p" <<<"$set" || missing+=("$p"); done
+  echo "${missing[*]}"
+}
+# asks_none <set's packages> <package>...: those of them it asks for
+asks_none() {
+  local set=$1 p asked=()
+  shift
+  for p in "$@"; do grep -qx -- "$p" <<<"$set" && asked+=("$p"); done
+  echo "${asked[*]}"
+}
+check_set() {  # <what> <found: empty means ok> <failure text>
+  if [[ -n $2 ]]; then fail "$3: $2"; else echo "ok: $1"; fi
+}
 if [[ -z $demo_set ]]; then
   fail "the demo's set-up asks for nothing on an empty machine"
-elif [[ ${#asked[@]} -gt 0 ]]; then
-  fail "the demo's set-up asks for what only the tests use: ${asked[*]}"
 else
-  echo "ok: the demo's set-up asks for none of the tests' own packages"
+  check_set "the demo's set-up asks for none of the tests' or the benchmarks' own packages" \
+    "$(asks_none "$demo_set" "${tests_only[@]}" "${bench_only[@]}")" "the demo's set-up asks for what only others use"
 fi
-lacking=()
-for p in "${tests_only[@]}" $(wanted demo) $(grep -hv '^#' "$root"/scripts/packages.d/*.txt); do
-  grep -qx -- "$p" <<<"$all_set" || lacking+=("$p")
-done
-if [[ ${#lacking[@]} -gt 0 ]]; then
-  fail "the full set-up lacks ${lacking[*]}"
-else
-  echo "ok: the full set-up has the demo's packages and every list's"
-fi
+check_set "the tests' set-up, the default, asks for none of the benchmarks' own packages" \
+  "$(asks_none "$tests_set" "${bench_only[@]}")" "the tests' set-up asks for what only the benchmarks use"
+[[ $tests_set == "$(wanted tests)" ]] || fail "the set-up's default is not the tests' set"
+check_set "the tests' set-up has the demo's packages and the tests' own" \
+  "$(lacks "$tests_set" $demo_set "${tests_only[@]}")" "the tests' set-up lacks"
+check_set "the benchmarks' set-up has what they use and compare with, and the demo's packages" \
+  "$(lacks "$bench_set" $demo_set "${bench_uses[@]}")" "the benchmarks' set-up lacks"
+check_set "the benchmarks' set-up asks for none of the tests' own packages" \
+  "$(asks_none "$bench_set" "${tests_only[@]}")" "the benchmarks' set-up asks for what only the tests use"
+check_set "the full set-up has the demo's packages and every list's" \
+  "$(lacks "$all_set" "${tests_only[@]}" "${bench_only[@]}" $(grep -hv '^#' "$root"/scripts/packages.d/*.txt))" \
+  "the full set-up lacks"
 
 # The install itself, with an apt-get of a page of output that succeeds or
 # fails: one line of what it installs and one that it did, apt's output
@@ -244,6 +267,36 @@ else
 fi
 FAKE_APT_FAILS=1 expect "a set-up whose install fails shows apt's last lines" 1 \
   "E: Unable to locate package nosuch" install_with_fake_apt
+
+# What the test command and the tunnel benchmark install, each run until its
+# set-up (whose install fails here, so that neither goes on; nor can either
+# build, should it not set up first): the test command's names no OpenVPN,
+# the benchmark's does.
+mkdir -p "$work/no-build-bin"
+printf '#!/usr/bin/env bash\necho "cmake: not here" >&2\nexit 1\n' >"$work/no-build-bin/cmake"
+chmod +x "$work/no-build-bin/cmake"
+first_install() {  # <script> [arguments...]: its line of what it installs
+  FAKE_APT_FAILS=1 PATH="$work/fake-bin:$work/no-build-bin:$PATH" TMPDIR="$work" DPKG_ADMINDIR="$work/dpkg" \
+    bash "$@" 2>&1 | grep -m 1 '^setup: installing for the '
+}
+installs=$(first_install "$root/scripts/test.sh")
+if [[ $installs != "setup: installing for the tests set: "* ]]; then
+  fail "the test command's set-up: '$installs'"
+elif grep -qw openvpn <<<"$installs"; then
+  fail "the test command installs OpenVPN: $installs"
+else
+  echo "ok: the test command installs the tests' set, without OpenVPN"
+fi
+if [[ $(id -u) -eq 0 ]]; then
+  installs=$(first_install "$root/scripts/bench_tunnel.sh")
+  if [[ $installs != "setup: installing for the bench set: "* ]] || ! grep -qw openvpn <<<"$installs"; then
+    fail "the tunnel benchmark's set-up does not install OpenVPN: '$installs'"
+  else
+    echo "ok: the tunnel benchmark installs what it compares with"
+  fi
+else
+  echo "skip: the tunnel benchmark's set-up (it runs as root only)"
+fi
 
 # The record check on a build that has only the demo's targets says what
 # build it needs.

@@ -4,9 +4,11 @@
 // are this user's alone, and destroy-all leaves none behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include <unistd.h>
@@ -85,6 +87,36 @@ TEST(HXR5SimProcessTest, SharedObjectsAreOwnerOnlyAndDestroyAllLeavesNone) {
     EXPECT_TRUE(HXR5SimSharedObject::List(prefix).empty());
     EXPECT_EQ(HXR5SimRunTool(bus.name, "list").out, "") << "no bus: no cards";
     EXPECT_EQ(HXR5SimRunTool(bus.name, "destroy-all").out, "removed 0 shared objects\n");
+}
+
+// A card's serial may hold any byte from 1 to 127 but '.': list shows one
+// of control bytes escaped, its card on one line of seven columns, and
+// create's refusal of a serial no card can report shows that escaped too.
+TEST(HXR5SimProcessTest, ListAndCreateShowASerialOfControlBytesEscaped) {
+    HXR5SimTestBus bus;
+    const HXR5SimToolResult created =
+        HXR5SimRunTool(bus.name, "create --serial \"$(printf 'Q\\033[31m\\n[ERROR]\\t\\177')\"");
+    ASSERT_EQ(created.exitCode, 0) << created.out;
+    ASSERT_EQ(HXR5SimRunTool(bus.name, "create --serial QX0001 --slot 1").exitCode, 0);
+    const HXR5SimToolResult listed = HXR5SimRunTool(bus.name, "list");
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out.rfind("0\t0x11001400\tTibuIP25G\tQ\\u001b[31m\\n[ERROR]\\t\\u007f\tmailbox\t", 0), 0u)
+        << listed.out;
+    EXPECT_NE(listed.out.find("\n1\t0x11001400\tTibuIP25G\tQX0001\tmailbox\t"), std::string::npos) << listed.out;
+    std::istringstream lines(listed.out);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
+        for (unsigned char c : line)
+            EXPECT_TRUE((c >= 0x20 && c < 0x7F) || c == '\t') << int(c) << " in " << line;
+    }
+    EXPECT_EQ(count, 2) << listed.out;
+
+    const HXR5SimToolResult refused = HXR5SimRunTool(bus.name, "create --serial \"$(printf 'Q\\377\\033')\"");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out,
+              "hxr5sim: cannot create the card: serial 'Q\xEF\xBF\xBD\\u001b' holds a character this device cannot "
+              "report\n");
 }
 
 // A bus whose lock is never let go (its holder stopped, or the lock left

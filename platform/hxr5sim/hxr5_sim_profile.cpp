@@ -13,6 +13,7 @@
 #include "hxr5_sim_lut_memory.h"
 #include "hxr5_sim_register_hooks.h"
 #include "hxr5_sim_routing.h"
+#include "zok_log_text.h"
 
 namespace {
 
@@ -88,13 +89,13 @@ bool HXR5SimProfile::EncodeSerial(uint32_t deviceID, const std::string& serial, 
     for (int i = 0; i < 4; ++i)
         words[i] = 0;
     if (serial.size() > capacity) {
-        error =
-            "serial '" + serial + "' is longer than the " + std::to_string(capacity) + " characters this device holds";
+        error = "serial '" + ZOKLogText::Escape(serial) + "' is longer than the " + std::to_string(capacity) +
+                " characters this device holds";
         return false;
     }
     for (unsigned char c : serial)
         if (!SerialByteAllowed(registerForm, c)) {
-            error = "serial '" + serial + "' holds a character this device cannot report";
+            error = "serial '" + ZOKLogText::Escape(serial) + "' holds a character this device cannot report";
             return false;
         }
     // Register order of the device's read-back, as word indexes 0..3 = registers 54..57.

@@ -17,6 +17,7 @@
 #include "hxr5_sim_errors.h"
 #include "hxr5_sim_far_side.h"
 #include "hxr5_sim_socket.h"
+#include "zok_log_text.h"
 
 namespace {
 
@@ -249,8 +250,10 @@ int List(const std::string& bus, const Arguments& a, std::ostream& out, std::ost
             for (int b = 0; b < 4; ++b)
                 if (const char c = static_cast<char>(word >> (8 * b)))
                     serial += c;
+        // A serial may hold any byte from 1 to 127 but '.': escaped, it keeps
+        // its card's line one line of its columns.
         out << m.slot << "\t" << Hex(p.deviceID) << "\t" << HXR5DeviceIDToString(HXR5DeviceID(p.deviceID), false)
-            << "\t" << (serial.empty() ? "-" : serial) << "\t" << p.preset << "\t"
+            << "\t" << (serial.empty() ? "-" : ZOKLogText::Escape(serial)) << "\t" << p.preset << "\t"
             << HXR5SimDevicePort::DevicePath(bus, m.slot) << "\t" << m.instanceID << "\n";
     }
     return result;

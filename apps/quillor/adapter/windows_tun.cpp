@@ -19,6 +19,9 @@
 
 namespace {
 
+// The kind of the lines that making an adapter writes, among those a peer can cause.
+constexpr const char* kAdaptersMade = "adapters made";
+
 // The library's entry points, in lookup order.
 enum EntryPoint {
     CreateAdapter,
@@ -260,7 +263,10 @@ bool WindowsTun::openAdapter() {
         return false;
     }
     AdapterGuid guidBytes = makeAdapterGuid();
-    Logger::log(LogLevel::Info, "WindowsTun::openAdapter: Adapter GUID: %s", guidToString(guidBytes).c_str());
+    // A peer decides how often a tunnel makes its adapter anew (a server
+    // that hands its client another address at each configuration).
+    if (sessionLog.allows(kAdaptersMade, LogLevel::Info))
+        Logger::log(LogLevel::Info, "WindowsTun::openAdapter: Adapter GUID: %s", guidToString(guidBytes).c_str());
     WintunGuid guid;
     static_assert(sizeof(guid) == sizeof(guidBytes));
     std::memcpy(&guid, guidBytes.data(), sizeof(guid));
@@ -281,8 +287,9 @@ bool WindowsTun::openAdapter() {
         return false;
     }
     uint32_t version = entry<WintunGetRunningDriverVersionFunc>(GetRunningDriverVersion)();
-    Logger::log(LogLevel::Info, "WindowsTun::openAdapter: Wintun v%u.%u loaded", (version >> 16) & 0xFF,
-                version & 0xFF);
+    if (sessionLog.alsoShows(kAdaptersMade, LogLevel::Info))
+        Logger::log(LogLevel::Info, "WindowsTun::openAdapter: Wintun v%u.%u loaded", (version >> 16) & 0xFF,
+                    version & 0xFF);
 
     UnicastIpAddressRow row;
     IpHelper::initializeUnicastIpAddressEntry(row);
@@ -304,8 +311,9 @@ bool WindowsTun::openAdapter() {
     }
     adapterAddress = ownAddress;
     gone = false;
-    Logger::log(LogLevel::Info, "WindowsTun::openAdapter: Opened Wintun adapter with address %s",
-                getOwnAddress().c_str());
+    if (sessionLog.alsoShows(kAdaptersMade, LogLevel::Info))
+        Logger::log(LogLevel::Info, "WindowsTun::openAdapter: Opened Wintun adapter with address %s",
+                    getOwnAddress().c_str());
     return true;
 }
 
@@ -360,7 +368,8 @@ void WindowsTun::closeAdapter() {
     if (adapter != nullptr) {
         entry<WintunCloseAdapterFunc>(CloseAdapter)(adapter);
         adapter = nullptr;
-        Logger::log(LogLevel::Info, "WindowsTun::closeAdapter: Closed Wintun adapter");
+        if (sessionLog.allows("adapters closed", LogLevel::Info))
+            Logger::log(LogLevel::Info, "WindowsTun::closeAdapter: Closed Wintun adapter");
     }
 }
 

@@ -565,17 +565,20 @@ TEST_F(WindowsTunTest, LibraryMessagesGoToStandardError) {
 }
 
 // A peer can make a tunnel open and close its session, and make its adapter
-// anew, again and again: the adapter's lines and the library's are bounded
-// by kind (a couple a second each), and with the log off the library's lines
-// do not reach standard error either.
+// anew, again and again (a server that hands its client another address at
+// each configuration): the adapter's lines and the library's are bounded by
+// kind (a couple a second each), and with the log off the library's lines do
+// not reach standard error either.
 TEST_F(WindowsTunTest, SessionAndLibraryLinesAreBoundedByKindAndNoneWhileTheLogIsOff) {
     std::unique_ptr<WindowsTun> tun = runningTun();
     const auto start = std::chrono::steady_clock::now();
     constexpr int kRounds = 30;
     for (int i = 0; i < kRounds; ++i) {
         ASSERT_TRUE(tun->closeSession());
+        tun->setOwnAddress(IPv4Address(i % 2 == 0 ? "100.127.254.6" : "100.127.254.2"));
         ASSERT_TRUE(tun->openSession());
     }
+    EXPECT_EQ(ipHelper.rows.size(), size_t(kRounds + 1)) << "an adapter made anew at each round";
     testing::internal::CaptureStderr();
     for (int i = 0; i < kRounds; ++i) {
         const std::wstring n = std::to_wstring(i);
@@ -588,7 +591,10 @@ TEST_F(WindowsTunTest, SessionAndLibraryLinesAreBoundedByKindAndNoneWhileTheLogI
     const auto seconds =
         size_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count() + 1);
     for (const char* kind :
-         {"WindowsTun::openSession: Opened Wintun session", "WindowsTun::closeSession: Closed Wintun session"}) {
+         {"WindowsTun::openSession: Opened Wintun session", "WindowsTun::closeSession: Closed Wintun session",
+          "WindowsTun::openAdapter: Adapter GUID: ", "WindowsTun::openAdapter: Wintun v",
+          "WindowsTun::openAdapter: Opened Wintun adapter with address ",
+          "WindowsTun::closeAdapter: Closed Wintun adapter"}) {
         size_t count = 0;
         for (size_t at = text.find(kind); at != std::string::npos; at = text.find(kind, at + 1))
             ++count;

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "channel_factory.h"
+#include "channel_fake.h"
 #include "client.h"
+#include "quillor_app_fake.h"
 #include "server.h"
 #include "steady_clock.h"
 #include "stop_event.h"
@@ -112,7 +116,107 @@ struct TcpPair {
     }
 };
 
+// A server and a client manager, each passed by a run loop of its own,
+// joined by a fake wire, each with an adapter in memory.
+struct FakeWirePair {
+    QuillorSettings settingsOf(AppMode mode) {
+        QuillorSettings s;
+        s.protocol = ChannelProtocol::TCP;
+        s.mode = mode;
+        return s;
+    }
+    struct End {
+        End(FakeWirePair& pair, AppMode mode) : app(pair.settingsOf(mode)) {
+            app.tunnelAddress = app.settings.baseTunnelIp;
+            auto c = std::make_unique<ChannelFake>(app.settings, pair.wire);
+            auto t = std::make_unique<TunFake>();
+            channel = c.get();
+            tun = t.get();
+            managers.push_back(std::make_unique<TunnelManager>(mode == AppMode::SERVER ? "srv" : "cli", app.settings,
+                                                               &app, std::move(c), std::move(t)));
+        }
+        TunnelManager& manager() { return *managers.front(); }
+        bool running() { return manager().getState() == TunnelState::TUNNEL_RUNNING; }
+
+        QuillorAppFake app;
+        ChannelFake* channel = nullptr;
+        TunFake* tun = nullptr;
+        std::vector<std::unique_ptr<TunnelManager>> managers;
+        RunLoop loop;
+    };
+
+    // Passes of the ends given until `done`, at most `passes` rounds.
+    bool passUntil(const std::vector<End*>& ends, const std::function<bool()>& done, int passes = 100) {
+        for (int i = 0; i < passes && !done(); ++i)
+            for (End* end : ends)
+                end->loop.pass(end->managers);
+        return done();
+    }
+
+    std::shared_ptr<ChannelFakeWire> wire = std::make_shared<ChannelFakeWire>();
+    End server{*this, AppMode::SERVER};
+    End client{*this, AppMode::CLIENT};
+};
+
+// A frame as it crosses the wire: key, length, payload.
+ChannelFakeWire::Frame frameOnTheWire(MessageKey key, const std::string& payload) {
+    ChannelFakeWire::Frame f(Message::kHeaderSize + payload.size());
+    FrameCodec::writeHeader(f.data(), {static_cast<uint16_t>(key), static_cast<uint16_t>(payload.size())});
+    std::copy(payload.begin(), payload.end(), f.begin() + Message::kHeaderSize);
+    return f;
+}
+
 }  // namespace
+
+// While this end's send queue is stalled (its channel takes nothing more for
+// now, so what this end sends waits in the queue), a control frame from the
+// peer waits in the queue behind it, and the loop reads on: the IP frames
+// that came after it go into the adapter before it is handled, those behind a
+// client's restart into the session the restart ends. Once the channel takes
+// frames again, the queue moves and the restart is handled.
+TEST(RunLoop, AControlFrameWaitsInAStalledQueueWhileTheFramesBehindItGoIn) {
+    FakeWirePair pair;
+    ASSERT_TRUE(pair.server.manager().init());
+    ASSERT_TRUE(pair.client.manager().init());
+    ASSERT_TRUE(
+        pair.passUntil({&pair.server, &pair.client}, [&] { return pair.server.running() && pair.client.running(); }));
+    ASSERT_TRUE(pair.passUntil({&pair.server, &pair.client},
+                               [&] { return pair.wire->toServer.empty() && pair.wire->toClient.empty(); }));
+    TunFake& adapter = *pair.server.tun;
+    size_t closedAfter = 0;  // packets the adapter had been given when its session closed
+    int closes = 0;
+    adapter.onCloseSession = [&] {
+        ++closes;
+        closedAfter = adapter.written.size();
+    };
+
+    // The server's own packet is refused: it waits, and the queue with it.
+    std::vector<uint8_t> own(20, 0x45);
+    pair.server.channel->sendResult = ZOKResult::TryAgain;
+    adapter.routed.push_back(own);
+    ASSERT_TRUE(pair.passUntil({&pair.server}, [&] { return pair.server.channel->refusedSends > 0; }));
+
+    // The client restarts its end, and a packet follows.
+    const std::string behind(44, 'z');
+    pair.wire->toServer.push_back(frameOnTheWire(MessageKey::ClientConnect, std::string(1, '\x01')));
+    pair.wire->toServer.push_back(frameOnTheWire(MessageKey::IP, behind));
+    const auto given = [&] {
+        return std::any_of(adapter.written.begin(), adapter.written.end(),
+                           [&](const std::vector<uint8_t>& p) { return std::string(p.begin(), p.end()) == behind; });
+    };
+    EXPECT_TRUE(pair.passUntil({&pair.server}, given)) << "the frame behind the control frame was held back";
+    EXPECT_EQ(closes, 0) << "the restart was handled while the queue was stalled";
+    EXPECT_TRUE(pair.server.running());
+
+    // The channel takes frames again: the queue moves, the restart ends the session.
+    pair.server.channel->sendResult = ZOKResult::Ok;
+    ASSERT_TRUE(pair.passUntil({&pair.server}, [&] { return closes > 0; })) << "the restart was not handled";
+    EXPECT_EQ(closedAfter, adapter.written.size());
+    EXPECT_NE(std::find(pair.wire->sentByServer.begin(), pair.wire->sentByServer.end(),
+                        frameOnTheWire(MessageKey::IP, std::string(own.begin(), own.end()))),
+              pair.wire->sentByServer.end())
+        << "the server's own packet was not sent";
+}
 
 // Applications of one process, each on its own thread with its own run loop,
 // share nothing: two pairs of a server and its client carry packets both ways

@@ -65,6 +65,7 @@ bool Server::init() {
         cardScanThread = std::make_unique<CardScanThread>(registry, port);
         const std::string portName = cardScanThread->portName();
         Logger::log(LogLevel::Info, "Server::init: Looking for HXR5 cards through device port %s", portName.c_str());
+        // The look names each card it cannot read, with why; the cards beside it are listed.
         bool found = false;
         for (const CardScanThread::Listed& device : cardScanThread->listDevices())
             found = found || HXR5DeviceID(device.deviceID) == kMailboxCardID;

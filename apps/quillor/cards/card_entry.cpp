@@ -11,6 +11,7 @@
 #include "hxr5_mailbox_message.h"
 #include "logger.h"
 #include "steady_clock.h"
+#include "zok_log_text.h"
 
 // The device port a card entry's card is opened through: every call goes to
 // the port beneath; the error of the last open or request that failed is
@@ -195,7 +196,7 @@ CardEntryPtr makeCardEntry(int32_t index, const std::string& id, std::shared_ptr
     return entry;
 }
 
-std::string makeCardId(CHXR5Card& card, const std::atomic<bool>* running) {
+std::string makeCardId(CHXR5Card& card, const std::atomic<bool>* running, std::set<std::string>* told) {
     const HXR5DeviceID deviceID = card.GetDeviceID();
     const std::string model = HXR5DeviceIDToString(deviceID, false);
     std::string serial;
@@ -219,12 +220,17 @@ std::string makeCardId(CHXR5Card& card, const std::atomic<bool>* running) {
     }
     std::string id;
     if (!serial.empty()) {
-        Logger::log(LogLevel::Debug, "Got serial number %s for HXR5 card: %s", serial.c_str(), model.c_str());
-        id = model + "_" + serial;
+        // A serial may hold any byte from 1 to 127 but '.', control bytes
+        // among them: the id, which names the card's tunnel in every line
+        // the tunnel logs, holds it escaped (still one id per serial).
+        const std::string shown = ZOKLogText::Escape(serial);
+        Logger::log(LogLevel::Debug, "Got serial number %s for HXR5 card: %s", shown.c_str(), model.c_str());
+        id = model + "_" + shown;
     } else {
-        Logger::log(LogLevel::Warn, "No serial number retrieved for HXR5 card: %s", model.c_str());
         id =
             std::to_string(card.GetIndexNumber()) + "_" + HXR5DeviceIDToString(card.GetDeviceID(), false) + "_NOSERIAL";
+        if (!told || told->insert(id).second)
+            Logger::log(LogLevel::Warn, "No serial number retrieved for HXR5 card: %s", model.c_str());
     }
     Logger::log(LogLevel::Debug, "Card ID: %s", id.c_str());
     return id;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "hxr5_device_id.h"
@@ -107,12 +108,16 @@ using CardEntryPtr = std::shared_ptr<CardEntry>;
 // the process default), whether or not the open succeeds.
 CardEntryPtr makeCardEntry(int32_t index, const std::string& id, std::shared_ptr<HXR5DevicePort> port = nullptr);
 
-// The card id of an opened card: "<model>_<serial>", or, when no serial
-// number can be read, "<index>_<model>_NOSERIAL". The card the daemon tunnels
+// The card id of an opened card: "<model>_<serial>", the serial as
+// ZOKLogText::Escape shows it (the id names the card in log lines), or, when
+// no serial number can be read, "<index>_<model>_NOSERIAL". The card the daemon tunnels
 // through (device ID 0x11001400) is given up to kSerialWaitMs for its serial
 // number to appear; any other device one try. The wait also ends when
 // `running` is given and goes false (its id is then of the second form).
-std::string makeCardId(CHXR5Card& card, const std::atomic<bool>* running = nullptr);
+// A card without a serial number is warned of, once for each id when `told`
+// is given (the ids warned of; its id is added).
+std::string makeCardId(CHXR5Card& card, const std::atomic<bool>* running = nullptr,
+                       std::set<std::string>* told = nullptr);
 
 // The card's serial number; empty (false) when it has none or it cannot be
 // read, or when no two reads in a row (of kSerialReadAttempts pairs) agree.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <set>
 #include <system_error>
@@ -11,14 +12,18 @@
 #include "chxr5_device_scanner.h"
 #include "hxr5_device_port.h"
 #include "logger.h"
+#include "zok_log_text.h"
 
 namespace {
 
 // Rescans through the port; the records listed in index order, and the
-// number the scanner holds (more when a record's index is past the last tried).
-std::vector<CardScanThread::Listed> listed(const std::shared_ptr<HXR5DevicePort>& port, uint64_t& count) {
+// number the scanner holds (more when a record's index is past the last
+// tried); the devices the driver lists that did not open in `unreadable`.
+std::vector<CardScanThread::Listed> listed(const std::shared_ptr<HXR5DevicePort>& port, uint64_t& count,
+                                           std::vector<HXR5UnreadableDevice>& unreadable) {
     CHXR5DeviceScanner::ScanHardware(port);
     count = CHXR5DeviceScanner::GetNumDevices();
+    unreadable = CHXR5DeviceScanner::GetUnreadableDevices();
     std::vector<CardScanThread::Listed> devices;
     // Indexes are those of the records (one whose device ID read as not found has none).
     for (uint32_t index = 0; index < CHXR5DriverInterface::kMaxDeviceIndex && devices.size() < count; ++index) {
@@ -29,6 +34,27 @@ std::vector<CardScanThread::Listed> listed(const std::shared_ptr<HXR5DevicePort>
     return devices;
 }
 
+// Names each card that cannot be read once, with why (again only when that
+// changes), except those at the device indexes `named`, whose entries' lines
+// say it; one that can be read again, or has left, is forgotten.
+void noteUnreadable(const std::shared_ptr<HXR5DevicePort>& port, const std::vector<HXR5UnreadableDevice>& unreadable,
+                    const std::set<uint32_t>& named, std::map<uint32_t, std::string>& told) {
+    const std::shared_ptr<HXR5DevicePort> through = port ? port : HXR5DevicePort::GetDefault();
+    std::map<uint32_t, std::string> now;
+    for (const HXR5UnreadableDevice& device : unreadable) {
+        const std::string why =
+            device.error != HXR5DevicePort::kSuccess ? through->ErrorText(device.error) : "it does not open";
+        const std::string said = device.instanceID + ": " + why;
+        now[device.deviceIndex] = said;
+        const auto before = told.find(device.deviceIndex);
+        if (named.count(device.deviceIndex) == 0 && (before == told.end() || before->second != said))
+            Logger::log(LogLevel::Warn,
+                        "HXR5 card at device index %u (%s) cannot be read: %s; it is left out until it can be",
+                        device.deviceIndex, ZOKLogText::Escape(device.instanceID).c_str(), why.c_str());
+    }
+    told.swap(now);
+}
+
 }  // namespace
 
 CardScanThread::CardScanThread(CardRegistry& registry, std::shared_ptr<HXR5DevicePort> port)
@@ -36,9 +62,13 @@ CardScanThread::CardScanThread(CardRegistry& registry, std::shared_ptr<HXR5Devic
 
 CardScanThread::~CardScanThread() { stop(); }
 
-std::vector<CardScanThread::Listed> CardScanThread::listDevices() const {
+std::vector<CardScanThread::Listed> CardScanThread::listDevices() {
     uint64_t count = 0;
-    return listed(port, count);
+    std::vector<HXR5UnreadableDevice> unreadable;
+    std::vector<Listed> devices = listed(port, count, unreadable);
+    std::lock_guard<std::mutex> guard(lock);
+    noteUnreadable(port, unreadable, {}, first.unreadable);
+    return devices;
 }
 
 std::string CardScanThread::portName() const { return (port ? port : HXR5DevicePort::GetDefault())->GetName(); }
@@ -78,6 +108,10 @@ void CardScanThread::stop() {
 
 void CardScanThread::run() {
     PassState state;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        state = std::move(first);
+    }
     while (running.load()) {
         const uint64_t before = registry.generation();
         scanPass(registry, port, running, state);
@@ -91,13 +125,27 @@ void CardScanThread::run() {
 
 void CardScanThread::scanPass(CardRegistry& registry, const std::shared_ptr<HXR5DevicePort>& port,
                               const std::atomic<bool>& running, PassState& state) {
-    std::vector<Listed>& last = state.last;
     uint64_t count = 0;
-    const std::vector<Listed> devices = listed(port, count);
+    std::vector<HXR5UnreadableDevice> unreadable;
+    const std::vector<Listed> devices = listed(port, count, unreadable);
+    if (!reconcile(registry, port, running, state, devices, count))
+        return;
+    // A busy card's entry stays, and its line said why it cannot be read.
+    std::set<uint32_t> named;
+    for (const std::string& id : state.busy)
+        if (const CardEntryPtr entry = registry.find(id))
+            named.insert(static_cast<uint32_t>(entry->getIndex()));
+    noteUnreadable(port, unreadable, named, state.unreadable);
+}
+
+bool CardScanThread::reconcile(CardRegistry& registry, const std::shared_ptr<HXR5DevicePort>& port,
+                               const std::atomic<bool>& running, PassState& state, const std::vector<Listed>& devices,
+                               uint64_t count) {
+    std::vector<Listed>& last = state.last;
     // A card removed and put back at its slot between two passes is listed
     // as before; only its entry's card object, which no longer answers, tells.
     if (devices == last && devices.size() == registry.count() && registry.allAnswer())
-        return;
+        return true;
 
     // The ids are built without the registry's lock: a serial-number wait
     // may take a minute, and the run loop reads the registry meanwhile.
@@ -105,15 +153,15 @@ void CardScanThread::scanPass(CardRegistry& registry, const std::shared_ptr<HXR5
     bool complete = devices.size() == count;
     for (const Listed& device : devices) {
         if (!running.load())
-            return;
+            return false;
         CHXR5Card card(port);
         if (!CHXR5DeviceScanner::GetDeviceAtIndex(device.index, card)) {
             complete = false;  // tried again at the next pass
             continue;
         }
-        const std::string id = makeCardId(card, &running);
+        const std::string id = makeCardId(card, &running, &state.noSerial);
         if (!running.load())
-            return;
+            return false;
         present.insert(id);
         if (state.busy.erase(id) > 0)
             Logger::log(LogLevel::Info, "HXR5 card %s answers again: its lock is free", id.c_str());
@@ -164,8 +212,13 @@ void CardScanThread::scanPass(CardRegistry& registry, const std::shared_ptr<HXR5
                 Logger::log(LogLevel::Warn, "HXR5 card gone: %s: its card object is damaged (%s)", id.c_str(),
                             damaged->second.c_str());
         }
+        // A card warned of for its missing serial number that has left is
+        // warned of again when it comes back.
+        for (auto it = state.noSerial.begin(); it != state.noSerial.end();)
+            it = present.count(*it) != 0 ? std::next(it) : state.noSerial.erase(it);
         last = devices;
     } else {
         last.clear();
     }
+    return true;
 }

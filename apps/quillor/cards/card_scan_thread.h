@@ -12,15 +12,18 @@
 // looks as before) is replaced by an entry opened on the card now listed
 // there. A card that the scanner cannot list because another process keeps
 // its lock is busy, not gone: it stays, and is said to be busy once. A card
-// that goes because its object is damaged says so in its gone line. The
-// registry must outlive
-// the object. Started and stopped by one owner thread; a stop ends a
-// serial-number wait at once.
+// that goes because its object is damaged says so in its gone line. A card
+// that cannot be read is its own trouble: the cards beside it stay, and it
+// is named once, with why, until it can be read or leaves (a busy one by its
+// busy line). The registry must outlive the object.
+// Started and stopped by one owner thread; a stop ends a serial-number wait
+// at once.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -65,8 +68,10 @@ public:
     };
 
     // A rescan and what it lists, as a pass begins (no card is opened for the
-    // registry, no serial number waited for): for the owner's look before start.
-    std::vector<Listed> listDevices() const;
+    // registry, no serial number waited for): for the owner's look before
+    // start. A card the driver lists that cannot be read is named, with why,
+    // and the thread's passes do not name it again.
+    std::vector<Listed> listDevices();
     // The name of the device port the cards are looked for through.
     std::string portName() const;
     // Why the port cannot list its cards (the system's error text); empty
@@ -75,10 +80,15 @@ public:
 
     // What one pass leaves the next: what it listed, and the cards it found
     // busy (another process kept the card's lock, so the scanner could not
-    // list them), which stay registered and are named once.
+    // list them), which stay registered and are named once; the cards that
+    // cannot be read that were named (by device index: what was said of
+    // them), and the card ids said to have no serial number, both named
+    // once while they stay so.
     struct PassState {
         std::vector<Listed> last;
         std::set<std::string> busy;
+        std::map<uint32_t, std::string> unreadable;
+        std::set<std::string> noSerial;
     };
 
     // One pass, given what the last one left (updated); the body of the
@@ -88,12 +98,18 @@ public:
 
 private:
     void run();
+    // The registry brought in line with what a pass listed (`count`: the
+    // scanner's number of records); false when the stop came meanwhile.
+    static bool reconcile(CardRegistry& registry, const std::shared_ptr<HXR5DevicePort>& port,
+                          const std::atomic<bool>& running, PassState& state, const std::vector<Listed>& devices,
+                          uint64_t count);
 
     CardRegistry& registry;
     const std::shared_ptr<HXR5DevicePort> port;
 
     std::atomic<bool> running{false};
     std::atomic<uint64_t> passes{0};
+    PassState first;  // what listDevices said, for the first pass (under lock)
     StopEvent changed;
     std::mutex lock;
     std::condition_variable wake;

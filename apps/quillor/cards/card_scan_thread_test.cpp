@@ -15,6 +15,7 @@
 #include "hxr5_sim_shared_object.h"
 #include "log_capture_test_support.h"
 #include "steady_clock.h"
+#include "zok_log_text.h"
 #include "zok_wait_test_support.h"
 
 namespace {
@@ -223,6 +224,87 @@ TEST_F(CardScanTest, ACardWhoseRecordIsGarbledGoesSayingWhy) {
     }
 }
 
+// One card whose object is cut short among healthy ones (a card of the
+// tunnel's model behind it, and one of another model without a serial
+// number): it goes, saying why, and its device is named once as one that
+// cannot be read; the others keep their entries (the very same ones, so
+// their tunnels are not touched), none of them is said to be gone, and the
+// card without a serial number is not warned of again.
+TEST_F(CardScanTest, ADamagedCardIsTheTroubleOfThatCardAlone) {
+    Add("mailbox", "AA000001");
+    Add("mailbox", "AA000002");
+    Add("legacy");
+    const std::string damaged = kModel + "_AA000001", healthy = kModel + "_AA000002",
+                      other = "2_" + kOtherModel + "_NOSERIAL";
+    LogCapture log;
+    Pass();
+    ASSERT_EQ(registry.ids(), std::vector<std::string>({other, damaged, healthy}));
+    const CardEntryPtr healthyEntry = registry.find(healthy), otherEntry = registry.find(other);
+
+    ASSERT_EQ(cards.bus.CutShort(0, 4096), 0);
+    // A few passes, as the thread makes them: the first may still list the
+    // card (as one whose device ID reads as not found).
+    for (int i = 0; i < 4; ++i)
+        Pass();
+    EXPECT_EQ(registry.ids(), std::vector<std::string>({other, healthy}));
+    EXPECT_EQ(registry.find(healthy), healthyEntry) << "the healthy card's entry was replaced";
+    EXPECT_EQ(registry.find(other), otherEntry);
+    EXPECT_TRUE(healthyEntry->answers());
+    const std::string text = log.take();
+    EXPECT_EQ(occurrencesOf(text, "HXR5 card gone: " + damaged +
+                                      ": its card object is damaged (the card's shared "
+                                      "object is damaged"),
+              1u)
+        << text;
+    EXPECT_EQ(occurrencesOf(text, "HXR5 card gone"), 1u) << text;
+    HXR5DeviceInterfaceMember member;
+    ASSERT_EQ(cards.port->GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member), 0u);
+    EXPECT_EQ(occurrencesOf(text, "HXR5 card at device index 0 (" + ZOKLogText::Escape(member.instanceID) +
+                                      ") cannot be read: the card's shared object is damaged"),
+              1u)
+        << text;
+    EXPECT_EQ(occurrencesOf(text, "cannot be read"), 1u) << text;
+    EXPECT_EQ(occurrencesOf(text, "No serial number retrieved for HXR5 card: " + kOtherModel), 1u) << text;
+
+    // Another card comes behind them: the card without a serial number is not warned of again.
+    Add("mailbox", "AA000003");
+    Pass();
+    EXPECT_NE(registry.find(kModel + "_AA000003"), nullptr);
+    EXPECT_EQ(registry.find(healthy), healthyEntry);
+    const std::string later = log.take();
+    EXPECT_EQ(later.find("No serial number retrieved"), std::string::npos) << later;
+    EXPECT_EQ(later.find("HXR5 card gone"), std::string::npos) << later;
+    EXPECT_EQ(later.find("cannot be read"), std::string::npos) << later;
+}
+
+// A server that starts beside a card that cannot be read: its first look
+// lists the healthy card and names the other with why, once; the thread's
+// passes then enter the healthy card and do not name the other again.
+TEST_F(CardScanTest, TheFirstLookBesideADamagedCardNamesItOnce) {
+    Add("mailbox", "AA000001");
+    Add("mailbox", "AA000002");
+    ASSERT_EQ(cards.bus.CutShort(0, 4096), 0);
+    LogCapture log;
+    CardScanThread scan(registry, cards.port);
+    const std::vector<CardScanThread::Listed> listed = scan.listDevices();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].index, 1u);
+    EXPECT_EQ(listed[0].serial, "AA000002");
+    std::string text = log.take();
+    EXPECT_EQ(occurrencesOf(text, "HXR5 card at device index 0 ("), 1u) << text;
+    EXPECT_NE(text.find(") cannot be read: the card's shared object is damaged"), std::string::npos) << text;
+
+    std::string why;
+    ASSERT_TRUE(scan.start(why)) << why;
+    ASSERT_TRUE(ZOKWaitUntil([&] { return registry.find(kModel + "_AA000002") != nullptr; }));
+    const uint64_t passes = scan.getPasses();
+    ASSERT_TRUE(ZOKWaitUntil([&] { return scan.getPasses() >= passes + 2; }));
+    scan.stop();
+    EXPECT_EQ(registry.ids(), std::vector<std::string>({kModel + "_AA000002"}));
+    text = log.take();
+    EXPECT_EQ(text.find("cannot be read"), std::string::npos) << text;
+}
+
 // A card whose lock another process keeps (here another thread, which the
 // lock tells apart the same way) cannot be listed while it is kept, but it
 // is not gone: its entry stays, the pass says once that it is busy and why,
@@ -255,6 +337,7 @@ TEST_F(CardScanTest, ACardWhoseLockIsKeptIsBusyNotGone) {
     holder.join();
     std::string text = log.take();
     EXPECT_EQ(text.find("HXR5 card gone"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cannot be read"), std::string::npos) << "its busy line says why" << text;
     EXPECT_EQ(
         occurrencesOf(text, "HXR5 card " + mailbox + " is busy, not gone: the card's lock was not free within 500 ms"),
         1u)

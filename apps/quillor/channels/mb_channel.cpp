@@ -6,6 +6,7 @@
 #include "hxr5_mailbox_message.h"
 #include "logger.h"
 #include "steady_clock.h"
+#include "zok_log_text.h"
 #include "zok_process.h"
 
 MBChannel::MBChannel(const QuillorSettings& settings, CardEntryPtr card) : ChannelIF(settings), card(std::move(card)) {}
@@ -33,7 +34,7 @@ bool MBChannel::claimCard(CardEntry& device) {
     const std::string who = holder != 0 ? "process " + std::to_string(holder) : "another process";
     Logger::log(LogLevel::Error,
                 "[%s] the card is in use by %s, which holds its mailbox lock; this tunnel leaves it alone",
-                name.c_str(), who.c_str());
+                ZOKLogText::Escape(name).c_str(), who.c_str());
     return false;
 }
 
@@ -156,7 +157,7 @@ bool MBChannel::startReceiver() {
     if (receiver->start()) {
         if (receiverWaits)
             Logger::log(LogLevel::Info, "[%s] the mailbox's receiving thread runs now: the tunnel starts",
-                        name.c_str());
+                        ZOKLogText::Escape(name).c_str());
         receiverWaits = false;
         return true;
     }
@@ -164,7 +165,7 @@ bool MBChannel::startReceiver() {
         Logger::log(LogLevel::Warn,
                     "[%s] cannot start the mailbox's receiving thread (%s): the tunnel waits for it and tries again "
                     "every %u ms",
-                    name.c_str(), receiver->startFailure().c_str(), kReceiverRetryMs);
+                    ZOKLogText::Escape(name).c_str(), receiver->startFailure().c_str(), kReceiverRetryMs);
     receiverWaits = true;
     receiverRetryNs = SteadyClock::nowNs() + static_cast<int64_t>(kReceiverRetryMs) * 1000000;
     return false;

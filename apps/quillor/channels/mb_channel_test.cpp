@@ -103,6 +103,33 @@ TEST_F(MBChannelTest, NamedByModelAndSerialOnlyWithItsCard) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "MBChannel::initServer: bad offset: 0\n");
 }
 
+// A card whose serial holds an escape sequence and a line break.
+class MBChannelSerialOfControlBytesTest : public MailboxCardFixture {
+public:
+    HXR5SimProfile::Options Options() override { return CHXR5SimCards::Profile("mailbox", "Q\x1b[31m\n[ERROR]"); }
+};
+
+// The channel's name, which begins its lines in the log, shows the serial
+// escaped: each line stays one line.
+TEST_F(MBChannelSerialOfControlBytesTest, ItsLinesShowTheSerialEscaped) {
+    const uint32_t other = static_cast<uint32_t>(::getppid());  // alive while the test runs
+    ASSERT_TRUE(Entry()->getCard()->WriteVirtualData(MBChannel::kHolderTag, &other, sizeof(other)));
+    {
+        HXR5SimCard::Guard guard(*sim);
+        sim->Shared().mailboxLockPid = other;
+    }
+    LogCapture log(LogLevel::Error);
+    MBChannel channel(ChannelSettings(), Entry());
+    EXPECT_FALSE(channel.initServer());
+    const std::string out = log.take();
+    EXPECT_NE(out.find("[" + HXR5DeviceIDToString(DEVICE_ID_TIBUIP_25G, false) +
+                       " Q\\u001b[31m\\n[ERROR]] the card is in use by process " + std::to_string(other)),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    EXPECT_EQ(out.find("\n[ERROR]]"), std::string::npos) << out;
+}
+
 // One daemon per card: a card whose mailbox lock another live process holds
 // is refused, naming that process, and none of its mailbox registers is
 // touched, so the holder's tunnel goes on; a holder that died frees the card,

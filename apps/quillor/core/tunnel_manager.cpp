@@ -19,6 +19,10 @@ bool isActive(TunnelState s) { return s == TunnelState::CHANNEL_UP || s == Tunne
 // more than the packet's own work.
 bool tracing() { return Logger::getLevel() == LogLevel::Trace; }
 
+// The kind, among the lines a peer can cause, of a read of the adapter
+// while its session is closed.
+constexpr const char* kClosedSessionReads = "reads of the adapter while its session is closed";
+
 }  // namespace
 
 TunnelManager::TunnelManager(const std::string& name, const QuillorSettings& settings, TunnelHost* host,
@@ -652,7 +656,11 @@ bool TunnelManager::readFromTunnel() {
     }
     notReadyState = TunnelState::TUNNEL_RUNNING;
     if (!tun || !tun->isOpen()) {
-        Logger::log(LogLevel::Error, "[%s] readFromTunnel: Tunnel %d not connected!", n, tun ? tun->getId() : -1);
+        // A server that asks a running client for its details again closes
+        // the client's session, and the tunnel still runs: every frame it
+        // sends after that brings a pass here, as often as it likes.
+        if (peerLog.allows(kClosedSessionReads, LogLevel::Error))
+            Logger::log(LogLevel::Error, "[%s] readFromTunnel: Tunnel %d not connected!", n, tun ? tun->getId() : -1);
         return false;
     }
     // Packets up to a budget while the queue has room (the first one is read

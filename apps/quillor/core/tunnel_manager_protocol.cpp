@@ -11,6 +11,7 @@
 #include "channel_details.h"
 #include "logger.h"
 #include "steady_clock.h"
+#include "zok_log_text.h"
 
 using enum ZOKResult;
 using enum MessageKey;
@@ -27,24 +28,6 @@ nlohmann::json parsePayload(const std::string& text) {
     if (text.find('\0') != std::string::npos)
         return nlohmann::json(nlohmann::json::value_t::discarded);
     return nlohmann::json::parse(text, nullptr, false);
-}
-
-// Peer text as a log line may show it: control bytes (line ends, terminal
-// escapes) as \xNN, so a peer can neither forge lines nor drive the console.
-std::string loggable(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -92,8 +75,8 @@ void TunnelManager::meetPeerOfOwnRole(uint16_t key) {
         Logger::log(LogLevel::Warn,
                     "[%s] The peer%s%s is a %s too (it sent %s): a tunnel needs a server at one end and a client at "
                     "the other; trying again every %.1f s",
-                    name.c_str(), peer.empty() ? "" : " ", loggable(peer).c_str(), server ? "server" : "client",
-                    messageKeyToString(key).c_str(), sameRolePauseMs / 1000.0);
+                    name.c_str(), peer.empty() ? "" : " ", ZOKLogText::Escape(peer).c_str(),
+                    server ? "server" : "client", messageKeyToString(key).c_str(), sameRolePauseMs / 1000.0);
         sameRoleSaid = true;
         sameRolePeer = peerAt;
     }
@@ -178,7 +161,7 @@ ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message) 
     std::string text = payloadText(message);
     if (peerLog.shows(LogLevel::Info)) {
         Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Incoming Message JSON=", n);
-        Logger::log(LogLevel::Info, "[%s] %s", n, loggable(text).c_str());
+        Logger::log(LogLevel::Info, "[%s] %s", n, ZOKLogText::Escape(text).c_str());
     }
     long long protocol = 0;
     switch (ChannelDetails::judge(message->getPayload(), message->getPayloadLength(), protocol)) {
@@ -220,7 +203,7 @@ ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& mes
     std::string text = payloadText(message);
     if (peerLog.shows(LogLevel::Info))
         Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Message JSON: %s", n,
-                    loggable(text).c_str());
+                    ZOKLogText::Escape(text).c_str());
     nlohmann::json value = parsePayload(text);
     if (value.is_discarded())
         return protocolError("channel configuration is not JSON");
@@ -238,14 +221,15 @@ ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& mes
             Logger::log(LogLevel::Error,
                         "[%s] handleMessage_UpdateChannelConfig: Refused tunnel IP %s (not a client address of the "
                         "networks from %s/%s on)",
-                        n, loggable(ip).c_str(), host->hostSettings().baseTunnelIp.toString().c_str(),
+                        n, ZOKLogText::Escape(ip).c_str(), host->hostSettings().baseTunnelIp.toString().c_str(),
                         host->hostSettings().subnetMask.toString().c_str());
         return protocolError("refused tunnel address");
     }
     host->setTunnelAddress(address);
     sameRoleSaid = false;  // a server at last
     if (peerLog.shows(LogLevel::Info))
-        Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Tunnel IP: %s", n, loggable(ip).c_str());
+        Logger::log(LogLevel::Info, "[%s] handleMessage_UpdateChannelConfig: Tunnel IP: %s", n,
+                    ZOKLogText::Escape(ip).c_str());
     if (!pushMessage(NoOp, {}))
         return Null;
     if (!configureTun())

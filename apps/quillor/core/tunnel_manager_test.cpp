@@ -425,10 +425,11 @@ TEST_F(TunnelPair, MessageNeitherEndTakesIsDroppedNotPassedBack) {
 }
 
 TEST_F(TunnelPair, PeerTextReachesTheLogWithoutControlBytes) {
-    // Raw control bytes in a payload, and escaped ones that the JSON reader
-    // turns into control bytes inside an otherwise accepted address.
+    // Raw control bytes in a payload (a C1 control, validly encoded or not,
+    // among them), and escaped ones that the JSON reader turns into control
+    // bytes inside an otherwise accepted address.
     const std::string payloads[] = {
-        "{\"messageProtocol\":0}\x1b[2J\nFORGED line",
+        "{\"messageProtocol\":0}\x1b[2J\nFORGED line\x9b\xc2\x9b",
         "{\"tunnelIp\":\"100.127.254.2\\u001b[31m\\nFORGED line\"}",
     };
     std::ostringstream captured;
@@ -455,8 +456,15 @@ TEST_F(TunnelPair, PeerTextReachesTheLogWithoutControlBytes) {
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(out.find("\x1b[31m\n"), std::string::npos);
     EXPECT_EQ(out.find("\nFORGED"), std::string::npos);
-    EXPECT_NE(out.find("\\x1B[2J\\x0AFORGED line"), std::string::npos) << out;  // raw payload
-    EXPECT_NE(out.find("Refused tunnel IP 100.127.254.2\\x1B[31m\\x0AFORGED line"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x9b"), std::string::npos);
+    // Each escape stands for a character the peer sent: the raw payload's
+    // bytes, and the decoded address's, apart from the JSON escapes the
+    // peer wrote as text.
+    EXPECT_NE(out.find("{\"messageProtocol\":0}\\u001b[2J\\nFORGED line\xEF\xBF\xBD\\u009b"), std::string::npos) << out;
+    EXPECT_NE(out.find("Message JSON: {\"tunnelIp\":\"100.127.254.2\\\\u001b[31m\\\\nFORGED line\"}"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Refused tunnel IP 100.127.254.2\\u001b[31m\\nFORGED line"), std::string::npos) << out;
 }
 
 // The pause after an error: a client doubles it while its reconnects keep
@@ -595,6 +603,47 @@ TEST_F(TunnelPair, APassWithNothingToDoWritesNoTraceLine) {
     const std::string text = log.take();
     EXPECT_EQ(occurrencesOf(text, "readFromTunnel: Tunnel 0 not ready! State=2"), 1u) << text.substr(0, 4000);
     EXPECT_GE(occurrencesOf(text, "readFromChannel: key=Pong"), size_t(kPasses) / 2) << "every frame shown";
+}
+
+// A server that asks a running client for its details again closes the
+// client's adapter session while its tunnel still runs; each frame it sends
+// after that is a pass of the run loop that asks the adapter for packets.
+// The client's "not connected!" line is bounded as every line a peer can
+// cause: the first two of a second in full, then one line counts the others.
+TEST_F(TunnelPair, ReadsOfAClosedSessionThatAServerCausesAreLoggedTwoASecondThenCounted) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    const std::string line = "[cli] readFromTunnel: Tunnel 1 not connected!";
+    const std::string summary = "[cli] reads of the adapter while its session is closed: ";
+    LogCapture log(LogLevel::Fatal);  // the default threshold, without the repeat filter
+    // The hostile server's round, many times over: Ping, a request for the
+    // details, Ping.
+    wire->toClient.push_back(fakeWireFrame(ReqChannelDetail, ""));
+    for (int i = 0; i < 100; ++i)
+        for (MessageKey key : {Ping, ReqChannelDetail, Ping})
+            wire->toClient.push_back(fakeWireFrame(key, ""));
+    RunLoop loop;
+    std::string text;
+    // Until the count comes, or (the bound broken) a third line is logged in
+    // full before it; once the frames are gone, the passes wait for the count.
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        loop.pass({&client, 1});
+        text += log.take();
+        return text.find(summary) != std::string::npos || occurrencesOf(text, line) > 2;
+    })) << text.substr(0, 4000);
+    EXPECT_FALSE(clientTun->isOpen());
+    EXPECT_EQ(client->getState(), TunnelState::TUNNEL_RUNNING) << "the request closes the session, not the tunnel";
+    const size_t at = text.find(summary);
+    EXPECT_EQ(occurrencesOf(text.substr(0, at), line), 2u) << text.substr(0, 6000);
+    ASSERT_NE(at, std::string::npos) << "no count of the reads held back";
+    unsigned long held = 0, lines = 0;
+    double seconds = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + at + summary.size(), "%lu more in the last %lf s, their %lu log lines", &held,
+                          &seconds, &lines),
+              3)
+        << text.substr(at, 200);
+    EXPECT_GE(held, 1u);
+    EXPECT_EQ(lines, held) << text.substr(at, 200);
+    EXPECT_GE(seconds, 1.0);
 }
 
 // A peer that accepts, sends a burst of bytes and closes, again and again:

@@ -6,6 +6,7 @@
 #include "daemon_system.h"
 #include "logger.h"
 #include "zok_file_system.h"
+#include "zok_log_text.h"
 #include "zok_process.h"
 
 LockFile::LockFile(const std::string& name) : name(name) {
@@ -27,7 +28,7 @@ bool LockFile::exists() const {
     const std::string& file = filePath;
     if (!LockFileHandle::exists(file))
         return false;
-    Logger::log(LogLevel::Info, "Found existing lockfile: %s", file.c_str());
+    Logger::log(LogLevel::Info, "Found existing lockfile: %s", ZOKLogText::Escape(file).c_str());
     return true;
 }
 
@@ -37,7 +38,7 @@ int64_t LockFile::readPid() const {
     std::string error;
     const bool read = handle.isOpen() ? handle.read(content, error) : LockFileHandle::readFile(file, content, error);
     if (!read) {
-        Logger::log(LogLevel::Error, "Failed to open lockfile for reading: %s", file.c_str());
+        Logger::log(LogLevel::Error, "Failed to open lockfile for reading: %s", ZOKLogText::Escape(file).c_str());
         Logger::log(LogLevel::Error, "LockFile::readPid: %s", error.c_str());
         return -1;
     }
@@ -49,10 +50,11 @@ int64_t LockFile::readPid() const {
     while (at < content.size() && std::isdigit(static_cast<unsigned char>(content[at])) && pid <= UINT32_MAX)
         pid = pid * 10 + static_cast<uint64_t>(content[at++] - '0');
     if (at == digits || pid > UINT32_MAX) {
-        Logger::log(LogLevel::Error, "Failed to read PID from lockfile: %s", file.c_str());
+        Logger::log(LogLevel::Error, "Failed to read PID from lockfile: %s", ZOKLogText::Escape(file).c_str());
         return -1;
     }
-    Logger::log(LogLevel::Info, "PID %d read from lockfile %s", static_cast<int>(pid), file.c_str());
+    Logger::log(LogLevel::Info, "PID %d read from lockfile %s", static_cast<int>(pid),
+                ZOKLogText::Escape(file).c_str());
     return static_cast<int64_t>(pid);
 }
 
@@ -71,7 +73,7 @@ bool LockFile::writePid(uint32_t pid) {
         // The stale file goes while it is held and a fresh one takes its
         // place; a rival that creates the fresh one first wins it.
         if (!remove()) {
-            Logger::log(LogLevel::Error, "Lockfile already exists: %s", file.c_str());
+            Logger::log(LogLevel::Error, "Lockfile already exists: %s", ZOKLogText::Escape(file).c_str());
             return false;
         }
         if (!take())
@@ -83,7 +85,8 @@ bool LockFile::writePid(uint32_t pid) {
         handle.removeAndClose(file, error);
         return false;
     }
-    Logger::log(LogLevel::Info, "Lockfile %s written with PID %d", file.c_str(), static_cast<int>(pid));
+    Logger::log(LogLevel::Info, "Lockfile %s written with PID %d", ZOKLogText::Escape(file).c_str(),
+                static_cast<int>(pid));
     return true;
 }
 
@@ -106,7 +109,7 @@ bool LockFile::take() {
 }
 
 bool LockFile::writeFailed(const std::string& error) const {
-    Logger::log(LogLevel::Error, "Failed to open lockfile for writing: %s", filePath.c_str());
+    Logger::log(LogLevel::Error, "Failed to open lockfile for writing: %s", ZOKLogText::Escape(filePath).c_str());
     Logger::log(LogLevel::Error, "LockFile::writePid: %s", error.c_str());
     return false;
 }
@@ -120,17 +123,18 @@ bool LockFile::remove() {
     }
     const std::string& file = filePath;
     if (!handle.holds(file)) {  // removed or replaced by hand: not ours to delete
-        Logger::log(LogLevel::Info, "Lockfile %s is not the one this instance wrote: left as it is", file.c_str());
+        Logger::log(LogLevel::Info, "Lockfile %s is not the one this instance wrote: left as it is",
+                    ZOKLogText::Escape(file).c_str());
         handle.close();
         return true;
     }
     std::string error;
     if (!handle.removeAndClose(file, error)) {
-        Logger::log(LogLevel::Error, "Failed to delete lockfile %s", file.c_str());
+        Logger::log(LogLevel::Error, "Failed to delete lockfile %s", ZOKLogText::Escape(file).c_str());
         Logger::log(LogLevel::Error, "LockFile::remove: %s", error.c_str());
         return false;
     }
-    Logger::log(LogLevel::Info, "Lockfile deleted: %s", file.c_str());
+    Logger::log(LogLevel::Info, "Lockfile deleted: %s", ZOKLogText::Escape(file).c_str());
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "stop_deadline.h"
 #include "zok_command_line_parser.h"
 #include "zok_debug.h"
+#include "zok_log_text.h"
 
 std::atomic<bool> QuillorDaemon::consoleRunning{false};
 bool QuillorDaemon::consoleHandlerInstalled = false;
@@ -206,10 +207,17 @@ std::string QuillorDaemon::helpText(const ZOKCommandLineParser& parser) {
         "                     quillor tcp <client|1> <server address> [<port>]\n"
         "Configuration file keys: baseTunnelIp, subnetMask, runAsService, tcpBasePort, serviceUnitFolder.\n"
         "  The file must belong to you or root and be writable by its owner alone.\n"
-        "Environment: ZOKHXR5_DEVICE_PORT is the device port a mailbox server reaches its cards through:\n"
+        "Environment (every variable quillor reads):\n"
+        "  ZOKHXR5_DEVICE_PORT is the device port a mailbox server reaches its cards through:\n"
         "  unset or none (no cards), sim (the simulated cards of bus $HXR5SIM_BUS, else of bus default) or\n"
         "  sim:<bus>. TMPDIR names the lock folder: one quillor runs per lock folder, so two quillors on one\n"
-        "  machine need a folder each (mkdir -m 700 <folder>; TMPDIR=<folder> quillor ...).\n"
+        "  machine need a folder each (mkdir -m 700 <folder>; TMPDIR=<folder> quillor ...). Without\n"
+        "  TMPDIR the lock folder is /run/quillor for root, else $XDG_RUNTIME_DIR, else /tmp/quillor-<uid>.\n"
+        "  ZOK_DEBUG_SHM_NAME names the shared-memory debug log of -b zokdebug (else zok-shm-debug).\n"
+        "  NOTIFY_SOCKET or INVOCATION_ID, which systemd gives a service (and SYSTEMD_EXEC_PID, which names\n"
+        "  the service's process), tell a start in service mode that systemd started quillor; without them\n"
+        "  it ends at once. HOME: the card scan of a mailbox server run by a user other than root also\n"
+        "  reads the virtual-device files in $HOME/.local/share/ZOK/ (root's: /var/lib/ZOK/).\n"
         "Exit code: 0 after an orderly run or stop (Ctrl-C, SIGTERM), 1 on every failure.\n";
     return text;
 }
@@ -276,12 +284,33 @@ int32_t QuillorDaemon::parseLogBackend(const std::string& text) {
     return Logger::kConsole;
 }
 
+namespace {
+
+// The log levels by the names the command line gives them.
+constexpr std::pair<const char*, LogLevel> kLevelNames[] = {
+    {"info", LogLevel::Info},   {"warn", LogLevel::Warn}, {"error", LogLevel::Error}, {"fatal", LogLevel::Fatal},
+    {"debug", LogLevel::Debug}, {"pass", LogLevel::Pass}, {"fail", LogLevel::Fail},   {"trace", LogLevel::Trace},
+};
+
+std::string levelName(LogLevel level) {
+    for (const auto& [name, named] : kLevelNames)
+        if (named == level)
+            return name;
+    return "off";
+}
+
+std::string backendName(int32_t backend) {
+    switch (backend) {
+    case Logger::kDebugLog: return "zokdebug";
+    case Logger::kSystemLog: return "windebug";
+    default: return "console";
+    }
+}
+
+}  // namespace
+
 LogLevel QuillorDaemon::parseLogLevel(const std::string& text) {
-    static const std::pair<const char*, LogLevel> kNames[] = {
-        {"info", LogLevel::Info},   {"warn", LogLevel::Warn}, {"error", LogLevel::Error}, {"fatal", LogLevel::Fatal},
-        {"debug", LogLevel::Debug}, {"pass", LogLevel::Pass}, {"fail", LogLevel::Fail},   {"trace", LogLevel::Trace},
-    };
-    for (const auto& [name, level] : kNames)
+    for (const auto& [name, level] : kLevelNames)
         if (text == name)
             return level;
     return LogLevel::Off;
@@ -295,13 +324,17 @@ void QuillorDaemon::printVersion() {
               << std::flush;
 }
 
-std::string QuillorDaemon::describeSettings(const QuillorSettings& s) {
+std::string QuillorDaemon::describeSettings(const QuillorSettings& s, LogLevel level, int32_t backend) {
+    // The unit folder comes from the configuration file: shown as its values
+    // are; none given (or an empty one) is the service manager's own.
+    const std::string unitFolder = s.serviceUnitFolder.empty() ? "default" : quotedValue(s.serviceUnitFolder);
     return std::string("Settings: mode=") + (s.mode == AppMode::SERVER ? "server" : "client") +
            " protocol=" + protocolName(s.protocol) + " connections=" + std::to_string(s.connections) +
            " tcpBasePort=" + std::to_string(s.tcpBasePort) + " serverAddress=" + s.serverAddress.toString() +
            " baseTunnelIp=" + s.baseTunnelIp.toString() + " subnetMask=" + s.subnetMask.toString() +
            " mailboxTimeoutMs=" + std::to_string(s.mailboxTimeoutMs) + " runAsService=" + yesNo(s.runAsService) +
-           " showStats=" + yesNo(s.showStats);
+           " showStats=" + yesNo(s.showStats) + " serviceUnitFolder=" + unitFolder + " logLevel=" + levelName(level) +
+           " logBackend=" + backendName(backend);
 }
 
 std::shared_ptr<HXR5DevicePort> QuillorDaemon::makeDevicePort(const QuillorSettings& settings, std::string& error) {
@@ -314,8 +347,9 @@ std::shared_ptr<HXR5DevicePort> QuillorDaemon::makeDevicePort(const QuillorSetti
     std::string reason;
     std::shared_ptr<HXR5DevicePort> port = HXR5DevicePort::GetDefault(reason);
     if (!reason.empty()) {
+        // The port's reason may repeat the value as it stands.
         error = std::string(HXR5DevicePort::kSelectionVariable) + "=" + quotedValue(HXR5DevicePort::GetSelection()) +
-                ": " + reason;
+                ": " + ZOKLogText::Escape(reason);
         return nullptr;
     }
     return port;
@@ -356,7 +390,7 @@ bool QuillorDaemon::startDaemon(int32_t backend, bool& refused) {
                             "Another quillor runs with the lock file %s: one quillor runs per lock folder; to run "
                             "another beside it, give it a lock folder of its own (mkdir -m 700 <folder>; "
                             "TMPDIR=<folder> quillor ...)",
-                            lockFile()->path().c_str());
+                            ZOKLogText::Escape(lockFile()->path()).c_str());
             return false;
         }
     }
@@ -533,7 +567,7 @@ int QuillorDaemon::main(int argc, char** argv, const TunnelFactories& factories)
         if (error.empty())
             applyOptions(settings, parser, error);
         if (error.empty()) {
-            Logger::log(LogLevel::Info, "%s", describeSettings(settings).c_str());
+            Logger::log(LogLevel::Info, "%s", describeSettings(settings, Logger::getLevel(), backend).c_str());
             error = settings.validate();
         }
         if (!error.empty())

@@ -40,8 +40,9 @@ public:
     // A level name, exact and case-sensitive; anything else gives Off.
     static LogLevel parseLogLevel(const std::string& text);
     static void printVersion();
-    // One line with every merged value, as start-up logs it.
-    static std::string describeSettings(const QuillorSettings& settings);
+    // One line with every merged value, as start-up logs it, and the log's
+    // level and backend.
+    static std::string describeSettings(const QuillorSettings& settings, LogLevel level, int32_t backend);
     // The device port of the cards, made once for an application that reaches
     // cards (a mailbox server): the process default as ZOKHXR5_DEVICE_PORT
     // chooses it. Null for any other application, which opens no card, and

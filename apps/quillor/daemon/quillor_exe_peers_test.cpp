@@ -1,7 +1,8 @@
 // The built executable as a mailbox server on simulated cards, beside another
-// one or a hostile far side: a standby waits for the card that another
-// daemon holds, two servers whose cards' far sides are bridged find each
-// other out, and a far side that floods the server cannot fill its log.
+// one, a hostile far side or a damaged card: a standby waits for the card
+// that another daemon holds, two servers whose cards' far sides are bridged
+// find each other out, a far side that floods the server cannot fill its
+// log, and one damaged card leaves the others of its bus their tunnels.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,6 +19,7 @@
 #include "steady_clock.h"
 #include "tcp_test_support.h"
 #include "temp_dir_test_support.h"
+#include "zok_log_text.h"
 #include "zok_wait_test_support.h"
 
 #if defined(QUILLOR_EXE) && defined(HXR5SIM_EXE)
@@ -30,6 +32,16 @@ HXR5SimProfile::Options mailboxCard(const std::string& serial) {
     HXR5SimProfile::Options card;
     card.preset = "mailbox";
     card.serial = serial;
+    return card;
+}
+
+// A card of a preset that takes little of /dev/shm.
+HXR5SimProfile::Options smallCard(const std::string& preset, const std::string& serial = "") {
+    HXR5SimProfile::Options card;
+    card.preset = preset;
+    card.serial = serial;
+    card.frameMemorySize = 65536;
+    card.flashSize = 65536;
     return card;
 }
 
@@ -211,6 +223,90 @@ TEST(QuillorExePeers, ACardWhoseObjectIsRemovedUnderTheServerIsSeenToGoAndTheNew
         // The objects the test took from the bus's name, and the new ones.
         HXR5SimRunTool(bus.name, "destroy-all");
     }
+}
+
+// Two cards of the tunnel's model and one of another model on one bus, the
+// second card's far side bridged to a client over TCP; then the first card's
+// object is cut short under the server. That card goes, saying why; the
+// second card keeps its tunnel: it is never said to be gone nor added again,
+// its tunnel is never stopped, and its client's pings go on being answered
+// through it. The card of the other model is not said to be gone either.
+TEST(QuillorExePeers, OneDamagedCardLeavesTheOtherCardsOfItsBusTheirTunnels) {
+    HXR5SimTestBus bus;
+    ASSERT_EQ(bus.Add(smallCard("mailbox", "AA000001")), 0) << bus.error;
+    ASSERT_EQ(bus.Add(smallCard("mailbox", "AA000002")), 1) << bus.error;
+    ASSERT_EQ(bus.Add(smallCard("legacy")), 2) << bus.error;
+    MailboxDaemon server(bus.name);
+    const std::string damaged = "TibuIP25G_AA000001", healthy = "TibuIP25G_AA000002";
+    ASSERT_TRUE(server.process.waitFor("[" + healthy + "] " + kConnected)) << server.process.output();
+    const std::string port = std::to_string(freePort());
+    TestTempDir bridgeDir, clientWork, clientTmp;
+    TestDaemonProcess bridge(HXR5SIM_EXE, {"--bus", bus.name, "bridge", "1", "--listen", "127.0.0.1:" + port},
+                             bridgeDir.path(), bridgeDir.path());
+    ASSERT_TRUE(bridge.waitFor("listening on")) << bridge.output();
+    TestDaemonProcess client(testDaemonWithFakeAdapters(kQuillorExe),
+                             {"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port}, clientWork.path(),
+                             clientTmp.path());
+    const std::string answered = "[" + healthy + "] Got Client PONG";
+    ASSERT_TRUE(server.process.waitFor(answered)) << server.process.output();
+
+    const size_t cut = server.process.output().size();
+    ASSERT_EQ(bus.CutShort(0, 1 << 20), 0);
+    ASSERT_TRUE(server.process.waitFor("HXR5 card gone: " + damaged + ": its card object is damaged ("))
+        << server.process.output().substr(cut);
+    // Several passes of the scan after it, and pings answered through the
+    // healthy card all along.
+    const size_t gone = server.process.output().size();
+    const int64_t since = SteadyClock::nowNs();
+    EXPECT_TRUE(ZOKWaitUntil([&] {
+        server.read();
+        return SteadyClock::nowNs() - since > 4000 * 1000000LL &&
+               occurrencesOf(server.process.output(), answered, gone) >= 2;
+    })) << server.process.output().substr(cut);
+    const std::string after = server.process.output().substr(cut);
+    EXPECT_EQ(occurrencesOf(after, "HXR5 card gone"), 1u) << after;
+    EXPECT_EQ(after.find("HXR5 card gone: " + healthy), std::string::npos) << after;
+    EXPECT_EQ(after.find("[" + healthy + "] Stopping Channel"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Added HXR5 Card channel"), std::string::npos) << after;
+    EXPECT_EQ(after.find("No serial number retrieved"), std::string::npos) << after;
+    // The damaged card, still on the bus, is named once, with why.
+    EXPECT_EQ(occurrencesOf(after, "HXR5 card at device index 0 ("), 1u) << after;
+    EXPECT_NE(after.find(") cannot be read: the card's shared object is damaged"), std::string::npos) << after;
+
+    server.process.signal(SIGTERM);
+    EXPECT_EQ(server.process.wait(10000), 0) << server.process.output();
+    client.signal(SIGTERM);
+    client.wait(10000);
+    bridge.signal(SIGTERM);
+    bridge.wait(10000);
+}
+
+// A server that starts beside a card whose object is cut short gives the
+// healthy card of the bus its tunnel, and names the other, with why, once.
+TEST(QuillorExePeers, AServerThatStartsBesideADamagedCardGivesTheHealthyOneItsTunnel) {
+    HXR5SimTestBus bus;
+    ASSERT_EQ(bus.Add(smallCard("mailbox", "AA000001")), 0) << bus.error;
+    ASSERT_EQ(bus.Add(smallCard("mailbox", "AA000002")), 1) << bus.error;
+    ASSERT_EQ(bus.CutShort(0, 1 << 20), 0);
+    HXR5DeviceInterfaceMember member;
+    ASSERT_EQ(HXR5SimDevicePort(bus.name).GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, 0, member), 0u);
+    MailboxDaemon server(bus.name);
+    ASSERT_TRUE(server.process.waitFor("[TibuIP25G_AA000002] " + std::string(kConnected))) << server.process.output();
+    // A few passes of the scan more.
+    const int64_t since = SteadyClock::nowNs();
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        server.read();
+        return SteadyClock::nowNs() - since > 2000 * 1000000LL;
+    }));
+    const std::string& out = server.process.output();
+    const std::string named = "[WARN] HXR5 card at device index 0 (" + ZOKLogText::Escape(member.instanceID) +
+                              ") cannot be read: the card's shared object is damaged";
+    EXPECT_EQ(occurrencesOf(out, named), 1u) << out;
+    EXPECT_LT(out.find(named), out.find("Server::init: OK")) << "named at the first look" << out;
+    EXPECT_EQ(out.find("No supported HXR5 cards found"), std::string::npos) << out;
+    EXPECT_EQ(out.find("TibuIP25G_AA000001"), std::string::npos) << out;
+    server.process.signal(SIGTERM);
+    EXPECT_EQ(server.process.wait(10000), 0) << server.process.output();
 }
 
 #endif  // QUILLOR_EXE && HXR5SIM_EXE

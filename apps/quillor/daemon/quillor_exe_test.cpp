@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +26,8 @@
 #include "tcp_socket.h"
 #include "tcp_test_support.h"
 #include "temp_dir_test_support.h"
+#include "zok_report_catcher_test_support.h"
+#include "zok_string.h"
 #include "zok_wait_test_support.h"
 
 #ifdef QUILLOR_EXE
@@ -186,6 +190,103 @@ TEST_F(QuillorExeTest, HelpListsTheOptionTableInOrderWithTheDefaults) {
         EXPECT_NE(p->output().find(text), std::string::npos) << text;
 }
 
+// The help's list of environment variables is the list of those quillor
+// reads. Runs through every part of the program that reads one (the lock
+// folder, the device port and the simulated cards' bus, the card scan, the
+// debug log, a start in service mode, a client) ask, through getenv, only
+// for variables the help names, and each one it names is asked for in one of
+// them (but for XDG_RUNTIME_DIR, which root never reads: the lock-folder root
+// test shows what it does for another user).
+TEST_F(QuillorExeTest, HelpNamesEveryVariableQuillorReads) {
+    auto help = start({"--help"});
+    ASSERT_EQ(help->wait(), 0);
+    const std::string& text = help->output();
+    const size_t from = text.find("\nEnvironment");
+    const size_t to = text.find("\nExit code:", from);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << text;
+    const std::string section = text.substr(from, to - from);
+    std::set<std::string> listed;
+    const std::regex variable(R"(\b[A-Z][A-Z0-9_]{3,}\b)");
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), variable); it != std::sregex_iterator(); ++it)
+        listed.insert(it->str());
+
+    const std::string record = work.file("getenv");
+    const std::vector<std::string> recorded = {std::string("LD_PRELOAD=") + QUILLOR_RECORD_GETENV_PRELOAD,
+                                               "QUILLOR_GETENV_RECORD=" + record};
+    auto asked = [&] {
+        std::set<std::string> names;
+        std::ifstream in(record);
+        for (std::string line; std::getline(in, line);)
+            names.insert(line);
+        return names;
+    };
+    auto env = [&](std::vector<std::string> more) {
+        more.insert(more.end(), recorded.begin(), recorded.end());
+        return more;
+    };
+    const std::string adapters = testDaemonWithFakeAdapters(kQuillorExe);
+    {
+        SCOPED_TRACE("a TCP server logging to the debug log");
+        const std::string debugLog = "quillor-test-env-" + std::to_string(::getpid());
+        auto p =
+            start({"-b", "zokdebug", "-t", "tcp", "-n", "0"}, kQuillorExe, env({"ZOK_DEBUG_SHM_NAME=" + debugLog}));
+        ASSERT_TRUE(p->waitFor(" written with PID ")) << p->output();
+        EXPECT_TRUE(ZOKWaitUntil([&] { return asked().count("ZOK_DEBUG_SHM_NAME") > 0; }));
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0) << p->output();
+        ::shm_unlink(("/" + debugLog).c_str());
+    }
+    {
+        SCOPED_TRACE("a mailbox server on the simulated cards of a bus");
+        HXR5SimTestBus bus;
+        auto p = start({"-t", "hxr5"}, adapters, env({"ZOKHXR5_DEVICE_PORT=sim", "HXR5SIM_BUS=" + bus.name}));
+        ASSERT_TRUE(p->waitFor(kConsoleReady)) << p->output();
+        EXPECT_NE(p->output().find("device port sim:" + bus.name), std::string::npos) << p->output();
+        // The card scan runs on a thread of its own.
+        EXPECT_TRUE(ZOKWaitUntil([&] { return asked().count("HOME") > 0; }));
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0) << p->output();
+    }
+    {
+        SCOPED_TRACE("a start in service mode that systemd did not make");
+        auto p = start({"-s", "on", "-t", "tcp", "-n", "0"}, kQuillorExe,
+                       env({"NOTIFY_SOCKET=" + work.file("no-socket"), "SYSTEMD_EXEC_PID=1"}));
+        EXPECT_EQ(p->wait(), 0) << p->output();
+    }
+    {
+        SCOPED_TRACE("a client without its server");
+        auto p = start({"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", std::to_string(freePort())}, adapters,
+                       env({}));
+        EXPECT_EQ(p->wait(), 1) << p->output();
+    }
+    std::set<std::string> expected = listed;
+    if (::geteuid() != 0) {
+        SCOPED_TRACE("a user's lock folder without TMPDIR");
+        TestTempDir runtime;
+        ASSERT_EQ(::chmod(runtime.path().c_str(), 0700), 0);
+        std::vector<std::string> args = {"-u", "TMPDIR", "XDG_RUNTIME_DIR=" + runtime.path(), kQuillorExe, "-t", "tcp",
+                                         "-n", "0"};
+        auto p = start(args, "/usr/bin/env", recorded);
+        ASSERT_TRUE(p->waitFor(kConsoleReady)) << p->output();
+        EXPECT_NE(p->output().find("Lockfile " + runtime.file(kLockName) + " written"), std::string::npos)
+            << p->output();
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0) << p->output();
+    } else {
+        expected.erase("XDG_RUNTIME_DIR");
+    }
+
+    const std::set<std::string> read = asked();
+    std::vector<std::string> unlisted, unread;
+    std::set_difference(read.begin(), read.end(), listed.begin(), listed.end(), std::back_inserter(unlisted));
+    std::set_difference(expected.begin(), expected.end(), read.begin(), read.end(), std::back_inserter(unread));
+    EXPECT_TRUE(unlisted.empty()) << "read, but not in the help: " << testing::PrintToString(unlisted) << "\n"
+                                  << section;
+    EXPECT_TRUE(unread.empty()) << "in the help, but never read: " << testing::PrintToString(unread);
+    // Which root's runs never ask for.
+    EXPECT_EQ(listed.count("XDG_RUNTIME_DIR"), 1u) << section;
+}
+
 TEST_F(QuillorExeTest, VersionPrintsFourLines) {
     auto p = start({"--version"});
     ASSERT_EQ(p->wait(), 0);
@@ -269,7 +370,9 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
         {"[1,", {"-l", "off"}, "quillor: Config file quillor-config.json is not valid JSON"},
         // Client mode without a server address stops the named options.
         {nullptr, {"-m", "client", "-t", "tcp"}, "Client mode needs the address of the quillor server"},
-        {nullptr, {"-m", "client", "-a", "0.0.0.0", "-t", "tcp"}, "Client mode needs the address"},
+        {nullptr,
+         {"-m", "client", "-a", "0.0.0.0", "-t", "tcp"},
+         "Client mode needs the address of the quillor server (-a, --address), not \"0.0.0.0\""},
         // Values that do not read as what they name are refused, not replaced.
         {nullptr, {"--tunnel-ip", "1.2.3"}, "--tunnel-ip: \"1.2.3\" is no IPv4 address"},
         {nullptr, {"--subnet-mask", "255.255.255"}, "--subnet-mask: \"255.255.255\" is no IPv4 address"},
@@ -301,8 +404,11 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
         {"{\"baseTunnelIp\": \"224.0.0.0\"}",
          {},
          "\"baseTunnelIp\": \"224.0.0.0\" lies in 224.0.0.0/4, the multicast range"},
-        {"[1, 2]", {}, "the top level must be a JSON object, not array"},
+        {"[1, 2]", {}, "the top level must be a JSON object, not the array [1,2]"},
+        {"\"x\"", {}, "the top level must be a JSON object, not the string \"x\""},
         {nullptr, {"-p", "abc"}, "--port: \"abc\" is not a number"},
+        // A leading zero reads the number as octal, which has no 8.
+        {nullptr, {"-p", "08"}, "--port: \"08\" is not a number"},
         {nullptr, {"-n", "2x"}, "--connections: \"2x\" is not a number"},
         // A negative number is the option's value, and refused as one.
         {nullptr, {"-n", "-1"}, "--connections: \"-1\" is not a number"},
@@ -338,6 +444,53 @@ TEST_F(QuillorExeTest, BadSettingsFailCleanly) {
     }
 }
 
+// A value of the file of the wrong type stops the start with a message that
+// names the key, what it takes and the value given: a text as every text
+// value shows (in double quotes, escaped, cut at 256 bytes with its length),
+// any other value as JSON writes it.
+TEST_F(QuillorExeTest, ConfigValueOfTheWrongTypeIsNamedWithTheValueGiven) {
+    const std::string longText(300, 'a');
+    const struct {
+        std::string config;
+        std::string message;  // after "quillor: Config file quillor-config.json: "
+    } cases[] = {
+        {R"({"tcpBasePort": "17004"})", R"("tcpBasePort" must be a number, not the string "17004")"},
+        {R"({"tcpBasePort": null})", R"("tcpBasePort" must be a number, not null)"},
+        {R"({"tcpBasePort": {"port": 17004}})", R"("tcpBasePort" must be a number, not the object {"port":17004})"},
+        {R"({"baseTunnelIp": 5})", R"("baseTunnelIp" must be a string, not the number 5)"},
+        {R"({"subnetMask": [255, 255, 255, 0]})", R"("subnetMask" must be a string, not the array [255,255,255,0])"},
+        {R"({"serviceUnitFolder": false})", R"("serviceUnitFolder" must be a string, not the boolean false)"},
+        {R"({"runAsService": "maybe"})", R"("runAsService" must be true or false, not the string "maybe")"},
+        {R"({"runAsService": 1})", R"("runAsService" must be true or false, not the number 1)"},
+        {R"({"runAsService": 0.5e1})", R"("runAsService" must be true or false, not the number 5.0)"},
+        // Neither a text nor a JSON value of the file colours the log or
+        // begins a line, nor fills it.
+        {R"({"tcpBasePort": "\u001b[31mRED\n"})",
+         R"("tcpBasePort" must be a number, not the string "\u001b[31mRED\n")"},
+        {R"({"baseTunnelIp": ["\u001b[31m"]})", R"("baseTunnelIp" must be a string, not the array ["\u001b[31m"])"},
+        {R"({"baseTunnelIp": ["\u007f\u009b"]})", R"("baseTunnelIp" must be a string, not the array ["\u007f\u009b"])"},
+        {R"({"runAsService": ")" + longText + R"("})",
+         R"("runAsService" must be true or false, not the string ")" + std::string(256, 'a') + R"("... (300 bytes))"},
+        {R"({"subnetMask": [")" + longText + R"("]})",
+         R"("subnetMask" must be a string, not the array [")" + std::string(254, 'a') + "... (304 bytes)"},
+    };
+    TestDaemonProcess::Options apart;
+    apart.separateStderr = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config.substr(0, 80));
+        writeConfigFile(work, "quillor-config.json", c.config);
+        auto p = start({"-t", "tcp", "-n", "0"}, kQuillorExe, {}, apart);
+        EXPECT_EQ(p->wait(), 1);
+        const std::string line = "quillor: Config file quillor-config.json: " + c.message + "\n";
+        EXPECT_NE(p->errorOutput().find(line), std::string::npos) << line << " in:\n" << p->errorOutput();
+        EXPECT_NE(p->output().find("[ERROR] Config file quillor-config.json: " + c.message + "\n"), std::string::npos)
+            << p->output();
+        EXPECT_EQ(p->output().find('\x1b'), std::string::npos) << p->output();
+        EXPECT_EQ(p->errorOutput().find('\x1b'), std::string::npos) << p->errorOutput();
+        EXPECT_FALSE(lockExists());
+    }
+}
+
 TEST_F(QuillorExeTest, SettingsLayers) {
     struct Case {
         const char* name;
@@ -353,7 +506,8 @@ TEST_F(QuillorExeTest, SettingsLayers) {
          nullptr,
          {},
          {"mode=server protocol=MAILBOX connections=1 tcpBasePort=15000 serverAddress=0.0.0.0 "
-          "baseTunnelIp=100.127.254.0 subnetMask=255.255.255.252 mailboxTimeoutMs=250 runAsService=N showStats=N"}},
+          "baseTunnelIp=100.127.254.0 subnetMask=255.255.255.252 mailboxTimeoutMs=250 runAsService=N showStats=N "
+          "serviceUnitFolder=default logLevel=fatal logBackend=console"}},
         {"file", fileValues, nullptr, {}, {"tcpBasePort=16000", "baseTunnelIp=10.9.0.0", "subnetMask=255.255.255.0"}},
         {"file beside the executable", nullptr, R"({"tcpBasePort": 16001})", {}, {"tcpBasePort=16001"}},
         {"working directory first",
@@ -397,6 +551,32 @@ TEST_F(QuillorExeTest, SettingsLayers) {
          {"protocol=MAILBOX connections=0"}},
         {"service off over file", R"({"runAsService": true})", nullptr, {"-s", "off"}, {"runAsService=N"}},
         {"service from file", R"({"runAsService": true})", nullptr, {}, {"runAsService=Y"}},
+        // The unit folder as the file gives it, its control characters escaped.
+        {"unit folder from file",
+         R"({"serviceUnitFolder": "/srv/units\u001b[31m\n"})",
+         nullptr,
+         {},
+         {R"( serviceUnitFolder="/srv/units\u001b[31m\n" )"}},
+        {"log level", nullptr, nullptr, {"-l", "trace"}, {" logLevel=trace logBackend=console"}},
+        {"log level and backend by their other names",
+         nullptr,
+         nullptr,
+         {"--loglevel", "warn", "--logger", "0"},
+         {" logLevel=warn logBackend=console"}},
+        // A number option: 0x hexadecimal, a leading zero octal.
+        {"octal port", nullptr, nullptr, {"-p", "016000"}, {" tcpBasePort=7168 "}},
+        {"hexadecimal port", nullptr, nullptr, {"-p", "0x3A98"}, {" tcpBasePort=15000 "}},
+        {"octal connections, hexadecimal time-out",
+         nullptr,
+         nullptr,
+         {"-n", "010", "--mailbox-timeout", "0x1f4"},
+         {" connections=8 ", " mailboxTimeoutMs=500 "}},
+        // The words of the positional form are decimal.
+        {"positional port is decimal",
+         nullptr,
+         nullptr,
+         {"tcp", "client", "10.1.2.3", "016000"},
+         {" tcpBasePort=16000 "}},
     };
 
     // A copy of the executable in a folder of its own, so a file beside it
@@ -425,6 +605,50 @@ TEST_F(QuillorExeTest, SettingsLayers) {
             EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
         p->signal(SIGKILL);
         p->wait();
+    }
+}
+
+// The settings line goes where the log goes, and names that backend.
+TEST_F(QuillorExeTest, SettingsLineNamesTheLogBackendItGoesTo) {
+    ZOKReportCatcher debugLog;
+    ASSERT_TRUE(debugLog.Ready());
+    debugLog.Enable(ZOK_DebugUnit_ServiceGeneric);
+    const std::string name = std::getenv("ZOK_DEBUG_SHM_NAME");
+    auto p =
+        start({"-b", "zokdebug", "-l", "info", "-t", "tcp", "-n", "0"}, kQuillorExe, {"ZOK_DEBUG_SHM_NAME=" + name});
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        for (const ZOKReportCatcher::Report& r : debugLog.Reports())
+            if (r.text.find("Server::init: OK") != std::string::npos)
+                return true;
+        return false;
+    })) << p->output();
+    p->signal(SIGTERM);
+    EXPECT_EQ(p->wait(), 0);
+    std::string line;
+    for (const ZOKReportCatcher::Report& r : debugLog.Reports())
+        if (r.text.find("Settings: ") != std::string::npos)
+            line = r.text;
+    EXPECT_NE(line.find(" logLevel=info logBackend=zokdebug"), std::string::npos) << line;
+    EXPECT_EQ(p->output().find("Settings: "), std::string::npos) << p->output();
+}
+
+// A number option reads 0x as hexadecimal and a leading zero as octal: a TCP
+// server given its port so listens on that port, and says so.
+TEST_F(QuillorExeTest, NumberOptionsReadHexadecimalAndOctal) {
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    char octal[16], hexadecimal[16];
+    std::snprintf(octal, sizeof octal, "0%o", static_cast<unsigned>(port));
+    std::snprintf(hexadecimal, sizeof hexadecimal, "0x%X", static_cast<unsigned>(port));
+    for (const std::string given : {octal, hexadecimal}) {
+        SCOPED_TRACE(given);
+        auto p = start({"-t", "tcp", "-p", given}, testDaemonWithFakeAdapters(kQuillorExe));
+        ASSERT_TRUE(p->waitFor(kConsoleReady)) << p->output();
+        EXPECT_NE(p->output().find(" tcpBasePort=" + std::to_string(port) + " "), std::string::npos) << p->output();
+        TcpSocket client;
+        EXPECT_TRUE(client.open() && client.connect(kLoopback, static_cast<uint16_t>(port), 5000));
+        p->signal(SIGTERM);
+        EXPECT_EQ(p->wait(), 0) << p->output();
     }
 }
 
@@ -728,7 +952,7 @@ TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
     auto p = start({"-m", "server", "-t", "hxr5"}, testDaemonWithFakeAdapters(kQuillorExe),
                    {"ZOKHXR5_DEVICE_PORT=sim:" + bus.name});
     ASSERT_TRUE(p->waitFor(kConnected)) << p->output();
-    ASSERT_EQ(::truncate(("/dev/shm/" + bus.bus->Members().at(0).objectName).c_str(), 4096), 0);
+    ASSERT_EQ(bus.CutShort(0, 4096), 0);
     ASSERT_TRUE(p->waitFor("HXR5 card gone")) << p->output();
     // The card scan says why, whether or not a transfer failed first: the
     // card object is damaged (the port's text follows).
@@ -916,6 +1140,187 @@ TEST_F(QuillorExeTest, ConfigFileCannotWriteIntoTheLog) {
               std::string::npos)
         << out.substr(0, 4000);
     EXPECT_NE(out.find(" tcpBasePort=15001 "), std::string::npos) << out.substr(0, 4000);
+}
+
+namespace {
+
+// Whether `text` shows on a terminal as it is: valid UTF-8 (as the base
+// library's decoder reads it) whose only control character is the line end.
+::testing::AssertionResult inertText(const std::string& text) {
+    std::wstring wide;
+    if (!ZOKString::ToWString(text, wide))
+        return ::testing::AssertionFailure() << "bytes that are no UTF-8 in:\n" << text.substr(0, 4000);
+    for (wchar_t c : wide)
+        if ((c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F))
+            return ::testing::AssertionFailure() << "control character " << static_cast<uint32_t>(c) << " in:\n"
+                                                 << text.substr(0, 4000);
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Outside text that reaches the log or standard error (a file's bytes that
+// are no UTF-8, a configured unit folder, a path, an option's name, the
+// environment) shows there escaped: no raw control byte, no byte that is no
+// UTF-8, and no value that begins a line of its own.
+TEST_F(QuillorExeTest, OutsideTextReachesTheLogAndStandardErrorEscaped) {
+    constexpr int kOut = 1, kErr = 2;
+    const std::string forged = "\\u001b[31mRED\\n[ERROR] forged line";  // as the JSON file writes it
+    const std::string shownForged = "\\u001b[31mRED\\n[ERROR] forged line";
+    TestTempDir units;
+    const std::string folder = units.file("u\x1b[31mRED\n[ERROR] forged line");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string shownFolder = units.path() + "/u" + shownForged;
+    const struct {
+        const char* what;
+        std::string file;  // the working folder's quillor-config.json, when not empty
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        std::string lockFolder;  // TMPDIR, when not the test's own
+        int code;
+        std::string shown;
+        int where;
+    } cases[] = {
+        {"the JSON reader's error on the 8-bit CSI",
+         "{\"serviceUnitFolder\": \"ok\x9b"
+         "31mRED\"}",
+         {"-m", "server", "-t", "tcp", "-n", "0"},
+         {},
+         "",
+         1,
+         "ill-formed UTF-8 byte; last read: '\"ok\xEF\xBF\xBD'",
+         kOut | kErr},
+        {"the JSON reader's error on 0xFF",
+         "{\"serviceUnitFolder\": \"ok\xff"
+         "RED\"}",
+         {"-m", "server", "-t", "tcp", "-n", "0"},
+         {},
+         "",
+         1,
+         "last read: '\"ok\xEF\xBF\xBD'",
+         kOut | kErr},
+        {"a unit folder that is not there",
+         "{\"serviceUnitFolder\": \"/tmp/x" + forged + "\"}",
+         {"-m", "server", "-t", "tcp", "-n", "0", "-s", "install"},
+         {},
+         "",
+         1,
+         "QuillorService::install: unit folder /tmp/x" + shownForged + ": No such file or directory",
+         kOut | kErr},
+        {"a unit folder that is there",
+         "{\"serviceUnitFolder\": \"" + units.path() + "/u" + forged + "\"}",
+         {"-m", "server", "-t", "tcp", "-n", "0", "-s", "install"},
+         {},
+         "",
+         0,
+         "QuillorService::install: unit file " + shownFolder + "/zok-tunnel-service.service written, but ",
+         kOut},
+        {"a named file that is not there",
+         "",
+         {"-c", work.file("no\x1b[31m\n[ERROR]where.json"), "-t", "tcp", "-n", "0"},
+         {},
+         "",
+         1,
+         "Config file " + work.path() + "/no\\u001b[31m\\n[ERROR]where.json not found (nor ",
+         kOut | kErr},
+        {"an option no one knows",
+         "",
+         {"--fo\x1b[31mo\n[ERROR] x"},
+         {},
+         "",
+         1,
+         "Unknown arg: fo\\u001b[31mo\\n[ERROR] x",
+         kErr},
+        {"a device port no one knows",
+         "",
+         {"-m", "server"},
+         {"ZOKHXR5_DEVICE_PORT=sim:a\x1b[31m\nb\x9b"},
+         "",
+         1,
+         "\"sim:a\\u001b[31m\\nb\xEF\xBF\xBD\": bad simulated bus name 'a\\u001b[31m\\nb\xEF\xBF\xBD'",
+         kOut | kErr},
+        {"a lock folder that is not there",
+         "",
+         {"-t", "tcp", "-n", "0"},
+         {},
+         tmp.file("l\x1b[31m\n[ERROR] x"),
+         1,
+         "TMPDIR: cannot use " + tmp.path() + "/l\\u001b[31m\\n[ERROR] x: No such file or directory",
+         kErr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(work.file("quillor-config.json"));
+        if (!c.file.empty())
+            writeConfigFile(work, "quillor-config.json", c.file);
+        TestDaemonProcess::Options options;
+        options.separateStderr = true;
+        TestDaemonProcess p(kQuillorExe, c.args, work.path(), c.lockFolder.empty() ? tmp.path() : c.lockFolder, c.env,
+                            options);
+        ASSERT_TRUE(p.started());
+        EXPECT_EQ(p.wait(), c.code) << p.output() << p.errorOutput();
+        const std::string& out = p.output();
+        const std::string& err = p.errorOutput();
+        EXPECT_TRUE(inertText(out));
+        EXPECT_TRUE(inertText(err));
+        EXPECT_EQ(
+            (out.find(c.shown) != std::string::npos ? kOut : 0) | (err.find(c.shown) != std::string::npos ? kErr : 0),
+            c.where)
+            << c.shown << "\n--- standard output:\n"
+            << out << "--- standard error:\n"
+            << err;
+        EXPECT_EQ((out + err).find("\n[ERROR] forged"), std::string::npos);
+    }
+}
+
+// A card's serial may hold any byte from 1 to 127 but '.': one that holds an
+// escape sequence and a line break is shown escaped in the prefix of its
+// tunnel's lines, each of which stays one line, and in the line of a standby
+// server that finds the card in use.
+TEST_F(QuillorExeTest, CardSerialOfControlBytesLeavesEachLineOfItsTunnelOneLine) {
+    HXR5SimTestBus bus;
+    HXR5SimProfile::Options card;
+    card.preset = "mailbox";
+    card.serial = "Q\x1b[31m\n[ERROR]";
+    ASSERT_EQ(bus.Add(card), 0) << bus.error;
+    const std::string exe = testDaemonWithFakeAdapters(kQuillorExe);
+    const std::vector<std::string> env = {"ZOKHXR5_DEVICE_PORT=sim:" + bus.name};
+    const std::string prefix = "[TibuIP25G_Q\\u001b[31m\\n[ERROR]] ";
+    auto p = start({"-m", "server"}, exe, env);
+    ASSERT_TRUE(p->waitFor(prefix + "connectChannel: Server Channel connected OK")) << p->output();
+    EXPECT_NE(p->output().find(prefix + "TunnelManager initialized OK\n"), std::string::npos) << p->output();
+    TestTempDir standbyLocks;
+    auto standby = std::make_unique<TestDaemonProcess>(exe, std::vector<std::string>{"-m", "server"}, work.path(),
+                                                       standbyLocks.path(), env);
+    ASSERT_TRUE(standby->waitFor("HXR5 card TibuIP25G_Q\\u001b[31m\\n[ERROR] is in use by process " +
+                                 std::to_string(p->processId()) + ", which holds its mailbox lock"))
+        << standby->output();
+    standby->signal(SIGTERM);
+    EXPECT_EQ(standby->wait(), 0) << standby->output();
+    p->signal(SIGTERM);
+    EXPECT_EQ(p->wait(), 0) << p->output();
+    const struct {
+        std::string out;
+        int lines;  // at least, of the serial
+    } runs[] = {{p->output(), 5}, {standby->output(), 1}};
+    for (const auto& [out, lines] : runs) {
+        EXPECT_TRUE(inertText(out));
+        // Every line that holds the serial's tail holds the whole of it.
+        int tunnelLines = 0;
+        std::istringstream text(out);
+        for (std::string line; std::getline(text, line);) {
+            // The serial's "[ERROR]", not a level tag (which stands at 27).
+            size_t at = line.find("[ERROR]");
+            if (at == 27)
+                at = line.find("[ERROR]", at + 1);
+            if (at == std::string::npos)
+                continue;
+            EXPECT_TRUE(line.rfind("20", 0) == 0 && line.find(" [") == 26) << line;
+            EXPECT_NE(line.find("Q\\u001b[31m\\n[ERROR]"), std::string::npos) << line;
+            ++tunnelLines;
+        }
+        EXPECT_GE(tunnelLines, lines) << out;
+    }
 }
 
 // The file's "tcpBasePort" with a fraction runs as its whole part, as the

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "zok_file.h"
+#include "zok_log_text.h"
 #include "zok_string.h"
 
 namespace {
@@ -141,7 +142,7 @@ bool ZOKCommandLineParser::ParseArgs(const std::vector<std::string>& args) {
                     break;
                 }
                 if (strict) {
-                    std::cerr << "Unknown arg: " << text << std::endl;
+                    std::cerr << "Unknown arg: " << ZOKLogText::Escape(text) << std::endl;
                     return false;
                 }
             }
@@ -176,7 +177,7 @@ bool ZOKCommandLineParser::ParseArgs(const std::vector<std::string>& args) {
             AddOptionValue(name, value);
             MarkSet(name, true);
         } else if (strict) {
-            std::cerr << "Unknown arg: " << name << std::endl;
+            std::cerr << "Unknown arg: " << ZOKLogText::Escape(name) << std::endl;
             return false;
         }
     }

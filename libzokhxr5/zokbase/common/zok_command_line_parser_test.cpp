@@ -67,6 +67,16 @@ TEST(ZOKCommandLineParser, AcceptsAndRejectsArguments) {
         {kStrict, {"--nope"}, false, "Unknown arg: nope\n", {}, {}},
         {kStrict, {"--nope=3"}, false, "Unknown arg: nope\n", {}, {}},
         {kStrict, {"-z=3"}, false, "Unknown arg: z\n", {}, {}},
+        // A name that is no option shows escaped: it begins no line of its own.
+        {kStrict, {"--no\x1b[31m\n[ERROR] x"}, false, "Unknown arg: no\\u001b[31m\\n[ERROR] x\n", {}, {}},
+        {kStrict,
+         {"-\x9b"
+          "1m"},
+         false,
+         "Unknown arg: \xEF\xBF\xBD"
+         "1m\n",
+         {},
+         {}},
         {0, {"-a", "--name", ""}, true, "", {{"a", ""}, {"name", "nd"}}, {}},
     };
     const char* const all[] = {"p", "pq", "verbose", "name", "a", "b", "c", "?", "help", "usage"};

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +68,15 @@ public:
                 return card;
             }
         return nullptr;
+    }
+
+    // Cuts the object of the card in a slot short, to `bytes`, as its owner
+    // in another process could (`truncate`); 0, or the errno (ENOENT: no card there).
+    int CutShort(uint32_t slot, uint64_t bytes) {
+        for (const HXR5SimBus::Member& m : bus->Members())
+            if (m.slot == slot)
+                return ::truncate(("/dev/shm/" + m.objectName).c_str(), off_t(bytes)) == 0 ? 0 : errno;
+        return ENOENT;
     }
 
     std::string name;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "systemd_unit.h"
+#include "zok_log_text.h"
 #include "zok_native_thread.h"
 
 extern char** environ;
@@ -28,6 +29,11 @@ extern char** environ;
 namespace {
 
 std::string errnoText(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+
+// A path or another text from outside (the configured unit folder, the
+// environment, systemctl's output) as the messages show it: escaped, so that
+// it begins no line of its own in the log it reaches.
+std::string shown(const std::string& text) { return ZOKLogText::Escape(text); }
 
 // The dispatcher's self-pipe; the signal handler only writes the signal
 // number into it.
@@ -196,7 +202,7 @@ std::string SystemdServiceManager::whyNotStartable() const {
         return "systemd is not running on this machine (there is no " + runningMarker +
                "; in a container it is seldom the init system)";
     if (!isSystemUnitFolder(unitFolder))
-        return "systemd does not load units from " + unitFolder;
+        return "systemd does not load units from " + shown(unitFolder);
     return "";
 }
 
@@ -207,12 +213,13 @@ std::string SystemdServiceManager::describeCreated(const std::string& name, bool
     const std::string why = whyNotStartable();
     warning = !why.empty() || !reloadError.empty();
     if (!why.empty())
-        return "unit file " + path + " written, but " + why + ": the service cannot be started from it here";
+        return "unit file " + shown(path) + " written, but " + why + ": the service cannot be started from it here";
     if (!reloadError.empty())
-        return "unit file " + path + " written, but systemd did not reload its units (" + reloadError +
+        return "unit file " + shown(path) + " written, but systemd did not reload its units (" + reloadError +
                "): run \"systemctl daemon-reload\", then \"systemctl start " + unit + "\"";
-    return "unit file " + path + " written and systemd's units reloaded (systemctl daemon-reload): \"systemctl start " +
-           unit + "\" starts the service, \"systemctl enable " + unit + "\" makes it start at boot";
+    return "unit file " + shown(path) +
+           " written and systemd's units reloaded (systemctl daemon-reload): \"systemctl start " + unit +
+           "\" starts the service, \"systemctl enable " + unit + "\" makes it start at boot";
 }
 
 std::string SystemdServiceManager::describeDeleted(const std::string& name, bool& warning) const {
@@ -221,11 +228,11 @@ std::string SystemdServiceManager::describeDeleted(const std::string& name, bool
     const std::string why = whyNotStartable();
     warning = !reloadError.empty();
     if (!why.empty())
-        return "unit file " + path + " and its enable links deleted (" + why + ")";
+        return "unit file " + shown(path) + " and its enable links deleted (" + why + ")";
     if (!reloadError.empty())
-        return "unit file " + path + " and its enable links deleted, but systemd did not reload its units (" +
+        return "unit file " + shown(path) + " and its enable links deleted, but systemd did not reload its units (" +
                reloadError + "): run \"systemctl daemon-reload\"";
-    return "unit file " + path +
+    return "unit file " + shown(path) +
            " and its enable links deleted, and systemd's units reloaded (systemctl "
            "daemon-reload): systemd knows the service no more";
 }
@@ -233,16 +240,16 @@ std::string SystemdServiceManager::describeDeleted(const std::string& name, bool
 bool SystemdServiceManager::openManager(ManagerAccess access, std::string& error) {
     struct stat st;
     if (::stat(unitFolder.c_str(), &st) != 0) {
-        error = errnoText("unit folder " + unitFolder, errno);
+        error = errnoText("unit folder " + shown(unitFolder), errno);
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
-        error = "unit folder " + unitFolder + " is not a folder";
+        error = "unit folder " + shown(unitFolder) + " is not a folder";
         return false;
     }
     const int mode = access == ManagerAccess::CreateService ? (R_OK | W_OK | X_OK) : (R_OK | X_OK);
     if (::access(unitFolder.c_str(), mode) != 0) {
-        error = errnoText("unit folder " + unitFolder, errno);
+        error = errnoText("unit folder " + shown(unitFolder), errno);
         return false;
     }
     // Deleting needs write access too, but a look-up is allowed without it.
@@ -269,19 +276,20 @@ bool SystemdServiceManager::createService(const ServiceConfig& config, std::stri
     const std::string temp = unitFolder + "/.quillor-unit-" + std::to_string(::getpid()) + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
-        error = errnoText("cannot create " + temp, errno);
+        error = errnoText("cannot create " + shown(temp), errno);
         return false;
     }
     bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
     if (!ok)
-        error = errnoText("cannot write " + temp, errno);
+        error = errnoText("cannot write " + shown(temp), errno);
     if (ok && ::geteuid() == 0 && ::fchown(fd, 0, 0) != 0) {
-        error = errnoText("cannot give " + temp + " to root", errno);
+        error = errnoText("cannot give " + shown(temp) + " to root", errno);
         ok = false;
     }
     ::close(fd);
     if (ok && ::link(temp.c_str(), path.c_str()) != 0) {
-        error = errno == EEXIST ? "the service exists already: " + path : errnoText("cannot create " + path, errno);
+        error = errno == EEXIST ? "the service exists already: " + shown(path)
+                                : errnoText("cannot create " + shown(path), errno);
         ok = false;
     }
     ::unlink(temp.c_str());
@@ -301,11 +309,11 @@ bool SystemdServiceManager::openService(const std::string& name, std::string& er
         return false;
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) {
-        error = errnoText(path, errno);
+        error = errnoText(shown(path), errno);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = path + " is not a unit file";
+        error = shown(path) + " is not a unit file";
         return false;
     }
     return true;
@@ -339,7 +347,7 @@ bool SystemdServiceManager::queryServiceState(const std::string& name, ServiceSt
             state = row.state;
             return true;
         }
-    error = "systemd reports the unknown state \"" + output + "\" for " + unit;
+    error = "systemd reports the unknown state \"" + shown(output) + "\" for " + unit;
     return false;
 }
 
@@ -348,7 +356,7 @@ bool SystemdServiceManager::deleteService(const std::string& name, std::string& 
         return false;
     const std::string path = unitPath(name, error);
     if (::unlink(path.c_str()) != 0) {
-        error = errnoText("cannot delete " + path, errno);
+        error = errnoText("cannot delete " + shown(path), errno);
         return false;
     }
     // What "systemctl enable" left behind would dangle now: the links named
@@ -495,7 +503,7 @@ bool SystemdServiceManager::setServiceStatus(const ServiceStatus& status, std::s
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     if (notifyAddress.size() >= sizeof address.sun_path || (notifyAddress[0] != '/' && notifyAddress[0] != '@')) {
-        error = "unusable NOTIFY_SOCKET \"" + notifyAddress + "\"";
+        error = "unusable NOTIFY_SOCKET \"" + shown(notifyAddress) + "\"";
         return false;
     }
     std::memcpy(address.sun_path, notifyAddress.data(), notifyAddress.size());
@@ -507,7 +515,7 @@ bool SystemdServiceManager::setServiceStatus(const ServiceStatus& status, std::s
     const std::string message = SystemdUnit::notifyMessage(status);
     if (::sendto(notifySocket, message.data(), message.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address),
                  length) < 0) {
-        error = errnoText("cannot notify systemd at " + notifyAddress, errno);
+        error = errnoText("cannot notify systemd at " + shown(notifyAddress), errno);
         return false;
     }
     return true;

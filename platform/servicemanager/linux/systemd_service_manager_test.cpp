@@ -197,6 +197,45 @@ TEST(SystemdServiceManagerTest, OpenRefusesAMissingOrReadOnlyFolder) {
     }
 }
 
+// A unit folder is configured, and its name may hold anything: the messages
+// show it, and the paths in it, escaped, so that no part of it begins a line
+// of its own in the log they reach.
+TEST(SystemdServiceManagerTest, MessagesShowTheUnitFolderEscaped) {
+    TestTempDir folder;
+    const std::string name = "/u\x1b[31m\n[ERROR] x";
+    const std::string units = folder.path() + name;
+    const std::string shown = folder.path() + "/u\\u001b[31m\\n[ERROR] x";
+    const std::string unit = shown + "/zok-tunnel-service.service";
+    const std::string marker = folder.path() + "/run-systemd-system";
+    std::string error;
+    {
+        SystemdServiceManager missing(units, marker);
+        EXPECT_FALSE(missing.openManager(ManagerAccess::CreateService, error));
+        EXPECT_EQ(error, "unit folder " + shown + ": No such file or directory");
+    }
+    {
+        std::ofstream(units).put('x');
+        SystemdServiceManager notAFolder(units, marker);
+        EXPECT_FALSE(notAFolder.openManager(ManagerAccess::CreateService, error));
+        EXPECT_EQ(error, "unit folder " + shown + " is not a folder");
+        std::filesystem::remove(units);
+    }
+    std::filesystem::create_directory(units);
+    std::filesystem::create_directory(marker);
+    SystemdServiceManager manager(units, marker);
+    ASSERT_TRUE(manager.openManager(ManagerAccess::CreateService, error)) << error;
+    ASSERT_TRUE(manager.createService(testConfig("/bin/true"), error)) << error;
+    bool warning = false;
+    EXPECT_EQ(manager.describeCreated("ZOK Tunnel Service", warning),
+              "unit file " + unit + " written, but systemd does not load units from " + shown +
+                  ": the service cannot be started from it here");
+    EXPECT_FALSE(manager.createService(testConfig("/bin/true"), error));
+    EXPECT_EQ(error, "the service exists already: " + unit);
+    ASSERT_TRUE(manager.deleteService("ZOK Tunnel Service", error)) << error;
+    EXPECT_FALSE(manager.openService("ZOK Tunnel Service", error));
+    EXPECT_EQ(error, unit + ": No such file or directory");
+}
+
 // Only in systemd's own folders does a unit's state come from systemd (and
 // a running service is kept on uninstall); a folder of a test's own never.
 TEST(SystemdServiceManagerTest, KnowsTheFoldersSystemdLoads) {

@@ -17,6 +17,7 @@
 #include "logger.h"
 #include "zok_command_line_parser.h"
 #include "zok_file.h"
+#include "zok_log_text.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string findConfigFile(const std::string& path, std::string& beside, std::st
     if (ZOKFile::PathExists(path))
         return path;
     if (DaemonSystem::isLinkLoop(path, why)) {
-        stop = path + " is a loop of symbolic links: " + why;
+        stop = ZOKLogText::Escape(path) + " is a loop of symbolic links: " + why;
         return "";
     }
     std::string fileName;
@@ -48,12 +49,12 @@ std::string findConfigFile(const std::string& path, std::string& beside, std::st
     ZOKFile::GetDirectoryName(executable, directory);
     ZOKFile::GetFileName(executable, executableName);
     if (fileName.empty() || fileName == "." || fileName == "..") {
-        stop = path + " not found, and its last part " + quotedValue(fileName) +
+        stop = ZOKLogText::Escape(path) + " not found, and its last part " + quotedValue(fileName) +
                " names no file to look for beside the executable";
         return "";
     }
     if (fileName == executableName) {
-        stop = path + " not found, and its last part " + quotedValue(fileName) +
+        stop = ZOKLogText::Escape(path) + " not found, and its last part " + quotedValue(fileName) +
                " names the executable itself, not a file to look for beside it";
         return "";
     }
@@ -61,27 +62,37 @@ std::string findConfigFile(const std::string& path, std::string& beside, std::st
     if (ZOKFile::PathExists(beside))
         return beside;
     if (DaemonSystem::isLinkLoop(beside, why)) {
-        stop = beside + " is a loop of symbolic links: " + why;
+        stop = ZOKLogText::Escape(beside) + " is a loop of symbolic links: " + why;
         return "";
     }
-    Logger::log(LogLevel::Warn, "Config file %s not found!", beside.c_str());
+    Logger::log(LogLevel::Warn, "Config file %s not found!", ZOKLogText::Escape(beside).c_str());
     return "";
 }
 
-// How many of the bytes of `text` a message shows: all, or the first
-// kMaxShownBytes, cut before a character, not inside one.
-size_t shownBytes(const std::string& text) {
-    if (text.size() <= QuillorSettings::kMaxShownBytes)
-        return text.size();
-    size_t shown = QuillorSettings::kMaxShownBytes;
-    while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80)
-        --shown;
-    return shown;
-}
-
-// What follows the part of `text` shown: nothing when it is all of it.
-std::string cutSaid(const std::string& text, size_t shown) {
-    return shown == text.size() ? "" : "... (" + std::to_string(text.size()) + " bytes)";
+// A value of the configuration file as a message shows it: a text as
+// quotedValue shows it, any other value as JSON writes it with every
+// character past ASCII and DEL as \u escapes (so its texts are escaped as
+// there), cut as quotedValue cuts, with what kind of value it is ("the
+// string "17004"", "the number 5", "null").
+std::string givenValue(const nlohmann::json& value) {
+    if (value.is_string())
+        return "the string " + quotedValue(value.get<std::string>());
+    if (value.is_null())
+        return "null";
+    std::string text;
+    for (char c : value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace)) {
+        if (c == '\x7f')
+            text += "\\u007f";
+        else
+            text += c;
+    }
+    const char* kind = value.is_boolean()  ? "the boolean "
+                       : value.is_number() ? "the number "
+                       : value.is_array()  ? "the array "
+                                           : "the object ";
+    if (text.size() <= ZOKLogText::kMaxShownBytes)
+        return kind + text;
+    return kind + text.substr(0, ZOKLogText::kMaxShownBytes) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 // An address value of the file or the command line, in the strict dotted
@@ -200,11 +211,7 @@ bool readMask(const std::string& text, const std::string& what, IPv4Address& out
 
 }  // namespace
 
-std::string quotedValue(const std::string& text) {
-    const size_t shown = shownBytes(text);
-    return nlohmann::json(text.substr(0, shown)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-           cutSaid(text, shown);
-}
+std::string quotedValue(const std::string& text) { return ZOKLogText::Quote(text); }
 
 std::string protocolName(ChannelProtocol protocol) {
     switch (protocol) {
@@ -265,14 +272,19 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         // Only the default file is optional: a file named with -c must be
         // there, or beside the executable by its file name.
         if (!requested.empty())
-            error = "Config file " + requested + " not found (nor " + lookedFor + ")";
+            error = "Config file " + ZOKLogText::Escape(requested) + " not found (nor " +
+                    ZOKLogText::Escape(lookedFor) + ")";
         return false;
     }
     // A named file that is not there is read by its name beside the
     // executable: whoever named it must know which file steers this run.
     if (!requested.empty() && path != requested)
         Logger::log(LogLevel::Warn, "Config file %s not found: reading %s beside the executable instead",
-                    requested.c_str(), path.c_str());
+                    ZOKLogText::Escape(requested).c_str(), ZOKLogText::Escape(path).c_str());
+    // From here on `path` is the file's path as the log and the messages
+    // show it (it may hold anything the command line gave); `file` is read.
+    const std::string file = path;
+    path = ZOKLogText::Escape(file);
 
     // Only a regular file of a sane size is read: a fifo would hold up the
     // start (with the lock held) for ever, a huge file cost its size in
@@ -281,7 +293,7 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
     // writes its unit to), and the working folder may be anybody's.
     std::string text;
     std::string reason;
-    if (!DaemonSystem::readTrustedFile(path, kMaxConfigFileBytes, text, reason)) {
+    if (!DaemonSystem::readTrustedFile(file, kMaxConfigFileBytes, text, reason)) {
         error = "Config file " + path + " " + reason;
         return false;
     }
@@ -309,15 +321,15 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
         document = nlohmann::json::parse(text, noteKey, true, false);
     } catch (const std::exception& e) {
         // The reader's text quotes the token it read last, which may be a
-        // value of any length (its control characters it escapes).
-        const std::string what = e.what();
-        const size_t shown = shownBytes(what);
-        error = "Config file " + path + " is not valid JSON: " + what.substr(0, shown) + cutSaid(what, shown);
+        // value of any length and holds the file's bytes as they are (those
+        // that are no UTF-8 among them).
+        error =
+            "Config file " + path + " is not valid JSON: " + ZOKLogText::Escape(e.what(), ZOKLogText::kMaxShownBytes);
         return false;
     }
     Logger::log(LogLevel::Info, "Loaded quillor config file: %s", path.c_str());
     if (!document.is_object()) {
-        error = "Config file " + path + ": the top level must be a JSON object, not " + document.type_name();
+        error = "Config file " + path + ": the top level must be a JSON object, not " + givenValue(document);
         return false;
     }
     for (const std::string& key : twice)
@@ -330,8 +342,9 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
             Logger::log(LogLevel::Warn, "Config file %s: unknown key %s ignored", path.c_str(),
                         quotedValue(item.key()).c_str());
 
+    // The key, what it takes and what it was given.
     auto wrongType = [&](const char* key, const char* expected) {
-        error = "Config file " + path + ": \"" + key + "\" must be " + expected;
+        error = "Config file " + path + ": \"" + key + "\" must be " + expected + ", not " + givenValue(document[key]);
         return false;
     };
     for (const char* key : {"baseTunnelIp", "subnetMask"}) {
@@ -553,6 +566,8 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
             const std::string address = text("address");
             if (address.empty() || address == "0.0.0.0") {
                 error = "Client mode needs the address of the quillor server (-a, --address)";
+                if (!address.empty())
+                    error += ", not " + quotedValue(address);
                 return false;
             }
             if (!readAddress(address, "--address", settings.serverAddress, error))

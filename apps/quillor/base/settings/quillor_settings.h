@@ -35,10 +35,10 @@ std::optional<ChannelProtocol> protocolNamed(const std::string& word, bool posit
 std::optional<AppMode> modeNamed(const std::string& word, bool positional);
 
 // `text` as a message or a log line shows a value or a key it was given (by
-// the configuration file, the command line or the environment): in double
-// quotes, control characters escaped as JSON escapes them (so a value can
-// neither colour the log nor begin a line of its own), bytes that are no
-// UTF-8 replaced, and a text longer than QuillorSettings::kMaxShownBytes cut
+// the configuration file, the command line or the environment):
+// ZOKLogText::Quote of it, in double quotes, control characters escaped (so
+// a value can neither colour the log nor begin a line of its own), bytes
+// that are no UTF-8 replaced by U+FFFD, and a text longer than 256 bytes cut
 // there with its whole length said ("/tmp/xxxx"... (900000 bytes)).
 std::string quotedValue(const std::string& text);
 
@@ -57,8 +57,6 @@ public:
     static constexpr uint32_t kMaxMaskPrefix = 30;
     // Byte offset of the mailbox registers on a card.
     static constexpr uint32_t kMailboxOffset = 0x400000;
-    // The most bytes of a value or key a message shows (see quotedValue).
-    static constexpr size_t kMaxShownBytes = 256;
 
     QuillorSettings();
 
@@ -68,7 +66,8 @@ public:
     // the default file may be missing: a named one that is not found (or
     // whose last part is no file name to look for: empty, "." or "..", or
     // the executable's own name), a file that is not valid JSON or not an
-    // object, or a key with a value of the wrong type or out of range (a
+    // object, or a key with a value of the wrong type (the message names the
+    // key, what it takes and the value given) or out of range (a
     // "baseTunnelIp" in a range no tunnel network can lie in among them),
     // gives false with the file and the problem in `error`; the keys before
     // the bad one have then been applied. So does a file that another user

@@ -282,7 +282,8 @@ TEST(QuillorSettingsTest, ValidatePorts) {
 
 // A key or a value of the file reaches the log and the error texts as a
 // quoted text: its control characters escaped, so that it neither colours the
-// log nor begins a line of its own, and cut after 256 bytes, its length said.
+// log nor begins a line of its own, and cut after 256 bytes, its length said;
+// what is no UTF-8 is replaced.
 TEST(QuillorSettingsTest, ConfigKeysAndValuesAreShownEscapedAndCut) {
     const std::string forged = "/tmp/x\x1b[31mRED\n[ERROR] forged line";
     const std::string large(900000, 'a');
@@ -297,6 +298,12 @@ TEST(QuillorSettingsTest, ConfigKeysAndValuesAreShownEscapedAndCut) {
         {R"({"serviceUnitFolder": ")" + large + R"("})", true, "serviceUnitFolder=" + cut},
         {R"({")" + large + R"(": 1})", true, "unknown key " + cut + " ignored"},
         {R"({"x\u001b[31m\n[ERROR] forged": 1})", true, "unknown key \"x\\u001b[31m\\n[ERROR] forged\" ignored"},
+        // DEL and the C1 controls too, which JSON lets pass; and the bytes of
+        // the file that are no UTF-8, which the reader's own text quotes.
+        {R"({"x\u007f\u009b31m": 1})", true, "unknown key \"x\\u007f\\u009b31m\" ignored"},
+        {"{\"serviceUnitFolder\": \"ok\x9b"
+         "31mRED\"}",
+         false, "last read: '\"ok\xEF\xBF\xBD'"},
         {R"({"baseTunnelIp": ")" + large + R"("})", false, "\"baseTunnelIp\": " + cut + " is no IPv4 address"},
         {R"({"baseTunnelIp": "1.2.3.4\n[ERROR] forged"})", false,
          "\"baseTunnelIp\": \"1.2.3.4\\n[ERROR] forged\" is no IPv4 address"},

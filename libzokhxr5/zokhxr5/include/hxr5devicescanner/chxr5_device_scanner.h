@@ -16,6 +16,7 @@
 
 #include "hxr5_device_id.h"
 #include "hxr5_device_info.h"
+#include "hxr5_unreadable_device.h"
 
 class CHXR5Card;
 class HXR5DevicePort;
@@ -24,14 +25,20 @@ class CHXR5DeviceScanner {
 public:
     CHXR5DeviceScanner() = delete;
 
-    // Rebuilds the list: cards at index 0, 1, ... until the first index that
-    // does not open (devices behind a gap are not listed); an index whose
-    // device ID reads as not found is left out. Then the virtual devices of
-    // the two folders of virtual-device files (CHXR5VirtualDeviceFiles).
+    // Rebuilds the list: cards at index 0, 1, ... until the first index the
+    // driver lists no device at (devices behind a gap are not listed); an
+    // index whose device ID reads as not found is left out, and so is one
+    // whose device the driver lists but that does not open (a damaged card,
+    // one whose lock another process keeps): that is its own trouble, and
+    // the cards behind it are listed all the same. Then the virtual devices
+    // of the two folders of virtual-device files (CHXR5VirtualDeviceFiles).
     // The cards are opened through the port (null: the process default).
     static void ScanHardware(const std::shared_ptr<HXR5DevicePort>& port = nullptr);
     // Records in the list as it stands (no rescan; may be stale on return).
     static uint64_t GetNumDevices();
+    // The devices of the last rescan that the driver listed but that did not
+    // open, in index order, each with why (no rescan).
+    static std::vector<HXR5UnreadableDevice> GetUnreadableDevices();
 
     // Each of these closes the card, rescans through the card's own port (the
     // one it was handed, else the process default), and opens the card on the

@@ -9,6 +9,7 @@
 // not overlap other calls on the same object.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ public:
     // Only while the object is closed.
     void SetDevicePort(std::shared_ptr<HXR5DevicePort> port);
     const std::shared_ptr<HXR5DevicePort>& GetDevicePort() const { return _port; }
+    // The port's error of the last step of an open by index (the query of
+    // its interface member, the device's open) or request record (SendRecord:
+    // register reads and writes among them) of this object that failed since
+    // its last open by index began; kSuccess when none has. Why an open
+    // failed, where the port was the cause.
+    uint32_t GetLastPortError() const { return _lastPortError.load(); }
 
     // One register request each. A shift above 31 is refused before anything
     // else; a failure leaves value unchanged.
@@ -111,6 +118,8 @@ protected:
     // As SendRecord, with a reply of its own; bytesReturned: what the driver wrote there.
     uint32_t SendRecordTo(HXR5IoctlHeader& record, uint32_t requestSize, void* reply, uint32_t replySize,
                           uint32_t& bytesReturned);
+    // Keeps a port error for GetLastPortError; returns it.
+    uint32_t NotePortError(uint32_t error);
     // Before the device closes: unmaps every mapped area and unlocks every
     // locked host buffer, so that nothing outlives the open device.
     void ReleaseDeviceMemory();
@@ -124,6 +133,9 @@ protected:
     HXR5Guid _interfaceGuid{};                 // set by the open, copied into every record's head
     HXR5DeviceInterfaceMember _member;         // the open device's path and instance ID
     std::vector<uint64_t> _lockedHostBuffers;  // host addresses, one per lock, in lock order
+    // GetLastPortError; atomic, as a request may come from another thread
+    // than the one that opened the object.
+    std::atomic<uint32_t> _lastPortError{HXR5DevicePort::kSuccess};
 
 private:
     // Maps an area into address (and *length); unmaps the one at address and

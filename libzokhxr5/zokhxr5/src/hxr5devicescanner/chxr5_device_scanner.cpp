@@ -4,6 +4,8 @@
 
 #include "chxr5_card.h"
 #include "chxr5_virtual_device_files.h"
+#include "hxr5_device_port.h"
+#include "hxr5_guid.h"
 #include "hxr5_register_numbers.h"
 #include "hxr5_routing_types.h"
 #include "hxr5_vdev_file_system.h"
@@ -15,6 +17,12 @@ namespace {
 // The list and its lock, made on first use and kept to the end of the process.
 std::vector<HXR5DeviceInfo>& DeviceList() {
     static auto* list = new std::vector<HXR5DeviceInfo>();
+    return *list;
+}
+
+// The devices of the last rescan that are listed but do not open.
+std::vector<HXR5UnreadableDevice>& UnreadableList() {
+    static auto* list = new std::vector<HXR5UnreadableDevice>();
     return *list;
 }
 
@@ -91,11 +99,23 @@ constexpr QuantityField kAudioQuantities[] = {
 void CHXR5DeviceScanner::ScanHardware(const std::shared_ptr<HXR5DevicePort>& port) {
     ZOKAutoLock guard(&ScannerLock());
     std::vector<HXR5DeviceInfo>& list = DeviceList();
+    std::vector<HXR5UnreadableDevice>& unreadable = UnreadableList();
     list.clear();
+    unreadable.clear();
     for (uint32_t index = 0; index <= 0xFFFF; ++index) {
         CHXR5Card card(index, std::string(), port);
-        if (!card.IsOpen())
-            break;
+        if (!card.IsOpen()) {
+            // The end of the driver's list, or a device there that does not
+            // open: only the latter is skipped, so that one card that cannot
+            // be read does not hide the cards behind it.
+            const std::shared_ptr<HXR5DevicePort>& through = card.GetDevicePort();
+            HXR5DeviceInterfaceMember member;
+            if (index >= CHXR5DriverInterface::kMaxDeviceIndex || !through ||
+                through->GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, index, member) != HXR5DevicePort::kSuccess)
+                break;
+            unreadable.push_back({index, member.instanceID, card.GetLastPortError()});
+            continue;
+        }
         const HXR5DeviceID deviceID = card.CHXR5DriverInterface::GetDeviceID();
         if (deviceID == DEVICE_ID_NOTFOUND)
             continue;
@@ -128,6 +148,11 @@ bool CHXR5DeviceScanner::GetCP2DevList(std::vector<HXR5DeviceInfo>& list) {
 uint64_t CHXR5DeviceScanner::GetNumDevices() {
     ZOKAutoLock guard(&ScannerLock());
     return DeviceList().size();
+}
+
+std::vector<HXR5UnreadableDevice> CHXR5DeviceScanner::GetUnreadableDevices() {
+    ZOKAutoLock guard(&ScannerLock());
+    return UnreadableList();
 }
 
 bool CHXR5DeviceScanner::OpenOn(const HXR5DeviceInfo& info, CHXR5Card& card) {

@@ -1,7 +1,7 @@
 // The device scanner on simulated cards reached through the default device
 // port or one handed to it: the list it builds (gaps, devices that read as
-// not found), the records' identity and audio parts, and the lookups that
-// open a card.
+// not found or do not open), the records' identity and audio parts, and the
+// lookups that open a card.
 #include "chxr5_device_scanner.h"
 
 #include <gtest/gtest.h>
@@ -115,20 +115,63 @@ TEST_F(ScannerTest, ListsCardsInIndexOrderWithTheirIdentity) {
     EXPECT_EQ(list[1].hasLTCOutputs, Quantity(DEVICE_ID_TIBUWQI, kCountLTCOutputs) != 0);
 }
 
-TEST_F(ScannerTest, TheFirstIndexThatDoesNotOpenEndsTheList) {
+std::vector<uint32_t> Indexes(const std::vector<HXR5DeviceInfo>& list) {
+    std::vector<uint32_t> indexes;
+    for (const HXR5DeviceInfo& info : list)
+        indexes.push_back(info.deviceIndex);
+    return indexes;
+}
+
+// A port whose driver lists no device at one index (a gap in its list),
+// those behind it listed still.
+class GapPort : public HXR5CountingDevicePort {
+public:
+    GapPort(std::shared_ptr<HXR5DevicePort> inner, uint32_t gap) : HXR5CountingDevicePort(std::move(inner)), gap(gap) {}
+    uint32_t GetInterfaceMember(const HXR5Guid& guid, uint32_t index, HXR5DeviceInterfaceMember& member) override {
+        return index == gap ? ENOENT : HXR5CountingDevicePort::GetInterfaceMember(guid, index, member);
+    }
+    const uint32_t gap;
+};
+
+// A device that the driver lists but that does not open (its opens fail, its
+// object is cut short) is its own trouble: it is left out, named with the
+// port's error, and the cards behind it are listed all the same. The list
+// ends at the first index the driver lists no device at.
+TEST_F(ScannerTest, ADeviceThatDoesNotOpenIsLeftOutAndTheListEndsAtAGap) {
     Add("mailbox");
     Add("legacy");
     Add("flash-header");
     Add("legacy");
+    const auto member = [&](uint32_t index) {
+        HXR5DeviceInterfaceMember m;
+        EXPECT_EQ(cards.port->GetInterfaceMember(HXR5_DRIVER_INTERFACE_GUID, index, m), 0u);
+        return m.instanceID;
+    };
     ASSERT_EQ(cards.Sim(2)->AddFault(kHXR5SimFaultOpen, 0, ENXIO, 0), 0u);
-    EXPECT_EQ(List().size(), 2u) << "the card behind index 2 is not listed";
+    EXPECT_EQ(Indexes(List()), std::vector<uint32_t>({0, 1, 3})) << "the card behind index 2 is listed";
+    EXPECT_EQ(CHXR5DeviceScanner::GetUnreadableDevices(),
+              std::vector<HXR5UnreadableDevice>({{2, member(2), uint32_t(ENXIO)}}));
     cards.Sim(2)->ClearFaults();
     EXPECT_EQ(List().size(), 4u);
+    EXPECT_TRUE(CHXR5DeviceScanner::GetUnreadableDevices().empty());
+
+    // A gap in the driver's list ends it.
+    HXR5DevicePort::SetDefault(std::make_shared<GapPort>(cards.port, 2));
+    EXPECT_EQ(Indexes(List()), std::vector<uint32_t>({0, 1}));
+    EXPECT_TRUE(CHXR5DeviceScanner::GetUnreadableDevices().empty());
+    HXR5DevicePort::SetDefault(cards.port);
+
+    // The first card's object cut short: the three behind it are listed.
+    ASSERT_EQ(cards.bus.CutShort(0, 4096), 0);
+    EXPECT_EQ(Indexes(List()), std::vector<uint32_t>({1, 2, 3}));
+    EXPECT_EQ(CHXR5DeviceScanner::GetUnreadableDevices(),
+              std::vector<HXR5UnreadableDevice>({{0, member(0), uint32_t(EBADMSG)}}));
 
     // A machine without cards lists none, and the list is replaced whole.
     CHXR5SimCards empty;
     HXR5DevicePort::SetDefault(empty.port);
     EXPECT_TRUE(List().empty());
+    EXPECT_TRUE(CHXR5DeviceScanner::GetUnreadableDevices().empty());
     HXR5DeviceInfo info;
     EXPECT_FALSE(CHXR5DeviceScanner::GetDeviceInfoAtIndex(0, info, false));
     EXPECT_EQ(uint32_t(info.deviceID), 0xFFFFFFFFu) << "untouched";

@@ -70,14 +70,15 @@ bool CHXR5WinDriverInterface::OpenLocalPhysical(uint16_t index) {
     SetIndexNumber(index);
     if (!_port)
         _port = HXR5DevicePort::GetDefault();
+    _lastPortError.store(HXR5DevicePort::kSuccess);
     if (!_port)
         return false;
     // No such member: the end of the list of cards, which is not reported.
     HXR5DeviceInterfaceMember member;
-    if (_port->GetInterfaceMember(_interfaceGuid, index, member) != HXR5DevicePort::kSuccess)
+    if (NotePortError(_port->GetInterfaceMember(_interfaceGuid, index, member)) != HXR5DevicePort::kSuccess)
         return false;
     HXR5DevicePort::Handle handle = HXR5DevicePort::kInvalidHandle;
-    if (_port->Open(member.devicePath, IsShareMode(), handle) != HXR5DevicePort::kSuccess ||
+    if (NotePortError(_port->Open(member.devicePath, IsShareMode(), handle)) != HXR5DevicePort::kSuccess ||
         handle == HXR5DevicePort::kInvalidHandle) {
         WDI_REPORT(ZOK_DebugSeverity_Error,
                    "CHXR5WinDriverInterface::OpenLocalPhysical: CreateFile failed for '" + member.instanceID + "'");
@@ -112,8 +113,14 @@ uint32_t CHXR5WinDriverInterface::SendRecord(HXR5IoctlHeader& record, uint32_t r
         return EBADF;
     std::memcpy(record.set, _interfaceGuid.bytes, sizeof record.set);
     uint32_t returned = 0;
-    return _port->IoControl(_device, HXR5IoctlControlCode(record.id), &record, requestSize, &record, replySize,
-                            returned);
+    return NotePortError(
+        _port->IoControl(_device, HXR5IoctlControlCode(record.id), &record, requestSize, &record, replySize, returned));
+}
+
+uint32_t CHXR5WinDriverInterface::NotePortError(uint32_t error) {
+    if (error != HXR5DevicePort::kSuccess)
+        _lastPortError.store(error);
+    return error;
 }
 
 bool CHXR5WinDriverInterface::ReadRegister(uint32_t registerNumber, uint32_t& value, uint32_t mask, uint32_t shift) {

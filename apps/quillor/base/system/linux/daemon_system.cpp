@@ -14,6 +14,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include "zok_log_text.h"
 #include "zok_native_thread.h"
 
 namespace {
@@ -58,15 +59,16 @@ std::string withoutTrailingSlash(std::string path) {
 bool isPrivateDir(const std::string& dir, std::string& error) {
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0) {
-        error = "cannot use " + dir + ": " + std::strerror(errno);
+        error = "cannot use " + ZOKLogText::Escape(dir) + ": " + std::strerror(errno);
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
-        error = dir + " is not a directory (a link is not followed)";
+        error = ZOKLogText::Escape(dir) + " is not a directory (a link is not followed)";
         return false;
     }
     if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        error = dir + " is not a directory owned by user " + std::to_string(::geteuid()) + " and writable by it alone";
+        error = ZOKLogText::Escape(dir) + " is not a directory owned by user " + std::to_string(::geteuid()) +
+                " and writable by it alone";
         return false;
     }
     return true;
@@ -97,7 +99,7 @@ bool isTrustedOwner(const struct stat& st, std::string& error) {
 // A folder of our own, made when missing, then checked like any other.
 bool ensurePrivateDir(const std::string& dir, mode_t mode, std::string& error) {
     if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) {
-        error = "cannot create " + dir + ": " + std::strerror(errno);
+        error = "cannot create " + ZOKLogText::Escape(dir) + ": " + std::strerror(errno);
         return false;
     }
     return isPrivateDir(dir, error);
