@@ -2,7 +2,7 @@
 # End-to-end scenarios of quillor's tunnels, each in network namespaces of
 # its own (names carry this shell's PID), joined by veth pairs; every process,
 # namespace and simulated card it makes is removed on exit, also on failure.
-#   tunnel_e2e.sh basic|multi|restart|hostile|mtu1500|routed|adapterloss|mailbox|mailbox1500|tasklimit <quillor executable>
+#   tunnel_e2e.sh basic|multi|restart|hostile|admission|mtu1500|routed|adapterloss|mailbox|mailbox1500|tasklimit <quillor executable>
 # Needs root, iproute2, /dev/net/tun, python3 and (basic, mtu1500, mailbox,
 # mailbox1500) iperf3; the mailbox scenarios the simulated card's tool hxr5sim
 # (beside quillor, or $HXR5SIM); tasklimit a pids cgroup controller (v1 or
@@ -415,6 +415,101 @@ while time.time() < end:
     ping_ok "$srv" 100.127.254.2
     ping_ok "${tag}c1" 100.127.254.1
     kill -KILL "$holder"
+    ;;
+admission)
+    # Strangers at the server's port that never finish the handshake, from
+    # the client's namespace and from 200 addresses more: a client that does
+    # gets the tunnel within 5 s each time (20 s while a stranger that claims
+    # to have started comes every 2 s).
+    make_ns "$srv"
+    make_ns "${tag}c1"
+    link "$srv" "${tag}c1" 1
+    for i in $(seq 1 200); do ip -n "${tag}c1" addr add "10.201.3.$i/32" dev "v${tag}c1"; done
+    ip -n "$srv" route add 10.201.3.0/24 via 10.201.1.2
+    start "$srv" server -m server -t tcp
+    wait_listen "$srv" 15000
+    # strangers <kind> [options]: strangers.py from the client's namespace.
+    strangers() {
+        ip netns exec "${tag}c1" python3 "$here/strangers.py" "$@" 10.201.1.1 15000 >>"$work/strangers.log" 2>&1 &
+        pids+=($!)
+        stranger=$!
+    }
+    # admitted <what> <seconds>: a client started now has a ping through
+    # the tunnel answered within that time.
+    admitted() {
+        local begin ms limit=$(($2 * slowdown))
+        begin=$(date +%s%N)
+        start "${tag}c1" client -m client -t tcp -a 10.201.1.1
+        until ip netns exec "${tag}c1" ping -n -q -c 1 -i 0.1 -w 1 100.127.254.1 >/dev/null 2>&1; do
+            ms=$((($(date +%s%N) - begin) / 1000000))
+            ((ms < limit * 1000)) || fail "$1: no tunnel within $limit s"
+            alive "$pid_client" || fail "$1: the client ended"
+            sleep 0.05
+        done
+        ms=$((($(date +%s%N) - begin) / 1000000))
+        echo "$1: time to tunnel $ms ms"
+        ((ms <= limit * 1000)) || fail "$1: time to tunnel $ms ms, above $limit s"
+        alive "$pid_server" || fail "$1: the server ended"
+    }
+    # kept: the strangers still coming, the tunnel carries pings on.
+    kept() {
+        sleep 2
+        ping_ok "${tag}c1" 100.127.254.1
+        ping_ok "$srv" 100.127.254.2
+    }
+    # done_with: the client and the strangers of a case gone.
+    done_with() {
+        kill -TERM "$pid_client" 2>/dev/null || true
+        wait "$pid_client" 2>/dev/null || true
+        kill -TERM "$stranger" 2>/dev/null || true
+        wait "$stranger" 2>/dev/null || true
+    }
+    # Details, an answer when greeted, or details and bytes after them; then
+    # silence.
+    for kind in details answer details-garbage; do
+        rm -f "$work/stranger.ready"
+        strangers "$kind" --ready "$work/stranger.ready"
+        wait_file "$work/stranger.ready" "the stranger ($kind)"
+        sleep 0.5
+        admitted "one stranger ($kind), then silent" 5
+        done_with
+    done
+    # A stranger planted while the tunnel runs, and the client restarted.
+    admitted "the client before the planted stranger" 5
+    rm -f "$work/stranger.ready"
+    strangers details --ready "$work/stranger.ready"
+    wait_file "$work/stranger.ready" "the planted stranger"
+    sleep 0.5
+    kill -TERM "$pid_client"
+    wait "$pid_client" 2>/dev/null || true
+    admitted "the client restarted beside a planted stranger" 5
+    done_with
+    # A new silent stranger every 2 s, each from the next address and held
+    # 35 s.
+    strangers details --rate 0.5 --for 60 --hold 35 --from 10.201.3.1-200
+    sleep 7
+    admitted "a silent stranger every 2 s" 5
+    kept
+    done_with
+    # Refused details, each connection held 10 s, from 200 addresses; the
+    # client starts 3 s into the flood.
+    for kind in refused nodetails; do
+        for rate in 20 100; do
+            strangers "$kind" --rate "$rate" --for 15 --hold 10 --from 10.201.3.1-200
+            sleep 3
+            admitted "$kind details at $rate a second" 5
+            kept
+            done_with
+        done
+    done
+    # Details and a start of its end, unasked, in one write every 2 s.
+    strangers started --rate 0.5 --for 60 --hold 35 --from 10.201.3.1-200
+    sleep 5
+    admitted "a stranger that claims its start every 2 s" 20
+    kept
+    done_with
+    alive "$pid_server" || fail "the server ended"
+    grep -v "^strangers: a connection from" "$work/strangers.log"
     ;;
 mtu1500)
     tunnel_1500
