@@ -655,7 +655,8 @@ void TcpChannel::receiveLoop() {
             // control frame ends the thread's run: it is handed to the run
             // loop, which handles it before anything that followed it (and
             // reads on from there), as it does with the frames it takes
-            // itself: what a "ClientConnect" starts is not overtaken.
+            // itself: what a "ClientConnect" starts is not overtaken, unless
+            // the tunnel's send queue is stalled then.
             AdapterWriter::Run toAdapter(*lentWriter);
             for (;;) {
                 FrameCodec::Header header;

@@ -22,7 +22,9 @@
 // a thread hand-over on its way. The thread starts once the run loop takes
 // many frames within a short time, and ends, handing the connection back,
 // after a quiet spell or at a control frame, which it hands to the run loop:
-// the run loop handles that before any frame behind it, on either path.
+// the run loop handles that before any frame behind it, on either path, while
+// the tunnel's send queue moves (a control frame that meets a stalled queue
+// waits in it, and the IP frames behind it go on into the adapter).
 // Taken back (or ended), the run loop reads again where the thread stopped.
 // A thread the system cannot make (a task limit) is not missed: the run loop
 // reads on, and tries the thread again now and then.

@@ -570,7 +570,9 @@ bool TunnelManager::readFromChannel() {
     }
     // All complete frames up to a budget, so a busy link costs few passes;
     // a control frame ends the call, so that it is handled before anything
-    // that followed it. The IP frames go into the adapter as one run.
+    // that followed it (unless the send queue is stalled: then it waits in
+    // the queue, and the IP frames behind it go on into the adapter). The IP
+    // frames go into the adapter as one run.
     std::optional<AdapterWriter::Run> toAdapter;
     size_t bytes = 0;
     for (size_t frames = 0; frames < kFramesPerPass && bytes < kBytesPerPass; ++frames) {

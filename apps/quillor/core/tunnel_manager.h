@@ -60,7 +60,9 @@ public:
     // once the tunnel runs again).
     uint32_t getErrorPauseMs() const { return errorPauseMs; }
     // In the pause after an error: the manager neither connects nor watches
-    // its channel until the pause is over.
+    // its channel until the pause is over, and the run loop waits once until
+    // its end (only the channel's tend descriptor, a server's newcomers, may
+    // wake it earlier).
     bool isPausing() const;
     // A connect of the channel is under way (a client's): the steps finish
     // it without waiting, the run loop's wait watches it.

@@ -353,6 +353,26 @@ TEST_F(TunnelPair, AdapterThatCannotOpenIsRetriedAtAMeasuredPace) {
     EXPECT_EQ(std::count(wire->sentByServer.begin(), wire->sentByServer.end(), fakeWireFrame(NoOp, "")), 0);
 }
 
+// A client that has started its end answers every Ping, whatever state the
+// server reached: one that then falls silent is dropped at the Pong limit
+// also while the server's adapter has not opened yet, well before the limit
+// of a tunnel that never starts.
+TEST_F(TunnelPair, AStartedPeerThatFallsSilentIsDroppedAtThePongLimitInAnyState) {
+    serverTun->sessionOpens = false;
+    ASSERT_TRUE(runUntil([&] { return serverTun->sessionAttempts > 0; }));
+    ASSERT_EQ(server->getState(), TunnelState::CHANNEL_UP);
+    const int stops = serverChannel->stops;
+    const int64_t since = SteadyClock::nowNs();
+    LogCapture log(LogLevel::Fatal);
+    // The client says nothing more.
+    const auto bound = static_cast<int64_t>((TunnelManager::kHeartbeatLimit + 3) * 1000);
+    while (serverChannel->stops == stops && (SteadyClock::nowNs() - since) / 1000000 < bound)
+        pass(*server);
+    EXPECT_GT(serverChannel->stops, stops) << "still held after " << bound << " ms";
+    EXPECT_GE((SteadyClock::nowNs() - since) / 1000000, static_cast<int64_t>(TunnelManager::kHeartbeatLimit * 1000));
+    EXPECT_NE(log.take().find("No Client heartbeat PONG received for 7 seconds"), std::string::npos);
+}
+
 // Someone deletes a running tunnel's adapter, at either end: that end says
 // so once, resets and makes the adapter anew under its name, and the tunnel
 // runs again. An adapter that cannot be made at once is tried again after
