@@ -22,17 +22,6 @@ using enum MessageKey;
 
 namespace {
 
-std::vector<uint8_t> frame(MessageKey k, const std::string& payload) {
-    const auto key = static_cast<uint16_t>(k);
-    std::vector<uint8_t> f(4 + payload.size());
-    f[0] = uint8_t(key);
-    f[1] = uint8_t(key >> 8);
-    f[2] = uint8_t(payload.size());
-    f[3] = uint8_t(payload.size() >> 8);
-    std::memcpy(f.data() + 4, payload.data(), payload.size());
-    return f;
-}
-
 std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>>& parts) {
     std::vector<uint8_t> all;
     for (const auto& p : parts)
@@ -40,9 +29,9 @@ std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>>& parts) {
     return all;
 }
 
-const std::vector<uint8_t> kHello = frame(ClientConnect, "\x01");
-const std::vector<uint8_t> kDetails = frame(ChannelDetail, "{\"messageProtocol\":0}");
-const std::vector<uint8_t> kGreeting = frame(ReqChannelDetail, "");
+const std::vector<uint8_t> kHello = wireFrame(ClientConnect, "\x01");
+const std::vector<uint8_t> kDetails = wireFrame(ChannelDetail, "{\"messageProtocol\":0}");
+const std::vector<uint8_t> kGreeting = wireFrame(ReqChannelDetail, "");
 
 bool readable(int descriptor) {
     pollfd p{descriptor, POLLIN, 0};
@@ -160,26 +149,27 @@ TEST(TcpAdmission, ABrokenRuleEndsThatConnectionAloneAtOnce) {
         const char* line;  // in what the log says of it; null: nothing need be said
     };
     const Case cases[] = {
-        {"a Ping", joined({kHello, frame(Ping, "")}), "sent Ping before its handshake was complete"},
-        {"a request for details", frame(ReqChannelDetail, ""), "sent ReqChannelDetail before its handshake"},
-        {"a configuration", frame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}"),
+        {"a Ping", joined({kHello, wireFrame(Ping, "")}), "sent Ping before its handshake was complete"},
+        {"a request for details", wireFrame(ReqChannelDetail, ""), "sent ReqChannelDetail before its handshake"},
+        {"a configuration", wireFrame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}"),
          "sent UpdateChannelConfig before"},
-        {"a Pong", frame(Pong, ""), "sent Pong before"},
-        {"an IP packet", frame(IP, std::string(40, 'x')), "sent IP before"},
-        {"a NoOp", joined({kHello, frame(NoOp, "")}), "sent NoOp before"},
+        {"a Pong", wireFrame(Pong, ""), "sent Pong before"},
+        {"an IP packet", wireFrame(IP, std::string(40, 'x')), "sent IP before"},
+        {"a NoOp", joined({kHello, wireFrame(NoOp, "")}), "sent NoOp before"},
         {"a second restart", joined({kHello, kHello}), "sent ClientConnect before"},
-        {"details with a NoOp unasked", joined({kHello, kDetails, frame(NoOp, "")}),
+        {"details with a NoOp unasked", joined({kHello, kDetails, wireFrame(NoOp, "")}),
          "sent more after its channel details"},
         {"bytes after its details", joined({kHello, kDetails, std::vector<uint8_t>(200, 0xAB)}),
          "sent more after its channel details"},
-        {"another message protocol", frame(ChannelDetail, "{\"messageProtocol\":1}"),
+        {"another message protocol", wireFrame(ChannelDetail, "{\"messageProtocol\":1}"),
          "refused (message protocol 1, this server's is 0)"},
-        {"details without the protocol", frame(ChannelDetail, "{\"x\":0}"), "refused (no \"messageProtocol\")"},
-        {"details that are not JSON", frame(ChannelDetail, "{nope"), "refused (not JSON)"},
-        {"a protocol that is a boolean", frame(ChannelDetail, "{\"messageProtocol\":true}"),
+        {"details without the protocol", wireFrame(ChannelDetail, "{\"x\":0}"), "refused (no \"messageProtocol\")"},
+        {"details that are not JSON", wireFrame(ChannelDetail, "{nope"), "refused (not JSON)"},
+        {"a protocol that is a boolean", wireFrame(ChannelDetail, "{\"messageProtocol\":true}"),
          "refused (\"messageProtocol\" is not an integer)"},
         {"no frame at all", {'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P'}, "no frame of the tunnel"},
-        {"a frame longer than a handshake's", frame(ChannelDetail, std::string(2000, ' ')), "a frame of 2000 bytes"},
+        {"a frame longer than a handshake's", wireFrame(ChannelDetail, std::string(2000, ' ')),
+         "a frame of 2000 bytes"},
         {"a close", {}, nullptr},
     };
     Admission a;

@@ -39,17 +39,6 @@ QuillorSettings clientSettings(int port) {
     return s;
 }
 
-std::vector<uint8_t> tcpFrame(MessageKey k, const std::string& payload) {
-    auto key = static_cast<uint16_t>(k);
-    std::vector<uint8_t> f(4 + payload.size());
-    f[0] = uint8_t(key);
-    f[1] = uint8_t(key >> 8);
-    f[2] = uint8_t(payload.size());
-    f[3] = uint8_t(payload.size() >> 8);
-    std::memcpy(f.data() + 4, payload.data(), payload.size());
-    return f;
-}
-
 // Calls receive until it gives something other than TryAgain (bounded).
 ZOKResult receiveSoon(TcpChannel& c, MessagePtr& out) {
     ZOKResult r = TryAgain;
@@ -72,8 +61,8 @@ bool settle(TcpChannel& client) {
 bool connectClient(TcpChannel& client) { return client.initClient() && settle(client); }
 
 // What a client sends as it connects: its restart, and its details once asked.
-const std::vector<uint8_t> kHello = tcpFrame(ClientConnect, "\x01");
-const std::vector<uint8_t> kDetails = tcpFrame(ChannelDetail, "{\"messageProtocol\":0}");
+const std::vector<uint8_t> kHello = wireFrame(ClientConnect, "\x01");
+const std::vector<uint8_t> kDetails = wireFrame(ChannelDetail, "{\"messageProtocol\":0}");
 
 void sendAll(TcpSocket& peer, const std::vector<uint8_t>& bytes) {
     size_t n = 0;
@@ -113,11 +102,11 @@ void admitStarted(TcpChannel& server, TcpSocket& peer) {
     sendAll(peer, kHello);
     sendAll(peer, kDetails);
     ASSERT_TRUE(acceptSoon(server));
-    ASSERT_EQ(receivedBy(peer, 4), tcpFrame(ReqChannelDetail, "")) << "the greeting";
+    ASSERT_EQ(receivedBy(peer, 4), wireFrame(ReqChannelDetail, "")) << "the greeting";
     MessagePtr m;
     ASSERT_EQ(receiveSoon(server, m), Ok);
     ASSERT_EQ(m->getKey(), uint16_t(ChannelDetail)) << "the accepted details come first";
-    sendAll(peer, tcpFrame(NoOp, ""));
+    sendAll(peer, wireFrame(NoOp, ""));
     ASSERT_EQ(receiveSoon(server, m), Ok);
     ASSERT_EQ(m->getKey(), uint16_t(NoOp));
 }
@@ -215,8 +204,8 @@ TEST(TcpChannel, ClientConnectToNoServerFailsPromptly) {
 
 TEST_F(RawPeerFixture, ReassemblesFramesFromAnyCut) {
     std::vector<uint8_t> stream;
-    for (auto f :
-         {tcpFrame(Ping, ""), tcpFrame(ChannelDetail, "{\"messageProtocol\":0}"), tcpFrame(IP, std::string(1400, 'x'))})
+    for (auto f : {wireFrame(Ping, ""), wireFrame(ChannelDetail, "{\"messageProtocol\":0}"),
+                   wireFrame(IP, std::string(1400, 'x'))})
         stream.insert(stream.end(), f.begin(), f.end());
     // Byte by byte for the first 30 bytes, then the rest at once. A byte that
     // completes a frame is waited for; before it, nothing is complete.
@@ -325,8 +314,8 @@ TEST_F(RawPeerFixture, FramesOfASendBatchLeaveTogetherInOrder) {
     // Within a batch the frames wait for its end; all of them then arrive.
     server.beginSendBatch();
     std::vector<uint8_t> expected;
-    for (auto f : {tcpFrame(Ping, ""), tcpFrame(ChannelDetail, "{\"messageProtocol\":0}"),
-                   tcpFrame(IP, std::string(1400, 'x'))}) {
+    for (auto f : {wireFrame(Ping, ""), wireFrame(ChannelDetail, "{\"messageProtocol\":0}"),
+                   wireFrame(IP, std::string(1400, 'x'))}) {
         ASSERT_EQ(server.sendMessage(makeMessage(static_cast<uint16_t>(f[0]), f.size() - 4, f.data() + 4)), Ok);
         expected.insert(expected.end(), f.begin(), f.end());
     }
@@ -460,7 +449,7 @@ std::vector<uint8_t> ipRun(size_t count, size_t first, std::vector<std::string>&
     std::vector<uint8_t> bytes;
     for (size_t i = first; i < first + count; ++i) {
         payloads.push_back("frame " + std::to_string(i) + std::string(100 + i % 7, char('a' + i % 26)));
-        const auto f = tcpFrame(IP, payloads.back());
+        const auto f = wireFrame(IP, payloads.back());
         bytes.insert(bytes.end(), f.begin(), f.end());
     }
     return bytes;
@@ -479,7 +468,8 @@ TEST_F(RawPeerFixture, ALentAdapterGetsARunOfIpFramesFromTheChannelsOwnThread) {
     std::vector<std::string> sent;
     std::vector<uint8_t> bytes = ipRun(3 * TcpChannel::kBurstFrames, 0, sent);
     const std::string a(40, 'a'), b(1400, 'b'), c(7, 'c'), d(64, 'd');
-    for (const auto& f : {tcpFrame(IP, a), tcpFrame(Ping, ""), tcpFrame(IP, b), tcpFrame(NoOp, ""), tcpFrame(IP, c)})
+    for (const auto& f :
+         {wireFrame(IP, a), wireFrame(Ping, ""), wireFrame(IP, b), wireFrame(NoOp, ""), wireFrame(IP, c)})
         bytes.insert(bytes.end(), f.begin(), f.end());
     sent.insert(sent.end(), {a, b, c});
     write(bytes);
@@ -498,7 +488,7 @@ TEST_F(RawPeerFixture, ALentAdapterGetsARunOfIpFramesFromTheChannelsOwnThread) {
 
     ASSERT_TRUE(server.lendAdapter(nullptr));
     const size_t written = tun.count();
-    write(tcpFrame(IP, d));
+    write(wireFrame(IP, d));
     ASSERT_EQ(receiveSoon(server, m), Ok);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength()), d);
     EXPECT_EQ(tun.count(), written);
@@ -543,7 +533,7 @@ TEST_F(RawPeerFixture, LoneFramesGoThroughTheRunLoopAndAQuietThreadHandsBack) {
 
     // Half a frame, then quiet: the thread ends and the run loop reads again.
     const std::string half(300, 'h');
-    const std::vector<uint8_t> frame = tcpFrame(IP, half);
+    const std::vector<uint8_t> frame = wireFrame(IP, half);
     write(std::vector<uint8_t>(frame.begin(), frame.begin() + 150));
     ASSERT_TRUE(ZOKWaitUntil([&] {
         EXPECT_EQ(server.receive(m, false), TryAgain);
@@ -583,7 +573,7 @@ TEST_F(RawPeerFixture, AControlFrameReachesTheRunLoopBeforeTheFramesBehindIt) {
     std::vector<uint8_t> bytes = ipRun(3 * TcpChannel::kBurstFrames, 0, ahead);
     const std::string before(48, 'b'), behind(52, 'z');
     const char restart[] = "\x01";
-    for (const auto& f : {tcpFrame(IP, before), tcpFrame(ClientConnect, restart), tcpFrame(IP, behind)})
+    for (const auto& f : {wireFrame(IP, before), wireFrame(ClientConnect, restart), wireFrame(IP, behind)})
         bytes.insert(bytes.end(), f.begin(), f.end());
     ahead.push_back(before);
     write(bytes);
@@ -647,9 +637,9 @@ TEST(TcpChannel, AClientHandedOverIsHeldToItsDeadlineAndOrderUntilItStarts) {
     };
     const Case cases[] = {
         {"silent after its details", {}, NetworkError, "did not start its end of the tunnel within 600 ms"},
-        {"a Ping before it starts", {tcpFrame(Ping, "")}, NetworkError, "sent Ping before it started its end"},
+        {"a Ping before it starts", {wireFrame(Ping, "")}, NetworkError, "sent Ping before it started its end"},
         {"its details again", {kDetails}, NetworkError, "sent ChannelDetail before it started its end"},
-        {"a Pong, then its NoOp", {tcpFrame(Pong, ""), tcpFrame(NoOp, "")}, Ok, ""},
+        {"a Pong, then its NoOp", {wireFrame(Pong, ""), wireFrame(NoOp, "")}, Ok, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -701,7 +691,7 @@ TEST(TcpChannel, AClientHandedOverIsHeldToItsDeadlineAndOrderUntilItStarts) {
         }
         // Started: past its deadline, anything it sends is the tunnel's.
         std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs));
-        sendAll(peer, tcpFrame(Ping, ""));
+        sendAll(peer, wireFrame(Ping, ""));
         ASSERT_TRUE(ZOKWaitUntil([&] {
             server.tend(false);
             return (r = server.receive(m, false)) != TryAgain;

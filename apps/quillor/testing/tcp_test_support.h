@@ -4,10 +4,27 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "message.h"
 #include "tcp_socket.h"
 
 constexpr uint32_t kLoopback = 0x7F000001;  // 127.0.0.1
+
+// A frame as the TCP wire carries it: its key and its payload's length (16
+// bits each, little endian), then the payload.
+inline std::vector<uint8_t> wireFrame(MessageKey k, const std::string& payload) {
+    const auto key = static_cast<uint16_t>(k);
+    std::vector<uint8_t> f(Message::kHeaderSize + payload.size());
+    f[0] = uint8_t(key);
+    f[1] = uint8_t(key >> 8);
+    f[2] = uint8_t(payload.size());
+    f[3] = uint8_t(payload.size() >> 8);
+    std::memcpy(f.data() + Message::kHeaderSize, payload.data(), payload.size());
+    return f;
+}
 
 // A port nobody listens on at the moment (0 if none could be found).
 inline int freePort() {
