@@ -173,6 +173,8 @@ TEST(TcpAdmission, ABrokenRuleEndsThatConnectionAloneAtOnce) {
         {"a close", {}, nullptr},
     };
     Admission a;
+    // No deadline comes within the test: only the broken rule ends one.
+    a.admission.setStartLimitMs(10 * kZOKWaitBoundMs);
     TcpSocket client = a.peer(kHello);
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.waiting() == 1; }));
     for (const Case& c : cases) {
