@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "daemon_process_test_support.h"
@@ -398,12 +399,36 @@ TEST(QuillorExeTcpPeers, AfterAStormEveryAcceptedConnectionIsShownOrCounted) {
 
 namespace {
 
-// The voluntary context switches of every thread of a process so far: the
-// times its threads went to sleep and woke again.
-uint64_t wakeups(int pid) {
+// The thread of the ThreadSanitizer runtime in a process of a ThreadSanitizer
+// build, which wakes ten times a second whatever the program does: the one
+// task found in a raw nanosleep (system call 35; the program's own sleeps go
+// through glibc, which uses clock_nanosleep). 0 when there is none.
+long sanitizerThread(int pid) {
+#if defined(__SANITIZE_THREAD__)
+    for (int look = 0; look < 50; ++look) {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+            std::ifstream syscall(task.path() / "syscall");
+            long number = -1;
+            if (syscall >> number && number == 35)
+                return std::stol(task.path().filename().string());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+#else
+    (void)pid;
+#endif
+    return 0;
+}
+
+// The voluntary context switches of every thread of a process so far (but
+// `apart`): the times its threads went to sleep and woke again.
+uint64_t wakeups(int pid, long apart) {
     uint64_t total = 0;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        if (apart != 0 && task.path().filename() == std::to_string(apart))
+            continue;
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
@@ -412,11 +437,13 @@ uint64_t wakeups(int pid) {
     return total;
 }
 
-// The wake-ups of the process over `ms` milliseconds, its output read meanwhile.
+// The wake-ups of the process over `ms` milliseconds, its output read
+// meanwhile; those of a sanitizer's runtime not among them.
 uint64_t wakeupsOver(TcpQuillor& q, int ms) {
-    const uint64_t before = wakeups(q.process.processId());
+    const long apart = sanitizerThread(q.process.processId());
+    const uint64_t before = wakeups(q.process.processId(), apart);
     q.read(ms);
-    return wakeups(q.process.processId()) - before;
+    return wakeups(q.process.processId(), apart) - before;
 }
 
 }  // namespace
