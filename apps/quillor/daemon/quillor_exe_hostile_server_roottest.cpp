@@ -29,19 +29,7 @@
 
 namespace {
 
-// Message keys as the wire carries them.
-constexpr uint16_t kPing = 0, kReqChannelDetail = 2, kChannelDetail = 3, kUpdateChannelConfig = 4, kIp = 6,
-                   kClientConnect = 7;
-
-std::vector<uint8_t> wireFrame(uint16_t key, const std::string& payload = {}) {
-    std::vector<uint8_t> f(4 + payload.size());
-    f[0] = uint8_t(key);
-    f[1] = uint8_t(key >> 8);
-    f[2] = uint8_t(payload.size());
-    f[3] = uint8_t(payload.size() >> 8);
-    std::copy(payload.begin(), payload.end(), f.begin() + 4);
-    return f;
-}
+using enum MessageKey;
 
 // The server's end of one connection, without waiting: what it is to send
 // goes as the socket takes it, whole frames in order; what the client sends
@@ -89,8 +77,8 @@ public:
         in.erase(in.begin(), in.begin() + long(at));
         return true;
     }
-    size_t receivedOf(uint16_t key) const {
-        const auto found = received.find(key);
+    size_t receivedOf(MessageKey key) const {
+        const auto found = received.find(static_cast<uint16_t>(key));
         return found == received.end() ? 0 : found->second;
     }
 
@@ -187,27 +175,27 @@ TEST(QuillorExeHostileServer, NoLineOfOneKindMoreThanTwiceASecond) {
             });
             return met && up;
         };
-        ASSERT_TRUE(pumpUntil([&] { return server.receivedOf(kClientConnect) > 0; })) << client.output();
-        server.queue(wireFrame(kReqChannelDetail));
-        ASSERT_TRUE(pumpUntil([&] { return server.receivedOf(kChannelDetail) > 0; })) << client.output();
-        server.queue(wireFrame(kUpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}"));
+        ASSERT_TRUE(pumpUntil([&] { return server.receivedOf(ClientConnect) > 0; })) << client.output();
+        server.queue(wireFrame(ReqChannelDetail, ""));
+        ASSERT_TRUE(pumpUntil([&] { return server.receivedOf(ChannelDetail) > 0; })) << client.output();
+        server.queue(wireFrame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}"));
         ASSERT_TRUE(pumpUntil([&] {
             return client.output().find("WindowsTun::openSession: Opened Wintun session") != std::string::npos;
         })) << client.output();
 
         // Packets flow into the client's adapter and on to the server.
         TunTestPing ping(netns, "ping -q -i 0.002 -w " + std::to_string(kSeconds + 3) + " 100.127.254.1");
-        ASSERT_TRUE(pumpUntil([&] { return server.receivedOf(kIp) > 0; })) << client.output();
+        ASSERT_TRUE(pumpUntil([&] { return server.receivedOf(IP) > 0; })) << client.output();
 
         // Then the rounds, for 10 s.
         std::vector<uint8_t> round;
-        for (uint16_t key : {kPing, kReqChannelDetail, kPing}) {
-            const std::vector<uint8_t> f = wireFrame(key);
+        for (MessageKey key : {Ping, ReqChannelDetail, Ping}) {
+            const std::vector<uint8_t> f = wireFrame(key, "");
             round.insert(round.end(), f.begin(), f.end());
         }
         const std::vector<uint8_t> configurations[] = {
-            wireFrame(kUpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.6\"}"),
-            wireFrame(kUpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}")};
+            wireFrame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.6\"}"),
+            wireFrame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}")};
         const size_t before = client.output().size();
         const auto start = std::chrono::steady_clock::now();
         auto nextRound = start;

@@ -46,16 +46,6 @@ struct TcpQuillor {
     TestDaemonProcess process;
 };
 
-std::vector<uint8_t> peerFrame(uint16_t key, const std::string& payload) {
-    std::vector<uint8_t> f(4 + payload.size());
-    f[0] = uint8_t(key);
-    f[1] = uint8_t(key >> 8);
-    f[2] = uint8_t(payload.size());
-    f[3] = uint8_t(payload.size() >> 8);
-    std::copy(payload.begin(), payload.end(), f.begin() + 4);
-    return f;
-}
-
 // Reads what the server sends until a frame of `key` has come (its
 // answer to details it accepted, say), within a bound.
 bool awaitFrame(TcpSocket& peer, uint16_t key) {
@@ -247,8 +237,8 @@ struct ResetStorm {
 // the server resets the tunnel of the one before, so it waits for the
 // server's next connect.
 ResetStorm handshakeAndResetStorm(uint16_t port, int seconds) {
-    const std::vector<uint8_t> details = peerFrame(3, "{\"messageProtocol\":0}");
-    const std::vector<uint8_t> noOp = peerFrame(6, "");
+    const std::vector<uint8_t> details = wireFrame(MessageKey::ChannelDetail, "{\"messageProtocol\":0}");
+    const std::vector<uint8_t> noOp = wireFrame(MessageKey::NoOp, "");
     ResetStorm storm;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
@@ -349,8 +339,8 @@ TEST(QuillorExeTcpPeers, AfterAStormEveryAcceptedConnectionIsShownOrCounted) {
     ASSERT_NE(port, 0);
     TcpQuillor server({"-m", "server", "-t", "tcp", "-p", std::to_string(port)});
     ASSERT_TRUE(server.process.waitFor(kTcpServerReady)) << server.process.output();
-    const std::vector<uint8_t> details = peerFrame(3, "{\"messageProtocol\":0}");
-    const std::vector<uint8_t> noOp = peerFrame(6, "");
+    const std::vector<uint8_t> details = wireFrame(MessageKey::ChannelDetail, "{\"messageProtocol\":0}");
+    const std::vector<uint8_t> noOp = wireFrame(MessageKey::NoOp, "");
     // Each connection the handshake, then (once the server took the
     // connection and answered the details) a reset, for half a second, within the first period of
     // the accepts' bound; the last one stays.
