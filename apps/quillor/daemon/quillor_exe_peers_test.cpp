@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bridged_client_test_support.h"
 #include "daemon_process_test_support.h"
 #include "hxr5_sim_far_side.h"
 #include "hxr5_sim_shared_object.h"
@@ -185,26 +186,18 @@ TEST(QuillorExePeers, ACardWhoseObjectIsRemovedUnderTheServerIsSeenToGoAndTheNew
                                                  : bus.bus->Members().at(0).objectName;
         MailboxDaemon server(bus.name);
         ASSERT_TRUE(server.process.waitFor(kConnected)) << server.process.output();
-        const std::string port = std::to_string(freePort());
-        TestTempDir bridgeDir, clientWork, clientTmp;
-        const std::vector<std::string> bridgeArgs = {"--bus", bus.name, "bridge", "0", "--listen", "127.0.0.1:" + port};
-        auto bridge = std::make_unique<TestDaemonProcess>(HXR5SIM_EXE, bridgeArgs, bridgeDir.path(), bridgeDir.path());
-        ASSERT_TRUE(bridge->waitFor("listening on")) << bridge->output();
-        TestDaemonProcess client(testDaemonWithFakeAdapters(kQuillorExe),
-                                 {"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port}, clientWork.path(),
-                                 clientTmp.path());
+        BridgedClient far(bus.name, 0);
+        ASSERT_TRUE(far.start()) << far.bridge->output();
         ASSERT_TRUE(server.process.waitFor(answered)) << server.process.output();
 
         const size_t removed = server.process.output().size();
         ASSERT_EQ(HXR5SimSharedObject::Remove(object), 0);
         // Without its bus object the tool finds no card to take off.
         EXPECT_EQ(HXR5SimRunTool(bus.name, "remove 0").exitCode, row.busObject ? 1 : 0);
-        bridge->signal(SIGTERM);
-        bridge->wait(10000);
+        far.stopBridge();
         const size_t mark = server.process.output().size();
         ASSERT_EQ(HXR5SimRunTool(bus.name, makeCard).exitCode, 0);
-        bridge = std::make_unique<TestDaemonProcess>(HXR5SIM_EXE, bridgeArgs, bridgeDir.path(), bridgeDir.path());
-        ASSERT_TRUE(bridge->waitFor("listening on")) << bridge->output();
+        ASSERT_TRUE(far.start()) << far.bridge->output();
         EXPECT_TRUE(ZOKWaitUntil([&] {
             server.read();
             return occurrencesOf(server.process.output(), answered, mark) > 0;
@@ -216,10 +209,6 @@ TEST(QuillorExePeers, ACardWhoseObjectIsRemovedUnderTheServerIsSeenToGoAndTheNew
 
         server.process.signal(SIGTERM);
         EXPECT_EQ(server.process.wait(10000), 0) << server.process.output();
-        client.signal(SIGTERM);
-        client.wait(10000);
-        bridge->signal(SIGTERM);
-        bridge->wait(10000);
         // The objects the test took from the bus's name, and the new ones.
         HXR5SimRunTool(bus.name, "destroy-all");
     }
@@ -239,14 +228,8 @@ TEST(QuillorExePeers, OneDamagedCardLeavesTheOtherCardsOfItsBusTheirTunnels) {
     MailboxDaemon server(bus.name);
     const std::string damaged = "TibuIP25G_AA000001", healthy = "TibuIP25G_AA000002";
     ASSERT_TRUE(server.process.waitFor("[" + healthy + "] " + kConnected)) << server.process.output();
-    const std::string port = std::to_string(freePort());
-    TestTempDir bridgeDir, clientWork, clientTmp;
-    TestDaemonProcess bridge(HXR5SIM_EXE, {"--bus", bus.name, "bridge", "1", "--listen", "127.0.0.1:" + port},
-                             bridgeDir.path(), bridgeDir.path());
-    ASSERT_TRUE(bridge.waitFor("listening on")) << bridge.output();
-    TestDaemonProcess client(testDaemonWithFakeAdapters(kQuillorExe),
-                             {"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port}, clientWork.path(),
-                             clientTmp.path());
+    BridgedClient far(bus.name, 1);
+    ASSERT_TRUE(far.start()) << far.bridge->output();
     const std::string answered = "[" + healthy + "] Got Client PONG";
     ASSERT_TRUE(server.process.waitFor(answered)) << server.process.output();
 
@@ -275,10 +258,6 @@ TEST(QuillorExePeers, OneDamagedCardLeavesTheOtherCardsOfItsBusTheirTunnels) {
 
     server.process.signal(SIGTERM);
     EXPECT_EQ(server.process.wait(10000), 0) << server.process.output();
-    client.signal(SIGTERM);
-    client.wait(10000);
-    bridge.signal(SIGTERM);
-    bridge.wait(10000);
 }
 
 // A server that starts beside a card whose object is cut short gives the

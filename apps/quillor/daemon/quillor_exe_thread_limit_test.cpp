@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bridged_client_test_support.h"
 #include "daemon_process_test_support.h"
 #include "hxr5_sim_test_support.h"
 #include "log_capture_test_support.h"
@@ -100,22 +101,12 @@ TEST(QuillorExeThreadLimit, ACardThatComesWhileNoThreadCanBeMadeWaitsForItsRecei
     ASSERT_TRUE(server.process.waitFor("the mailbox's receiving thread runs now: the tunnel starts"))
         << server.process.output();
     ASSERT_TRUE(server.process.waitFor("connectChannel: Server Channel connected OK")) << server.process.output();
-    const std::string port = std::to_string(freePort());
-    TestTempDir bridgeDir, clientWork, clientTmp;
-    TestDaemonProcess bridge(HXR5SIM_EXE, {"--bus", bus.name, "bridge", "0", "--listen", "127.0.0.1:" + port},
-                             bridgeDir.path(), bridgeDir.path());
-    ASSERT_TRUE(bridge.waitFor("listening on")) << bridge.output();
-    TestDaemonProcess client(testDaemonWithFakeAdapters(kQuillorExe),
-                             {"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port}, clientWork.path(),
-                             clientTmp.path());
+    BridgedClient far(bus.name, 0);
+    ASSERT_TRUE(far.start()) << far.bridge->output();
     EXPECT_TRUE(server.process.waitFor("Got Client PONG")) << server.process.output();
 
     server.process.signal(SIGTERM);
     EXPECT_EQ(server.process.wait(10000), 0) << server.process.output();
-    client.signal(SIGTERM);
-    client.wait(10000);
-    bridge.signal(SIGTERM);
-    bridge.wait(10000);
 }
 
 // The card scan is started once, at the start: a mailbox server that cannot
