@@ -48,6 +48,17 @@ std::vector<uint8_t> fakeWireFrame(MessageKey key, const std::string& payload) {
     return f;
 }
 
+// A count of held-back lines, "<n> more in the last <t> s, their <lines>
+// log lines held back", read from `text` where it starts (after the kind).
+struct HeldBack {
+    unsigned long held = 0, lines = 0;
+    double seconds = 0;
+};
+bool readHeldBack(const std::string& text, size_t at, HeldBack& out) {
+    return std::sscanf(text.c_str() + at, "%lu more in the last %lf s, their %lu log lines", &out.held, &out.seconds,
+                       &out.lines) == 3;
+}
+
 bool hasFrame(const std::vector<ChannelFakeWire::Frame>& frames, const ChannelFakeWire::Frame& f) {
     return std::find(frames.begin(), frames.end(), f) != frames.end();
 }
@@ -655,15 +666,11 @@ TEST_F(TunnelPair, ReadsOfAClosedSessionThatAServerCausesAreLoggedTwoASecondThen
     const size_t at = text.find(summary);
     EXPECT_EQ(occurrencesOf(text.substr(0, at), line), 2u) << text.substr(0, 6000);
     ASSERT_NE(at, std::string::npos) << "no count of the reads held back";
-    unsigned long held = 0, lines = 0;
-    double seconds = 0;
-    ASSERT_EQ(std::sscanf(text.c_str() + at + summary.size(), "%lu more in the last %lf s, their %lu log lines", &held,
-                          &seconds, &lines),
-              3)
-        << text.substr(at, 200);
-    EXPECT_GE(held, 1u);
-    EXPECT_EQ(lines, held) << text.substr(at, 200);
-    EXPECT_GE(seconds, 1.0);
+    HeldBack count;
+    ASSERT_TRUE(readHeldBack(text, at + summary.size(), count)) << text.substr(at, 200);
+    EXPECT_GE(count.held, 1u);
+    EXPECT_EQ(count.lines, count.held) << text.substr(at, 200);
+    EXPECT_GE(count.seconds, 1.0);
 }
 
 // A peer that accepts, sends a burst of bytes and closes, again and again:
@@ -1502,16 +1509,12 @@ TEST(TunnelManagerHeartbeat, PingsThatFailAgainAndAgainAreLoggedTwoASecondThenCo
     ASSERT_NE(at, std::string::npos) << "no count of the failed Pings held back";
     // "<n> more in the last <t> s, their <lines> log lines held back": both
     // lines of each failure held back, and every failure shown or counted.
-    unsigned long held = 0, lines = 0;
-    double seconds = 0;
-    ASSERT_EQ(std::sscanf(text.c_str() + at + summary.size(), "%lu more in the last %lf s, their %lu log lines", &held,
-                          &seconds, &lines),
-              3)
-        << text.substr(at, 200);
-    EXPECT_GE(held, 1u);
-    EXPECT_EQ(lines, 2 * held) << text.substr(at, 200);
-    EXPECT_GE(seconds, 1.0);
-    EXPECT_EQ(size_t(channel->refusedSends), 2 + held + occurrencesOf(text, failed, at)) << text.substr(0, 6000);
+    HeldBack count;
+    ASSERT_TRUE(readHeldBack(text, at + summary.size(), count)) << text.substr(at, 200);
+    EXPECT_GE(count.held, 1u);
+    EXPECT_EQ(count.lines, 2 * count.held) << text.substr(at, 200);
+    EXPECT_GE(count.seconds, 1.0);
+    EXPECT_EQ(size_t(channel->refusedSends), 2 + count.held + occurrencesOf(text, failed, at)) << text.substr(0, 6000);
 }
 
 // A frame with a key that no message has is an error of the transport that

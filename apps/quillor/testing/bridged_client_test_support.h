@@ -18,8 +18,9 @@
 
 struct BridgedClient {
     BridgedClient(const std::string& bus, unsigned slot)
-        : port(std::to_string(freePort())),
-          bridgeArgs{"--bus", bus, "bridge", std::to_string(slot), "--listen", "127.0.0.1:" + port} {}
+        : port(std::to_string(freePort())), bridgeArgs{"--bus",    bus,
+                                                       "bridge",   std::to_string(slot),
+                                                       "--listen", "127.0.0.1:" + port} {}
     ~BridgedClient() {
         for (TestDaemonProcess* p : {client.get(), bridge.get()}) {
             if (p) {
@@ -39,10 +40,10 @@ struct BridgedClient {
         if (!bridge->waitFor("listening on"))
             return false;
         if (!client)
-            client = std::make_unique<TestDaemonProcess>(testDaemonWithFakeAdapters(kQuillorExe),
-                                                         std::vector<std::string>{"-m", "client", "-t", "tcp", "-a",
-                                                                                  "127.0.0.1", "-p", port},
-                                                         clientWork.path(), clientTmp.path());
+            client = std::make_unique<TestDaemonProcess>(
+                testDaemonWithFakeAdapters(kQuillorExe),
+                std::vector<std::string>{"-m", "client", "-t", "tcp", "-a", "127.0.0.1", "-p", port}, clientWork.path(),
+                clientTmp.path());
         return true;
     }
     void stopBridge() {
