@@ -486,8 +486,13 @@ admission)
     done_with
     # A new silent stranger every 2 s, each from the next address and held
     # 35 s.
-    strangers details --rate 0.5 --for 60 --hold 35 --from 10.201.3.1-200
-    sleep 7
+    rm -f "$work/stranger.ready"
+    strangers details --rate 0.5 --for 60 --hold 35 --from 10.201.3.1-200 --ready "$work/stranger.ready"
+    wait_file "$work/stranger.ready" "the strangers every 2 s"
+    # Between two strangers: the one before holds the tunnel some 4 s more,
+    # and the next comes after the client's connect, also when the client
+    # is slow to start.
+    sleep 6.8
     admitted "a silent stranger every 2 s" 5
     kept
     done_with
