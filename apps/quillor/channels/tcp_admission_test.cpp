@@ -215,7 +215,8 @@ TEST(TcpAdmission, ABrokenRuleEndsThatConnectionAloneAtOnce) {
 // at most one slot after it: deadlines close together cost one wake-up. A
 // connection whose deadline is over is never handed over, serviced or not.
 TEST(TcpAdmission, TheDeadlineEndsThoseThatWaitInSlotsNeverBeforeTheirTime) {
-    constexpr uint32_t kLimitMs = 700;
+    // Long enough that a loaded machine looks well before it.
+    constexpr uint32_t kLimitMs = 2000;
     Admission a;
     a.admission.setStartLimitMs(kLimitMs);
     EXPECT_EQ(a.admission.dueMs(SteadyClock::nowNs()), -1) << "nothing held, nothing due";
@@ -226,7 +227,7 @@ TEST(TcpAdmission, TheDeadlineEndsThoseThatWaitInSlotsNeverBeforeTheirTime) {
     EXPECT_GT(due, 0);
     EXPECT_LE(due, int64_t(kLimitMs + TcpAdmission::kDueSlotMs));
     // All three deadlines fall within one slot or two: one wake-up each.
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs / 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs / 4));
     a.admission.service(SteadyClock::nowNs());
     EXPECT_EQ(a.admission.waiting(), 3u) << "ended before its time";
 

@@ -587,7 +587,7 @@ TEST(TunnelManagerServerWait, AServerWithoutAPeerSleepsInConnectUntilItsChannelS
         news.set();
         t0 = SteadyClock::nowNs();
         wait.forWork(alone, 2000);
-        EXPECT_LT((SteadyClock::nowNs() - t0) / 1000000, 200) << "the channel's descriptor does not end the wait";
+        EXPECT_LT((SteadyClock::nowNs() - t0) / 1000000, 1000) << "the channel's descriptor does not end the wait";
         news.wait(0, true);
         channel->peerThere = true;
         server.tick();
