@@ -597,6 +597,40 @@ TEST(TunnelManagerServerWait, AServerWithoutAPeerSleepsInConnectUntilItsChannelS
     }
 }
 
+// A pause is one wait, but a server's port does not pause with it: what its
+// channel's own descriptor shows (newcomers to greet) wakes the wait, and the
+// step that follows, still in the pause, gives the channel its work.
+TEST(TunnelManagerServerWait, APauseStillWakesForTheChannelsOwnDescriptor) {
+    auto wire = std::make_shared<ChannelFakeWire>();
+    QuillorAppFake app{settingsFor(AppMode::SERVER)};
+    app.tunnelAddress = app.settings.baseTunnelIp;
+    auto made = std::make_unique<ChannelFake>(settingsFor(AppMode::SERVER), wire);
+    ChannelFake* channel = made.get();
+    StopEvent news;
+    channel->tendDescriptor = news.descriptor();
+    TunnelManager server("srv", settingsFor(AppMode::SERVER), &app, std::move(made), std::make_unique<TunFake>());
+    server.setSameRolePause(10000);
+    ASSERT_TRUE(server.init());
+    // A server's request for details: the peer is a server too, and the
+    // long pause after such a peer begins.
+    wire->toServer.push_back(fakeWireFrame(ReqChannelDetail, ""));
+    LogCapture log(LogLevel::Fatal);
+    TunnelWait wait;
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        loopPass(server, wait);
+        return server.isPausing();
+    }));
+    news.set();
+    TunnelManager* const alone[] = {&server};
+    const int64_t t0 = SteadyClock::nowNs();
+    wait.forWork(alone, 20000);
+    EXPECT_LT((SteadyClock::nowNs() - t0) / 1000000, 5000) << "the pause's wait did not watch the channel's descriptor";
+    const int woken = channel->tendsWoken;
+    server.tick();
+    EXPECT_GT(channel->tendsWoken, woken) << "the channel's work waited for the pause's end";
+    EXPECT_TRUE(server.isPausing());
+}
+
 // Only a client whose details the server accepted starts the tunnel: a NoOp
 // before them (a stranger's, to hold the port as a running tunnel would)
 // opens no session; after them it does.
