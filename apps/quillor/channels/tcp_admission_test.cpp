@@ -199,7 +199,11 @@ TEST(TcpAdmission, ABrokenRuleEndsThatConnectionAloneAtOnce) {
             EXPECT_EQ(h.bytes, kGreeting) << "greeted, and nothing more";
         }
         if (c.line != nullptr) {
+            // Which connection, and why.
             const std::string text = log.take();
+            EXPECT_NE(text.find("the connection from 127.0.0.1:" + std::to_string(Admission::portOf(stranger))),
+                      std::string::npos)
+                << text;
             EXPECT_NE(text.find(c.line), std::string::npos) << text;
             EXPECT_NE(text.find("; it is ended"), std::string::npos) << text;
         }
