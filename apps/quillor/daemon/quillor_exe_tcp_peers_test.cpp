@@ -300,7 +300,7 @@ TEST(QuillorExeTcpPeers, AResetStormIsNeverRefusedNorDroppedAndLogsBoundedLinesO
             ASSERT_TRUE(ZOKWaitUntil([&] {
                 TcpSocket probe;
                 return probe.open() && probe.connect(kLoopback, port, 200);
-            }));
+            })) << server.process.output();
         } else {
             ASSERT_TRUE(server.process.waitFor(kTcpServerReady)) << server.process.output();
         }

@@ -997,7 +997,7 @@ TEST_F(QuillorExeTest, CardObjectCutShortUnderTheDaemonIsNoCrash) {
 // tunnels made before are taken down after the reasons are given.
 TEST_F(QuillorExeTest, StartFailureReasonsReachStandardErrorWhateverTheLevelAndBackend) {
     const std::string debugLog = "quillor-test-stderr-" + std::to_string(::getpid());
-    const int basePort = freePort();
+    const int basePort = freePort(3);
     const std::string port = std::to_string(basePort);
     const std::string refused = "--mode: \"clinet\" is neither server nor client";
     const std::string unreachable =

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,14 +28,31 @@ inline std::vector<uint8_t> wireFrame(MessageKey k, const std::string& payload) 
     return f;
 }
 
-// A port nobody listens on at the moment (0 if none could be found).
-inline int freePort() {
-    TcpSocket probe;
-    uint32_t address = 0;
-    uint16_t port = 0;
-    if (!probe.open() || !probe.bind(kLoopback, 0) || !probe.localAddress(address, port))
+// A port nobody listens on at the moment, and the `count - 1` after it (0 if
+// none could be found). It lies below the range the system takes the ports
+// of outgoing connections from: a port from that range can be held at any
+// moment by a connection another test makes, and a server that is given it
+// cannot listen.
+inline int freePort(int count = 1) {
+    int low = 32768;
+    if (std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range"); range)
+        range >> low;
+    const int first = 10000;
+    if (low - count <= first)
         return 0;
-    return port;
+    std::mt19937 pick(std::random_device{}());
+    std::uniform_int_distribution<int> base(first, low - count);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = base(pick);
+        bool free = true;
+        for (int i = 0; i < count && free; ++i) {
+            TcpSocket probe;
+            free = probe.open() && probe.setReuseAddress(true) && probe.bind(0, uint16_t(port + i));
+        }
+        if (free)
+            return port;
+    }
+    return 0;
 }
 
 // A listener on loopback whose queue of connections is full (one slot, taken
