@@ -8,15 +8,13 @@
 #include "frame_codec.h"
 #include "logger.h"
 #include "message.h"
+#include "steady_clock.h"
 
 namespace {
 
 constexpr uint64_t kListenerToken = 0;
 
 constexpr int64_t msToNs(int64_t ms) { return ms * 1000000; }
-
-// Milliseconds from now until `atNs`, rounded up; 0 once it has come.
-int64_t msUntil(int64_t atNs, int64_t nowNs) { return atNs <= nowNs ? 0 : (atNs - nowNs + 999999) / 1000000; }
 
 std::string dotted(uint32_t host) {
     return std::to_string(host >> 24) + "." + std::to_string((host >> 16) & 0xFF) + "." +
@@ -267,7 +265,7 @@ int64_t TcpAdmission::dueMs(int64_t nowNs) const {
         return -1;
     int64_t due = -1;
     if (!listenerWatched)
-        due = msUntil(listenerBackNs, nowNs);
+        due = SteadyClock::msUntil(listenerBackNs, nowNs);
     if (!held.empty()) {
         int64_t earliest = held.front().startByNs;
         for (const Held& h : held)
@@ -276,7 +274,7 @@ int64_t TcpAdmission::dueMs(int64_t nowNs) const {
         // are met at one wake-up, none before its time.
         const int64_t slot = msToNs(kDueSlotMs);
         const int64_t wake = (earliest + slot - 1) / slot * slot;
-        const int64_t ms = msUntil(wake, nowNs);
+        const int64_t ms = SteadyClock::msUntil(wake, nowNs);
         due = due < 0 ? ms : std::min(due, ms);
     }
     return due;

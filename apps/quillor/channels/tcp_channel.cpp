@@ -231,7 +231,7 @@ int64_t TcpChannel::dueMs() const {
         const int64_t now = SteadyClock::nowNs();
         upTo(admission->dueMs(now));
         if (startByNs != 0 && _connfd.isValid())
-            upTo(startByNs <= now ? 0 : (startByNs - now + 999999) / 1000000);
+            upTo(SteadyClock::msUntil(startByNs, now));
     }
     return due;
 }

@@ -53,8 +53,8 @@ void TunnelWait::forWork(std::span<TunnelManager* const> managers, uint32_t time
         }
     }
     if (earliestResumeNs != 0) {
-        const int64_t left = std::max<int64_t>(earliestResumeNs - SteadyClock::nowNs(), 0);
-        timeoutMs = static_cast<uint32_t>(std::min<int64_t>(timeoutMs, (left + 999999) / 1000000));
+        const int64_t left = SteadyClock::msUntil(earliestResumeNs, SteadyClock::nowNs());
+        timeoutMs = static_cast<uint32_t>(std::min<int64_t>(timeoutMs, left));
     }
     const size_t also = items.size();
     if (alsoWatched != nullptr)

@@ -139,8 +139,7 @@ int64_t LogLimiter::msUntilDue() const {
     for (const Kind& kind : kinds) {
         if (kind.heldEvents == 0)
             continue;
-        const int64_t left = std::max<int64_t>(kind.periodStartNs + kind.periodNs - now, 0);
-        const int64_t ms = (left + 999999) / 1000000;
+        const int64_t ms = SteadyClock::msUntil(kind.periodStartNs + kind.periodNs, now);
         if (due < 0 || ms < due)
             due = ms;
     }

@@ -13,3 +13,8 @@ int64_t SteadyClock::nowNs() {
     // Split so that counter * 1e9 cannot overflow.
     return (counter / frequency) * kNsPerSecond + (counter % frequency) * kNsPerSecond / frequency;
 }
+
+int64_t SteadyClock::msUntil(int64_t atNs, int64_t nowNs) {
+    constexpr int64_t kNsPerMs = 1000000;
+    return atNs <= nowNs ? 0 : (atNs - nowNs + kNsPerMs - 1) / kNsPerMs;
+}

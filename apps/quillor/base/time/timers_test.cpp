@@ -199,3 +199,15 @@ TEST(SteadyClockTest, CounterToNanoseconds) {
         ZOKTime::SetClock(previous);
     }
 }
+
+// A wait of msUntil's milliseconds never ends before the time it is for.
+TEST(SteadyClockTest, MillisecondsUntilATimeAreRoundedUp) {
+    const struct {
+        int64_t atNs;
+        int64_t ms;
+    } cases[] = {
+        {kT0 - kMs, 0}, {kT0, 0}, {kT0 + 1, 1}, {kT0 + kMs, 1}, {kT0 + kMs + 1, 2}, {kT0 + 2500 * kMs, 2500},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SteadyClock::msUntil(c.atNs, kT0), c.ms) << c.atNs - kT0 << " ns ahead";
+}
