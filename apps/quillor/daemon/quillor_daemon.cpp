@@ -108,12 +108,12 @@ std::string checkShortPositionalForm(int argc, const char* const* argv) {
     const std::string form = ": the old positional form is quillor " + std::string(argv[1]) +
                              " server <connections>, or quillor tcp client <server address> [<port>]";
     if (argc < 3 || argv[2] == nullptr)
-        return "Protocol " + quotedValue(argv[1]) + " alone is no command" + form;
+        return "Protocol " + ZOKLogText::Quote(argv[1]) + " alone is no command" + form;
     const std::optional<AppMode> mode = modeNamed(argv[2], true);
     if (!mode)
-        return "Mode " + quotedValue(argv[2]) + " is unknown (server, srv or 0; client or 1)" + form;
+        return "Mode " + ZOKLogText::Quote(argv[2]) + " is unknown (server, srv or 0; client or 1)" + form;
     const bool server = *mode == AppMode::SERVER;
-    return quotedValue(std::string(argv[1]) + " " + argv[2]) + " lacks " +
+    return ZOKLogText::Quote(std::string(argv[1]) + " " + argv[2]) + " lacks " +
            (server ? "the number of connections" : "the server address") + form;
 }
 
@@ -232,18 +232,19 @@ std::string QuillorDaemon::checkCommandLine(const ZOKCommandLineParser& parser, 
         if (row.kind == ValueKind::kRequired && values == 0)
             return option + " was given without a value";
         if (row.kind == ValueKind::kNone && values > 0)
-            return option + " takes no value (given " + quotedValue(parser.GetValue(name).AsString()) + ")";
+            return option + " takes no value (given " + ZOKLogText::Quote(parser.GetValue(name).AsString()) + ")";
     }
     const auto value = [&](const char* name) { return parser.GetValue(name).AsString(); };
     if (parser.IsSet("logger") &&
         !oneOf(value("logger"), {"console", "0", "zokdebug", "zok", "ZOK", "1", "windebug", "2"}))
-        return "--logbackend: " + quotedValue(value("logger")) + " is no log backend (console, zokdebug or windebug)";
+        return "--logbackend: " + ZOKLogText::Quote(value("logger")) +
+               " is no log backend (console, zokdebug or windebug)";
     if (parser.IsSet("loglevel") && parseLogLevel(value("loglevel")) == LogLevel::Off && value("loglevel") != "off")
-        return "--loglevel: " + quotedValue(value("loglevel")) +
+        return "--loglevel: " + ZOKLogText::Quote(value("loglevel")) +
                " is no log level (info, warn, error, fatal, debug, pass, fail, trace or off)";
     if (parser.IsSet("service") &&
         !oneOf(value("service"), {"install", "uninstall", "0", "off", "false", "no", "1", "on", "true", "yes"}))
-        return "--service: " + quotedValue(value("service")) +
+        return "--service: " + ZOKLogText::Quote(value("service")) +
                " is neither install, uninstall nor off (0, off, false or no; 1, on, true or yes run the service)";
 
     // Words that are no option's value: the old positional form, when the
@@ -253,7 +254,7 @@ std::string QuillorDaemon::checkCommandLine(const ZOKCommandLineParser& parser, 
     for (int i = 1; i < argc; ++i)
         anyOption = anyOption || (argv[i] != nullptr && argv[i][0] == '-');
     if (!parser.GetPositionalArgs().empty())
-        return "Unexpected argument " + quotedValue(parser.GetPositionalArgs().front()) + " after \"--\"";
+        return "Unexpected argument " + ZOKLogText::Quote(parser.GetPositionalArgs().front()) + " after \"--\"";
     const std::vector<std::string>& stray = parser.GetUnclaimedArgs();
     if (stray.empty() || (!anyOption && argc >= 4))
         return "";
@@ -271,7 +272,7 @@ std::string QuillorDaemon::checkCommandLine(const ZOKCommandLineParser& parser, 
                 if (row.kind == ValueKind::kNone && argv[i - 1] == (name.size() == 1 ? "-" : "--") + name)
                     after = " (" + optionName(row) + " takes no value)";
     }
-    return "Unexpected argument " + quotedValue(stray.front()) + after +
+    return "Unexpected argument " + ZOKLogText::Quote(stray.front()) + after +
            ": options begin with a dash, and the old positional form needs all its words and no option "
            "(see --help)";
 }
@@ -327,7 +328,7 @@ void QuillorDaemon::printVersion() {
 std::string QuillorDaemon::describeSettings(const QuillorSettings& s, LogLevel level, int32_t backend) {
     // The unit folder comes from the configuration file: shown as its values
     // are; none given (or an empty one) is the service manager's own.
-    const std::string unitFolder = s.serviceUnitFolder.empty() ? "default" : quotedValue(s.serviceUnitFolder);
+    const std::string unitFolder = s.serviceUnitFolder.empty() ? "default" : ZOKLogText::Quote(s.serviceUnitFolder);
     return std::string("Settings: mode=") + (s.mode == AppMode::SERVER ? "server" : "client") +
            " protocol=" + protocolName(s.protocol) + " connections=" + std::to_string(s.connections) +
            " tcpBasePort=" + std::to_string(s.tcpBasePort) + " serverAddress=" + s.serverAddress.toString() +
@@ -348,8 +349,8 @@ std::shared_ptr<HXR5DevicePort> QuillorDaemon::makeDevicePort(const QuillorSetti
     std::shared_ptr<HXR5DevicePort> port = HXR5DevicePort::GetDefault(reason);
     if (!reason.empty()) {
         // The port's reason may repeat the value as it stands.
-        error = std::string(HXR5DevicePort::kSelectionVariable) + "=" + quotedValue(HXR5DevicePort::GetSelection()) +
-                ": " + ZOKLogText::Escape(reason);
+        error = std::string(HXR5DevicePort::kSelectionVariable) + "=" +
+                ZOKLogText::Quote(HXR5DevicePort::GetSelection()) + ": " + ZOKLogText::Escape(reason);
         return nullptr;
     }
     return port;

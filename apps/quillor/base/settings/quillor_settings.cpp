@@ -49,12 +49,12 @@ std::string findConfigFile(const std::string& path, std::string& beside, std::st
     ZOKFile::GetDirectoryName(executable, directory);
     ZOKFile::GetFileName(executable, executableName);
     if (fileName.empty() || fileName == "." || fileName == "..") {
-        stop = ZOKLogText::Escape(path) + " not found, and its last part " + quotedValue(fileName) +
+        stop = ZOKLogText::Escape(path) + " not found, and its last part " + ZOKLogText::Quote(fileName) +
                " names no file to look for beside the executable";
         return "";
     }
     if (fileName == executableName) {
-        stop = ZOKLogText::Escape(path) + " not found, and its last part " + quotedValue(fileName) +
+        stop = ZOKLogText::Escape(path) + " not found, and its last part " + ZOKLogText::Quote(fileName) +
                " names the executable itself, not a file to look for beside it";
         return "";
     }
@@ -70,13 +70,13 @@ std::string findConfigFile(const std::string& path, std::string& beside, std::st
 }
 
 // A value of the configuration file as a message shows it: a text as
-// quotedValue shows it, any other value as JSON writes it with every
+// ZOKLogText::Quote shows it, any other value as JSON writes it with every
 // character past ASCII and DEL as \u escapes (so its texts are escaped as
-// there), cut as quotedValue cuts, with what kind of value it is ("the
+// there), cut as ZOKLogText::Quote cuts, with what kind of value it is ("the
 // string "17004"", "the number 5", "null").
 std::string givenValue(const nlohmann::json& value) {
     if (value.is_string())
-        return "the string " + quotedValue(value.get<std::string>());
+        return "the string " + ZOKLogText::Quote(value.get<std::string>());
     if (value.is_null())
         return "null";
     std::string text;
@@ -102,11 +102,11 @@ bool readAddress(const std::string& text, const std::string& what, IPv4Address& 
     switch (IPv4Address::parseStrict(text, parsed)) {
     case IPv4Address::ParseResult::Ok: out = parsed; return true;
     case IPv4Address::ParseResult::OutOfRange:
-        error = what + ": " + quotedValue(text) + " is no IPv4 address (a number is above 255)";
+        error = what + ": " + ZOKLogText::Quote(text) + " is no IPv4 address (a number is above 255)";
         return false;
     case IPv4Address::ParseResult::Malformed: break;
     }
-    error = what + ": " + quotedValue(text) + " is no IPv4 address (four numbers 0 to 255 joined by dots)";
+    error = what + ": " + ZOKLogText::Quote(text) + " is no IPv4 address (four numbers 0 to 255 joined by dots)";
     return false;
 }
 
@@ -130,7 +130,8 @@ bool readTunnelBase(const std::string& text, const std::string& what, IPv4Addres
         return false;
     for (const UnusableRange& range : kUnusableRanges) {
         if ((parsed.toHostOrder() ^ range.first) >> (32 - range.prefix) == 0) {
-            error = what + ": " + quotedValue(text) + " lies in " + range.what + ": no tunnel network can lie there";
+            error =
+                what + ": " + ZOKLogText::Quote(text) + " lies in " + range.what + ": no tunnel network can lie there";
             return false;
         }
     }
@@ -184,7 +185,7 @@ bool readMask(const std::string& text, const std::string& what, IPv4Address& out
         return false;
     const uint32_t zeros = ~parsed.toHostOrder();
     if ((zeros & (zeros + 1)) != 0) {
-        error = what + ": " + quotedValue(text) +
+        error = what + ": " + ZOKLogText::Quote(text) +
                 " is no subnet mask (its one bits must come first, as in 255.255.255.252 for a /30)";
         return false;
     }
@@ -194,12 +195,12 @@ bool readMask(const std::string& text, const std::string& what, IPv4Address& out
     const std::string range = "give one of /" + std::to_string(QuillorSettings::kMinMaskPrefix) + " (255.0.0.0) to /" +
                               std::to_string(QuillorSettings::kMaxMaskPrefix) + " (255.255.255.252)";
     if (prefix > QuillorSettings::kMaxMaskPrefix) {
-        error = what + ": " + quotedValue(text) + " (/" + std::to_string(prefix) +
+        error = what + ": " + ZOKLogText::Quote(text) + " (/" + std::to_string(prefix) +
                 ") leaves no room for a tunnel's two addresses beside its network and broadcast address: " + range;
         return false;
     }
     if (prefix < QuillorSettings::kMinMaskPrefix) {
-        error = what + ": " + quotedValue(text) + " (/" + std::to_string(prefix) + ") takes over " +
+        error = what + ": " + ZOKLogText::Quote(text) + " (/" + std::to_string(prefix) + ") takes over " +
                 (prefix == 0 ? std::string("the whole address space")
                              : "1/" + std::to_string(1u << prefix) + " of the whole address space") +
                 " for each tunnel: " + range;
@@ -210,8 +211,6 @@ bool readMask(const std::string& text, const std::string& what, IPv4Address& out
 }
 
 }  // namespace
-
-std::string quotedValue(const std::string& text) { return ZOKLogText::Quote(text); }
 
 std::string protocolName(ChannelProtocol protocol) {
     switch (protocol) {
@@ -334,13 +333,13 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
     }
     for (const std::string& key : twice)
         Logger::log(LogLevel::Warn, "Config file %s: key %s given more than once: only its last value is taken",
-                    path.c_str(), quotedValue(key).c_str());
+                    path.c_str(), ZOKLogText::Quote(key).c_str());
     static const char* const kKeys[] = {"baseTunnelIp", "subnetMask", "runAsService", "serviceUnitFolder",
                                         "tcpBasePort"};
     for (const auto& item : document.items())
         if (std::find(std::begin(kKeys), std::end(kKeys), item.key()) == std::end(kKeys))
             Logger::log(LogLevel::Warn, "Config file %s: unknown key %s ignored", path.c_str(),
-                        quotedValue(item.key()).c_str());
+                        ZOKLogText::Quote(item.key()).c_str());
 
     // The key, what it takes and what it was given.
     auto wrongType = [&](const char* key, const char* expected) {
@@ -373,7 +372,7 @@ bool QuillorSettings::loadConfigFile(const std::string& requested, std::string& 
             return wrongType("serviceUnitFolder", "a string");
         serviceUnitFolder = value.get<std::string>();
         Logger::log(LogLevel::Info, "QuillorSettings::loadConfigFile: %s=%s", "serviceUnitFolder",
-                    quotedValue(serviceUnitFolder).c_str());
+                    ZOKLogText::Quote(serviceUnitFolder).c_str());
     }
     if (document.contains("tcpBasePort")) {
         const nlohmann::json& value = document["tcpBasePort"];
@@ -443,31 +442,31 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
 
     const std::optional<AppMode> mode = modeNamed(argv[2], true);
     if (!mode) {
-        error = "Mode " + quotedValue(argv[2]) + " is unknown (server, srv or 0; client or 1)";
+        error = "Mode " + ZOKLogText::Quote(argv[2]) + " is unknown (server, srv or 0; client or 1)";
         return false;
     }
     const AppMode appMode = *mode;
     // The server form is three words, the client form three or four.
     const int words = appMode == AppMode::SERVER ? 4 : 5;
     if (argc > words) {
-        error = "Unexpected argument " + quotedValue(argv[words]) + " after the positional form";
+        error = "Unexpected argument " + ZOKLogText::Quote(argv[words]) + " after the positional form";
         return false;
     }
     settings.mode = appMode;
     const std::optional<ChannelProtocol> protocol = protocolNamed(argv[1], true);
     if (!protocol) {
         settings.protocol = ChannelProtocol::INVALID;
-        error = "Protocol " + quotedValue(argv[1]) + " is unknown (tcp, hxr5, mb or mailbox)";
+        error = "Protocol " + ZOKLogText::Quote(argv[1]) + " is unknown (tcp, hxr5, mb or mailbox)";
         return false;
     }
     settings.protocol = *protocol;
     if (appMode == AppMode::SERVER) {
         if (!isDecimal(argv[3])) {
-            error = "Number of connections " + quotedValue(argv[3]) + " is not a number";
+            error = "Number of connections " + ZOKLogText::Quote(argv[3]) + " is not a number";
             return false;
         }
         if (!fitsInt(argv[3])) {
-            error = "Number of connections " + quotedValue(argv[3]) + " is out of range";
+            error = "Number of connections " + ZOKLogText::Quote(argv[3]) + " is out of range";
             return false;
         }
         settings.connections = static_cast<uint32_t>(stringToInt(argv[3]));
@@ -477,12 +476,12 @@ bool applyPositionalArgs(QuillorSettings& settings, int argc, const char* const*
         // The port is optional: without it the base port stays as it was.
         if (argc > 4) {
             if (!isDecimal(argv[4])) {
-                error = "Base port " + quotedValue(argv[4]) + " is not a number";
+                error = "Base port " + ZOKLogText::Quote(argv[4]) + " is not a number";
                 return false;
             }
             const int port = fitsInt(argv[4]) ? stringToInt(argv[4]) : 0;
             if (!isPort(port)) {
-                error = "Base port " + quotedValue(argv[4]) + " is outside 1..65535";
+                error = "Base port " + ZOKLogText::Quote(argv[4]) + " is outside 1..65535";
                 return false;
             }
             settings.tcpBasePort = port;
@@ -516,11 +515,11 @@ bool readNumber(const ZOKCommandLineParser& parser, const char* name, uint32_t& 
     char* end = nullptr;
     const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
     if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || end == nullptr || *end != '\0') {
-        error = std::string("--") + name + ": " + quotedValue(text) + " is not a number";
+        error = std::string("--") + name + ": " + ZOKLogText::Quote(text) + " is not a number";
         return false;
     }
     if (errno == ERANGE || value > std::numeric_limits<uint32_t>::max()) {
-        error = std::string("--") + name + ": " + quotedValue(text) + " is out of range";
+        error = std::string("--") + name + ": " + ZOKLogText::Quote(text) + " is out of range";
         return false;
     }
     out = static_cast<uint32_t>(value);
@@ -534,7 +533,7 @@ bool readBounded(const ZOKCommandLineParser& parser, const char* name, uint32_t 
     if (!readNumber(parser, name, value, error))
         return false;
     if (value < low || value > high) {
-        error = std::string("--") + name + ": " + quotedValue(parser.GetValue(name).AsString()) + " is outside " +
+        error = std::string("--") + name + ": " + ZOKLogText::Quote(parser.GetValue(name).AsString()) + " is outside " +
                 std::to_string(low) + ".." + std::to_string(high) + unit;
         return false;
     }
@@ -558,7 +557,7 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
         const std::string word = text("mode");
         const std::optional<AppMode> mode = modeNamed(word, false);
         if (!mode) {
-            error = "--mode: " + quotedValue(word) + " is neither server nor client";
+            error = "--mode: " + ZOKLogText::Quote(word) + " is neither server nor client";
             return false;
         }
         settings.mode = *mode;
@@ -567,7 +566,7 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
             if (address.empty() || address == "0.0.0.0") {
                 error = "Client mode needs the address of the quillor server (-a, --address)";
                 if (!address.empty())
-                    error += ", not " + quotedValue(address);
+                    error += ", not " + ZOKLogText::Quote(address);
                 return false;
             }
             if (!readAddress(address, "--address", settings.serverAddress, error))
@@ -580,7 +579,7 @@ bool applyOptions(QuillorSettings& settings, const ZOKCommandLineParser& parser,
         const std::string word = text("protocol");
         const std::optional<ChannelProtocol> protocol = protocolNamed(word, false);
         if (!protocol) {
-            error = "--protocol: " + quotedValue(word) + " is neither tcp nor hxr5";
+            error = "--protocol: " + ZOKLogText::Quote(word) + " is neither tcp nor hxr5";
             return false;
         }
         settings.protocol = *protocol;

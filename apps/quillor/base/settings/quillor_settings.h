@@ -34,14 +34,6 @@ std::string protocolName(ChannelProtocol protocol);
 std::optional<ChannelProtocol> protocolNamed(const std::string& word, bool positional);
 std::optional<AppMode> modeNamed(const std::string& word, bool positional);
 
-// `text` as a message or a log line shows a value or a key it was given (by
-// the configuration file, the command line or the environment):
-// ZOKLogText::Quote of it, in double quotes, control characters escaped (so
-// a value can neither colour the log nor begin a line of its own), bytes
-// that are no UTF-8 replaced by U+FFFD, and a text longer than 256 bytes cut
-// there with its whole length said ("/tmp/xxxx"... (900000 bytes)).
-std::string quotedValue(const std::string& text);
-
 class QuillorSettings {
 public:
     static constexpr const char* kConfigFileName = "quillor-config.json";
@@ -75,8 +67,9 @@ public:
     // is ignored with a warning that names it, a key given more than once
     // is taken at its last place with one, and a "tcpBasePort" that is no
     // whole number is taken as its whole part, true as 1, each with a
-    // warning. Keys and values reach the log and `error` as quotedValue
-    // shows them.
+    // warning. Keys and values reach the log and `error` as
+    // ZOKLogText::Quote shows them (escaped, in double quotes, cut after
+    // 256 bytes with their length said).
     bool loadConfigFile(const std::string& path, std::string& error);
 
     // Empty when the merged values can be used; else what is wrong with them

@@ -333,9 +333,6 @@ TEST(QuillorSettingsTest, ConfigKeysAndValuesAreShownEscapedAndCut) {
     std::string error;
     logOf([&] { s.loadConfigFile(writeConfig(dir, "quillor-config.json", cases[0].json), error); });
     EXPECT_EQ(s.serviceUnitFolder, forged);
-    // A cut never falls inside a character.
-    EXPECT_EQ(quotedValue(std::string(255, 'a') + "\xc3\xa9" + "b"),
-              "\"" + std::string(255, 'a') + "\"... (258 bytes)");
 }
 
 // A key given more than once is taken from its last place, as the reader
