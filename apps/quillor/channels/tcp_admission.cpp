@@ -169,13 +169,16 @@ bool TcpAdmission::hear(Held& h) {
     case TcpSocket::Io::Ok: break;
     default: return false;  // closed or failed before its handshake: it costs only itself
     }
-    if (h.answered) {
-        // A client sends nothing more until the tunnel's configuration comes.
+    // A client sends nothing more after its details until the tunnel's
+    // configuration comes.
+    const auto sentMore = [&] {
         say("connections that sent a frame out of order", LogLevel::Warn,
             "the connection from %s sent more after its channel details, before it was given the tunnel; it is ended",
             where(h).c_str());
         return false;
-    }
+    };
+    if (h.answered)
+        return sentMore();
     h.bytes.insert(h.bytes.end(), chunk, chunk + count);
     size_t at = 0;
     while (h.bytes.size() - at >= Message::kHeaderSize) {
@@ -200,13 +203,8 @@ bool TcpAdmission::hear(Held& h) {
             h.details.assign(h.bytes.begin() + static_cast<std::ptrdiff_t>(at),
                              h.bytes.begin() + static_cast<std::ptrdiff_t>(at + header.frameSize()));
         at += header.frameSize();
-        if (h.answered && at < h.bytes.size()) {
-            say("connections that sent a frame out of order", LogLevel::Warn,
-                "the connection from %s sent more after its channel details, before it was given the tunnel; it is "
-                "ended",
-                where(h).c_str());
-            return false;
-        }
+        if (h.answered && at < h.bytes.size())
+            return sentMore();
     }
     h.bytes.erase(h.bytes.begin(), h.bytes.begin() + static_cast<std::ptrdiff_t>(at));
     return true;
@@ -238,10 +236,10 @@ bool TcpAdmission::judgeFrame(Held& h, uint16_t key, const uint8_t* payload, siz
     return false;
 }
 
-void TcpAdmission::end(std::deque<Held>::iterator at) {
+std::deque<TcpAdmission::Held>::iterator TcpAdmission::end(std::deque<Held>::iterator at) {
     watch.remove(at->socket.descriptor());
     at->socket.close();
-    held.erase(at);
+    return held.erase(at);
 }
 
 void TcpAdmission::endExpired(int64_t nowNs) {
@@ -254,9 +252,7 @@ void TcpAdmission::endExpired(int64_t nowNs) {
             "the connection from %s did not start its end of the tunnel within %u ms of its connect%s; it is ended",
             where(*it).c_str(), static_cast<unsigned>((it->startByNs - it->arrivedNs) / 1000000),
             it->answered ? " (it waited for the tunnel)" : "");
-        watch.remove(it->socket.descriptor());
-        it->socket.close();
-        it = held.erase(it);
+        it = end(it);
     }
 }
 

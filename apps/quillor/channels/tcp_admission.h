@@ -125,8 +125,9 @@ private:
     // is to be ended (said why, within the log's bounds).
     bool hear(Held& h);
     bool judgeFrame(Held& h, uint16_t key, const uint8_t* payload, size_t length);
-    // Ends the connection at `at` (its socket closed, out of the set).
-    void end(std::deque<Held>::iterator at);
+    // Ends the connection at `at` (its socket closed, out of the set); the
+    // one after it.
+    std::deque<Held>::iterator end(std::deque<Held>::iterator at);
     void endExpired(int64_t nowNs);
     // "10.0.0.2:40112"
     static std::string where(const Held& h);
