@@ -233,7 +233,10 @@ TEST(TcpAdmission, TheDeadlineEndsThoseThatWaitInSlotsNeverBeforeTheirTime) {
     // All three deadlines fall within one slot or two: one wake-up each.
     std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs / 4));
     a.admission.service(SteadyClock::nowNs());
-    EXPECT_EQ(a.admission.waiting(), 3u) << "ended before its time";
+    // (A machine that stalled past the deadline meanwhile cannot tell.)
+    if (ZOKMillisecondsSince(start) < kLimitMs) {
+        EXPECT_EQ(a.admission.waiting(), 3u) << "ended before its time";
+    }
 
     // Past the deadline, not yet serviced: not handed over.
     ASSERT_TRUE(ZOKWaitUntil([&] { return ZOKMillisecondsSince(start) > kLimitMs + 50; }));

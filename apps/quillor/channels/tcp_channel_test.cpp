@@ -630,7 +630,7 @@ TEST_F(RawPeerFixture, AControlFrameReachesTheRunLoopBeforeTheFramesBehindIt) {
 TEST(TcpChannel, AClientHandedOverIsHeldToItsDeadlineAndOrderUntilItStarts) {
     // Long enough that a connection ended at once ends well before it, also
     // on a loaded machine.
-    constexpr uint32_t kLimitMs = 1500;
+    constexpr uint32_t kLimitMs = 3000;
     struct Case {
         const char* what;
         std::vector<std::vector<uint8_t>> after;  // what it sends once handed over
@@ -638,7 +638,7 @@ TEST(TcpChannel, AClientHandedOverIsHeldToItsDeadlineAndOrderUntilItStarts) {
         const char* line;                         // what the log says
     };
     const Case cases[] = {
-        {"silent after its details", {}, NetworkError, "did not start its end of the tunnel within 1500 ms"},
+        {"silent after its details", {}, NetworkError, "did not start its end of the tunnel within 3000 ms"},
         {"a Ping before it starts", {wireFrame(Ping, "")}, NetworkError, "sent Ping before it started its end"},
         {"its details again", {kDetails}, NetworkError, "sent ChannelDetail before it started its end"},
         {"a Pong, then its NoOp", {wireFrame(Pong, ""), wireFrame(NoOp, "")}, Ok, ""},

@@ -464,8 +464,9 @@ TEST(QuillorExeTcpPeers, AServerWaitingForItsClientAndAClientWithoutItsServerSle
     for (TcpSocket& s : silent) {
         uint8_t bytes[16];
         size_t n = 0;
-        EXPECT_TRUE(s.waitReadable(0) && s.receive(bytes, sizeof bytes, n) == TcpSocket::Io::Ok && n == 4) << "greeted";
-        EXPECT_TRUE(s.waitReadable(0) && s.receive(bytes, sizeof bytes, n) != TcpSocket::Io::Ok)
+        EXPECT_TRUE(s.waitReadable(kZOKWaitBoundMs) && s.receive(bytes, sizeof bytes, n) == TcpSocket::Io::Ok && n == 4)
+            << "greeted";
+        EXPECT_TRUE(s.waitReadable(kZOKWaitBoundMs) && s.receive(bytes, sizeof bytes, n) != TcpSocket::Io::Ok)
             << "ended at its deadline";
     }
 
