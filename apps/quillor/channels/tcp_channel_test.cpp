@@ -283,10 +283,13 @@ void sendUntilFullThenDrain(TcpChannel& server, TcpSocket& peer, bool batched) {
         }
     }
     ASSERT_EQ(r, TryAgain);
+    // Refused with the channel's own buffer full. A batch's end flushes once
+    // more, and the peer's side may by then have room for all of it, so the
+    // buffer is looked at before that.
+    EXPECT_TRUE(server.hasPendingSend());
     if (batched) {
         ASSERT_EQ(server.endSendBatch(), Ok);
     }
-    EXPECT_TRUE(server.hasPendingSend());
 
     std::vector<uint8_t> got;
     std::vector<uint8_t> buf(1 << 16);
