@@ -394,21 +394,24 @@ namespace {
 // task found in a raw nanosleep (system call 35; the program's own sleeps go
 // through glibc, which uses clock_nanosleep). 0 when there is none.
 long sanitizerThread(int pid) {
+    long found = 0;
 #if defined(__SANITIZE_THREAD__)
-    for (int look = 0; look < 50; ++look) {
+    // It is there from the start and nearly always asleep: looked for until
+    // it is seen asleep.
+    ZOKWaitUntil([&] {
         std::error_code error;
         for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
             std::ifstream syscall(task.path() / "syscall");
             long number = -1;
             if (syscall >> number && number == 35)
-                return std::stol(task.path().filename().string());
+                found = std::stol(task.path().filename().string());
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return found != 0;
+    });
 #else
     (void)pid;
 #endif
-    return 0;
+    return found;
 }
 
 // The voluntary context switches of every thread of a process so far (but
