@@ -29,9 +29,6 @@ std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>>& parts) {
     return all;
 }
 
-const std::vector<uint8_t> kHello = wireFrame(ClientConnect, "\x01");
-const std::vector<uint8_t> kDetails = wireFrame(ChannelDetail, "{\"messageProtocol\":0}");
-const std::vector<uint8_t> kGreeting = wireFrame(ReqChannelDetail, "");
 
 bool readable(int descriptor) {
     pollfd p{descriptor, POLLIN, 0};
@@ -106,17 +103,17 @@ struct Admission {
 // as they came and its deadline counted from its arrival; the others wait.
 TEST(TcpAdmission, EveryNewcomerIsGreetedAndTheFirstToArriveOfThoseAcceptedIsHandedOver) {
     Admission a;
-    TcpSocket silent = a.peer(), hello = a.peer(kHello), first = a.peer(kHello), second = a.peer(kHello);
+    TcpSocket silent = a.peer(), hello = a.peer(kWireHello), first = a.peer(kWireHello), second = a.peer(kWireHello);
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.waiting() == 4; }));
     for (TcpSocket* s : {&silent, &hello, &first, &second})
-        EXPECT_EQ(heardBy(*s, false).bytes, kGreeting);
+        EXPECT_EQ(heardBy(*s, false).bytes, kWireGreeting);
     TcpAdmission::Handed handed;
     EXPECT_FALSE(a.admission.take(handed, SteadyClock::nowNs())) << "none has answered yet";
 
     // The one that came second answers first.
-    Admission::send(second, kDetails);
+    Admission::send(second, kWireDetails);
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.accepted() == 1; }));
-    Admission::send(first, kDetails);
+    Admission::send(first, kWireDetails);
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.accepted() == 2; }));
     for (int look = 0; look < 3; ++look)
         a.admission.service(SteadyClock::nowNs());
@@ -125,7 +122,7 @@ TEST(TcpAdmission, EveryNewcomerIsGreetedAndTheFirstToArriveOfThoseAcceptedIsHan
 
     ASSERT_TRUE(a.admission.take(handed, SteadyClock::nowNs()));
     EXPECT_EQ(handed.port, Admission::portOf(first)) << "the first to arrive of those accepted";
-    EXPECT_EQ(handed.details, kDetails);
+    EXPECT_EQ(handed.details, kWireDetails);
     EXPECT_EQ(handed.startByNs - handed.arrivedNs, int64_t(TcpAdmission::kStartLimitMs) * 1000000);
     EXPECT_EQ(handed.address, kLoopback);
     ASSERT_TRUE(a.admission.take(handed, SteadyClock::nowNs()));
@@ -149,17 +146,17 @@ TEST(TcpAdmission, ABrokenRuleEndsThatConnectionAloneAtOnce) {
         const char* line;  // in what the log says of it; null: nothing need be said
     };
     const Case cases[] = {
-        {"a Ping", joined({kHello, wireFrame(Ping, "")}), "sent Ping before its handshake was complete"},
+        {"a Ping", joined({kWireHello, wireFrame(Ping, "")}), "sent Ping before its handshake was complete"},
         {"a request for details", wireFrame(ReqChannelDetail, ""), "sent ReqChannelDetail before its handshake"},
         {"a configuration", wireFrame(UpdateChannelConfig, "{\"tunnelIp\":\"100.127.254.2\"}"),
          "sent UpdateChannelConfig before"},
         {"a Pong", wireFrame(Pong, ""), "sent Pong before"},
         {"an IP packet", wireFrame(IP, std::string(40, 'x')), "sent IP before"},
-        {"a NoOp", joined({kHello, wireFrame(NoOp, "")}), "sent NoOp before"},
-        {"a second restart", joined({kHello, kHello}), "sent ClientConnect before"},
-        {"details with a NoOp unasked", joined({kHello, kDetails, wireFrame(NoOp, "")}),
+        {"a NoOp", joined({kWireHello, wireFrame(NoOp, "")}), "sent NoOp before"},
+        {"a second restart", joined({kWireHello, kWireHello}), "sent ClientConnect before"},
+        {"details with a NoOp unasked", joined({kWireHello, kWireDetails, wireFrame(NoOp, "")}),
          "sent more after its channel details"},
-        {"bytes after its details", joined({kHello, kDetails, std::vector<uint8_t>(200, 0xAB)}),
+        {"bytes after its details", joined({kWireHello, kWireDetails, std::vector<uint8_t>(200, 0xAB)}),
          "sent more after its channel details"},
         {"another message protocol", wireFrame(ChannelDetail, "{\"messageProtocol\":1}"),
          "refused (message protocol 1, this server's is 0)"},
@@ -175,7 +172,7 @@ TEST(TcpAdmission, ABrokenRuleEndsThatConnectionAloneAtOnce) {
     Admission a;
     // No deadline comes within the test: only the broken rule ends one.
     a.admission.setStartLimitMs(10 * kZOKWaitBoundMs);
-    TcpSocket client = a.peer(kHello);
+    TcpSocket client = a.peer(kWireHello);
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.waiting() == 1; }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,7 +193,7 @@ TEST(TcpAdmission, ABrokenRuleEndsThatConnectionAloneAtOnce) {
         })) << "not ended";
         EXPECT_EQ(a.admission.waiting(), 1u);
         if (stranger.isValid()) {
-            EXPECT_EQ(h.bytes, kGreeting) << "greeted, and nothing more";
+            EXPECT_EQ(h.bytes, kWireGreeting) << "greeted, and nothing more";
         }
         if (c.line != nullptr) {
             // Which connection, and why.
@@ -208,7 +205,7 @@ TEST(TcpAdmission, ABrokenRuleEndsThatConnectionAloneAtOnce) {
             EXPECT_NE(text.find("; it is ended"), std::string::npos) << text;
         }
     }
-    Admission::send(client, kDetails);
+    Admission::send(client, kWireDetails);
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.accepted() == 1; }));
     TcpAdmission::Handed handed;
     ASSERT_TRUE(a.admission.take(handed, SteadyClock::nowNs()));
@@ -225,7 +222,7 @@ TEST(TcpAdmission, TheDeadlineEndsThoseThatWaitInSlotsNeverBeforeTheirTime) {
     a.admission.setStartLimitMs(kLimitMs);
     EXPECT_EQ(a.admission.dueMs(SteadyClock::nowNs()), -1) << "nothing held, nothing due";
     const auto start = std::chrono::steady_clock::now();
-    TcpSocket silent = a.peer(), answered = a.peer(joined({kHello, kDetails})), late = a.peer(kHello);
+    TcpSocket silent = a.peer(), answered = a.peer(joined({kWireHello, kWireDetails})), late = a.peer(kWireHello);
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.waiting() == 3 && a.admission.accepted() == 1; }));
     const int64_t due = a.admission.dueMs(SteadyClock::nowNs());
     EXPECT_GT(due, 0);
@@ -248,7 +245,7 @@ TEST(TcpAdmission, TheDeadlineEndsThoseThatWaitInSlotsNeverBeforeTheirTime) {
     EXPECT_EQ(a.admission.dueMs(SteadyClock::nowNs()), -1);
 
     // Serviced when due, the waiting ones are ended at that one wake-up.
-    TcpSocket one = a.peer(), two = a.peer(kHello);
+    TcpSocket one = a.peer(), two = a.peer(kWireHello);
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.waiting() == 2; }));
     const int64_t wake = a.admission.dueMs(SteadyClock::nowNs());
     std::this_thread::sleep_for(std::chrono::milliseconds(wake));
@@ -262,7 +259,7 @@ TEST(TcpAdmission, TheDeadlineEndsThoseThatWaitInSlotsNeverBeforeTheirTime) {
 // answered. Its descriptor stays quiet while those held say nothing.
 TEST(TcpAdmission, AFullSetMakesRoomByEndingTheOldestThatHasNotAnswered) {
     Admission a;
-    TcpSocket answered = a.peer(joined({kHello, kDetails}));
+    TcpSocket answered = a.peer(joined({kWireHello, kWireDetails}));
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.accepted() == 1; }));
     std::vector<TcpSocket> silent;
     for (size_t i = 1; i < TcpAdmission::kMaxHeld; ++i) {

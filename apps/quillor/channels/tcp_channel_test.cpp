@@ -61,8 +61,6 @@ bool settle(TcpChannel& client) {
 bool connectClient(TcpChannel& client) { return client.initClient() && settle(client); }
 
 // What a client sends as it connects: its restart, and its details once asked.
-const std::vector<uint8_t> kHello = wireFrame(ClientConnect, "\x01");
-const std::vector<uint8_t> kDetails = wireFrame(ChannelDetail, "{\"messageProtocol\":0}");
 
 void sendAll(TcpSocket& peer, const std::vector<uint8_t>& bytes) {
     size_t n = 0;
@@ -99,8 +97,8 @@ std::vector<uint8_t> receivedBy(TcpSocket& peer, size_t atLeast) {
 void admitStarted(TcpChannel& server, TcpSocket& peer) {
     ASSERT_TRUE(peer.open());
     ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kZOKWaitBoundMs));
-    sendAll(peer, kHello);
-    sendAll(peer, kDetails);
+    sendAll(peer, kWireHello);
+    sendAll(peer, kWireDetails);
     ASSERT_TRUE(acceptSoon(server));
     ASSERT_EQ(receivedBy(peer, 4), wireFrame(ReqChannelDetail, "")) << "the greeting";
     MessagePtr m;
@@ -389,7 +387,7 @@ TEST(TcpChannel, EachChannelReportsItsOwnConnection) {
         ASSERT_TRUE(t.server.initServer());
         ASSERT_TRUE(t.peer.open());
         ASSERT_TRUE(t.peer.connect(kLoopback, t.server.getListenPort(), kZOKWaitBoundMs));
-        sendAll(t.peer, kDetails);
+        sendAll(t.peer, kWireDetails);
         ASSERT_TRUE(acceptSoon(t.server));
     }
     const std::string text = logOf([&] {
@@ -643,7 +641,7 @@ TEST(TcpChannel, AClientHandedOverIsHeldToItsDeadlineAndOrderUntilItStarts) {
     const Case cases[] = {
         {"silent after its details", {}, NetworkError, "did not start its end of the tunnel within 3000 ms"},
         {"a Ping before it starts", {wireFrame(Ping, "")}, NetworkError, "sent Ping before it started its end"},
-        {"its details again", {kDetails}, NetworkError, "sent ChannelDetail before it started its end"},
+        {"its details again", {kWireDetails}, NetworkError, "sent ChannelDetail before it started its end"},
         {"a Pong, then its NoOp", {wireFrame(Pong, ""), wireFrame(NoOp, "")}, Ok, ""},
     };
     for (const Case& c : cases) {
@@ -655,8 +653,8 @@ TEST(TcpChannel, AClientHandedOverIsHeldToItsDeadlineAndOrderUntilItStarts) {
         ASSERT_TRUE(peer.open());
         ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kZOKWaitBoundMs));
         const auto arrived = std::chrono::steady_clock::now();
-        sendAll(peer, kHello);
-        sendAll(peer, kDetails);
+        sendAll(peer, kWireHello);
+        sendAll(peer, kWireDetails);
         // Taken a while after it arrived: the deadline runs from its arrival.
         std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs / 3));
         ASSERT_TRUE(acceptSoon(server));
@@ -664,7 +662,7 @@ TEST(TcpChannel, AClientHandedOverIsHeldToItsDeadlineAndOrderUntilItStarts) {
         MessagePtr m;
         ASSERT_EQ(receiveSoon(server, m), Ok);
         ASSERT_EQ(m->getKey(), uint16_t(ChannelDetail));
-        EXPECT_EQ(std::vector<uint8_t>(m->getBuffer(), m->getBuffer() + m->getSize()), kDetails);
+        EXPECT_EQ(std::vector<uint8_t>(m->getBuffer(), m->getBuffer() + m->getSize()), kWireDetails);
         for (const auto& f : c.after)
             sendAll(peer, f);
         // Stepped as the manager steps it: its own work, then a receive.
@@ -733,7 +731,7 @@ TEST(TcpChannel, AServerWithoutAClientSleepsUntilSomeoneComes) {
     EXPECT_FALSE(readable()) << "greeted, it has said nothing";
     EXPECT_GT(server.dueMs(), 0) << "its deadline";
     EXPECT_LE(server.dueMs(), int64_t(TcpAdmission::kStartLimitMs + TcpAdmission::kDueSlotMs));
-    sendAll(peer, kDetails);
+    sendAll(peer, kWireDetails);
     ASSERT_TRUE(ZOKWaitUntil(readable));
     ASSERT_TRUE(acceptSoon(server));
     EXPECT_GE(server.getWaitDescriptor(), 0);
@@ -825,7 +823,7 @@ TEST(TcpChannel, HeldBackCountsAreWrittenWhenTheirPeriodEndsOrTheChannelGoes) {
             TcpSocket peer;
             ASSERT_TRUE(peer.open());
             ASSERT_TRUE(peer.connect(kLoopback, port, kZOKWaitBoundMs));
-            sendAll(peer, kDetails);
+            sendAll(peer, kWireDetails);
             ASSERT_TRUE(acceptSoon(server));
             ASSERT_TRUE(server.stop());
         }

@@ -28,6 +28,14 @@ inline std::vector<uint8_t> wireFrame(MessageKey k, const std::string& payload) 
     return f;
 }
 
+// A client's frames of the handshake as the wire carries them: its
+// "ClientConnect" (asking for a fresh session), its channel details and its
+// start; and the server's greeting, its request for those details.
+inline const std::vector<uint8_t> kWireHello = wireFrame(MessageKey::ClientConnect, "\x01");
+inline const std::vector<uint8_t> kWireDetails = wireFrame(MessageKey::ChannelDetail, "{\"messageProtocol\":0}");
+inline const std::vector<uint8_t> kWireStart = wireFrame(MessageKey::NoOp, "");
+inline const std::vector<uint8_t> kWireGreeting = wireFrame(MessageKey::ReqChannelDetail, "");
+
 // A port nobody listens on at the moment, and the `count - 1` after it (0 if
 // none could be found). It lies below the range the system takes the ports
 // of outgoing connections from: a port from that range can be held at any
