@@ -18,9 +18,10 @@ bool serversOwn(uint16_t key) {
 
 }  // namespace
 
-ServerHandshake::ServerHandshake(std::string configuration, int64_t nowNs, const Limits& limits)
+ServerHandshake::ServerHandshake(std::string configuration, int64_t nowNs, const Limits& limits, Link link)
     : configuration(std::move(configuration)),
       limits_(limits),
+      link(link),
       arrived(nowNs),
       startBy(nowNs + msToNs(limits.startMs)),
       heard(nowNs),
@@ -36,6 +37,13 @@ ServerHandshake::Event ServerHandshake::breakWith(Fault fault, std::string why) 
     why_ = std::move(why);
     outgoing.clear();
     return Event::Broken;
+}
+
+ServerHandshake::Event ServerHandshake::outOfOrder(std::string why) {
+    if (link == Link::Own)
+        return breakWith(Fault::OutOfOrder, std::move(why));
+    why_ = std::move(why);
+    return Event::Ignored;
 }
 
 bool ServerHandshake::admits(uint16_t key, size_t length) {
@@ -65,7 +73,8 @@ ServerHandshake::Event ServerHandshake::feed(uint16_t key, const uint8_t* payloa
     switch (static_cast<MessageKey>(key)) {
     case ClientConnect: return clientConnect(payload, length, nowNs);
     case ChannelDetail:
-        if (stage_ == Stage::Greeting)
+        // A shared link's client answers each request, an old one's too.
+        if (stage_ == Stage::Greeting || link == Link::Shared)
             return details(payload, length);
         break;
     case NoOp:
@@ -92,10 +101,10 @@ ServerHandshake::Event ServerHandshake::feed(uint16_t key, const uint8_t* payloa
     default: break;
     }
     switch (stage_) {
-    case Stage::Greeting: return breakWith(Fault::OutOfOrder, "sent " + name + " before its handshake was complete");
+    case Stage::Greeting: return outOfOrder("sent " + name + " before its handshake was complete");
     case Stage::Configuring:
-        return breakWith(Fault::OutOfOrder, "sent " + name + " after its channel details, before it started its end");
-    default: return breakWith(Fault::OutOfOrder, "sent " + name + ", unasked, after it started its end");
+        return outOfOrder("sent " + name + " after its channel details, before it started its end");
+    default: return outOfOrder("sent " + name + ", unasked, after it started its end");
     }
 }
 
@@ -110,7 +119,7 @@ ServerHandshake::Event ServerHandshake::clientConnect(const uint8_t* payload, si
     if (!fresh)
         return Event::Taken;
     if (stage_ == Stage::Greeting)
-        return breakWith(Fault::OutOfOrder, "sent ClientConnect again before its handshake was complete");
+        return outOfOrder("sent ClientConnect again before its handshake was complete");
     // A fresh session: the handshake anew. Once started, by a deadline of its
     // own; before that, by the first, which no number of fresh sessions
     // puts off.
@@ -125,10 +134,24 @@ ServerHandshake::Event ServerHandshake::clientConnect(const uint8_t* payload, si
 
 ServerHandshake::Event ServerHandshake::details(const uint8_t* payload, size_t length) {
     verdict = ChannelDetails::judge(payload, length, protocol);
-    if (verdict != ChannelDetails::Verdict::Accepted)
-        return breakWith(Fault::Refused,
-                         "sent channel details that are refused (" + ChannelDetails::describe(verdict, protocol) + ")");
-    stage_ = Stage::Configuring;
+    if (verdict != ChannelDetails::Verdict::Accepted) {
+        const std::string why =
+            "sent channel details that are refused (" + ChannelDetails::describe(verdict, protocol) + ")";
+        // Another protocol, or none: a shared link's client is let be, and
+        // the start limit ends a handshake that never completes. Details that
+        // are no JSON at all break it anywhere.
+        if (link == Link::Shared &&
+            (verdict == ChannelDetails::Verdict::Mismatch || verdict == ChannelDetails::Verdict::NotFound)) {
+            why_ = why;
+            return Event::DetailsRefused;
+        }
+        return breakWith(Fault::Refused, why);
+    }
+    // Answered with the configuration, again if asked again; a client that
+    // has started stays started.
+    if (stage_ == Stage::Greeting)
+        stage_ = Stage::Configuring;
+    accepted.assign(reinterpret_cast<const char*>(payload), length);
     outgoing.push_back({UpdateChannelConfig, configuration});
     return Event::DetailsAccepted;
 }

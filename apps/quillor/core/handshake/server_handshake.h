@@ -8,8 +8,13 @@
 // while it answers them: after the Pong limit without a Pong it is let go, in
 // every stage, a fresh session it asked for included. A "ClientConnect" that
 // asks for a fresh session makes it start again: its handshake anew, by a new
-// deadline once it had started (else by its first one). Any other frame, or
-// one out of this order, breaks the handshake.
+// deadline once it had started (else by its first one). On a connection of
+// its own any other frame, or one out of this order, breaks the handshake. A
+// link that outlives its sessions (a card's mailbox) may still bring frames
+// of an exchange that is over: there a repeated hello, a Pong or a start
+// that comes too soon are let be, details that come again are judged again,
+// and details of another protocol or without one are refused without
+// breaking it (the start limit ends a handshake that never completes).
 // No I/O: its host feeds it the client's frames and the time, sends what it
 // says (takeOutgoing, pingDue), and asks it when it is next due (dueNs), so a
 // test sets the clock instead of waiting. A TCP server's admission runs one
@@ -41,7 +46,14 @@ public:
         Restarted,        // it asked for a fresh session: the request for details is outgoing again
         Answered,         // a Pong
         Taken,            // nothing to do: an IP frame or a repeated start once started, a "ClientConnect" of 0
+        DetailsRefused,   // a shared link's details of another protocol or none (detailsVerdict): let be
+        Ignored,          // a shared link's frame that has no place now: let be (why says what it was)
         Broken            // see fault
+    };
+    // What a frame out of order means.
+    enum class Link {
+        Own,    // a connection of its own (TCP): it breaks the handshake
+        Shared  // a link that outlives its sessions (a card's mailbox): it is let be
     };
     // The rule that broke it, one kind of line each.
     enum class Fault {
@@ -80,7 +92,7 @@ public:
     // A client that arrives at `nowNs`, to be given `configuration` (the
     // payload of "UpdateChannelConfig") once its details are accepted. Its
     // greeting is outgoing at once.
-    ServerHandshake(std::string configuration, int64_t nowNs, const Limits& limits = kLimits);
+    ServerHandshake(std::string configuration, int64_t nowNs, const Limits& limits = kLimits, Link link = Link::Own);
 
     // A frame's header, before its payload is read: false (and broken) for a
     // key of no frame of the tunnel or a payload longer than a frame of that
@@ -107,9 +119,14 @@ public:
     // for a fresh session): the Pong limit holds it.
     bool hasStarted() const { return everStarted; }
     Fault fault() const { return fault_; }
-    // What it did that broke the handshake, as the end of a sentence whose
-    // subject is the client ("sent NoOp before its channel details").
+    // What it did that broke the handshake (or was let be), as the end of a
+    // sentence whose subject is the client ("sent NoOp before its handshake
+    // was complete").
     const std::string& why() const { return why_; }
+    // The details last accepted, as they came (empty before any), and the
+    // configuration they were answered with.
+    const std::string& acceptedDetails() const { return accepted; }
+    const std::string& configurationText() const { return configuration; }
     // Of the details last fed: the verdict and the number read.
     ChannelDetails::Verdict detailsVerdict() const { return verdict; }
     long long detailsProtocol() const { return protocol; }
@@ -122,12 +139,15 @@ public:
 
 private:
     Event breakWith(Fault fault, std::string why);
+    // A frame out of order: it breaks the handshake, or a shared link's is let be.
+    Event outOfOrder(std::string why);
     Event clientConnect(const uint8_t* payload, size_t length, int64_t nowNs);
     Event details(const uint8_t* payload, size_t length);
     void ask();
 
     std::string configuration;
     Limits limits_;
+    Link link;
     Stage stage_ = Stage::Greeting;
     Fault fault_ = Fault::None;
     std::string why_;
@@ -135,6 +155,7 @@ private:
     bool everStarted = false;  // it started its end once
     ChannelDetails::Verdict verdict = ChannelDetails::Verdict::NotFound;
     long long protocol = 0;
+    std::string accepted;
     int64_t arrived = 0;
     int64_t startBy = 0;  // the start limit of this handshake
     int64_t startedAt = 0;

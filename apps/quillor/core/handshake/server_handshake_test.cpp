@@ -103,9 +103,13 @@ TEST(ServerHandshake, AFrameOutOfOrderOrRefusedDetailsBreakIt) {
          Fault::OutOfOrder,
          "sent IP after its channel details, before it started its end"},
         {"a Pong that answers no Ping", {{Pong, ""}}, Fault::OutOfOrder, "sent Pong before its handshake"},
-        {"a second hello", {{ClientConnect, "\x01"}, {ClientConnect, "\x01"}}, Fault::OutOfOrder,
+        {"a second hello",
+         {{ClientConnect, "\x01"}, {ClientConnect, "\x01"}},
+         Fault::OutOfOrder,
          "sent ClientConnect again before its handshake was complete"},
-        {"its details again", {{ChannelDetail, kHsDetails}, {ChannelDetail, kHsDetails}}, Fault::OutOfOrder,
+        {"its details again",
+         {{ChannelDetail, kHsDetails}, {ChannelDetail, kHsDetails}},
+         Fault::OutOfOrder,
          "sent ChannelDetail after its channel details"},
         {"details unasked once started",
          {{ChannelDetail, kHsDetails}, {NoOp, ""}, {ChannelDetail, kHsDetails}},
@@ -117,12 +121,16 @@ TEST(ServerHandshake, AFrameOutOfOrderOrRefusedDetailsBreakIt) {
          Fault::SameRole,
          "sent ReqChannelDetail, which only a server sends"},
         {"a configuration", {{UpdateChannelConfig, kHsConfig}}, Fault::SameRole, "only a server sends"},
-        {"another message protocol", {{ChannelDetail, "{\"messageProtocol\":1}"}}, Fault::Refused,
+        {"another message protocol",
+         {{ChannelDetail, "{\"messageProtocol\":1}"}},
+         Fault::Refused,
          "sent channel details that are refused (message protocol 1, this server's is 0)"},
         {"no message protocol", {{ChannelDetail, "{\"x\":0}"}}, Fault::Refused, "no \"messageProtocol\""},
         {"details not JSON", {{ChannelDetail, "{messageProtocol"}}, Fault::Refused, "(not JSON)"},
         {"a boolean protocol", {{ChannelDetail, "{\"messageProtocol\":true}"}}, Fault::Refused, "not an integer"},
-        {"a long frame", {{ChannelDetail, big}}, Fault::TooLong,
+        {"a long frame",
+         {{ChannelDetail, big}},
+         Fault::TooLong,
          "sent a frame of 1025 bytes before its handshake was complete"},
         {"a long control frame once started",
          {{ChannelDetail, kHsDetails}, {NoOp, ""}, {Pong, big}},
@@ -257,4 +265,62 @@ TEST(ServerHandshake, AFreshSessionIsAHandshakeAnew) {
     early.hs.advance(5000 * kHsMs);
     EXPECT_TRUE(early.hs.broken()) << "a fresh session before the start put the deadline off";
     EXPECT_EQ(early.hs.fault(), Fault::Late);
+}
+
+// A link that outlives its sessions brings frames of an exchange that is
+// over: they are let be, details that come again are answered again, and
+// details of another protocol (or none) are refused without breaking the
+// handshake. Details that are no JSON, and the server's own frames, still
+// break it.
+TEST(ServerHandshake, ASharedLinkLetsStaleFramesBe) {
+    auto shared = [] { return ServerHandshake(kHsConfig, 0, ServerHandshake::kLimits, ServerHandshake::Link::Shared); };
+    auto feed = [](ServerHandshake& hs, const HsIn& f) {
+        return hs.feed(static_cast<uint16_t>(f.key), reinterpret_cast<const uint8_t*>(f.payload.data()),
+                       f.payload.size(), 0);
+    };
+    struct Case {
+        const char* what;
+        std::vector<HsIn> frames;
+        Event last;
+        Stage stage;
+    };
+    const Case cases[] = {
+        {"a NoOp before the details", {{NoOp, ""}}, Event::Ignored, Stage::Greeting},
+        {"a Pong that answers no Ping", {{Pong, ""}}, Event::Ignored, Stage::Greeting},
+        {"a second hello", {{ClientConnect, "\x01"}, {ClientConnect, "\x01"}}, Event::Ignored, Stage::Greeting},
+        {"details again",
+         {{ChannelDetail, kHsDetails}, {ChannelDetail, kHsDetails}},
+         Event::DetailsAccepted,
+         Stage::Configuring},
+        {"details again once started",
+         {{ChannelDetail, kHsDetails}, {NoOp, ""}, {ChannelDetail, kHsDetails}},
+         Event::DetailsAccepted,
+         Stage::Started},
+        {"another message protocol",
+         {{ChannelDetail, "{\"messageProtocol\":1}"}},
+         Event::DetailsRefused,
+         Stage::Greeting},
+        {"no message protocol", {{ChannelDetail, "{\"x\":0}"}}, Event::DetailsRefused, Stage::Greeting},
+        {"details not JSON", {{ChannelDetail, "{messageProtocol"}}, Event::Broken, Stage::Broken},
+        {"a Ping", {{Ping, ""}}, Event::Broken, Stage::Broken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerHandshake hs = shared();
+        Event last = Event::Taken;
+        for (const HsIn& f : c.frames)
+            last = feed(hs, f);
+        EXPECT_EQ(last, c.last);
+        EXPECT_EQ(hs.stage(), c.stage);
+    }
+    // Each accepted details answered, and kept as they came.
+    ServerHandshake hs = shared();
+    feed(hs, {ChannelDetail, kHsDetails});
+    feed(hs, {ChannelDetail, kHsDetails});
+    ServerHandshake::Frame f;
+    int configs = 0;
+    while (hs.takeOutgoing(f))
+        configs += f.key == UpdateChannelConfig;
+    EXPECT_EQ(configs, 2);
+    EXPECT_EQ(hs.acceptedDetails(), kHsDetails);
 }
