@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
-#include "channel_details.h"
 #include "frame_codec.h"
 #include "logger.h"
 #include "message.h"
@@ -21,11 +21,26 @@ std::string dotted(uint32_t host) {
            std::to_string((host >> 8) & 0xFF) + "." + std::to_string(host & 0xFF);
 }
 
+// What one read takes from a connection: a started client's packets may be
+// large.
+constexpr size_t kChunkSize = 64 * 1024;
+
+// The kind of line, among those strangers cause, of each broken rule.
+const char* kindOf(ServerHandshake::Fault fault) {
+    using enum ServerHandshake::Fault;
+    switch (fault) {
+    case NotProtocol: return "connections that spoke something else than the protocol";
+    case SameRole: return "connections of the server's own role";
+    case Refused: return "connections whose channel details were refused";
+    case Late: return "connections that did not start their end in time";
+    case Silent: return "connections that answered no Ping";
+    default: return "connections that sent a frame out of order";
+    }
+}
+
 }  // namespace
 
-TcpAdmission::TcpAdmission(LogLimiter& log) : log(log), greeting(Message::kHeaderSize) {
-    FrameCodec::writeHeader(greeting.data(), {static_cast<uint16_t>(MessageKey::ReqChannelDetail), 0});
-}
+TcpAdmission::TcpAdmission(LogLimiter& log) : log(log), chunk(kChunkSize) {}
 
 TcpAdmission::~TcpAdmission() {
     while (!held.empty())
@@ -37,7 +52,8 @@ bool TcpAdmission::listen(uint16_t port) {
     listenerWatched = false;
     auto failed = [&](const char* text) {
         const int error = TcpSocket::lastError();
-        std::fprintf(stderr, "%s: %s\n", text, TcpSocket::errorText(error).c_str());
+        std::fprintf(stderr, "%s (port %u): %s\n", text, static_cast<unsigned>(port),
+                     TcpSocket::errorText(error).c_str());
         listener.close();
         return false;
     };
@@ -67,15 +83,9 @@ uint16_t TcpAdmission::port() const {
 
 int TcpAdmission::descriptor() const { return listener.isValid() ? watch.descriptor() : -1; }
 
-size_t TcpAdmission::accepted() const {
-    return static_cast<size_t>(std::count_if(held.begin(), held.end(), [](const Held& h) { return h.answered; }));
+size_t TcpAdmission::started() const {
+    return static_cast<size_t>(std::count_if(held.begin(), held.end(), [](const Held& h) { return h.hs.started(); }));
 }
-
-bool TcpAdmission::mayFollowDetails(uint16_t key) {
-    return key == static_cast<uint16_t>(MessageKey::NoOp) || key == static_cast<uint16_t>(MessageKey::Pong);
-}
-
-uint16_t TcpAdmission::startKey() { return static_cast<uint16_t>(MessageKey::NoOp); }
 
 std::string TcpAdmission::where(const Held& h) { return dotted(h.address) + ":" + std::to_string(h.port); }
 
@@ -90,11 +100,28 @@ void TcpAdmission::say(const char* kind, LogLevel level, const char* format, ...
     Logger::log(level, "TcpChannel: port %u: %s", static_cast<unsigned>(port()), text);
 }
 
+void TcpAdmission::sayBroken(const Held& h) {
+    say(kindOf(h.hs.fault()), LogLevel::Warn, "the connection from %s %s; it is ended", where(h).c_str(),
+        h.hs.why().c_str());
+}
+
 void TcpAdmission::service(int64_t nowNs) {
     if (!listener.isValid())
         return;
     if (!listenerWatched && nowNs >= listenerBackNs)
         listenerWatched = watch.add(listener.descriptor(), kListenerToken);
+    // Those that started with more behind it and were not taken wait their
+    // turn: what they sent is read now.
+    for (auto it = held.begin(); it != held.end();) {
+        if (it->keptForTunnel) {
+            it->keptForTunnel = false;
+            if (!feedFrames(*it, nowNs)) {
+                it = end(it);
+                continue;
+            }
+        }
+        ++it;
+    }
     uint64_t tokens[kMaxHeld + 16];
     const size_t ready = watch.ready(tokens, sizeof tokens / sizeof tokens[0]);
     bool newcomers = false;
@@ -104,18 +131,18 @@ void TcpAdmission::service(int64_t nowNs) {
             continue;
         }
         auto it = std::find_if(held.begin(), held.end(), [&](const Held& h) { return h.token == tokens[i]; });
-        if (it != held.end() && !hear(*it))
+        if (it != held.end() && !hear(*it, nowNs))
             end(it);
     }
     if (newcomers)
         acceptNewcomers(nowNs);
-    endExpired(nowNs);
+    advance(nowNs);
 }
 
 void TcpAdmission::acceptNewcomers(int64_t nowNs) {
     for (size_t i = 0; i < kAcceptsPerLook; ++i) {
-        Held h;
-        const TcpSocket::Io io = listener.accept(h.socket);
+        TcpSocket socket;
+        const TcpSocket::Io io = listener.accept(socket);
         if (io == TcpSocket::Io::Failed) {
             // Out of descriptors, say: what waits stays in the queue, and the
             // listener is looked at again a while later, not at every wait.
@@ -132,19 +159,19 @@ void TcpAdmission::acceptNewcomers(int64_t nowNs) {
         }
         if (io != TcpSocket::Io::Ok)
             return;
-        h.socket.setNonBlocking(true);
-        h.socket.setNoDelay(true);
+        socket.setNonBlocking(true);
+        socket.setNoDelay(true);
+        Held h(std::move(socket), nextToken++, ServerHandshake(configuration, nowNs, limits));
         h.socket.peerAddress(h.address, h.port);
         // Greeted at once: a client answers in one round trip, whoever else
         // waits. A few bytes into a socket that has sent nothing back yet:
         // they fit, or the connection is no good.
-        size_t sent = 0;
-        if (h.socket.send(greeting.data(), greeting.size(), sent) != TcpSocket::Io::Ok || sent != greeting.size())
+        if (!answer(h, nowNs))
             continue;
         if (held.size() >= kMaxHeld) {
-            // The oldest that has not answered makes room (it was greeted
-            // long before the newcomer); when all have answered, the oldest.
-            auto victim = std::find_if(held.begin(), held.end(), [](const Held& w) { return !w.answered; });
+            // The oldest that has not completed the handshake makes room (it
+            // was greeted long before the newcomer); when all have, the oldest.
+            auto victim = std::find_if(held.begin(), held.end(), [](const Held& w) { return !w.hs.started(); });
             if (victim == held.end())
                 victim = held.begin();
             say("connections let go to make room", LogLevel::Warn,
@@ -152,88 +179,83 @@ void TcpAdmission::acceptNewcomers(int64_t nowNs) {
                 where(*victim).c_str());
             end(victim);
         }
-        h.token = nextToken++;
         if (!watch.add(h.socket.descriptor(), h.token))
             continue;
-        h.arrivedNs = nowNs;
-        h.startByNs = nowNs + msToNs(startLimitMs);
+        // Every connection accepted is shown, or counted with the others.
+        if (log.allows("TcpChannel: accepted connections", LogLevel::Info))
+            Logger::log(LogLevel::Info, "TcpChannel::acceptChannel: Client connected: %s", dotted(h.address).c_str());
         held.push_back(std::move(h));
     }
 }
 
-bool TcpAdmission::hear(Held& h) {
-    uint8_t chunk[2048];
-    size_t count = 0;
-    switch (h.socket.receive(chunk, sizeof chunk, count)) {
-    case TcpSocket::Io::WouldBlock: return true;
-    case TcpSocket::Io::Ok: break;
-    default: return false;  // closed or failed before its handshake: it costs only itself
-    }
-    // A client sends nothing more after its details until the tunnel's
-    // configuration comes.
-    const auto sentMore = [&] {
-        say("connections that sent a frame out of order", LogLevel::Warn,
-            "the connection from %s sent more after its channel details, before it was given the tunnel; it is ended",
-            where(h).c_str());
-        return false;
+bool TcpAdmission::answer(Held& h, int64_t nowNs) {
+    auto sendFrame = [&](uint16_t key, const std::string& payload) {
+        uint8_t frame[Message::kHeaderSize + ServerHandshake::kMaxControlPayload];
+        const size_t size = Message::kHeaderSize + payload.size();
+        if (size > sizeof frame)
+            return false;
+        FrameCodec::writeHeader(frame, {key, static_cast<uint16_t>(payload.size())});
+        std::memcpy(frame + Message::kHeaderSize, payload.data(), payload.size());
+        // A frame of the handshake is a few bytes to a client that reads
+        // what it is sent: one whose socket takes less has stopped reading.
+        size_t sent = 0;
+        return h.socket.send(frame, size, sent) == TcpSocket::Io::Ok && sent == size;
     };
-    if (h.answered)
-        return sentMore();
-    h.bytes.insert(h.bytes.end(), chunk, chunk + count);
-    size_t at = 0;
-    while (h.bytes.size() - at >= Message::kHeaderSize) {
-        const FrameCodec::Header header = FrameCodec::readHeader(h.bytes.data() + at);
-        if (!isValidMessageKey(header.key)) {
-            say("connections that spoke something else than the protocol", LogLevel::Warn,
-                "the connection from %s sent bytes that are no frame of the tunnel (key %u); it is ended",
-                where(h).c_str(), static_cast<unsigned>(header.key));
+    ServerHandshake::Frame f;
+    while (h.hs.takeOutgoing(f))
+        if (!sendFrame(static_cast<uint16_t>(f.key), f.payload))
             return false;
-        }
-        if (header.length > kMaxHandshakePayload) {
-            say("connections that sent a frame out of order", LogLevel::Warn,
-                "the connection from %s sent a frame of %u bytes before its handshake was complete; it is ended",
-                where(h).c_str(), static_cast<unsigned>(header.length));
+    if (h.hs.pingDue(nowNs)) {
+        if (!sendFrame(static_cast<uint16_t>(MessageKey::Ping), {}))
             return false;
-        }
-        if (h.bytes.size() - at < header.frameSize())
-            break;
-        if (!judgeFrame(h, header.key, h.bytes.data() + at + Message::kHeaderSize, header.length))
-            return false;
-        if (h.answered)
-            h.details.assign(h.bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                             h.bytes.begin() + static_cast<std::ptrdiff_t>(at + header.frameSize()));
-        at += header.frameSize();
-        if (h.answered && at < h.bytes.size())
-            return sentMore();
+        h.hs.pingSent(nowNs);
     }
-    h.bytes.erase(h.bytes.begin(), h.bytes.begin() + static_cast<std::ptrdiff_t>(at));
     return true;
 }
 
-bool TcpAdmission::judgeFrame(Held& h, uint16_t key, const uint8_t* payload, size_t length) {
-    using enum MessageKey;
-    if (key == static_cast<uint16_t>(ClientConnect) && !h.hello) {
-        // A client says so once, first; its byte asks for a fresh session,
-        // which a connection that has no tunnel yet is anyway.
-        h.hello = true;
-        return true;
+bool TcpAdmission::hear(Held& h, int64_t nowNs) {
+    size_t count = 0;
+    switch (h.socket.receive(chunk.data(), chunk.size(), count)) {
+    case TcpSocket::Io::WouldBlock: return true;
+    case TcpSocket::Io::Ok: break;
+    default: return false;  // closed or failed before it had the tunnel: it costs only itself
     }
-    if (key == static_cast<uint16_t>(ChannelDetail)) {
-        long long protocol = 0;
-        const ChannelDetails::Verdict verdict = ChannelDetails::judge(payload, length, protocol);
-        if (verdict == ChannelDetails::Verdict::Accepted) {
-            h.answered = true;
-            return true;
+    h.bytes.insert(h.bytes.end(), chunk.data(), chunk.data() + count);
+    return feedFrames(h, nowNs);
+}
+
+bool TcpAdmission::feedFrames(Held& h, int64_t nowNs) {
+    size_t at = 0;
+    bool ok = true;
+    while (h.bytes.size() - at >= Message::kHeaderSize) {
+        const FrameCodec::Header header = FrameCodec::readHeader(h.bytes.data() + at);
+        // Judged by its header first: a stranger's long frame is never kept.
+        if (!h.hs.admits(header.key, header.length)) {
+            ok = false;
+            break;
         }
-        say("connections whose channel details were refused", LogLevel::Warn,
-            "the connection from %s sent channel details that are refused (%s); it is ended", where(h).c_str(),
-            ChannelDetails::describe(verdict, protocol).c_str());
-        return false;
+        if (h.bytes.size() - at < header.frameSize())
+            break;
+        const bool wasStarted = h.hs.started();
+        h.hs.feed(header.key, h.bytes.data() + at + Message::kHeaderSize, header.length, nowNs);
+        at += header.frameSize();
+        if (h.hs.broken()) {
+            ok = false;
+            break;
+        }
+        if (!answer(h, nowNs))
+            return false;
+        // What follows its start is its tunnel's, should it be taken now; a
+        // client that waits its turn is read on (its packets dropped).
+        if (!wasStarted && h.hs.started()) {
+            h.keptForTunnel = at < h.bytes.size();
+            break;
+        }
     }
-    say("connections that sent a frame out of order", LogLevel::Warn,
-        "the connection from %s sent %s before its handshake was complete; it is ended", where(h).c_str(),
-        messageKeyToString(key).c_str());
-    return false;
+    h.bytes.erase(h.bytes.begin(), h.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    if (!ok)
+        sayBroken(h);
+    return ok;
 }
 
 std::deque<TcpAdmission::Held>::iterator TcpAdmission::end(std::deque<Held>::iterator at) {
@@ -242,32 +264,47 @@ std::deque<TcpAdmission::Held>::iterator TcpAdmission::end(std::deque<Held>::ite
     return held.erase(at);
 }
 
-void TcpAdmission::endExpired(int64_t nowNs) {
+void TcpAdmission::advance(int64_t nowNs) {
     for (auto it = held.begin(); it != held.end();) {
-        if (nowNs < it->startByNs) {
+        if (nowNs < it->hs.dueNs()) {
             ++it;
             continue;
         }
-        say("connections that did not start their end in time", LogLevel::Warn,
-            "the connection from %s did not start its end of the tunnel within %u ms of its connect%s; it is ended",
-            where(*it).c_str(), static_cast<unsigned>((it->startByNs - it->arrivedNs) / 1000000),
-            it->answered ? " (it waited for the tunnel)" : "");
-        it = end(it);
+        it->hs.advance(nowNs);
+        // A client that waits its turn may have more to read than it brought
+        // with its start.
+        if (!it->hs.broken() && it->hs.started() && !feedFrames(*it, nowNs)) {
+            it = end(it);
+            continue;
+        }
+        if (it->hs.broken()) {
+            sayBroken(*it);
+            it = end(it);
+            continue;
+        }
+        if (!answer(*it, nowNs)) {
+            it = end(it);
+            continue;
+        }
+        ++it;
     }
 }
 
 int64_t TcpAdmission::dueMs(int64_t nowNs) const {
     if (!listener.isValid())
         return -1;
+    // What one that waits its turn sent behind its start is read at once.
+    if (std::any_of(held.begin(), held.end(), [](const Held& h) { return h.keptForTunnel; }))
+        return 0;
     int64_t due = -1;
     if (!listenerWatched)
         due = SteadyClock::msUntil(listenerBackNs, nowNs);
     if (!held.empty()) {
-        int64_t earliest = held.front().startByNs;
+        int64_t earliest = INT64_MAX;
         for (const Held& h : held)
-            earliest = std::min(earliest, h.startByNs);
-        // The end of the slot the deadline falls in: deadlines close together
-        // are met at one wake-up, none before its time.
+            earliest = std::min(earliest, h.hs.dueNs());
+        // The end of the slot it falls in: what is due close together is done
+        // at one wake-up, none of it before its time.
         const int64_t slot = msToNs(kDueSlotMs);
         const int64_t wake = (earliest + slot - 1) / slot * slot;
         const int64_t ms = SteadyClock::msUntil(wake, nowNs);
@@ -277,17 +314,20 @@ int64_t TcpAdmission::dueMs(int64_t nowNs) const {
 }
 
 bool TcpAdmission::take(Handed& out, int64_t nowNs) {
-    endExpired(nowNs);
-    auto it = std::find_if(held.begin(), held.end(), [](const Held& h) { return h.answered; });
-    if (it == held.end())
+    advance(nowNs);
+    // The first to complete the handshake, whoever arrived before it.
+    auto first = held.end();
+    for (auto it = held.begin(); it != held.end(); ++it)
+        if (it->hs.started() && (first == held.end() || it->hs.startedNs() < first->hs.startedNs()))
+            first = it;
+    if (first == held.end())
         return false;
-    watch.remove(it->socket.descriptor());
-    out.socket = std::move(it->socket);
-    out.details = std::move(it->details);
-    out.address = it->address;
-    out.port = it->port;
-    out.arrivedNs = it->arrivedNs;
-    out.startByNs = it->startByNs;
-    held.erase(it);
+    watch.remove(first->socket.descriptor());
+    out.socket = std::move(first->socket);
+    out.handshake.emplace(std::move(first->hs));
+    out.unread = std::move(first->bytes);
+    out.address = first->address;
+    out.port = first->port;
+    held.erase(first);
     return true;
 }

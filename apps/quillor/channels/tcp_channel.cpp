@@ -63,7 +63,8 @@ bool TcpChannel::initServer() {
     }
     if (!admission) {
         admission = std::make_unique<TcpAdmission>(connectionLog);
-        admission->setStartLimitMs(startLimitMs);
+        admission->setLimits(handshakeLimits);
+        admission->setConfiguration(configuration);
     }
     localAddr = {0, static_cast<uint16_t>(settings.channelPort)};
     if (!admission->listen(localAddr.port)) {
@@ -73,10 +74,24 @@ bool TcpChannel::initServer() {
     return true;
 }
 
-void TcpChannel::setStartLimitMs(uint32_t ms) {
-    startLimitMs = ms;
+void TcpChannel::setHandshakeLimits(const ServerHandshake::Limits& limits) {
+    handshakeLimits = limits;
     if (admission)
-        admission->setStartLimitMs(ms);
+        admission->setLimits(limits);
+}
+
+void TcpChannel::setConfiguration(const std::string& payload) {
+    configuration = payload;
+    if (admission)
+        admission->setConfiguration(payload);
+}
+
+bool TcpChannel::takeHandshake(std::optional<ServerHandshake>& out) {
+    if (!handedHandshake)
+        return false;
+    out = std::move(handedHandshake);
+    handedHandshake.reset();
+    return true;
 }
 
 bool TcpChannel::initClient() {
@@ -150,12 +165,10 @@ bool TcpChannel::acceptChannel() {
     if (!admission->take(handed, SteadyClock::nowNs()))
         return false;
     takeConnection(std::move(handed.socket));
-    // Its accepted details are its first frame, as they came; until it
-    // starts its end it is held to the admission's deadline and order.
-    std::memcpy(rx.data(), handed.details.data(), handed.details.size());
-    rxEnd = handed.details.size();
-    detailsFirst = true;
-    startByNs = handed.startByNs;
+    // What it sent after its start is the tunnel's first bytes, as they came.
+    std::memcpy(rx.data(), handed.unread.data(), std::min(handed.unread.size(), rx.size()));
+    rxEnd = std::min(handed.unread.size(), rx.size());
+    handedHandshake = std::move(handed.handshake);
     return true;
 }
 
@@ -163,9 +176,7 @@ void TcpChannel::takeConnection(TcpSocket accepted) {
     stopReceiving();
     _connfd = std::move(accepted);
     clearBuffers();
-    startByNs = 0;
-    detailsFirst = false;
-    ended = Ok;
+    handedHandshake.reset();
     _connfd.setNonBlocking(true);
     _connfd.setNoDelay(true);
     if (_connfd.peerAddress(peerAddr.address, peerAddr.port))
@@ -175,35 +186,6 @@ void TcpChannel::takeConnection(TcpSocket accepted) {
     if (_connfd.localAddress(address, port))
         serverIp = fromHostOrder(address);
     noteAddresses();
-    if (connectionLog.allows("TcpChannel: accepted connections", LogLevel::Info))
-        Logger::log(LogLevel::Info, "TcpChannel::acceptChannel: Client connected: %s", clientIp.toString().c_str());
-}
-
-void TcpChannel::endConnection(const char* kind, const char* why) {
-    if (ended != Ok)
-        return;
-    ended = NetworkError;
-    if (connectionLog.allows(kind, LogLevel::Warn))
-        Logger::log(LogLevel::Warn, "TcpChannel: the client %s %s; its connection is ended", describePeer().c_str(),
-                    why);
-}
-
-bool TcpChannel::inOrder(uint16_t key) {
-    if (startByNs == 0 || !isServer())
-        return true;
-    if (detailsFirst) {
-        detailsFirst = false;  // the accepted details themselves
-        return true;
-    }
-    if (key == TcpAdmission::startKey()) {
-        startByNs = 0;  // it has started its end: the tunnel is the manager's to keep
-        return true;
-    }
-    if (TcpAdmission::mayFollowDetails(key))
-        return true;
-    const std::string why = "sent " + messageKeyToString(key) + " before it started its end of the tunnel";
-    endConnection("clients that sent a frame out of order", why.c_str());
-    return false;
 }
 
 void TcpChannel::tend(bool woken) {
@@ -213,12 +195,6 @@ void TcpChannel::tend(bool woken) {
     const int64_t now = SteadyClock::nowNs();
     if (woken || admission->dueMs(now) == 0)
         admission->service(now);
-    if (startByNs != 0 && now >= startByNs && _connfd.isValid()) {
-        const std::string why = "did not start its end of the tunnel within " +
-                                std::to_string(admission->getStartLimitMs()) + " ms of its connect";
-        endConnection("clients that did not start their end in time", why.c_str());
-        startByNs = 0;
-    }
 }
 
 int64_t TcpChannel::dueMs() const {
@@ -227,12 +203,8 @@ int64_t TcpChannel::dueMs() const {
         if (ms >= 0 && (due < 0 || ms < due))
             due = ms;
     };
-    if (admission) {
-        const int64_t now = SteadyClock::nowNs();
-        upTo(admission->dueMs(now));
-        if (startByNs != 0 && _connfd.isValid())
-            upTo(SteadyClock::msUntil(startByNs, now));
-    }
+    if (admission)
+        upTo(admission->dueMs(SteadyClock::nowNs()));
     return due;
 }
 
@@ -280,9 +252,7 @@ bool TcpChannel::stop() {
         return true;
     }
     clearBuffers();
-    startByNs = 0;
-    detailsFirst = false;
-    ended = Ok;
+    handedHandshake.reset();
     connectDeadlineNs = 0;
     if (!_connfd.close()) {
         reportError("TcpChannel::stop: Couldn't close _connfd");
@@ -293,7 +263,7 @@ bool TcpChannel::stop() {
     // is taken by the next connect, never refused.
     if (connectionLog.allows("TcpChannel: connections closed", LogLevel::Info))
         Logger::log(LogLevel::Info, "TcpChannel::%s: _sockfd: %d, _connfd: %d", "stop",
-                    admission && admission->isListening() ? admission->descriptor() : -1, -1);
+                    admission ? admission->listenerDescriptor() : -1, -1);
     return true;
 }
 
@@ -306,8 +276,7 @@ int TcpChannel::getWaitDescriptor() const {
 }
 
 bool TcpChannel::hasPendingReceive() const {
-    // A connection ended here has that to say at once.
-    if (handOff.hasPending() || (ended != Ok && _connfd.isValid()))
+    if (handOff.hasPending())
         return true;
     if (receiving() || rxEnd - rxBegin < Message::kHeaderSize)
         return false;
@@ -351,8 +320,6 @@ ZOKResult TcpChannel::takeFrame(FrameCodec::Header& header, const uint8_t*& fram
     const size_t size = header.frameSize();
     if (available < size)
         return TryAgain;
-    if (!inOrder(header.key))
-        return ended;
     // The bytes stay where they are until the next receive makes room.
     frame = rx.data() + rxBegin;
     rxBegin += size;
@@ -458,8 +425,6 @@ void TcpChannel::receiveOnBurst() {
 ZOKResult TcpChannel::receive(MessagePtr& out, bool blocking) {
     if (!noteReceive())
         return NotConfigured;
-    if (ended != Ok)
-        return ended;
     receiveOnBurst();
     if (const ZOKResult r = takeHandedOver(out); r != TryAgain || receiving())
         return r;
@@ -482,8 +447,6 @@ ZOKResult TcpChannel::receiveFrame(Frame& out) {
     out = Frame{};
     if (!noteReceive())
         return NotConfigured;
-    if (ended != Ok)
-        return ended;
     receiveOnBurst();
     if (const ZOKResult r = takeHandedOver(out.message); r != TryAgain || receiving()) {
         if (r == Ok && out.message) {

@@ -3,13 +3,12 @@
 // client connects to the server's address and port without waiting: the
 // connect goes on through later calls, for a bounded time.
 // Who of those that connect gets the server's tunnel is its admission's to
-// say (TcpAdmission, which holds the listener and every connection that has
-// no tunnel yet): the channel takes the connection it hands over, whose
-// accepted channel details are its first frame, and holds it to the
-// admission's deadline and order of frames until it starts its end of the
-// tunnel; a connection that breaks them is ended, and the next receive says
-// so. Frames arrive through a reassembly buffer filled by large non-blocking
-// reads. Frames sent go through a send
+// say (TcpAdmission, which holds the listener and runs the handshake of
+// every connection that has no tunnel yet): the channel takes the connection
+// it hands over, whose handshake is complete, with that handshake for its
+// manager (takeHandshake) and what the client sent after it as its first
+// bytes. Frames arrive through a reassembly buffer filled by large
+// non-blocking reads. Frames sent go through a send
 // buffer: at once, or within a send batch together in few large writes; what
 // the socket does not take yet is finished by later calls, so no call waits
 // on the peer.
@@ -34,6 +33,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,32 +76,33 @@ public:
     ZOKResult flush() override;
     void beginSendBatch() override { batching = true; }
     ZOKResult endSendBatch() override;
-    // A server's port greets every connection with a request for its details.
-    bool asksPeersForDetails() const override { return isServer(); }
+    // A server's port runs the handshake of every connection itself.
+    bool admitsPeers() const override { return isServer(); }
+    void setConfiguration(const std::string& payload) override;
+    bool takeHandshake(std::optional<ServerHandshake>& out) override;
     // "at <address>:<port>" of the connected peer; empty without a connection.
     std::string describePeer() const override;
     // The connected peer's dotted address; empty without a connection.
     std::string peerAddress() const override;
     // The counts connectionLog holds back (the rest is written when the
-    // channel goes), and a server's admission and the deadline of the
-    // connection it handed over.
+    // channel goes), and a server's admission.
     void tend(bool woken) override;
     int64_t dueMs() const override;
     int getTendDescriptor() const override { return admission ? admission->descriptor() : -1; }
     // Connections held by the admission, waiting for the tunnel (tests).
     size_t waitingPeers() const { return admission ? admission->waiting() : 0; }
-    // Another deadline than TcpAdmission::kStartLimitMs for connections that
-    // arrive from now on (tests).
-    void setStartLimitMs(uint32_t ms);
+    // Other limits of the handshake than ServerHandshake::kLimits for
+    // connections that arrive from now on (tests).
+    void setHandshakeLimits(const ServerHandshake::Limits& limits);
     // Lent, a receiving thread reads the connection while frames come in
     // runs (see above).
     bool lendAdapter(AdapterWriter* writer) override;
     // The receiving thread was started and is not taken back yet (tests).
     bool hasReceivingThread() const { return receiving(); }
 
-    // Makes the connection the admission hands over (the first that arrived
-    // of those whose details it accepted) the current one, without
-    // blocking; false when none is there.
+    // Makes the connection the admission hands over (the first that
+    // completed its handshake) the current one, without blocking; false
+    // when none is there.
     bool acceptChannel();
     // Port the listening socket is bound to (useful when the settings ask for 0).
     uint16_t getListenPort() const;
@@ -172,12 +173,6 @@ private:
 
     // Makes a connection accepted the current one.
     void takeConnection(TcpSocket accepted);
-    // Whether a frame of `key` may come now from a connection handed over
-    // that has not started its end; ends it (said why) when not.
-    bool inOrder(uint16_t key);
-    // Ends the current connection for breaking the admission's rules: said
-    // once within the bounds of its kind, and the next receive fails.
-    void endConnection(const char* kind, const char* why);
 
     // An IPv4 socket address, host order.
     struct SocketAddress {
@@ -187,14 +182,11 @@ private:
 
     TcpSocket _connfd;              // the connection
     int64_t connectDeadlineNs = 0;  // steady clock: a client's connect under way ends by then; 0: none
-    // The connection handed over by the admission: the steady-clock time by
-    // which it must start its end (0: it has, or no such bound), whether its
-    // accepted details still wait to be taken as its first frame, and the
-    // result every receive gives once the channel has ended it (Ok: not).
-    int64_t startByNs = 0;
-    bool detailsFirst = false;
-    ZOKResult ended = ZOKResult::Ok;
-    uint32_t startLimitMs = TcpAdmission::kStartLimitMs;
+    // The handshake of the connection the admission handed over, until its
+    // manager takes it; the configuration and limits the admission gives.
+    std::optional<ServerHandshake> handedHandshake;
+    std::string configuration;
+    ServerHandshake::Limits handshakeLimits = ServerHandshake::kLimits;
     SocketAddress localAddr;  // bound to (server) or connected to (client)
     SocketAddress peerAddr;   // the accepted client's
     IPv4Address serverIp;

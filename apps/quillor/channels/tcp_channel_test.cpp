@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "frame_codec.h"
 #include "log_capture_test_support.h"
 #include "tcp_test_support.h"
 #include "tun_fake.h"
@@ -23,6 +25,11 @@ using enum ZOKResult;
 using enum MessageKey;
 
 namespace {
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 QuillorSettings serverSettings(int port) {
     QuillorSettings s;
@@ -60,8 +67,6 @@ bool settle(TcpChannel& client) {
 // A client's first connect, made (or failed) to the end.
 bool connectClient(TcpChannel& client) { return client.initClient() && settle(client); }
 
-// What a client sends as it connects: its restart, and its details once asked.
-
 void sendAll(TcpSocket& peer, const std::vector<uint8_t>& bytes) {
     size_t n = 0;
     ASSERT_EQ(peer.send(bytes.data(), bytes.size(), n), TcpSocket::Io::Ok);
@@ -78,10 +83,13 @@ bool acceptSoon(TcpChannel& server) {
     });
 }
 
-// Whatever has come so far on a peer's socket, until `atLeast` bytes (bounded).
-std::vector<uint8_t> receivedBy(TcpSocket& peer, size_t atLeast) {
+// Whatever has come so far on a peer's socket, until `atLeast` bytes
+// (bounded); the server's own work done meanwhile when it is given.
+std::vector<uint8_t> receivedBy(TcpSocket& peer, size_t atLeast, TcpChannel* server = nullptr) {
     std::vector<uint8_t> bytes;
     ZOKWaitUntil([&] {
+        if (server)
+            server->tend(true);
         uint8_t chunk[256];
         size_t n = 0;
         if (peer.waitReadable(10) && peer.receive(chunk, sizeof chunk, n) == TcpSocket::Io::Ok)
@@ -91,22 +99,59 @@ std::vector<uint8_t> receivedBy(TcpSocket& peer, size_t atLeast) {
     return bytes;
 }
 
+// A raw peer's handshake with the server's admission, as a client makes it:
+// its hello and details, the server's greeting and configuration (the
+// channel's own work done meanwhile, as its manager does it), its start and
+// then `after`.
+void handshake(TcpChannel& server, TcpSocket& peer, const std::vector<uint8_t>& after = {}) {
+    sendAll(peer, kWireHello + kWireDetails);
+    std::vector<uint8_t> heard;
+    // The greeting and the configuration, whichever the server was given.
+    auto whole = [&] {
+        const size_t greeting = kWireGreeting.size(), header = Message::kHeaderSize;
+        return heard.size() >= greeting + header &&
+               heard.size() >= greeting + FrameCodec::readHeader(heard.data() + greeting).frameSize();
+    };
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        server.tend(true);
+        uint8_t chunk[256];
+        size_t n = 0;
+        if (peer.waitReadable(1) && peer.receive(chunk, sizeof chunk, n) == TcpSocket::Io::Ok)
+            heard.insert(heard.end(), chunk, chunk + n);
+        return whole();
+    }));
+    ASSERT_EQ(std::vector<uint8_t>(heard.begin(), heard.begin() + 4), kWireGreeting) << "greeted";
+    ASSERT_EQ(FrameCodec::readHeader(heard.data() + 4).key, uint16_t(UpdateChannelConfig)) << "then configured";
+    sendAll(peer, kWireStart + after);
+}
+
 // A raw peer connected to the server and through its admission, with its
-// end of the tunnel started: greeted, its details handed over as the first
-// frame, then its "NoOp". From there on, whatever it sends is the tunnel's.
+// end of the tunnel started. From there on, whatever it sends is the tunnel's.
 void admitStarted(TcpChannel& server, TcpSocket& peer) {
     ASSERT_TRUE(peer.open());
     ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kZOKWaitBoundMs));
-    sendAll(peer, kWireHello);
-    sendAll(peer, kWireDetails);
+    handshake(server, peer);
     ASSERT_TRUE(acceptSoon(server));
-    ASSERT_EQ(receivedBy(peer, 4), wireFrame(ReqChannelDetail, "")) << "the greeting";
-    MessagePtr m;
-    ASSERT_EQ(receiveSoon(server, m), Ok);
-    ASSERT_EQ(m->getKey(), uint16_t(ChannelDetail)) << "the accepted details come first";
-    sendAll(peer, wireFrame(NoOp, ""));
-    ASSERT_EQ(receiveSoon(server, m), Ok);
-    ASSERT_EQ(m->getKey(), uint16_t(NoOp));
+    std::optional<ServerHandshake> hs;
+    ASSERT_TRUE(server.takeHandshake(hs));
+    ASSERT_TRUE(hs->started());
+}
+
+// The same for a client channel, which reads what the server sends.
+void handshake(TcpChannel& server, TcpChannel& client) {
+    ASSERT_EQ(client.sendFrame(uint16_t(ClientConnect), kWireHello.data() + 4, 1), Ok);
+    ASSERT_EQ(client.sendFrame(uint16_t(ChannelDetail), kWireDetails.data() + 4, kWireDetails.size() - 4), Ok);
+    for (MessageKey expected : {ReqChannelDetail, UpdateChannelConfig}) {
+        MessagePtr m;
+        ZOKResult r = TryAgain;
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            server.tend(true);
+            return (r = client.receive(m, false)) != TryAgain;
+        }));
+        ASSERT_EQ(r, Ok);
+        EXPECT_EQ(m->getKey(), uint16_t(expected));
+    }
+    ASSERT_EQ(client.sendFrame(uint16_t(NoOp), nullptr, 0), Ok);
 }
 
 // A listening server channel on a free port and a raw socket peer connected
@@ -116,6 +161,7 @@ struct RawPeerFixture : ::testing::Test {
     TcpSocket peer;
 
     void SetUp() override {
+        server.setConfiguration(kTunnelConfiguration);
         ASSERT_TRUE(server.initServer());
         ASSERT_NE(server.getListenPort(), 0);
         admitStarted(server, peer);
@@ -153,21 +199,21 @@ TEST(TcpChannel, SecondServerOnABusyPortDoesNotListen) {
 
 TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect) {
     TcpChannel server(serverSettings(freePort()));
+    server.setConfiguration(kTunnelConfiguration);
     ASSERT_TRUE(server.initServer());
     TcpChannel client(clientSettings(server.getListenPort()));
     ASSERT_TRUE(connectClient(client));
+    handshake(server, client);
+    ASSERT_TRUE(acceptSoon(server));
     const char json[] = "{\"messageProtocol\":0}";
     ASSERT_EQ(client.sendMessage(makeMessage(ChannelDetail, 21, json)), Ok);
-    ASSERT_TRUE(acceptSoon(server));
     MessagePtr m;
-    ASSERT_EQ(receiveSoon(client, m), Ok);
-    EXPECT_EQ(m->getKey(), uint16_t(ReqChannelDetail)) << "the greeting";
-    ASSERT_EQ(client.sendMessage(makeMessage(NoOp, 0)), Ok);
     ASSERT_EQ(receiveSoon(server, m), Ok);
     EXPECT_EQ(m->getKey(), uint16_t(ChannelDetail));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength()), json);
-    ASSERT_EQ(receiveSoon(server, m), Ok);
-    EXPECT_EQ(m->getKey(), uint16_t(NoOp));
+    ASSERT_EQ(server.sendMessage(makeMessage(Pong, 0)), Ok);
+    ASSERT_EQ(receiveSoon(client, m), Ok);
+    EXPECT_EQ(m->getKey(), uint16_t(Pong));
 
     // A client reconnect is a fresh connection; the server sees the old one close.
     ASSERT_TRUE(client.stop());
@@ -177,14 +223,11 @@ TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect) {
     server.connect();  // listens again on the same port at once
     ASSERT_TRUE(client.connect());
     EXPECT_TRUE(settle(client));
-    ASSERT_EQ(client.sendMessage(makeMessage(ChannelDetail, 21, json)), Ok);
+    handshake(server, client);
     EXPECT_TRUE(acceptSoon(server));
     ASSERT_EQ(server.sendMessage(makeMessage(Ping, 0)), Ok);
-    // Greeted as it came, then what the server sends.
-    for (MessageKey expected : {ReqChannelDetail, Ping}) {
-        ASSERT_EQ(receiveSoon(client, m), Ok);
-        EXPECT_EQ(m->getKey(), uint16_t(expected));
-    }
+    ASSERT_EQ(receiveSoon(client, m), Ok);
+    EXPECT_EQ(m->getKey(), uint16_t(Ping));
 }
 
 TEST(TcpChannel, ClientConnectToNoServerFailsPromptly) {
@@ -384,16 +427,17 @@ TEST(TcpChannel, EachChannelReportsItsOwnConnection) {
     };
     Tunnel tunnels[2];
     for (Tunnel& t : tunnels) {
+        t.server.setConfiguration(kTunnelConfiguration);
         ASSERT_TRUE(t.server.initServer());
         ASSERT_TRUE(t.peer.open());
         ASSERT_TRUE(t.peer.connect(kLoopback, t.server.getListenPort(), kZOKWaitBoundMs));
-        sendAll(t.peer, kWireDetails);
+        handshake(t.server, t.peer, wireFrame(Pong, ""));
         ASSERT_TRUE(acceptSoon(t.server));
     }
     const std::string text = logOf([&] {
         MessagePtr m;
         for (Tunnel& t : tunnels)
-            EXPECT_EQ(t.server.receive(m, false), Ok) << "the details";
+            EXPECT_EQ(receiveSoon(t.server, m), Ok) << "what it sent after its start";
         for (int round = 0; round < 3; ++round)
             for (Tunnel& t : tunnels)
                 EXPECT_EQ(t.server.receive(m, false), TryAgain);
@@ -622,87 +666,45 @@ TEST_F(RawPeerFixture, AControlFrameReachesTheRunLoopBeforeTheFramesBehindIt) {
     ASSERT_TRUE(server.lendAdapter(nullptr));
 }
 
-// The server takes the connection its admission hands over with the
-// client's accepted details as the first frame, and holds it, until it starts
-// its end ("NoOp"), to the deadline counted from its arrival and to the order
-// of frames: silent past the deadline, or a frame out of order, ends that
-// connection (the next receive fails, said why); a "Pong" and then the
-// "NoOp" start it, and from there on no deadline and no order apply.
-TEST(TcpChannel, AClientHandedOverIsHeldToItsDeadlineAndOrderUntilItStarts) {
-    // Long enough that a connection ended at once ends well before it, also
-    // on a loaded machine.
-    constexpr uint32_t kLimitMs = 3000;
-    struct Case {
-        const char* what;
-        std::vector<std::vector<uint8_t>> after;  // what it sends once handed over
-        ZOKResult expected;                       // what the first receive after them gives
-        const char* line;                         // what the log says
-    };
-    const Case cases[] = {
-        {"silent after its details", {}, NetworkError, "did not start its end of the tunnel within 3000 ms"},
-        {"a Ping before it starts", {wireFrame(Ping, "")}, NetworkError, "sent Ping before it started its end"},
-        {"its details again", {kWireDetails}, NetworkError, "sent ChannelDetail before it started its end"},
-        {"a Pong, then its NoOp", {wireFrame(Pong, ""), wireFrame(NoOp, "")}, Ok, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TcpChannel server(serverSettings(0));
-        server.setStartLimitMs(kLimitMs);
-        ASSERT_TRUE(server.initServer());
-        TcpSocket peer;
-        ASSERT_TRUE(peer.open());
-        ASSERT_TRUE(peer.connect(kLoopback, server.getListenPort(), kZOKWaitBoundMs));
-        const auto arrived = std::chrono::steady_clock::now();
-        sendAll(peer, kWireHello);
-        sendAll(peer, kWireDetails);
-        // Taken a while after it arrived: the deadline runs from its arrival.
-        std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs / 3));
-        ASSERT_TRUE(acceptSoon(server));
-        LogCapture log(LogLevel::Fatal);
-        MessagePtr m;
-        ASSERT_EQ(receiveSoon(server, m), Ok);
-        ASSERT_EQ(m->getKey(), uint16_t(ChannelDetail));
-        EXPECT_EQ(std::vector<uint8_t>(m->getBuffer(), m->getBuffer() + m->getSize()), kWireDetails);
-        for (const auto& f : c.after)
-            sendAll(peer, f);
-        // Stepped as the manager steps it: its own work, then a receive.
-        ZOKResult r = TryAgain;
-        for (size_t taken = 0; taken <= c.after.size();) {
-            ASSERT_TRUE(ZOKWaitUntil([&] {
-                server.tend(false);
-                return (r = server.receive(m, false)) != TryAgain;
-            }));
-            if (r != Ok)
-                break;
-            EXPECT_EQ(m->getKey(), FrameCodec::readHeader(c.after[taken].data()).key);
-            if (++taken == c.after.size())
-                break;
-        }
-        EXPECT_EQ(r, c.expected);
-        const std::string text = log.take();
-        if (c.expected != Ok) {
-            EXPECT_NE(text.find(c.line), std::string::npos) << text;
-            EXPECT_NE(text.find("its connection is ended"), std::string::npos) << text;
-            EXPECT_TRUE(server.isRecvReady()) << "the end is there to be read at once";
-            EXPECT_EQ(server.receive(m, false), NetworkError) << "and stays";
-            if (c.after.empty()) {
-                EXPECT_GE(ZOKMillisecondsSince(arrived), kLimitMs - 5) << "ended before its deadline";
-            } else {
-                EXPECT_LT(ZOKMillisecondsSince(arrived), kLimitMs) << "ended at once, not at its deadline";
-            }
-            continue;
-        }
-        // Started: past its deadline, anything it sends is the tunnel's.
-        std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs));
-        sendAll(peer, wireFrame(Ping, ""));
-        ASSERT_TRUE(ZOKWaitUntil([&] {
-            server.tend(false);
-            return (r = server.receive(m, false)) != TryAgain;
-        }));
-        ASSERT_EQ(r, Ok) << log.take();
-        EXPECT_EQ(m->getKey(), uint16_t(Ping));
-        EXPECT_EQ(log.take().find("its connection is ended"), std::string::npos);
+// The server's connect gives only a connection whose handshake is complete,
+// whenever the admission completed it, with that handshake for its manager;
+// what the client sent behind its start comes as the tunnel's first frames,
+// none lost, and from there on the channel judges no frame: whatever comes is
+// the tunnel's.
+TEST(TcpChannel, AConnectGivesOnlyAConnectionThatCompletedItsHandshake) {
+    TcpChannel server(serverSettings(0));
+    server.setConfiguration(kTunnelConfiguration);
+    ASSERT_TRUE(server.initServer());
+    TcpSocket answered, started;
+    for (TcpSocket* s : {&answered, &started}) {
+        ASSERT_TRUE(s->open());
+        ASSERT_TRUE(s->connect(kLoopback, server.getListenPort(), kZOKWaitBoundMs));
     }
+    sendAll(answered, kWireHello + kWireDetails);
+    ASSERT_EQ(receivedBy(answered, kWireGreeting.size() + kWireConfig.size(), &server), kWireGreeting + kWireConfig);
+    const std::vector<uint8_t> behind = wireFrame(IP, std::string(100, 'a')) + wireFrame(Ping, "") + wireFrame(IP, "b");
+    handshake(server, started, behind);
+    ASSERT_TRUE(acceptSoon(server));
+    EXPECT_EQ(server.describePeer(), "at 127.0.0.1:" + std::to_string([&] {
+                                         uint32_t a = 0;
+                                         uint16_t p = 0;
+                                         started.localAddress(a, p);
+                                         return p;
+                                     }()));
+    std::optional<ServerHandshake> hs;
+    ASSERT_TRUE(server.takeHandshake(hs));
+    EXPECT_TRUE(hs->started());
+    EXPECT_FALSE(server.takeHandshake(hs)) << "taken once";
+    MessagePtr m;
+    for (MessageKey key : {IP, Ping, IP}) {
+        ASSERT_EQ(receiveSoon(server, m), Ok);
+        EXPECT_EQ(m->getKey(), uint16_t(key));
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(m->getPayload()), m->getPayloadLength()), "b");
+    EXPECT_EQ(server.waitingPeers(), 1u) << "the one only answered waits on";
+    // The next connect ends this one; the one that only answered is not given.
+    server.connect();
+    EXPECT_FALSE(server.isConnected());
 }
 
 // A server without a client watches only its admission's descriptor, which
@@ -729,10 +731,12 @@ TEST(TcpChannel, AServerWithoutAClientSleepsUntilSomeoneComes) {
     ASSERT_TRUE(ZOKWaitUntil(readable)) << "a newcomer wakes it";
     server.tend(true);
     EXPECT_FALSE(readable()) << "greeted, it has said nothing";
-    EXPECT_GT(server.dueMs(), 0) << "its deadline";
-    EXPECT_LE(server.dueMs(), int64_t(TcpAdmission::kStartLimitMs + TcpAdmission::kDueSlotMs));
+    EXPECT_GT(server.dueMs(), 0) << "its first Ping, its deadline";
+    EXPECT_LE(server.dueMs(), int64_t(ServerHandshake::kPingPeriodMs + TcpAdmission::kDueSlotMs));
     sendAll(peer, kWireDetails);
     ASSERT_TRUE(ZOKWaitUntil(readable));
+    server.tend(true);
+    sendAll(peer, kWireStart);
     ASSERT_TRUE(acceptSoon(server));
     EXPECT_GE(server.getWaitDescriptor(), 0);
     ASSERT_TRUE(server.stop());
@@ -751,7 +755,7 @@ TEST(TcpChannel, ServerKeepsListeningThroughAReset) {
         SCOPED_TRACE(round);
         TcpChannel client(clientSettings(port));
         ASSERT_TRUE(connectClient(client)) << "refused during the reset";
-        ASSERT_EQ(client.sendMessage(makeMessage(ChannelDetail, 21, "{\"messageProtocol\":0}")), Ok);
+        handshake(server, client);
         ASSERT_TRUE(acceptSoon(server));
         ASSERT_EQ(server.sendMessage(makeMessage(Ping, 0)), Ok);
         MessagePtr m;
@@ -823,7 +827,7 @@ TEST(TcpChannel, HeldBackCountsAreWrittenWhenTheirPeriodEndsOrTheChannelGoes) {
             TcpSocket peer;
             ASSERT_TRUE(peer.open());
             ASSERT_TRUE(peer.connect(kLoopback, port, kZOKWaitBoundMs));
-            sendAll(peer, kWireDetails);
+            handshake(server, peer);
             ASSERT_TRUE(acceptSoon(server));
             ASSERT_TRUE(server.stop());
         }

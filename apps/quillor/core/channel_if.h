@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "adapter_writer.h"
 #include "message.h"
 #include "quillor_settings.h"
+#include "server_handshake.h"
 #include "zok_result.h"
 
 class ChannelIF {
@@ -83,11 +85,18 @@ public:
     // transport's error.
     virtual void beginSendBatch() {}
     virtual ZOKResult endSendBatch() { return ZOKResult::Ok; }
-    // The channel asks each peer for its channel details itself, before the
-    // manager has it (a server's port greets every connection): a connection
-    // it gives then comes with the peer's accepted answer as its first
-    // frame, and the manager asks no more.
-    virtual bool asksPeersForDetails() const { return false; }
+    // The channel runs each peer's handshake itself, for every peer that
+    // comes, side by side (a server's port): it gives the manager only a
+    // connection whose handshake is complete, with that handshake
+    // (takeHandshake), and a connect while it has one ends that one and
+    // gives the next that has completed it, if any. It hands each peer the
+    // configuration it is given (setConfiguration: "UpdateChannelConfig"'s
+    // payload). Else the manager runs its peer's handshake.
+    virtual bool admitsPeers() const { return false; }
+    virtual void setConfiguration(const std::string& /*payload*/) {}
+    // The handshake of the connection the last connect gave, taken into
+    // `out`; false when there is none to take.
+    virtual bool takeHandshake(std::optional<ServerHandshake>& /*out*/) { return false; }
     // A channel that receives on a thread of its own may write "IP" frames to
     // the tunnel's adapter from there, rather than hand them out through
     // receive (one thread hand-over less per run of frames): the manager lends

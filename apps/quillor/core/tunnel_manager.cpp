@@ -56,7 +56,11 @@ bool TunnelManager::init() {
     if (!channel || !tun)
         return false;
     if (settings.mode == AppMode::SERVER) {
-        if (!configureTun() || !channel->initServer() || !tun->open())
+        if (!configureTun())
+            return false;
+        // A channel that admits its peers itself hands each the configuration.
+        channel->setConfiguration(configuration());
+        if (!channel->initServer() || !tun->open())
             return false;
     } else {
         if (!channel->initClient() || !tun->open())
@@ -126,12 +130,12 @@ bool TunnelManager::tick() {
         resumeNs = 0;
     }
     if (state == TunnelState::RESET) {
-        pingTimer.stop();
         statsTimer.stop();
         for (Stopwatch* w : {&channelUpWatch, &pingSentWatch, &pingReceivedWatch, &pongSentWatch, &pongReceivedWatch})
             w->reset();
         sendQueue.clear();
         restartRequested = false;
+        peer.reset();
         channelSeen = tunSeen = {};
         // The lines of a reset that a peer caused count with its error line.
         if (!peerReset || peerLog.alsoShows(kPeerResets, LogLevel::Warn))
@@ -174,7 +178,7 @@ bool TunnelManager::tick() {
         if (r != Ok && r != TryAgain) {
             if (peerLog.allows("failed sends", LogLevel::Error))
                 Logger::log(LogLevel::Error, "[%s] Sending to channel failed: %s", n, ZOKResultToString(r).c_str());
-            state = TunnelState::ERROR;
+            endPeer();
         }
         // The socket took all it held: a message it could not take may go now.
         if (r == Ok)
@@ -312,10 +316,10 @@ uint32_t TunnelManager::dueInMs(int64_t nowNs) {
     if (host && host->hostSettings().showStats)
         timerDue(statsTimer);
     if (settings.mode == AppMode::SERVER) {
-        timerDue(pingTimer);
-        if (state == TunnelState::TUNNEL_RUNNING)
-            upTo(kHeartbeatLimit - pongReceivedWatch.elapsedSeconds(nowNs));
-        else
+        // The peer's handshake: a Ping, its start limit, its Pong limit.
+        if (peer && peer->dueNs() != INT64_MAX)
+            upTo(static_cast<double>(peer->dueNs() - nowNs) / 1e9);
+        if (state == TunnelState::CHANNEL_UP)
             upTo(kChannelUpLimit - channelUpWatch.elapsedSeconds(nowNs));
     } else {
         upTo(kHeartbeatLimit - pingReceivedWatch.elapsedSeconds(nowNs));
@@ -425,10 +429,15 @@ bool TunnelManager::connectChannel() {
             // A peer can make the tunnel reset again and again.
             if (peerLog.allows("connects of the channel", LogLevel::Info))
                 Logger::log(LogLevel::Info, "[%s] connectChannel: Server Channel connected OK", n);
-            // A channel that asked its peer already brings the answer as the
-            // connection's first frame.
-            if (!channel->asksPeersForDetails() && !pushMessage(ReqChannelDetail, {}))
-                state = TunnelState::ERROR;
+            // The peer's handshake: the channel's, complete, or one of our own,
+            // which greets it now.
+            peer.reset();
+            // (A channel of our own is a link that outlives its sessions: the
+            // card's mailbox.)
+            if (channel->admitsPeers())
+                state = channel->takeHandshake(peer) ? state : TunnelState::ERROR;
+            else
+                peer.emplace(configuration(), SteadyClock::nowNs(), handshakeLimits, ServerHandshake::Link::Shared);
         }
     } else if (settings.mode == AppMode::CLIENT) {
         // The connection init made, else a new one; one under way goes on
@@ -446,15 +455,31 @@ bool TunnelManager::connectChannel() {
     if (state != TunnelState::CONNECT)
         return false;
     statsTimer.start();
-    pingTimer.start();
     for (Stopwatch* w : {&pingSentWatch, &pingReceivedWatch, &pongSentWatch, &pongReceivedWatch, &channelUpWatch})
         w->start();
-    handshakeDone = false;
     sessionWanted = false;
     peerRoleShown = false;
-    connectedNs = SteadyClock::nowNs();
     state = TunnelState::CHANNEL_UP;
+    if (peer)
+        takePeer();
     return true;
+}
+
+void TunnelManager::takePeer() {
+    // Its Pong limit counts from its last answer, wherever it gave it.
+    pongReceivedWatch.start(peer->heardNs());
+    if (!queueHandshakeFrames()) {
+        state = TunnelState::ERROR;
+        return;
+    }
+    // One whose handshake is complete has started its end: the tunnel starts.
+    if (peer->started()) {
+        sayHandshake();
+        sameRoleSaid = false;  // a client at last
+        sessionWanted = true;
+        if (tun && !tun->isOpen() && SteadyClock::nowNs() >= sessionRetryNs)
+            startServerSession();
+    }
 }
 
 void TunnelManager::heartbeat() {
@@ -462,29 +487,29 @@ void TunnelManager::heartbeat() {
         return;
     const char* n = name.c_str();
     if (settings.mode == AppMode::SERVER) {
+        if (!peer) {
+            state = TunnelState::ERROR;
+            return;
+        }
         if (!sendPing()) {
             if (peerLog.alsoShows("failed Pings", LogLevel::Warn))
                 Logger::log(LogLevel::Warn, "[%s] Channel heartbeat error!", n);
-            state = TunnelState::ERROR;
-        } else if (state == TunnelState::CHANNEL_UP && channelUpWatch.elapsedSeconds() >= kChannelUpLimit) {
+            endPeer();
+            return;
+        }
+        if (state == TunnelState::CHANNEL_UP && channelUpWatch.elapsedSeconds() >= kChannelUpLimit) {
             Logger::log(LogLevel::Warn, "[%s] Tunnel not started for 30sec! Restarting Channel...", n);
             state = TunnelState::ERROR;
-        } else if (state == TunnelState::CHANNEL_UP && !handshakeDone) {
-            checkHandshake();
-        } else if (state == TunnelState::CHANNEL_UP && sessionWanted && tun && !tun->isOpen() &&
-                   SteadyClock::nowNs() >= sessionRetryNs) {
+            return;
+        }
+        if (state == TunnelState::CHANNEL_UP && sessionWanted && tun && !tun->isOpen() &&
+            SteadyClock::nowNs() >= sessionRetryNs)
             startServerSession();
-        }
-        // Once the client has started its end, whether or not this end's
-        // adapter opened, it answers every Ping.
-        if (state == TunnelState::TUNNEL_RUNNING || (state == TunnelState::CHANNEL_UP && sessionWanted)) {
-            double since = pongReceivedWatch.elapsedSeconds();
-            if (since > kHeartbeatLimit) {
-                Logger::log(LogLevel::Warn, "[%s] No Client heartbeat PONG received for %d seconds (t+%f)!", n,
-                            static_cast<int>(kHeartbeatLimit), since);
-                state = TunnelState::ERROR;
-            }
-        }
+        // Its handshake's limits: its start, and once it has started, in
+        // every state, its answers to the Pings.
+        peer->advance(SteadyClock::nowNs());
+        if (peer->broken())
+            peerBroke();
         return;
     }
     if (state != TunnelState::TUNNEL_RUNNING) {
@@ -512,7 +537,8 @@ void TunnelManager::heartbeat() {
 bool TunnelManager::sendPing() {
     if (!channel)
         return false;
-    if (!pingTimer.isRunning() || !pingTimer.expired())
+    const int64_t now = SteadyClock::nowNs();
+    if (!peer || !peer->pingDue(now))
         return true;
     MessagePtr ping = makeMessage(Ping, 0);
     if (!ping)
@@ -529,7 +555,7 @@ bool TunnelManager::sendPing() {
     }
     Logger::log(LogLevel::Info, "[%s] Sending PING (t+%f)", name.c_str(), pingSentWatch.elapsedSeconds());
     pingSentWatch.start();
-    pingTimer.restart();
+    peer->pingSent(now);
     return true;
 }
 
@@ -590,7 +616,7 @@ bool TunnelManager::readFromChannel() {
             if (peerLog.allows("receive errors", LogLevel::Error))
                 Logger::log(LogLevel::Error, "[%s] readFromChannel: Error receiving channel Message: %s", n,
                             ZOKResultToString(r).c_str());
-            state = TunnelState::ERROR;
+            endPeer();
             return false;
         }
         const uint16_t key = frame.key;
@@ -598,7 +624,7 @@ bool TunnelManager::readFromChannel() {
             if (peerLog.allows("frames with a key no message has", LogLevel::Error))
                 Logger::log(LogLevel::Error, "[%s] readFromChannel: Invalid Message key=%s len=%d", n,
                             messageKeyToString(key).c_str(), frame.length);
-            state = TunnelState::ERROR;
+            endPeer();
             return false;
         }
         if (tracing())
@@ -744,7 +770,8 @@ void TunnelManager::noteSendFailure(ZOKResult r) {
         // transport is out of step); the reset empties the queue.
         if (peerLog.allows("failed sends", LogLevel::Error))
             Logger::log(LogLevel::Error, "[%s] Channel send failed: %s", n, ZOKResultToString(r).c_str());
-        state = TunnelState::ERROR;
+        endPeer();
+        return;
     }
     queueStalled = true;
 }
@@ -787,6 +814,7 @@ bool TunnelManager::handleQueue() {
                 peerRoleShown = true;
         }
         ZOKResult r;
+        const uint64_t peerBefore = peerChanges;
         if (settings.mode == AppMode::SERVER) {
             r = handleServerMessage(message);
         } else if (settings.mode == AppMode::CLIENT) {
@@ -794,6 +822,9 @@ bool TunnelManager::handleQueue() {
         } else {
             r = NotImplemented;
         }
+        // The message ended its peer, and the queue was the old peer's.
+        if (peerChanges != peerBefore)
+            return true;
         if (r == InvalidArgument || r == NotConfigured || r == NotImplemented) {
             if (!channel) {
                 state = TunnelState::ERROR;
@@ -833,7 +864,7 @@ void TunnelManager::endSendBatch() {
     if (r != Ok && isActive(state)) {
         if (peerLog.allows("failed sends", LogLevel::Error))
             Logger::log(LogLevel::Error, "[%s] Channel send failed: %s", name.c_str(), ZOKResultToString(r).c_str());
-        state = TunnelState::ERROR;
+        endPeer();
     }
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "message_queue.h"
 #include "quillor_settings.h"
 #include "rate_meter.h"
+#include "server_handshake.h"
 #include "stopwatch.h"
 #include "tun_if.h"
 #include "tunnel_host.h"
@@ -69,12 +71,13 @@ public:
     bool isConnecting() const { return channel && channel->isConnecting(); }
     // The channel has a connection.
     bool isConnected() const { return channel && channel->isConnected(); }
-    // Another handshake bound than kHandshakeLimitMs (tests).
-    void setHandshakeLimit(uint32_t limitMs) { handshakeLimitMs = limitMs; }
+    // Another start limit of the handshakes this server runs than
+    // ServerHandshake::kStartLimitMs, from its next one on (tests).
+    void setHandshakeLimit(uint32_t limitMs) { handshakeLimits.startMs = limitMs; }
     // Another pause than kSameRolePauseMs after a peer of this end's own role (tests).
     void setSameRolePause(uint32_t ms) { sameRolePauseMs = ms; }
     // Another period of a server's Ping than 2 s, from its next connect on (tests).
-    void setPingPeriod(uint32_t ms) { pingTimer = IntervalTimer(ms); }
+    void setPingPeriod(uint32_t ms) { handshakeLimits.pingPeriodMs = ms; }
     // Times this manager found a peer of its own role at the other end.
     uint64_t getSameRoleMeetings() const { return sameRoleMeetings; }
 
@@ -96,12 +99,11 @@ public:
     static constexpr size_t kFramesPerPass = 256;
     static constexpr size_t kPacketsPerPass = 256;
     static constexpr size_t kBytesPerPass = 256 * 1024;
-    // Heartbeat limits, seconds.
-    static constexpr double kHeartbeatLimit = 7.0;
+    // Heartbeat limits, seconds: a client's without a Ping, as a server's
+    // without a Pong (which its peer's handshake keeps), and a server's
+    // tunnel that has not started.
+    static constexpr double kHeartbeatLimit = ServerHandshake::kPongLimitMs / 1000.0;
     static constexpr double kChannelUpLimit = 30.0;
-    // A server's client completes the handshake (its channel details
-    // accepted) within this long of its connection, or is dropped.
-    static constexpr uint32_t kHandshakeLimitMs = 5000;
     // Pacing: below this rate (bytes per second, both directions) a manager
     // is idle, and the run loop may wait for it up to kIdleWaitMs, or, where
     // its channel and adapter can wake the wait, until the next thing due (a
@@ -131,6 +133,25 @@ public:
 
 private:
     bool connectChannel();
+    // Server: the peer the channel gave (a handshake of its own, or the one
+    // its channel ran) becomes the tunnel's; one that has started its end
+    // starts the tunnel.
+    void takePeer();
+    // The lines of a handshake the channel ran, for the peer taken.
+    void sayHandshake();
+    // The frames its handshake has to send, onto the send queue.
+    bool queueHandshakeFrames();
+    // Server: what a frame of the peer did to its handshake.
+    ZOKResult feedPeer(const MessagePtr& message);
+    // Server: the peer's handshake broke (said why); the peer is ended.
+    void peerBroke();
+    // The peer has failed or broken a rule: a channel that admits its peers
+    // ends that one alone and gives the tunnel to the next that has completed
+    // its handshake, at once, with no reset; else (or with none waiting) the
+    // tunnel resets.
+    void endPeer();
+    // The configuration a server hands its client, from its adapter's addresses.
+    std::string configuration() const;
     // Milliseconds until this manager has something due on time.
     uint32_t dueInMs(int64_t nowNs);
     // Milliseconds until a count of held-back log lines is due, of this
@@ -181,8 +202,6 @@ private:
     // The adapter has gone from under the tunnel: says so once an episode
     // (until it is made anew), within the bound of lines others can cause.
     void sayAdapterGone();
-    // Server, before the handshake: drop a peer that stalls.
-    void checkHandshake();
     bool isClientAddressAcceptable(const IPv4Address& address) const;
     // A control payload the peer got wrong: reset this tunnel.
     ZOKResult protocolError(const char* what);
@@ -196,9 +215,11 @@ private:
     uint32_t sleepMs = 0;           // pacing chosen by the last step: kIdleWaitMs when idle, 0 when busy
     uint32_t errorPauseMs = 0;      // pause chosen after the last error
     int64_t resumeNs = 0;           // steady clock; end of the pause after an error
-    bool handshakeDone = false;     // server: this connection's channel details were accepted
-    uint32_t handshakeLimitMs = kHandshakeLimitMs;
-    int64_t connectedNs = 0;     // server: steady clock when this connection came up
+    // Server: the handshake of the peer the channel has now, and the limits
+    // of those it runs itself.
+    std::optional<ServerHandshake> peer;
+    ServerHandshake::Limits handshakeLimits = ServerHandshake::kLimits;
+    uint64_t peerChanges = 0;    // peers the tunnel went on with, one after the other
     int64_t sessionRetryNs = 0;  // steady clock; no session open is tried before it
     // The adapter has not opened yet, though the server's client started
     // its end (server) or the server's configuration came (client).
@@ -230,7 +251,6 @@ private:
     TunnelHost* host;
     QuillorSettings settings;
     MessageQueue sendQueue{kQueueCapacity};
-    IntervalTimer pingTimer{2000};
     IntervalTimer statsTimer{1000};
     Stopwatch channelUpWatch, pingSentWatch, pingReceivedWatch, pongSentWatch, pongReceivedWatch;
     // What the last wait or look saw of the channel's and the adapter's

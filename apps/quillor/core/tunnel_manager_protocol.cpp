@@ -32,22 +32,11 @@ nlohmann::json parsePayload(const std::string& text) {
 
 }  // namespace
 
-void TunnelManager::checkHandshake() {
-    // A peer that connects and never completes the handshake must not hold
-    // the tunnel: after the limit it is dropped. (A channel that admits its
-    // peers itself holds each to its own deadline before that.)
-    const int64_t elapsedMs = (SteadyClock::nowNs() - connectedNs) / 1000000;
-    if (elapsedMs >= handshakeLimitMs) {
-        if (peerLog.allows("clients dropped in the handshake", LogLevel::Warn))
-            Logger::log(LogLevel::Warn, "[%s] Client did not complete the handshake within %u ms; dropping it",
-                        name.c_str(), handshakeLimitMs);
-        state = TunnelState::ERROR;
-    }
-}
-
 void TunnelManager::restartProtocol() {
     // Same connection, fresh session: drop what the old one still had queued,
-    // close the adapter session and ask for the client's details again.
+    // close the adapter session and ask for the client's details again (its
+    // handshake's request). The client goes on answering the Pings meanwhile:
+    // its Pong limit holds as before.
     restartRequested = false;
     sessionWanted = false;
     sendQueue.clear();
@@ -55,9 +44,177 @@ void TunnelManager::restartProtocol() {
         closeTunSession();
     state = TunnelState::CHANNEL_UP;
     channelUpWatch.start();
-    pongReceivedWatch.start();
-    if (!pushMessage(ReqChannelDetail, {}))
+    if (!queueHandshakeFrames())
         state = TunnelState::ERROR;
+}
+
+bool TunnelManager::queueHandshakeFrames() {
+    ServerHandshake::Frame f;
+    while (peer && peer->takeOutgoing(f))
+        if (!pushMessage(f.key, f.payload))
+            return false;
+    return true;
+}
+
+std::string TunnelManager::configuration() const {
+    const nlohmann::json config = {{"tunnelIp", tun ? tun->getP2pAddress() : std::string()}};
+    return config.dump();
+}
+
+void TunnelManager::endPeer() {
+    // A peer ended: the reset, if it comes to one, is the peer's doing.
+    if (channel && channel->isConnected())
+        lastConnectionNs = SteadyClock::nowNs();
+    if (settings.mode == AppMode::SERVER && channel && channel->admitsPeers() && channel->isConnected()) {
+        // Ended alone: the next that has completed its handshake takes the
+        // tunnel at once, on the adapter's session as it stands.
+        channel->connect();
+        if (channel->isConnected() && channel->takeHandshake(peer)) {
+            if (peerLog.allows("connects of the channel", LogLevel::Info))
+                Logger::log(LogLevel::Info, "[%s] The tunnel goes to the next client%s%s", name.c_str(),
+                            channel->describePeer().empty() ? "" : " ",
+                            ZOKLogText::Escape(channel->describePeer()).c_str());
+            ++peerChanges;
+            sendQueue.clear();
+            restartRequested = false;
+            queueStalled = false;
+            peerRoleShown = false;
+            channelSeen = tunSeen = {};
+            pingSentWatch.start();
+            if (!tun || !tun->isOpen()) {
+                state = TunnelState::CHANNEL_UP;
+                channelUpWatch.start();
+            }
+            takePeer();
+            return;
+        }
+    }
+    state = TunnelState::ERROR;
+}
+
+void TunnelManager::peerBroke() {
+    const char* n = name.c_str();
+    using enum ServerHandshake::Fault;
+    // The lines of the protocol for a client that stalls, is silent or
+    // sends details that are refused; the handshake's own words for the rest.
+    switch (peer->fault()) {
+    case Silent:
+        if (peerLog.allows("clients that answered no Ping", LogLevel::Warn))
+            Logger::log(LogLevel::Warn, "[%s] No Client heartbeat PONG received for %d seconds (t+%f)!", n,
+                        static_cast<int>(kHeartbeatLimit),
+                        static_cast<double>(SteadyClock::nowNs() - peer->heardNs()) / 1e9);
+        break;
+    case Late:
+        if (peerLog.allows("clients dropped in the handshake", LogLevel::Warn))
+            Logger::log(LogLevel::Warn, "[%s] Client did not complete the handshake within %u ms; dropping it", n,
+                        peer->limits().startMs);
+        break;
+    case Refused:
+        switch (peer->detailsVerdict()) {
+        case ChannelDetails::Verdict::NotFound:
+            if (peerLog.shows(LogLevel::Error))
+                Logger::log(LogLevel::Error, "[%s] Client Message Protocol not found!", n);
+            break;
+        case ChannelDetails::Verdict::Mismatch:
+            if (peerLog.shows(LogLevel::Error))
+                Logger::log(LogLevel::Error, "[%s] Server-Client Message Protocol mismatch: server=%d client=%lld", n,
+                            ChannelDetails::kMessageProtocol, peer->detailsProtocol());
+            break;
+        default: break;
+        }
+        [[fallthrough]];
+    default:
+        if (peerLog.shows(LogLevel::Error))
+            Logger::log(LogLevel::Error, "[%s] Protocol error: the client%s%s %s; it is ended", n,
+                        channel && !channel->describePeer().empty() ? " " : "",
+                        channel ? ZOKLogText::Escape(channel->describePeer()).c_str() : "",
+                        ZOKLogText::Escape(peer->why()).c_str());
+        break;
+    }
+    endPeer();
+}
+
+void TunnelManager::sayHandshake() {
+    // The lines of the handshake the admission ran, now that it is this
+    // tunnel's client's: in the order it went, as this end runs its own.
+    if (!peerLog.shows(LogLevel::Info))
+        return;
+    const char* n = name.c_str();
+    Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Incoming Message JSON=", n);
+    Logger::log(LogLevel::Info, "[%s] %s", n, ZOKLogText::Escape(peer->acceptedDetails()).c_str());
+    Logger::log(LogLevel::Info, "[%s] Client Message Protocol version %d OK", n, ChannelDetails::kMessageProtocol);
+    Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Outgoing Message JSON=", n);
+    Logger::log(LogLevel::Info, "[%s] %s", n, peer->configurationText().c_str());
+    Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Client Message created", n);
+}
+
+ZOKResult TunnelManager::feedPeer(const MessagePtr& message) {
+    const char* n = name.c_str();
+    // A message of the peer before it had one (queued as its handshake
+    // was replaced) has nothing to say.
+    if (!peer || !message->isFromPeer())
+        return Ok;
+    const ServerHandshake::Event event =
+        peer->feed(message->getKey(), message->getPayload(), message->getPayloadLength(), SteadyClock::nowNs());
+    using enum ServerHandshake::Event;
+    switch (event) {
+    case Answered:
+        if (peerLog.shows(LogLevel::Info))
+            Logger::log(LogLevel::Info, "[%s] Got Client PONG (t+%f)", n, pongReceivedWatch.elapsedSeconds());
+        pongReceivedWatch.start();
+        break;
+    case DetailsAccepted: {
+        const bool shown = peerLog.shows(LogLevel::Info);
+        if (shown)
+            Logger::log(LogLevel::Info, "[%s] Client Message Protocol version %d OK", n,
+                        ChannelDetails::kMessageProtocol);
+        sameRoleSaid = false;  // a client at last
+        if (shown) {
+            Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Outgoing Message JSON=", n);
+            Logger::log(LogLevel::Info, "[%s] %s", n, configuration().c_str());
+        }
+        if (!queueHandshakeFrames())
+            return Null;
+        if (shown)
+            Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Client Message created", n);
+        break;
+    }
+    case Started:
+        // The client has started its end. An adapter that cannot open now is
+        // tried again from the heartbeat at a measured pace; the "NoOp" itself
+        // never travels back.
+        sessionWanted = true;
+        if (!tun->isOpen() && SteadyClock::nowNs() >= sessionRetryNs)
+            startServerSession();
+        break;
+    case Restarted:
+        if (peerLog.shows(LogLevel::Warn))
+            Logger::log(LogLevel::Warn, "[%s] Received Client restart message", n);
+        // Acted on once the message is off the queue.
+        restartRequested = true;
+        break;
+    case DetailsRefused:
+        // The spec's lines of a refusal; the client is let be, and its start
+        // limit ends a handshake that never completes.
+        if (peer->detailsVerdict() == ChannelDetails::Verdict::Mismatch) {
+            if (peerLog.shows(LogLevel::Error))
+                Logger::log(LogLevel::Error, "[%s] Server-Client Message Protocol mismatch: server=%d client=%lld", n,
+                            ChannelDetails::kMessageProtocol, peer->detailsProtocol());
+        } else if (peerLog.shows(LogLevel::Error)) {
+            Logger::log(LogLevel::Error, "[%s] Client Message Protocol not found!", n);
+        }
+        break;
+    case Ignored:
+        // Only a client whose details were accepted starts the tunnel: a NoOp
+        // before that is a stranger's, sent to hold the port as a running
+        // tunnel, or one of an exchange that is over.
+        if (message->getKey() == static_cast<uint16_t>(NoOp) && peerLog.shows(LogLevel::Warn))
+            Logger::log(LogLevel::Warn, "[%s] NoOp before the client's details were accepted; ignored", n);
+        break;
+    case Broken: peerBroke(); break;
+    default: break;
+    }
+    return Ok;
 }
 
 void TunnelManager::meetPeerOfOwnRole(uint16_t key) {
@@ -80,6 +237,12 @@ void TunnelManager::meetPeerOfOwnRole(uint16_t key) {
         sameRoleSaid = true;
         sameRolePeer = peerAt;
     }
+    // A port that admits its peers ends this one alone and goes on with the
+    // next that has completed its handshake, pausing for none.
+    if (channel && channel->admitsPeers()) {
+        endPeer();
+        return;
+    }
     sameRolePending = true;
     state = TunnelState::ERROR;
 }
@@ -92,22 +255,13 @@ ZOKResult TunnelManager::protocolError(const char* what) {
 }
 
 ZOKResult TunnelManager::handleServerMessage(const MessagePtr& message) {
+    // What the client sends goes to its handshake; the server's own
+    // messages leave.
     switch (static_cast<MessageKey>(message->getKey())) {
-    case Pong:
-        if (peerLog.shows(LogLevel::Info))
-            Logger::log(LogLevel::Info, "[%s] Got Client PONG (t+%f)", name.c_str(),
-                        pongReceivedWatch.elapsedSeconds());
-        pongReceivedWatch.start();
-        return Ok;
     case ChannelDetail: return handleMessage_ChannelDetail(message);
     case NoOp: return handleMessage_NoOp(message);
-    case ClientConnect:
-        if (message->getPayloadLength() >= 1 && message->getPayload()[0] == 1) {
-            if (peerLog.shows(LogLevel::Warn))
-                Logger::log(LogLevel::Warn, "[%s] Received Client restart message", name.c_str());
-            restartRequested = true;
-        }
-        return Ok;
+    case Pong:
+    case ClientConnect: return feedPeer(message);
     default: return NotConfigured;
     }
 }
@@ -158,42 +312,11 @@ ZOKResult TunnelManager::handleMessage_ChannelDetail(const MessagePtr& message) 
     Logger::log(LogLevel::Debug, "[%s] handleMessage_ChannelDetail", n);
     if (settings.mode == AppMode::CLIENT)
         return NotImplemented;
-    std::string text = payloadText(message);
     if (peerLog.shows(LogLevel::Info)) {
         Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Incoming Message JSON=", n);
-        Logger::log(LogLevel::Info, "[%s] %s", n, ZOKLogText::Escape(text).c_str());
+        Logger::log(LogLevel::Info, "[%s] %s", n, ZOKLogText::Escape(payloadText(message)).c_str());
     }
-    long long protocol = 0;
-    switch (ChannelDetails::judge(message->getPayload(), message->getPayloadLength(), protocol)) {
-    case ChannelDetails::Verdict::Accepted: break;
-    case ChannelDetails::Verdict::NotJson: return protocolError("channel details are not JSON");
-    case ChannelDetails::Verdict::NotAnInteger: return protocolError("\"messageProtocol\" is not an integer");
-    case ChannelDetails::Verdict::NotFound:
-        if (peerLog.shows(LogLevel::Error))
-            Logger::log(LogLevel::Error, "[%s] Client Message Protocol not found!", n);
-        return NotConfigured;
-    case ChannelDetails::Verdict::Mismatch:
-        if (peerLog.shows(LogLevel::Error))
-            Logger::log(LogLevel::Error, "[%s] Server-Client Message Protocol mismatch: server=%d client=%lld", n,
-                        ChannelDetails::kMessageProtocol, protocol);
-        return NotConfigured;
-    }
-    const bool shown = peerLog.shows(LogLevel::Info);
-    if (shown)
-        Logger::log(LogLevel::Info, "[%s] Client Message Protocol version %d OK", n, ChannelDetails::kMessageProtocol);
-    handshakeDone = true;
-    sameRoleSaid = false;  // a client at last
-    nlohmann::json config = {{"tunnelIp", tun->getP2pAddress()}};
-    std::string out = config.dump();
-    if (shown) {
-        Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Outgoing Message JSON=", n);
-        Logger::log(LogLevel::Info, "[%s] %s", n, out.c_str());
-    }
-    if (!pushMessage(UpdateChannelConfig, out))
-        return Null;
-    if (shown)
-        Logger::log(LogLevel::Info, "[%s] handleMessage_ChannelDetail: Client Message created", n);
-    return Ok;
+    return feedPeer(message);
 }
 
 ZOKResult TunnelManager::handleMessage_UpdateChannelConfig(const MessagePtr& message) {
@@ -259,22 +382,7 @@ ZOKResult TunnelManager::handleMessage_NoOp(const MessagePtr& message) {
     if (!message || !tun)
         return Null;
     Logger::log(LogLevel::Debug, "[%s] handleMessage_NoOp", name.c_str());
-    if (tun->isOpen())
-        return Ok;
-    // Only a client whose details were accepted starts the tunnel: a NoOp
-    // before that is a stranger's, sent to hold the port as a running tunnel.
-    if (!handshakeDone) {
-        if (peerLog.shows(LogLevel::Warn))
-            Logger::log(LogLevel::Warn, "[%s] NoOp before the client's details were accepted; ignored", name.c_str());
-        return Ok;
-    }
-    // The client has started its end. An adapter that cannot open now is
-    // tried again from the heartbeat at a measured pace; the "NoOp" itself
-    // never travels back.
-    sessionWanted = true;
-    if (SteadyClock::nowNs() < sessionRetryNs)
-        return Ok;
-    return startServerSession() ? Ok : NotConfigured;
+    return feedPeer(message);
 }
 
 bool TunnelManager::startServerSession() {

@@ -59,6 +59,19 @@ bool readHeldBack(const std::string& text, size_t at, HeldBack& out) {
                        &out.lines) == 3;
 }
 
+// A client's handshake as a port that admits its peers has run it: started.
+ServerHandshake startedHandshake() {
+    const std::string details = "{\"messageProtocol\":0}";
+    const int64_t now = SteadyClock::nowNs();
+    ServerHandshake hs("{\"tunnelIp\":\"100.127.254.2\"}", now);
+    hs.feed(uint16_t(ChannelDetail), reinterpret_cast<const uint8_t*>(details.data()), details.size(), now);
+    hs.feed(uint16_t(NoOp), nullptr, 0, now);
+    ServerHandshake::Frame f;
+    while (hs.takeOutgoing(f)) {
+    }
+    return hs;
+}
+
 bool hasFrame(const std::vector<ChannelFakeWire::Frame>& frames, const ChannelFakeWire::Frame& f) {
     return std::find(frames.begin(), frames.end(), f) != frames.end();
 }
@@ -243,7 +256,7 @@ TEST_F(TunnelPair, AdapterIsLentWhileTheTunnelRunsAndTakenBackBeforeItsSessionCl
 
     client->setState(TunnelState::ERROR);
     pass(*client);
-    ASSERT_TRUE(runUntil([&] { return bothRunning() && serverChannel->lent != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return bothRunning() && serverChannel->lent != nullptr; }, 400));
     server->setState(TunnelState::ERROR);
     ASSERT_TRUE(runUntil([&] { return bothRunning() && serverChannel->lent != nullptr; }, 400));
     ASSERT_EQ(lentAtClose.size(), 2u) << "the restart and the reset closed the session";
@@ -542,7 +555,7 @@ TEST_F(TunnelPair, StalledPeerIsDroppedButARunningTunnelNeverIs) {
     EXPECT_GE((SteadyClock::nowNs() - since) / 1000000, 400);
     EXPECT_NE(log.take().find("Client did not complete the handshake within 400 ms; dropping it"), std::string::npos);
 
-    server->setHandshakeLimit(TunnelManager::kHandshakeLimitMs);
+    server->setHandshakeLimit(ServerHandshake::kStartLimitMs);
     ASSERT_TRUE(runUntil([&] { return bothRunning(); }, 200));
     server->setHandshakeLimit(0);
     const int64_t end = SteadyClock::nowNs() + 300 * 1000000LL;
@@ -557,15 +570,15 @@ TEST_F(TunnelPair, StalledPeerIsDroppedButARunningTunnelNeverIs) {
 // never at the short pace. With a peer there the tunnel comes up, and a
 // channel that asked its peers for their details itself is not asked again.
 TEST(TunnelManagerServerWait, AServerWithoutAPeerSleepsInConnectUntilItsChannelShowsOne) {
-    for (const bool asks : {true, false}) {
-        SCOPED_TRACE(asks ? "a channel that asks its peers" : "a channel that does not");
+    for (const bool admits : {true, false}) {
+        SCOPED_TRACE(admits ? "a channel that admits its peers" : "a channel that does not");
         auto wire = std::make_shared<ChannelFakeWire>();
         QuillorAppFake app{settingsFor(AppMode::SERVER)};
         app.tunnelAddress = app.settings.baseTunnelIp;
         auto made = std::make_unique<ChannelFake>(settingsFor(AppMode::SERVER), wire);
         ChannelFake* channel = made.get();
         channel->peerThere = false;
-        channel->asks = asks;
+        channel->admits = admits;
         StopEvent news;
         channel->tendDescriptor = news.descriptor();
         TunnelManager server("srv", settingsFor(AppMode::SERVER), &app, std::move(made), std::make_unique<TunFake>());
@@ -590,10 +603,13 @@ TEST(TunnelManagerServerWait, AServerWithoutAPeerSleepsInConnectUntilItsChannelS
         EXPECT_LT((SteadyClock::nowNs() - t0) / 1000000, 1000) << "the channel's descriptor does not end the wait";
         news.wait(0, true);
         channel->peerThere = true;
+        if (admits)
+            channel->handed = startedHandshake();
         server.tick();
-        ASSERT_EQ(server.getState(), TunnelState::CHANNEL_UP);
+        // A peer whose handshake its channel ran starts the tunnel at once.
+        ASSERT_EQ(server.getState(), admits ? TunnelState::TUNNEL_RUNNING : TunnelState::CHANNEL_UP);
         server.handleQueue();
-        EXPECT_EQ(hasFrame(wire->sentByServer, fakeWireFrame(ReqChannelDetail, "")), !asks);
+        EXPECT_EQ(hasFrame(wire->sentByServer, fakeWireFrame(ReqChannelDetail, "")), !admits);
     }
 }
 
@@ -1402,14 +1418,12 @@ TEST(TunnelManagerSameRole, StrangersOfTheServersOwnRoleCostOnlyTheirConnections
     const int64_t seconds = (SteadyClock::nowNs() - start) / 1000000000 + 1;
     EXPECT_EQ(server->getSameRoleMeetings(), 0u);
     EXPECT_EQ(occurrencesOf(text, "is a server too"), 0u) << text;
-    EXPECT_GE(occurrencesOf(text, "sent Ping before its handshake was complete; it is ended"), 1u) << text;
-    EXPECT_LE(occurrencesOf(text, "sent Ping before its handshake was complete; it is ended"), size_t(2 * seconds))
-        << text;
+    EXPECT_GE(occurrencesOf(text, "sent Ping, which only a server sends; it is ended"), 1u) << text;
+    EXPECT_LE(occurrencesOf(text, "sent Ping, which only a server sends; it is ended"), size_t(2 * seconds)) << text;
     EXPECT_EQ(occurrencesOf(text, "error state encountered"), 0u) << text;
     server.reset();
     text += log.take();
-    EXPECT_NE(text.find("connections that sent a frame out of order: "), std::string::npos) << "the others counted\n"
-                                                                                            << text;
+    EXPECT_NE(text.find("connections of the server's own role: "), std::string::npos) << "the others counted\n" << text;
 }
 
 // The messages that only one role sends show that the peer has that role:
@@ -1466,7 +1480,9 @@ TEST_F(TunnelPair, APeerCannotFillTheLog) {
         {"details of another protocol", true, ChannelDetail, "{\"messageProtocol\":99}"},
         {"details without the number", true, ChannelDetail, "{}"},
         {"details accepted", true, ChannelDetail, "{\"messageProtocol\":0}"},
-        {"restarts", true, ClientConnect, "\x01"},
+        // One restart; the rest come before its details, and a shared
+        // link's stale repeats are let go without a line.
+        {"restarts", true, ClientConnect, "\x01", false},
         {"Pongs", true, Pong, ""},
         {"NoOps", true, NoOp, "", false},
         {"Pings", false, Ping, ""},

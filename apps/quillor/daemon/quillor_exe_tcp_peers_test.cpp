@@ -465,9 +465,11 @@ TEST(QuillorExeTcpPeers, AServerWaitingForItsClientAndAClientWithoutItsServerSle
     woke = wakeupsOver(*server, kSeconds * 1000);
     EXPECT_LE(woke, uint64_t(2 * kSeconds)) << "a server with 20 silent connections, in " << kSeconds << " s";
     for (TcpSocket& s : silent) {
-        uint8_t bytes[16];
+        // Greeted, and pinged while it waited: frames of a header alone.
+        uint8_t bytes[64];
         size_t n = 0;
-        EXPECT_TRUE(s.waitReadable(kZOKWaitBoundMs) && s.receive(bytes, sizeof bytes, n) == TcpSocket::Io::Ok && n == 4)
+        EXPECT_TRUE(s.waitReadable(kZOKWaitBoundMs) && s.receive(bytes, sizeof bytes, n) == TcpSocket::Io::Ok &&
+                    n >= 4 && n % 4 == 0 && bytes[0] == uint8_t(MessageKey::ReqChannelDetail) && bytes[1] == 0)
             << "greeted";
         EXPECT_TRUE(s.waitReadable(kZOKWaitBoundMs) && s.receive(bytes, sizeof bytes, n) != TcpSocket::Io::Ok)
             << "ended at its deadline";

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "channel_if.h"
@@ -69,7 +70,15 @@ public:
         return ZOKResult::Ok;
     }
     bool isConnected() override { return connected(); }
-    bool asksPeersForDetails() const override { return asks; }
+    bool admitsPeers() const override { return admits; }
+    // Admitting its peers, it gives the manager the handshake a test hands it.
+    bool takeHandshake(std::optional<ServerHandshake>& out) override {
+        if (!admits || !handed)
+            return false;
+        out = std::move(handed);
+        handed.reset();
+        return true;
+    }
     int getWaitDescriptor() const override { return waitDescriptor; }
     int getSendWaitDescriptor() const override { return sendWaitDescriptor >= 0 ? sendWaitDescriptor : waitDescriptor; }
     bool hasPendingSend() const override { return pendingSend; }
@@ -106,16 +115,17 @@ public:
     std::vector<TunIF*> lendCalls;
 
     int stops = 0;
-    int waitDescriptor = -1;               // what the run loop waits on; -1: none
-    int sendWaitDescriptor = -1;           // for room to send, when another than waitDescriptor
-    bool pendingSend = false;              // part of a frame waits to be sent
-    ZOKResult sendResult = ZOKResult::Ok;  // what sendMessage answers when not Ok
-    int sendResultKey = -1;                // the key of the messages it answers so; -1: every key
-    int refusedSends = 0;                  // messages answered so
-    bool peerThere = true;                 // a connect finds a peer
-    bool asks = false;                     // it asks its peers for their details itself
-    int tendDescriptor = -1;               // the channel's own descriptor; -1: none
-    int tendsWoken = 0;                    // tend calls with work to look at
+    int waitDescriptor = -1;                // what the run loop waits on; -1: none
+    int sendWaitDescriptor = -1;            // for room to send, when another than waitDescriptor
+    bool pendingSend = false;               // part of a frame waits to be sent
+    ZOKResult sendResult = ZOKResult::Ok;   // what sendMessage answers when not Ok
+    int sendResultKey = -1;                 // the key of the messages it answers so; -1: every key
+    int refusedSends = 0;                   // messages answered so
+    bool peerThere = true;                  // a connect finds a peer
+    bool admits = false;                    // it runs its peers' handshakes itself
+    std::optional<ServerHandshake> handed;  // the handshake of the peer it gives next, when admitting
+    int tendDescriptor = -1;                // the channel's own descriptor; -1: none
+    int tendsWoken = 0;                     // tend calls with work to look at
 
 private:
     bool& connected() { return serverEnd ? wire->serverConnected : wire->clientConnected; }

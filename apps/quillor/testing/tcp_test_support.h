@@ -35,6 +35,9 @@ inline const std::vector<uint8_t> kWireHello = wireFrame(MessageKey::ClientConne
 inline const std::vector<uint8_t> kWireDetails = wireFrame(MessageKey::ChannelDetail, "{\"messageProtocol\":0}");
 inline const std::vector<uint8_t> kWireStart = wireFrame(MessageKey::NoOp, "");
 inline const std::vector<uint8_t> kWireGreeting = wireFrame(MessageKey::ReqChannelDetail, "");
+// The first tunnel's configuration from the default base, and its frame.
+inline const std::string kTunnelConfiguration = "{\"tunnelIp\":\"100.127.254.2\"}";
+inline const std::vector<uint8_t> kWireConfig = wireFrame(MessageKey::UpdateChannelConfig, kTunnelConfiguration);
 
 // A port nobody listens on at the moment, and the `count - 1` after it (0 if
 // none could be found). It lies below the range the system takes the ports
