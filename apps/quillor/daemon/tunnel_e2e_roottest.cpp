@@ -67,7 +67,7 @@ TEST_P(TunnelEndToEnd, Scenario) {
 
 INSTANTIATE_TEST_SUITE_P(Tcp, TunnelEndToEnd,
                          ::testing::Values("basic", "multi", "restart", "hostile", "admission", "mtu1500", "routed",
-                                           "adapterloss", "tasklimit"),
+                                           "adapterloss", "stats", "tasklimit"),
                          [](const auto& info) { return std::string(info.param); });
 // Through a simulated card's mailbox, its far side bridged to a TCP client;
 // at MTU 1500 a transfer and a ping at the same time.
