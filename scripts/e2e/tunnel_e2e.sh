@@ -646,13 +646,16 @@ adapterloss)
     ;;
 stats)
     # The statistics count frames, the packet and its 4-byte header: a
-    # ping's packets of 84 bytes show as 88 on both ends, each way.
+    # ping's packets of 84 bytes show as 88 on both ends, each way, in the
+    # line of each end's tunnel (the server's first on port 15000, the
+    # client's).
     tcp_tunnel_up --stats
     ping_ok "${tag}c1" 100.127.254.1
     rate='avg=[0-9.]+B/sec peak=[0-9.]+B/sec'
-    for end in server client; do
-        wait_log "$work/$end/log" "\[tun\] recv $rate max=88B min=88B \| send $rate max=88B min=88B\$" \
-            "the $end's statistics: no line of 88-byte frames each way"
+    for end in server:tcp_0_15000 client:tcp_client; do
+        wait_log "$work/${end%%:*}/log" \
+            "\\[${end#*:}\\] \\[tun\\] recv $rate max=88B min=88B \\| send $rate max=88B min=88B\$" \
+            "the ${end%%:*}'s statistics: no line of 88-byte frames each way"
     done
     ;;
 mailbox)
