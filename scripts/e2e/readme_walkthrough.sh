@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
-# Runs the README's mailbox walkthrough as it stands: the lines of the sh
-# block after its "readme-walkthrough" mark, with the built quillor and
-# hxr5sim first on the PATH and its names (namespaces, bus, lock folders)
-# made unique to this run. Whatever the lines leave behind on a failure
-# (processes in its namespaces, the bus, namespaces, folders) is removed.
-#   readme_walkthrough.sh <quillor executable>
+# Runs one of the README's walkthroughs as it stands: the lines of the sh
+# block after its "<!-- readme-walkthrough: NAME -->" mark, with the built
+# quillor and hxr5sim first on the PATH and its names (namespaces, bus, lock
+# folders) made unique to this run. Whatever the lines leave behind on a
+# failure (processes in its namespaces, the bus, namespaces, folders) is
+# removed.
+#   readme_walkthrough.sh <tcp|mailbox> <quillor executable>
 # Needs root, iproute2, ss, ping, timeout and /dev/net/tun.
 set -uo pipefail
+if [[ $# -ne 2 ]]; then
+    echo "usage: readme_walkthrough.sh <walkthrough name> <quillor executable>" >&2
+    exit 2
+fi
+name=$1
 here=$(cd "$(dirname "$0")" && pwd)
 readme="$here/../../README.md"
-bin=$(dirname "$(readlink -f "$1")")
+bin=$(dirname "$(readlink -f "$2")")
 id=$$
 srv="qsrv$id" cli="qcli$id" bus="rd$id"
 
-block=$(awk '/<!-- readme-walkthrough/ { marked = 1; next }
+block=$(awk -v mark="<!-- readme-walkthrough: $name -->" '
+             index($0, mark) == 1 { marked = 1; next }
              marked && /^```sh/ { inside = 1; next }
              inside && /^```/ { exit }
              inside { print }' "$readme")
 if [[ -z $block ]]; then
-    echo "FAIL: no walkthrough block in $readme" >&2
+    echo "FAIL: no walkthrough block \"$name\" in $readme" >&2
     exit 1
 fi
 block=$(sed -e "s/qsrv/$srv/g; s/qcli/$cli/g; s/\bdemo\b/$bus/g" <<<"$block")
@@ -35,14 +42,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "== the README's lines, as run:"
+echo "== the README's $name walkthrough, as run:"
 printf '%s\n' "$block"
 echo "=="
 # Bounded as a whole; each line must succeed.
 PATH="$bin:$PATH" timeout -k 5 240 bash -e -c "$block"
 rc=$?
 if [[ $rc -ne 0 ]]; then
-    echo "FAIL: the walkthrough stopped with exit code $rc" >&2
+    echo "FAIL: the $name walkthrough stopped with exit code $rc" >&2
     for log in "/tmp/$srv/log" "/tmp/$srv/bridge" "/tmp/$cli/log"; do
         [[ -f $log ]] && { echo "----- $log (last lines)"; tail -n 25 "$log"; }
     done
@@ -50,7 +57,7 @@ if [[ $rc -ne 0 ]]; then
 fi
 # The walkthrough cleaned up after itself.
 if ip netns list | grep -qw -e "$srv" -e "$cli" || [[ -e /tmp/$srv || -e /tmp/$cli ]]; then
-    echo "FAIL: the walkthrough left namespaces or folders behind" >&2
+    echo "FAIL: the $name walkthrough left namespaces or folders behind" >&2
     exit 1
 fi
-echo "== the walkthrough ran"
+echo "== the $name walkthrough ran"

@@ -2,7 +2,7 @@
 # End-to-end scenarios of quillor's tunnels, each in network namespaces of
 # its own (names carry this shell's PID), joined by veth pairs; every process,
 # namespace and simulated card it makes is removed on exit, also on failure.
-#   tunnel_e2e.sh basic|multi|restart|hostile|admission|mtu1500|routed|adapterloss|mailbox|mailbox1500|tasklimit <quillor executable>
+#   tunnel_e2e.sh basic|multi|restart|hostile|admission|mtu1500|routed|adapterloss|stats|mailbox|mailbox1500|tasklimit <quillor executable>
 # Needs root, iproute2, /dev/net/tun, python3 and (basic, mtu1500, mailbox,
 # mailbox1500) iperf3; the mailbox scenarios the simulated card's tool hxr5sim
 # (beside quillor, or $HXR5SIM); tasklimit a pids cgroup controller (v1 or
@@ -227,15 +227,16 @@ floods() {
         fail "$((after - before)) thread starts refused in two floods ($ms ms): tried at every burst"
 }
 
-# A server and one client, each in a namespace of its own, joined by a veth
-# pair: their TCP tunnel up.
+# tcp_tunnel_up [option...]: a server and one client (each with the options
+# given), each in a namespace of its own, joined by a veth pair: their TCP
+# tunnel up.
 tcp_tunnel_up() {
     make_ns "$srv"
     make_ns "${tag}c1"
     link "$srv" "${tag}c1" 1
-    start "$srv" server -m server -t tcp
+    start "$srv" server -m server -t tcp "$@"
     wait_listen "$srv" 15000
-    start "${tag}c1" client -m client -t tcp -a 10.201.1.1
+    start "${tag}c1" client -m client -t tcp -a 10.201.1.1 "$@"
     wait_ping "${tag}c1" 100.127.254.1 "$bound"
 }
 
@@ -642,6 +643,20 @@ adapterloss)
     done
     ! grep -aq "The adapter zoktun-c1 is gone" "$work/server/log" || fail "the server named the client's adapter"
     ! grep -aq "The adapter zoktun-s1 is gone" "$work/client/log" || fail "the client named the server's adapter"
+    ;;
+stats)
+    # The statistics count frames, the packet and its 4-byte header: a
+    # ping's packets of 84 bytes show as 88 on both ends, each way, in the
+    # line of each end's tunnel (the server's first on port 15000, the
+    # client's).
+    tcp_tunnel_up --stats
+    ping_ok "${tag}c1" 100.127.254.1
+    rate='avg=[0-9.]+B/sec peak=[0-9.]+B/sec'
+    for end in server:tcp_0_15000 client:tcp_client; do
+        wait_log "$work/${end%%:*}/log" \
+            "\\[${end#*:}\\] \\[tun\\] recv $rate max=88B min=88B \\| send $rate max=88B min=88B\$" \
+            "the ${end%%:*}'s statistics: no line of 88-byte frames each way"
+    done
     ;;
 mailbox)
     # The default transport: a server tunnels through each supported card it

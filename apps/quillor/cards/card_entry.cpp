@@ -77,9 +77,11 @@ std::string CardEntry::lastFailure(bool& damaged, bool& lockBusy) const {
     // (EBADMSG); a card whose lock another process keeps fails each call
     // that waited for it in vain (EDEADLK).
     damaged = error == EBADMSG;
-    lockBusy = error == EDEADLK;
+    lockBusy = isLockBusyError(error);
     return notingPort->ErrorText(error);
 }
+
+bool isLockBusyError(uint32_t error) { return error == EDEADLK; }
 
 std::string CardEntry::getDescription() {
     if (!card)

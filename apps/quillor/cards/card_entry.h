@@ -104,6 +104,10 @@ private:
 
 using CardEntryPtr = std::shared_ptr<CardEntry>;
 
+// Whether a device port's error is that of a call that waited in vain for
+// the card's lock (another process keeps it): the card is there, only busy.
+bool isLockBusyError(uint32_t error);
+
 // A new entry with a card object opened on the index through the port (null:
 // the process default), whether or not the open succeeds.
 CardEntryPtr makeCardEntry(int32_t index, const std::string& id, std::shared_ptr<HXR5DevicePort> port = nullptr);

@@ -128,7 +128,7 @@ void CardScanThread::scanPass(CardRegistry& registry, const std::shared_ptr<HXR5
     uint64_t count = 0;
     std::vector<HXR5UnreadableDevice> unreadable;
     const std::vector<Listed> devices = listed(port, count, unreadable);
-    if (!reconcile(registry, port, running, state, devices, count))
+    if (!reconcile(registry, port, running, state, devices, count, unreadable))
         return;
     // A busy card's entry stays, and its line said why it cannot be read.
     std::set<uint32_t> named;
@@ -140,7 +140,7 @@ void CardScanThread::scanPass(CardRegistry& registry, const std::shared_ptr<HXR5
 
 bool CardScanThread::reconcile(CardRegistry& registry, const std::shared_ptr<HXR5DevicePort>& port,
                                const std::atomic<bool>& running, PassState& state, const std::vector<Listed>& devices,
-                               uint64_t count) {
+                               uint64_t count, const std::vector<HXR5UnreadableDevice>& unreadable) {
     std::vector<Listed>& last = state.last;
     // A card removed and put back at its slot between two passes is listed
     // as before; only its entry's card object, which no longer answers, tells.
@@ -177,6 +177,13 @@ bool CardScanThread::reconcile(CardRegistry& registry, const std::shared_ptr<HXR
         // and says so; one whose lock another process keeps is only busy.
         std::map<std::string, std::string> damage;
         std::set<std::string> kept = present;
+        // The device indexes the scan could not open because their card's
+        // lock was kept, with why.
+        std::map<int32_t, std::string> lockKeptAt;
+        for (const HXR5UnreadableDevice& device : unreadable)
+            if (isLockBusyError(device.error))
+                lockKeptAt[static_cast<int32_t>(device.deviceIndex)] =
+                    (port ? port : HXR5DevicePort::GetDefault())->ErrorText(device.error);
         for (const std::string& id : registry.ids()) {
             const CardEntryPtr entry = present.count(id) == 0 ? registry.find(id) : nullptr;
             if (!entry)
@@ -190,8 +197,14 @@ bool CardScanThread::reconcile(CardRegistry& registry, const std::shared_ptr<HXR
             // answers its open object).
             if (!damaged) {
                 uint32_t value = 0;
-                if (!entry->readRegister(0, value, 0xFFFFFFFF, 0))
+                if (!entry->readRegister(0, value, 0xFFFFFFFF, 0)) {
                     failure = entry->lastFailure(damaged, lockBusy);
+                } else if (const auto lockKept = lockKeptAt.find(entry->getIndex()); lockKept != lockKeptAt.end()) {
+                    // Its card answers: the lock the scan found kept was let
+                    // go since. It is still there; the next pass lists it.
+                    lockBusy = true;
+                    failure = lockKept->second;
+                }
             }
             if (damaged) {
                 damage[id] = failure;

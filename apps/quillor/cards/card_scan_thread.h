@@ -35,6 +35,7 @@
 
 class CardRegistry;
 class HXR5DevicePort;
+struct HXR5UnreadableDevice;
 
 class CardScanThread {
 public:
@@ -99,10 +100,11 @@ public:
 private:
     void run();
     // The registry brought in line with what a pass listed (`count`: the
-    // scanner's number of records); false when the stop came meanwhile.
+    // scanner's number of records; `unreadable`: the devices it could not
+    // open); false when the stop came meanwhile.
     static bool reconcile(CardRegistry& registry, const std::shared_ptr<HXR5DevicePort>& port,
                           const std::atomic<bool>& running, PassState& state, const std::vector<Listed>& devices,
-                          uint64_t count);
+                          uint64_t count, const std::vector<HXR5UnreadableDevice>& unreadable);
 
     CardRegistry& registry;
     const std::shared_ptr<HXR5DevicePort> port;

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "card_registry.h"
 #include "chxr5_card.h"
@@ -305,49 +307,107 @@ TEST_F(CardScanTest, TheFirstLookBesideADamagedCardNamesItOnce) {
     EXPECT_EQ(text.find("cannot be read"), std::string::npos) << text;
 }
 
-// A card whose lock another process keeps (here another thread, which the
-// lock tells apart the same way) cannot be listed while it is kept, but it
-// is not gone: its entry stays, the pass says once that it is busy and why,
-// and once the lock is free the same entry answers again.
-TEST_F(CardScanTest, ACardWhoseLockIsKeptIsBusyNotGone) {
-    Add("mailbox", "QX0001ZOK0000042");
-    Pass();
-    const std::string mailbox = kModel + "_QX0001ZOK0000042";
-    const CardEntryPtr before = registry.find(mailbox);
-    ASSERT_TRUE(before);
-    std::shared_ptr<HXR5SimCard> card = cards.Sim(0);
+// Another thread that keeps a simulated card's lock from its start until
+// letGo (the lock tells it apart from the test's thread as it would another
+// process).
+class LockKeeper {
+public:
+    explicit LockKeeper(std::shared_ptr<HXR5SimCard> card) : card(std::move(card)) {
+        thread = std::thread([this] {
+            HXR5SimCard::Guard guard(*this->card);
+            holding.store(guard.Held());
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    }
+    ~LockKeeper() { letGo(); }
+    bool held() {
+        return ZOKWaitUntil([&] { return holding.load(); });
+    }
+    void letGo() {
+        release.store(true);
+        if (thread.joinable())
+            thread.join();
+    }
+    bool keeps() const { return thread.joinable(); }
+
+private:
+    std::shared_ptr<HXR5SimCard> card;
     std::atomic<bool> holding{false};
     std::atomic<bool> release{false};
-    std::thread holder([&] {
-        HXR5SimCard::Guard guard(*card);
-        holding.store(guard.Held());
-        while (!release.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    });
-    if (!ZOKWaitUntil([&] { return holding.load(); })) {
-        release.store(true);
-        holder.join();
-        FAIL() << "the other thread did not get the card's lock";
-    }
-    LogCapture log;
-    Pass();
-    Pass();
-    EXPECT_EQ(registry.find(mailbox), before) << "the entry stays while the lock is kept";
-    release.store(true);
-    holder.join();
-    std::string text = log.take();
-    EXPECT_EQ(text.find("HXR5 card gone"), std::string::npos) << text;
-    EXPECT_EQ(text.find("cannot be read"), std::string::npos) << "its busy line says why" << text;
-    EXPECT_EQ(
-        occurrencesOf(text, "HXR5 card " + mailbox + " is busy, not gone: the card's lock was not free within 500 ms"),
-        1u)
-        << text;
+    std::thread thread;
+};
 
-    Pass();
-    text = log.take();
-    EXPECT_NE(text.find("HXR5 card " + mailbox + " answers again: its lock is free"), std::string::npos) << text;
-    EXPECT_EQ(registry.find(mailbox), before);
-    EXPECT_TRUE(before->answers());
+// A port that runs a step of the test just before its next request.
+class StepBeforeRequestPort : public HXR5CountingDevicePort {
+public:
+    using HXR5CountingDevicePort::HXR5CountingDevicePort;
+    uint32_t IoControl(Handle handle, uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
+                       uint32_t& bytesReturned) override {
+        if (const std::function<void()> step = std::exchange(beforeRequest, nullptr))
+            step();
+        return HXR5CountingDevicePort::IoControl(handle, code, in, inSize, out, outSize, bytesReturned);
+    }
+    std::function<void()> beforeRequest;
+};
+
+// A card whose lock another process keeps cannot be listed while it is
+// kept, but it is not gone: its entry stays, the pass says once that it is
+// busy and why, and once the lock is free the same entry answers again. So
+// also when the lock is let go in the middle of a pass: after the scan
+// found it kept, before the pass asks the entry's card why it was not listed.
+TEST_F(CardScanTest, ACardWhoseLockIsKeptIsBusyNotGone) {
+    const struct {
+        const char* when;
+        bool duringThePass;
+    } rows[] = {
+        {"the lock let go between two passes", false},
+        {"the lock let go after the scan's look, before the entry's card is asked", true},
+    };
+    const std::string mailbox = kModel + "_QX0001ZOK0000042";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.when);
+        // The entries' cards reach the card through a port of their own.
+        const auto entryPort = std::make_shared<StepBeforeRequestPort>(cards.port);
+        CardRegistry entries(entryPort);
+        CardScanThread::PassState passState;
+        const auto pass = [&] { CardScanThread::scanPass(entries, cards.port, running, passState); };
+        Add("mailbox", "QX0001ZOK0000042", 0, 0);
+        pass();
+        const CardEntryPtr before = entries.find(mailbox);
+        ASSERT_TRUE(before);
+        LockKeeper keeper(cards.Sim(0));
+        ASSERT_TRUE(keeper.held()) << "the other thread did not get the card's lock";
+        LogCapture log;
+        if (row.duringThePass) {
+            entryPort->beforeRequest = [&] { keeper.letGo(); };
+            pass();
+            ASSERT_FALSE(keeper.keeps()) << "the pass never asked the entry's card";
+        } else {
+            pass();
+            pass();
+            EXPECT_EQ(entries.find(mailbox), before) << "the entry stays while the lock is kept";
+            keeper.letGo();
+        }
+        std::string text = log.take();
+        EXPECT_EQ(entries.find(mailbox), before) << text;
+        EXPECT_EQ(text.find("HXR5 card gone"), std::string::npos) << text;
+        EXPECT_EQ(text.find("cannot be read"), std::string::npos) << "its busy line says why" << text;
+        EXPECT_EQ(occurrencesOf(
+                      text, "HXR5 card " + mailbox + " is busy, not gone: the card's lock was not free within 500 ms"),
+                  1u)
+            << text;
+
+        pass();
+        pass();
+        text = log.take();
+        EXPECT_EQ(occurrencesOf(text, "HXR5 card " + mailbox + " answers again: its lock is free"), 1u) << text;
+        EXPECT_EQ(text.find("HXR5 card gone"), std::string::npos) << text;
+        EXPECT_EQ(entries.find(mailbox), before);
+        EXPECT_TRUE(before->answers());
+        entries.clear();
+        ASSERT_EQ(cards.bus.bus->RemoveCard(0), 0);
+    }
 }
 
 // The server's first look: what is listed, without a serial-number wait and

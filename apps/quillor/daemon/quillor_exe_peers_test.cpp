@@ -2,7 +2,8 @@
 // one, a hostile far side or a damaged card: a standby waits for the card
 // that another daemon holds, two servers whose cards' far sides are bridged
 // find each other out, a far side that floods the server cannot fill its
-// log, and one damaged card leaves the others of its bus their tunnels.
+// log, one damaged card leaves the others of its bus their tunnels, and a
+// card whose lock another process keeps is only busy.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -284,6 +285,58 @@ TEST(QuillorExePeers, AServerThatStartsBesideADamagedCardGivesTheHealthyOneItsTu
     EXPECT_LT(out.find(named), out.find("Server::init: OK")) << "named at the first look" << out;
     EXPECT_EQ(out.find("No supported HXR5 cards found"), std::string::npos) << out;
     EXPECT_EQ(out.find("TibuIP25G_AA000001"), std::string::npos) << out;
+    server.process.signal(SIGTERM);
+    EXPECT_EQ(server.process.wait(10000), 0) << server.process.output();
+}
+
+// Two cards of the tunnel's model; another process (this one) keeps the
+// second card's lock for a few seconds, then lets it go. That card is busy,
+// not gone: it is said so once, its entry and its tunnel stay (the same
+// tunnel, no new one made for it), it is said to answer again once when the
+// lock is free, and its tunnel connects again. The lock is let go a while
+// after the busy line, while the scan may be in the middle of a pass.
+TEST(QuillorExePeers, ACardWhoseLockAnotherProcessKeepsIsBusyNotGone) {
+    HXR5SimTestBus bus;
+    ASSERT_EQ(bus.Add(smallCard("mailbox", "BU01")), 0) << bus.error;
+    ASSERT_EQ(bus.Add(smallCard("mailbox", "BU02")), 1) << bus.error;
+    const std::string busy = "TibuIP25G_BU02";
+    MailboxDaemon server(bus.name);
+    ASSERT_TRUE(server.process.waitFor("[" + busy + "] " + kConnected)) << server.process.output();
+    const std::shared_ptr<HXR5SimCard> card = bus.Card(1);
+    ASSERT_TRUE(card);
+    const std::string busyLine = "HXR5 card " + busy + " is busy, not gone: the card's lock was not free within 500 ms";
+    const size_t kept = server.process.output().size();
+    {
+        HXR5SimCard::Guard lock(*card);
+        ASSERT_TRUE(lock.Held());
+        ASSERT_TRUE(server.process.waitFor(busyLine)) << server.process.output().substr(kept);
+        const int64_t since = SteadyClock::nowNs();
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            server.read();
+            return SteadyClock::nowNs() - since > 1500 * 1000000LL;
+        }));
+    }
+    const size_t freed = server.process.output().size();
+    const std::string answers = "HXR5 card " + busy + " answers again: its lock is free";
+    EXPECT_TRUE(server.process.waitFor(answers)) << server.process.output().substr(kept);
+    EXPECT_TRUE(ZOKWaitUntil([&] {
+        server.read();
+        return occurrencesOf(server.process.output(), "[" + busy + "] " + kConnected, freed) > 0;
+    })) << server.process.output().substr(freed);
+    // A few passes of the scan more.
+    const int64_t since = SteadyClock::nowNs();
+    ASSERT_TRUE(ZOKWaitUntil([&] {
+        server.read();
+        return SteadyClock::nowNs() - since > 2000 * 1000000LL;
+    }));
+    const std::string& out = server.process.output();
+    const std::string after = out.substr(kept);
+    EXPECT_EQ(occurrencesOf(after, busyLine), 1u) << after;
+    EXPECT_EQ(occurrencesOf(after, answers), 1u) << after;
+    EXPECT_EQ(after.find("HXR5 card gone"), std::string::npos) << after;
+    EXPECT_EQ(occurrencesOf(out, "configureTun: Server Tunnel ID is"), 2u) << out;
+    EXPECT_EQ(out.find("Server Tunnel ID is 2"), std::string::npos) << out;
+    EXPECT_EQ(after.find("Added HXR5 Card channel"), std::string::npos) << after;
     server.process.signal(SIGTERM);
     EXPECT_EQ(server.process.wait(10000), 0) << server.process.output();
 }

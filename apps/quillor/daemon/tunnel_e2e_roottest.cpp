@@ -67,28 +67,43 @@ TEST_P(TunnelEndToEnd, Scenario) {
 
 INSTANTIATE_TEST_SUITE_P(Tcp, TunnelEndToEnd,
                          ::testing::Values("basic", "multi", "restart", "hostile", "admission", "mtu1500", "routed",
-                                           "adapterloss", "tasklimit"),
+                                           "adapterloss", "stats", "tasklimit"),
                          [](const auto& info) { return std::string(info.param); });
 // Through a simulated card's mailbox, its far side bridged to a TCP client;
 // at MTU 1500 a transfer and a ping at the same time.
 INSTANTIATE_TEST_SUITE_P(Mailbox, TunnelEndToEnd, ::testing::Values("mailbox", "mailbox1500"),
                          [](const auto& info) { return std::string(info.param); });
 
-// The README's mailbox walkthrough, its own lines run as they stand.
-TEST(ReadmeWalkthrough, MailboxTunnelOnOneMachineRunsAsWritten) {
-#ifndef QUILLOR_EXE
-    GTEST_SKIP() << "the quillor executable is not part of this build";
-#else
+// The README's walkthroughs, their own lines run as they stand.
+#ifdef QUILLOR_EXE
+void runReadmeWalkthrough(const char* name) {
     std::string why = missingForTunnels();
-    if (why.empty() && std::system("command -v ss >/dev/null 2>&1") != 0)
+    if (why.empty() && !have("ss"))
         why = "needs ss";
     if (!why.empty())
         GTEST_SKIP() << "README walkthrough test skipped: " << why;
     const std::string command =
-        std::string("timeout -k 5 300 bash ") + QUILLOR_README_SCRIPT + " " + QUILLOR_EXE + " 2>&1";
+        std::string("timeout -k 5 300 bash ") + QUILLOR_README_SCRIPT + " " + name + " " + QUILLOR_EXE + " 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the README's walkthrough failed (its output is above)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the README's " << name << " walkthrough failed (its output is above)";
+}
+#endif
+
+// A first tunnel over TCP by hand: a server and a client in two namespaces.
+TEST(ReadmeWalkthrough, TcpTunnelOnOneMachineRunsAsWritten) {
+#ifndef QUILLOR_EXE
+    GTEST_SKIP() << "the quillor executable is not part of this build";
+#else
+    runReadmeWalkthrough("tcp");
+#endif
+}
+
+TEST(ReadmeWalkthrough, MailboxTunnelOnOneMachineRunsAsWritten) {
+#ifndef QUILLOR_EXE
+    GTEST_SKIP() << "the quillor executable is not part of this build";
+#else
+    runReadmeWalkthrough("mailbox");
 #endif
 }
 
