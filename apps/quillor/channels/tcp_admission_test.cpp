@@ -70,6 +70,20 @@ struct Admission {
         send(s, sent);
         return s;
     }
+    // A peer that completes the handshake as a client does: its start (and
+    // `after` with it) once the configuration has come.
+    TcpSocket startedPeer(const std::vector<uint8_t>& after = {}) {
+        TcpSocket s = peer(joined({kWireHello, kWireDetails}));
+        std::vector<uint8_t> heard;
+        EXPECT_TRUE(serviceUntil([&] {
+            const Heard more = heardBy(s, false);
+            heard.insert(heard.end(), more.bytes.begin(), more.bytes.end());
+            return heard.size() >= kWireGreeting.size() + kWireConfig.size();
+        }));
+        EXPECT_EQ(heard, joined({kWireGreeting, kWireConfig}));
+        send(s, joined({kWireStart, after}));
+        return s;
+    }
     static void send(TcpSocket& s, const std::vector<uint8_t>& bytes) {
         if (bytes.empty())
             return;
@@ -147,7 +161,7 @@ TEST(TcpAdmission, EveryNewcomerIsGreetedAnsweredAndTheFirstToCompleteIsHandedOv
 
     // Taken as it starts, a client keeps what it sent behind its start.
     const std::vector<uint8_t> packet = wireFrame(IP, std::string(40, 'p'));
-    TcpSocket eager = a.peer(joined({kWireHello, kWireDetails, kWireStart, packet, {0x06, 0x00}}));
+    TcpSocket eager = a.startedPeer(joined({packet, {0x06, 0x00}}));
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.started() == 1; }));
     TcpAdmission::Handed taken;
     ASSERT_TRUE(a.admission.take(taken, SteadyClock::nowNs()));
@@ -170,8 +184,8 @@ TEST(TcpAdmission, ABrokenRuleEndsThatConnectionAloneAtOnce) {
         std::vector<uint8_t> sent;
         const char* line;            // in what the log says of it; null: nothing need be said
         std::vector<uint8_t> heard;  // what it was sent: the greeting, else this
+        bool startedFirst = false;   // `sent` once it has completed the handshake as a client does
     };
-    const std::vector<uint8_t> started = joined({kWireHello, kWireDetails, kWireStart});
     const Case cases[] = {
         {"a Ping", joined({kWireHello, wireFrame(Ping, "")}), "sent Ping, which only a server sends", {}},
         {"a request for details", wireFrame(ReqChannelDetail, ""), "sent ReqChannelDetail, which only a server", {}},
@@ -189,8 +203,9 @@ TEST(TcpAdmission, ABrokenRuleEndsThatConnectionAloneAtOnce) {
          "no frame of the tunnel (key 43947)", kWireConfig},
         {"an IP packet before its start", joined({kWireHello, kWireDetails, wireFrame(IP, "x")}),
          "sent IP after its channel details, before it started its end", kWireConfig},
-        {"a Ping once started", joined({started, wireFrame(Ping, "")}), "sent Ping, which only a server sends",
-         kWireConfig},
+        {"a start unasked, in one write with its details", joined({kWireHello, kWireDetails, kWireStart}),
+         "sent NoOp before the configuration it answers could reach it", kWireConfig},
+        {"a Ping once started", wireFrame(Ping, ""), "sent Ping, which only a server sends", {}, true},
         {"another message protocol",
          wireFrame(ChannelDetail, "{\"messageProtocol\":1}"),
          "refused (message protocol 1, this server's is 0)",
@@ -217,7 +232,7 @@ TEST(TcpAdmission, ABrokenRuleEndsThatConnectionAloneAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LogCapture log(LogLevel::Fatal);
-        TcpSocket stranger = a.peer(c.sent);
+        TcpSocket stranger = c.startedFirst ? a.startedPeer(c.sent) : a.peer(c.sent);
         if (c.sent.empty())
             stranger.close();
         // Taken in, judged, ended: the client alone waits again.
@@ -233,7 +248,8 @@ TEST(TcpAdmission, ABrokenRuleEndsThatConnectionAloneAtOnce) {
         })) << "not ended";
         EXPECT_EQ(a.admission.waiting(), 1u);
         if (stranger.isValid()) {
-            EXPECT_EQ(h.bytes, joined({kWireGreeting, c.heard})) << "greeted, and nothing more";
+            EXPECT_EQ(h.bytes, c.startedFirst ? c.heard : joined({kWireGreeting, c.heard}))
+                << "greeted, and nothing more";
         }
         if (c.line != nullptr) {
             // Which connection, and why.
@@ -245,7 +261,9 @@ TEST(TcpAdmission, ABrokenRuleEndsThatConnectionAloneAtOnce) {
             EXPECT_NE(text.find("; it is ended"), std::string::npos) << text;
         }
     }
-    Admission::send(client, joined({kWireDetails, kWireStart}));
+    Admission::send(client, kWireDetails);
+    ASSERT_TRUE(a.serviceUntil([&] { return heardBy(client, false).bytes.size() > 0; }));
+    Admission::send(client, kWireStart);
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.started() == 1; }));
     TcpAdmission::Handed handed;
     ASSERT_TRUE(a.admission.take(handed, SteadyClock::nowNs()));
@@ -264,7 +282,8 @@ TEST(TcpAdmission, TheStartLimitCountsFromTheArrivalInSlotsNeverBeforeItsTime) {
     a.admission.setLimits({kLimitMs, 10 * kLimitMs, 10 * kLimitMs});
     EXPECT_EQ(a.admission.dueMs(SteadyClock::nowNs()), -1) << "nothing held, nothing due";
     const auto start = std::chrono::steady_clock::now();
-    TcpSocket silent = a.peer(), answered = a.peer(joined({kWireHello, kWireDetails})), late = a.peer(kWireHello);
+    TcpSocket silent = a.peer(), answered = a.peer(joined({kWireHello, kWireDetails})),
+              late = a.peer(joined({kWireHello, kWireDetails}));
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.waiting() == 3; }));
     const int64_t due = a.admission.dueMs(SteadyClock::nowNs());
     EXPECT_GT(due, 0);
@@ -277,10 +296,10 @@ TEST(TcpAdmission, TheStartLimitCountsFromTheArrivalInSlotsNeverBeforeItsTime) {
         EXPECT_EQ(a.admission.waiting(), 3u) << "ended before its time";
     }
 
-    // The late one answers and starts only after the limit, before the
-    // admission looks again: not handed over.
+    // The late one starts only after the limit, before the admission looks
+    // again: not handed over.
     ASSERT_TRUE(ZOKWaitUntil([&] { return ZOKMillisecondsSince(start) > kLimitMs + 50; }));
-    Admission::send(late, joined({kWireDetails, kWireStart}));
+    Admission::send(late, kWireStart);
     TcpAdmission::Handed handed;
     EXPECT_FALSE(a.admission.take(handed, SteadyClock::nowNs())) << "handed over after its limit";
     EXPECT_EQ(a.admission.waiting(), 0u);
@@ -306,10 +325,9 @@ TEST(TcpAdmission, ThoseThatWaitTheirTurnArePingedAndKeptOnlyWhileTheyAnswer) {
     constexpr uint32_t kPingMs = 300, kPongLimitMs = 1500;
     Admission a;
     a.admission.setLimits({10 * kZOKWaitBoundMs, kPingMs, kPongLimitMs});
-    const std::vector<uint8_t> started = joined({kWireHello, kWireDetails, kWireStart});
-    TcpSocket silent = a.peer(started);
+    TcpSocket silent = a.startedPeer();
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.started() == 1; }));
-    TcpSocket answering = a.peer(started);
+    TcpSocket answering = a.startedPeer();
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.started() == 2; }));
     heardBy(answering, false);
     LogCapture log(LogLevel::Fatal);
@@ -344,7 +362,7 @@ TEST(TcpAdmission, ThoseThatWaitTheirTurnArePingedAndKeptOnlyWhileTheyAnswer) {
 TEST(TcpAdmission, AFullSetMakesRoomByEndingTheOldestThatHasNotStarted) {
     Admission a;
     a.admission.setLimits({10 * kZOKWaitBoundMs, 10 * kZOKWaitBoundMs, 10 * kZOKWaitBoundMs});
-    TcpSocket started = a.peer(joined({kWireHello, kWireDetails, kWireStart}));
+    TcpSocket started = a.startedPeer();
     ASSERT_TRUE(a.serviceUntil([&] { return a.admission.started() == 1; }));
     std::vector<TcpSocket> silent;
     for (size_t i = 1; i < TcpAdmission::kMaxHeld; ++i) {

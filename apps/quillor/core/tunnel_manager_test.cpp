@@ -65,7 +65,7 @@ ServerHandshake startedHandshake() {
     const int64_t now = SteadyClock::nowNs();
     ServerHandshake hs("{\"tunnelIp\":\"100.127.254.2\"}", now);
     hs.feed(uint16_t(ChannelDetail), reinterpret_cast<const uint8_t*>(details.data()), details.size(), now);
-    hs.feed(uint16_t(NoOp), nullptr, 0, now);
+    hs.feed(uint16_t(NoOp), nullptr, 0, now + 1);  // once the configuration has come
     ServerHandshake::Frame f;
     while (hs.takeOutgoing(f)) {
     }

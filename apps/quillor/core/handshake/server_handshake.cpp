@@ -75,9 +75,14 @@ ServerHandshake::Event ServerHandshake::feed(uint16_t key, const uint8_t* payloa
     case ChannelDetail:
         // A shared link's client answers each request, an old one's too.
         if (stage_ == Stage::Greeting || link == Link::Shared)
-            return details(payload, length);
+            return details(payload, length, nowNs);
         break;
     case NoOp:
+        // A start fed at the very time its configuration went out was on its
+        // way before it: sent unasked, it answers nothing (a host feeds the
+        // frames of one read at one time). A shared link's is let be.
+        if (stage_ == Stage::Configuring && link == Link::Own && nowNs == configuredAt)
+            return breakWith(Fault::OutOfOrder, "sent NoOp before the configuration it answers could reach it");
         if (stage_ == Stage::Configuring) {
             stage_ = Stage::Started;
             everStarted = true;
@@ -132,7 +137,7 @@ ServerHandshake::Event ServerHandshake::clientConnect(const uint8_t* payload, si
     return Event::Restarted;
 }
 
-ServerHandshake::Event ServerHandshake::details(const uint8_t* payload, size_t length) {
+ServerHandshake::Event ServerHandshake::details(const uint8_t* payload, size_t length, int64_t nowNs) {
     verdict = ChannelDetails::judge(payload, length, protocol);
     if (verdict != ChannelDetails::Verdict::Accepted) {
         const std::string why =
@@ -152,6 +157,7 @@ ServerHandshake::Event ServerHandshake::details(const uint8_t* payload, size_t l
     if (stage_ == Stage::Greeting)
         stage_ = Stage::Configuring;
     accepted.assign(reinterpret_cast<const char*>(payload), length);
+    configuredAt = nowNs;
     outgoing.push_back({UpdateChannelConfig, configuration});
     return Event::DetailsAccepted;
 }

@@ -3,7 +3,8 @@
 // client is greeted with a request for its channel details; its
 // "ClientConnect" may come first, once; its details, once accepted, are
 // answered with the tunnel's configuration; its "NoOp" then starts its end,
-// all within the start limit of its arrival. From its arrival it is sent a
+// all within the start limit of its arrival (a start that was on its way
+// before the configuration went out answers nothing). From its arrival it is sent a
 // Ping every ping period, and once it has started it keeps its place only
 // while it answers them: after the Pong limit without a Pong it is let go, in
 // every stage, a fresh session it asked for included. A "ClientConnect" that
@@ -142,7 +143,7 @@ private:
     // A frame out of order: it breaks the handshake, or a shared link's is let be.
     Event outOfOrder(std::string why);
     Event clientConnect(const uint8_t* payload, size_t length, int64_t nowNs);
-    Event details(const uint8_t* payload, size_t length);
+    Event details(const uint8_t* payload, size_t length, int64_t nowNs);
     void ask();
 
     std::string configuration;
@@ -156,6 +157,7 @@ private:
     ChannelDetails::Verdict verdict = ChannelDetails::Verdict::NotFound;
     long long protocol = 0;
     std::string accepted;
+    int64_t configuredAt = -1;  // when the configuration went out
     int64_t arrived = 0;
     int64_t startBy = 0;  // the start limit of this handshake
     int64_t startedAt = 0;

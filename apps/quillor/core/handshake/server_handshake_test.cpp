@@ -41,11 +41,12 @@ struct HsClient {
             out.push_back({f.key, f.payload});
         return out;
     }
-    // Started as a client does: greeted, its hello, details and start.
+    // Started as a client does: greeted, its hello, details and, once the
+    // configuration has come, its start.
     void start(int64_t atMs = 0) {
         feed({ClientConnect, "\x01"}, atMs);
         feed({ChannelDetail, kHsDetails}, atMs);
-        feed({NoOp, ""}, atMs);
+        feed({NoOp, ""}, atMs + 1);
         sent();
     }
 };
@@ -81,7 +82,7 @@ TEST(ServerHandshake, AClientIsGreetedAnsweredAndStartsWithItsNoOp) {
     // Without its "ClientConnect" the details alone do as well.
     HsClient quiet;
     EXPECT_EQ(quiet.feed({ChannelDetail, kHsDetails}), Event::DetailsAccepted);
-    EXPECT_EQ(quiet.feed({NoOp, ""}), Event::Started);
+    EXPECT_EQ(quiet.feed({NoOp, ""}, 1), Event::Started);
 }
 
 // Every frame out of the protocol's order breaks the handshake, once, saying
@@ -93,6 +94,7 @@ TEST(ServerHandshake, AFrameOutOfOrderOrRefusedDetailsBreakIt) {
         std::vector<HsIn> frames;
         Fault fault;
         const char* why;
+        bool oneRead = false;  // fed at one time, as one read brings them; else a millisecond apart
     };
     const std::string big(ServerHandshake::kMaxControlPayload + 1, ' ');
     const Case cases[] = {
@@ -115,6 +117,11 @@ TEST(ServerHandshake, AFrameOutOfOrderOrRefusedDetailsBreakIt) {
          {{ChannelDetail, kHsDetails}, {NoOp, ""}, {ChannelDetail, kHsDetails}},
          Fault::OutOfOrder,
          "sent ChannelDetail, unasked, after it started its end"},
+        {"a start with its details, unasked",
+         {{ChannelDetail, kHsDetails}, {NoOp, ""}},
+         Fault::OutOfOrder,
+         "sent NoOp before the configuration it answers could reach it",
+         true},
         {"a Ping", {{Ping, ""}}, Fault::SameRole, "sent Ping, which only a server sends"},
         {"a request for details once started",
          {{ChannelDetail, kHsDetails}, {NoOp, ""}, {ReqChannelDetail, ""}},
@@ -142,8 +149,9 @@ TEST(ServerHandshake, AFrameOutOfOrderOrRefusedDetailsBreakIt) {
         HsClient client;
         client.sent();
         Event last = Event::Taken;
+        int64_t atMs = 0;
         for (const HsIn& f : c.frames)
-            last = client.feed(f);
+            last = client.feed(f, c.oneRead ? 0 : atMs++);
         EXPECT_EQ(last, Event::Broken);
         EXPECT_TRUE(client.hs.broken());
         EXPECT_EQ(client.hs.fault(), c.fault);
@@ -164,7 +172,7 @@ TEST(ServerHandshake, AFrameOutOfOrderOrRefusedDetailsBreakIt) {
     ServerHandshake started{kHsConfig, 0};
     started.feed(static_cast<uint16_t>(ChannelDetail), reinterpret_cast<const uint8_t*>(kHsDetails.data()),
                  kHsDetails.size(), 0);
-    started.feed(static_cast<uint16_t>(NoOp), nullptr, 0, 0);
+    started.feed(static_cast<uint16_t>(NoOp), nullptr, 0, kHsMs);
     ServerHandshake running{std::move(started)};
     EXPECT_TRUE(running.admits(static_cast<uint16_t>(IP), Message::kMaxPayload));
     EXPECT_FALSE(running.admits(static_cast<uint16_t>(IP), Message::kMaxPayload + 1));
