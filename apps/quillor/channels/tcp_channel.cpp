@@ -280,9 +280,11 @@ bool TcpChannel::hasPendingReceive() const {
         return true;
     if (receiving() || rxEnd - rxBegin < Message::kHeaderSize)
         return false;
-    // An oversize header also counts: the receive reports it.
+    // An oversize header, or one of no message's key, also counts: the
+    // receive reports it.
     const FrameCodec::Header header = FrameCodec::readHeader(rx.data() + rxBegin);
-    return rxEnd - rxBegin >= header.frameSize() || header.length > Message::kMaxPayload;
+    return rxEnd - rxBegin >= header.frameSize() || header.length > Message::kMaxPayload ||
+           !isValidMessageKey(header.key);
 }
 
 bool TcpChannel::isRecvReady() {
@@ -316,6 +318,15 @@ ZOKResult TcpChannel::takeFrame(FrameCodec::Header& header, const uint8_t*& fram
         if (connectionLog.allows("frames longer than any message", LogLevel::Error))
             return FrameCodec::checkHeader(header, "TcpChannel::receive");
         return InvalidSize;
+    }
+    // A key no message has is no frame of the tunnel, whatever length it
+    // claims: the peer is judged by the header, not once that many bytes
+    // have come.
+    if (!isValidMessageKey(header.key)) {
+        if (connectionLog.allows("frames with a key no message has", LogLevel::Error))
+            Logger::log(LogLevel::Error, "TcpChannel::receive: Invalid Message key=%u len=%u",
+                        static_cast<unsigned>(header.key), static_cast<unsigned>(header.length));
+        return InvalidArgument;
     }
     const size_t size = header.frameSize();
     if (available < size)

@@ -228,18 +228,24 @@ void TunnelManager::meetPeerOfOwnRole(uint16_t key) {
     const std::string peer = channel ? channel->describePeer() : std::string();
     const std::string peerAt = channel ? channel->peerAddress() : std::string();
     const bool server = settings.mode == AppMode::SERVER;
+    // A port that admits its peers ends this one alone and goes on with the
+    // next that has completed its handshake, pausing for none.
+    const bool admitting = channel && channel->admitsPeers();
     if (!sameRoleSaid || peerAt != sameRolePeer) {
+        char then[64];
+        if (admitting)
+            std::snprintf(then, sizeof then, "it is ended");
+        else
+            std::snprintf(then, sizeof then, "trying again every %.1f s", sameRolePauseMs / 1000.0);
         Logger::log(LogLevel::Warn,
                     "[%s] The peer%s%s is a %s too (it sent %s): a tunnel needs a server at one end and a client at "
-                    "the other; trying again every %.1f s",
+                    "the other; %s",
                     name.c_str(), peer.empty() ? "" : " ", ZOKLogText::Escape(peer).c_str(),
-                    server ? "server" : "client", messageKeyToString(key).c_str(), sameRolePauseMs / 1000.0);
+                    server ? "server" : "client", messageKeyToString(key).c_str(), then);
         sameRoleSaid = true;
         sameRolePeer = peerAt;
     }
-    // A port that admits its peers ends this one alone and goes on with the
-    // next that has completed its handshake, pausing for none.
-    if (channel && channel->admitsPeers()) {
+    if (admitting) {
         endPeer();
         return;
     }

@@ -389,6 +389,118 @@ TEST(QuillorExeTcpPeers, AfterAStormEveryAcceptedConnectionIsShownOrCounted) {
 
 namespace {
 
+// A client of raw frames: it completes the handshake as a client does (its
+// start once the configuration has come) and answers the Pings it is sent.
+struct RawClient {
+    TcpSocket socket;
+    std::vector<uint8_t> pending;
+    size_t pings = 0;
+
+    bool start(uint16_t port) {
+        size_t n = 0;
+        const std::vector<uint8_t> opening = [] {
+            std::vector<uint8_t> v = kWireHello;
+            v.insert(v.end(), kWireDetails.begin(), kWireDetails.end());
+            return v;
+        }();
+        return socket.open() && socket.connect(kLoopback, port, kZOKWaitBoundMs) &&
+               socket.send(opening.data(), opening.size(), n) == TcpSocket::Io::Ok &&
+               awaitFrame(socket, uint16_t(MessageKey::UpdateChannelConfig)) &&
+               socket.send(kWireStart.data(), kWireStart.size(), n) == TcpSocket::Io::Ok;
+    }
+    // Reads what came, answering each Ping; false once the server closed it.
+    bool answer() {
+        while (socket.waitReadable(0)) {
+            uint8_t chunk[512];
+            size_t n = 0;
+            if (socket.receive(chunk, sizeof chunk, n) != TcpSocket::Io::Ok)
+                return false;
+            pending.insert(pending.end(), chunk, chunk + n);
+        }
+        size_t at = 0;
+        while (pending.size() - at >= 4) {
+            const size_t size = 4 + size_t(pending[at + 2] | pending[at + 3] << 8);
+            if (pending.size() - at < size)
+                break;
+            if ((pending[at] | pending[at + 1] << 8) == uint16_t(MessageKey::Ping)) {
+                ++pings;
+                const std::vector<uint8_t> pong = wireFrame(MessageKey::Pong, "");
+                size_t n = 0;
+                socket.send(pong.data(), pong.size(), n);
+            }
+            at += size;
+        }
+        pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(at));
+        return true;
+    }
+};
+
+}  // namespace
+
+// A connection that has the tunnel and breaks a rule (a frame of the
+// server's own role, a frame out of the handshake's order, bytes that are no
+// frame, a close) is ended alone: the next that completed the handshake and
+// waits takes the tunnel at once, with no reset of the tunnel and no pause.
+TEST(QuillorExeTcpPeers, AHandedOverConnectionThatBreaksARuleIsFollowedByTheNextAtOnce) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> sent;  // empty: it closes
+    };
+    const Case cases[] = {
+        {"a Ping", wireFrame(MessageKey::Ping, "")},
+        {"its details again, unasked", kWireDetails},
+        {"bytes that are no frame", {'G', 'E', 'T', ' '}},
+        {"a close", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t port = uint16_t(freePort());
+        ASSERT_NE(port, 0);
+        TcpQuillor server({"-m", "server", "-t", "tcp", "-p", std::to_string(port)});
+        ASSERT_TRUE(server.process.waitFor(kTcpServerReady)) << server.process.output();
+        RawClient first, next;
+        ASSERT_TRUE(first.start(port));
+        ASSERT_TRUE(server.process.waitFor("connectChannel: Server Channel connected OK")) << server.process.output();
+        ASSERT_TRUE(next.start(port));
+        // Its first Ping shows that its start was read: it waits, started.
+        ASSERT_TRUE(ZOKWaitUntil([&] {
+            server.read(20);
+            first.answer();
+            return next.answer() && next.pings > 0;
+        })) << server.process.output();
+        const size_t before = server.process.output().size();
+        const auto broke = std::chrono::steady_clock::now();
+        size_t n = 0;
+        if (c.sent.empty())
+            first.socket.close();
+        else
+            ASSERT_EQ(first.socket.send(c.sent.data(), c.sent.size(), n), TcpSocket::Io::Ok);
+        uint32_t address = 0;
+        uint16_t nextPort = 0;
+        next.socket.localAddress(address, nextPort);
+        const std::string handed = "The tunnel goes to the next client at 127.0.0.1:" + std::to_string(nextPort);
+        ASSERT_TRUE(server.process.waitFor(handed)) << server.process.output().substr(before);
+        EXPECT_LT(ZOKMillisecondsSince(broke), 1000 * kZOKSanitizerSlowdown) << "not at once";
+        server.read(300);
+        const std::string after = server.process.output().substr(before);
+        EXPECT_EQ(after.find("error state"), std::string::npos) << after;
+        EXPECT_EQ(after.find("Stopping Channel"), std::string::npos) << after;
+        EXPECT_EQ(after.find("trying again every"), std::string::npos) << "a pause for a peer of the server's role\n"
+                                                                       << after;
+        if (c.sent == wireFrame(MessageKey::Ping, "")) {
+            EXPECT_NE(after.find("is a server too (it sent Ping): a tunnel needs a server at one end and a client at "
+                                 "the other; it is ended"),
+                      std::string::npos)
+                << after;
+        }
+        EXPECT_TRUE(next.answer()) << "the next is kept";
+        server.process.signal(SIGTERM);
+        EXPECT_EQ(server.process.wait(), 0) << server.process.output();
+    }
+}
+
+namespace {
+
 // The thread of the ThreadSanitizer runtime in a process of a ThreadSanitizer
 // build, which wakes ten times a second whatever the program does: the one
 // task found in a raw nanosleep (system call 35; the program's own sleeps go
