@@ -14,10 +14,19 @@ endian, then the payload):
   refused          details of another message protocol {"messageProtocol":1}
   nodetails        details without the message protocol {"x":0}
   started          ClientConnect, the details and a NoOp in one write
+  connect-details  ClientConnect (asking for a fresh session) and the details
+                   in one write
+  started-ping     ClientConnect, the details, a NoOp and a Ping (which only
+                   a server sends) in one write
+  restarter        one connection that completes the handshake as a client
+                   does, asks for a fresh session a second later and every
+                   2 s after, completes each, and answers no Ping; it says
+                   when the first Ping came and when the server ended it
 
 --rate connections a second (default: one connection), for --for seconds;
 each is held --hold seconds (default 60) or until the run ends. The file
---ready is made once the first connection has sent its opening.
+--ready is made once the first connection has sent its opening (the
+restarter: once it has started its end).
 """
 import argparse
 import resource
@@ -41,6 +50,8 @@ OPENINGS = {
     "refused": frame(CHANNEL_DETAIL, b'{"messageProtocol":1}'),
     "nodetails": frame(CHANNEL_DETAIL, b'{"x":0}'),
     "started": frame(CLIENT_CONNECT) + DETAILS + frame(NOOP),
+    "connect-details": frame(CLIENT_CONNECT, b"\x01") + DETAILS,
+    "started-ping": frame(CLIENT_CONNECT, b"\x01") + DETAILS + frame(NOOP) + frame(PING),
 }
 
 
@@ -72,6 +83,59 @@ def open_one(kind, server, port, source):
         print("strangers: a connection from %s: %s" % (source or "any address", e), file=sys.stderr)
         s.close()
         return None
+
+
+def restarter(args):
+    """A client that completes each handshake, asks for fresh sessions, and
+    never answers a Ping; until the server ends its connection (or --hold
+    is over)."""
+    start = time.monotonic()
+    s = socket.create_connection((args.server, args.port), timeout=2)
+    s.sendall(frame(CLIENT_CONNECT, b"\x01"))
+    pending = b""
+    started_at = None
+    next_restart = None
+    first_ping = None
+    pings = 0
+    while time.monotonic() < start + args.hold:
+        now = time.monotonic()
+        if next_restart is not None and now >= next_restart:
+            s.sendall(frame(CLIENT_CONNECT, b"\x01"))
+            next_restart = now + 2
+        s.settimeout(0.05)
+        try:
+            data = s.recv(4096)
+        except socket.timeout:
+            continue
+        except OSError:
+            data = b""
+        if not data:
+            break
+        pending += data
+        while len(pending) >= 4:
+            key, length = struct.unpack("<HH", pending[:4])
+            if len(pending) < 4 + length:
+                break
+            pending = pending[4 + length:]
+            if key == REQ_CHANNEL_DETAIL:
+                s.sendall(DETAILS)
+            elif key == UPDATE:
+                s.sendall(frame(NOOP))
+                if started_at is None:
+                    started_at = time.monotonic()
+                    next_restart = started_at + 1
+                    if args.ready:
+                        open(args.ready, "w").close()
+            elif key == PING:
+                pings += 1
+                if first_ping is None:
+                    first_ping = time.monotonic()
+    ended = time.monotonic()
+    s.close()
+    if first_ping is None:
+        print("restarter: no Ping came in %.1f s" % (ended - start))
+    else:
+        print("restarter: %d Pings unanswered; ended %d ms after the first" % (pings, (ended - first_ping) * 1000))
 
 
 class Run:
@@ -120,7 +184,7 @@ class Run:
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("kind", choices=sorted(list(OPENINGS) + ["answer"]))
+    parser.add_argument("kind", choices=sorted(list(OPENINGS) + ["answer", "restarter"]))
     parser.add_argument("server")
     parser.add_argument("port", type=int)
     parser.add_argument("--rate", type=float, default=0)
@@ -134,6 +198,9 @@ def main():
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     # Ended by the scenario: say what was done.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    if args.kind == "restarter":
+        restarter(args)
+        return
     run = Run(args)
     try:
         run.go()

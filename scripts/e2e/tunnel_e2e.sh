@@ -418,10 +418,11 @@ while time.time() < end:
     kill -KILL "$holder"
     ;;
 admission)
-    # Strangers at the server's port that never finish the handshake, from
-    # the client's namespace and from 200 addresses more: a client that does
-    # gets the tunnel within 5 s each time (20 s while a stranger that claims
-    # to have started comes every 2 s).
+    # Strangers at the server's port that never finish the handshake, or
+    # break its rules, or once started answer no Ping, from the client's
+    # namespace and from 200 addresses more: a client that completes it gets
+    # the tunnel within 5 s each time (12 s behind a started stranger that
+    # answers no Ping: the 7 s it may go without a Pong).
     make_ns "$srv"
     make_ns "${tag}c1"
     link "$srv" "${tag}c1" 1
@@ -511,9 +512,50 @@ admission)
     # Details and a start of its end, unasked, in one write every 2 s.
     strangers started --rate 0.5 --for 60 --hold 35 --from 10.201.3.1-200
     sleep 5
-    admitted "a stranger that claims its start every 2 s" 20
+    admitted "a stranger that claims its start every 2 s" 5
     kept
     done_with
+    # A steady stream of strangers that ask for a session, send their
+    # details and fall silent; the client starts 6 s into it.
+    for stream in "10 10.201.3.1-200" "20 -" "100 10.201.3.1-200"; do
+        read -r rate from <<<"$stream"
+        if [[ $from == - ]]; then
+            strangers connect-details --rate "$rate" --for 15 --hold 8
+        else
+            strangers connect-details --rate "$rate" --for 15 --hold 8 --from "$from"
+        fi
+        sleep 6
+        admitted "details then silence at $rate a second from $([[ $from == - ]] && echo one address || echo 200 addresses)" 5
+        kept
+        done_with
+    done
+    # Strangers that complete the handshake and send a Ping, which only a
+    # server sends, every 0.3 s.
+    strangers started-ping --rate 3.4 --for 15 --hold 8 --from 10.201.3.1-200
+    sleep 6
+    admitted "a whole handshake and a Ping every 0.3 s" 5
+    kept
+    done_with
+    # A started stranger that asks for fresh sessions and answers no Ping:
+    # ended within 7 s of the first Ping it left unanswered, and a client
+    # that came 2 s after it has the tunnel within 12 s.
+    rm -f "$work/stranger.ready"
+    strangers restarter --hold 30 --ready "$work/stranger.ready"
+    wait_file "$work/stranger.ready" "the restarter"
+    sleep 2
+    admitted "a client 2 s after a restarter that answers no Ping" 12
+    wait "$stranger" 2>/dev/null || true
+    said=$(grep "^restarter: " "$work/strangers.log" | tail -n 1)
+    echo "$said"
+    [[ $said =~ ended\ ([0-9]+)\ ms\ after ]] || fail "the restarter was not pinged: $said"
+    ((BASH_REMATCH[1] <= 7000 * slowdown)) || fail "the restarter kept its connection: $said"
+    grep -q "No Client heartbeat PONG received for 7 seconds" "$work/server/log" ||
+        fail "the restarter was not ended for its silence"
+    grep -q "The tunnel goes to the next client at 10.201.1.2:" "$work/server/log" ||
+        fail "the client did not take the tunnel from the restarter at once"
+    kept
+    done_with
+    ! grep -q "Tunnel not started for 30sec" "$work/server/log" || fail "a started stranger held the tunnel 30 s"
     alive "$pid_server" || fail "the server ended"
     grep -v "^strangers: a connection from" "$work/strangers.log"
     ;;
