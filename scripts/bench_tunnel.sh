@@ -22,7 +22,8 @@
 #   sudo ./scripts/bench_tunnel.sh [seconds per transfer, default 5]
 # BENCH_MTUS picks the MTUs (default "1500 65530"), BENCH_ROWS the rows
 # (default "veth quillor service mailbox openvpn"); BENCH_COMPARE names the quillor
-# executable of another build (its adapter library beside it), measured in a
+# executable of another build (its adapter library beside it), or several
+# separated by spaces, each as label=path or a path alone, each measured in a
 # row of its own in the same run (for the TCP tunnel and the mailbox tunnel).
 # BENCH_ROUNDS runs every row that many times, the rows of a round one after
 # the other and the rounds after each other (so that a change of the
@@ -236,6 +237,9 @@ mailbox_pair() {
 openvpn --genkey secret "$work/static.key" >/dev/null 2>&1
 
 row() { [[ $want == *" $1 "* ]]; }
+# A build compared: "label=path", or a path alone ("compared build").
+compare_label() { [[ $1 == *=* ]] && echo "${1%%=*}" || echo "compared build"; }
+compare_path() { echo "${1#*=}"; }
 
 for ((round = 1; round <= rounds; round++)); do
     for mtu in $mtus; do
@@ -247,13 +251,19 @@ for ((round = 1; round <= rounds; round++)); do
             set_mtu "$B" "$VB" 1500
         fi
         row quillor && quillor_pair "$mtu" "$mtu" "quillor" "$quillor"
-        [[ -n ${BENCH_COMPARE:-} ]] && quillor_pair "$mtu" "$mtu" "quillor (compared build)" "$(readlink -f "$BENCH_COMPARE")"
+        for c in ${BENCH_COMPARE:-}; do
+            quillor_pair "$mtu" "$mtu" "quillor ($(compare_label "$c"))" "$(readlink -f "$(compare_path "$c")")"
+        done
         # The same tunnel with both ends in service mode, as systemd runs them.
         row service && quillor_pair "$mtu" "$mtu" "quillor (service mode)" \
             env -u SYSTEMD_EXEC_PID INVOCATION_ID="bench$$" "$quillor" -s on
         row mailbox && mailbox_pair "$mtu" "$mtu" "quillor (mailbox, sim card)" "$quillor"
-        [[ -n ${BENCH_COMPARE:-} ]] && row mailbox &&
-            mailbox_pair "$mtu" "$mtu" "quillor (mailbox, compared build)" "$(readlink -f "$BENCH_COMPARE")"
+        if row mailbox; then
+            for c in ${BENCH_COMPARE:-}; do
+                mailbox_pair "$mtu" "$mtu" "quillor (mailbox, $(compare_label "$c"))" \
+                    "$(readlink -f "$(compare_path "$c")")"
+            done
+        fi
         row openvpn || continue
 
         # OpenVPN's TCP framing carries at most 65535 bytes with its own 9 bytes
