@@ -137,6 +137,16 @@ void TcpAdmission::service(int64_t nowNs) {
     if (newcomers)
         acceptNewcomers(nowNs);
     advance(nowNs);
+    noteDue();
+}
+
+void TcpAdmission::noteDue() {
+    // Asked at every step of the run loop: what is due, kept from the last
+    // change rather than looked for among those held each time.
+    keptAny = std::any_of(held.begin(), held.end(), [](const Held& h) { return h.keptForTunnel; });
+    earliestDueNs = INT64_MAX;
+    for (const Held& h : held)
+        earliestDueNs = std::min(earliestDueNs, h.hs.dueNs());
 }
 
 void TcpAdmission::acceptNewcomers(int64_t nowNs) {
@@ -294,19 +304,16 @@ int64_t TcpAdmission::dueMs(int64_t nowNs) const {
     if (!listener.isValid())
         return -1;
     // What one that waits its turn sent behind its start is read at once.
-    if (std::any_of(held.begin(), held.end(), [](const Held& h) { return h.keptForTunnel; }))
+    if (keptAny)
         return 0;
     int64_t due = -1;
     if (!listenerWatched)
         due = SteadyClock::msUntil(listenerBackNs, nowNs);
-    if (!held.empty()) {
-        int64_t earliest = INT64_MAX;
-        for (const Held& h : held)
-            earliest = std::min(earliest, h.hs.dueNs());
+    if (earliestDueNs != INT64_MAX) {
         // The end of the slot it falls in: what is due close together is done
         // at one wake-up, none of it before its time.
         const int64_t slot = msToNs(kDueSlotMs);
-        const int64_t wake = (earliest + slot - 1) / slot * slot;
+        const int64_t wake = (earliestDueNs + slot - 1) / slot * slot;
         const int64_t ms = SteadyClock::msUntil(wake, nowNs);
         due = due < 0 ? ms : std::min(due, ms);
     }
@@ -320,8 +327,10 @@ bool TcpAdmission::take(Handed& out, int64_t nowNs) {
     for (auto it = held.begin(); it != held.end(); ++it)
         if (it->hs.started() && (first == held.end() || it->hs.startedNs() < first->hs.startedNs()))
             first = it;
-    if (first == held.end())
+    if (first == held.end()) {
+        noteDue();
         return false;
+    }
     watch.remove(first->socket.descriptor());
     out.socket = std::move(first->socket);
     out.handshake.emplace(std::move(first->hs));
@@ -329,5 +338,6 @@ bool TcpAdmission::take(Handed& out, int64_t nowNs) {
     out.address = first->address;
     out.port = first->port;
     held.erase(first);
+    noteDue();
     return true;
 }

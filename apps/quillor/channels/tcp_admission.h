@@ -125,6 +125,8 @@ private:
     // Ends the connection at `at` (its socket closed, out of the set); the
     // one after it.
     std::deque<Held>::iterator end(std::deque<Held>::iterator at);
+    // What is due, from those held (after each change).
+    void noteDue();
     // Says why a connection's handshake broke, within the log's bounds.
     void sayBroken(const Held& h);
     // The time to each handshake: those broken by it are ended, Pings due sent.
@@ -140,6 +142,10 @@ private:
     bool listenerWatched = false;
     int64_t listenerBackNs = 0;  // steady clock: when a listener taken out after a failed accept is watched again
     std::deque<Held> held;       // in the order of their arrival
+    // Of those held: the earliest that is due (INT64_MAX: none), and whether
+    // one keeps bytes behind its start (noteDue).
+    int64_t earliestDueNs = INT64_MAX;
+    bool keptAny = false;
     uint64_t nextToken = 1;
     ServerHandshake::Limits limits = ServerHandshake::kLimits;
     std::string configuration;

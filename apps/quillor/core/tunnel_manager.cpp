@@ -400,15 +400,20 @@ void TunnelManager::sawReadiness(const TunnelWait::Seen& channelSaw, const Tunne
 }
 
 void TunnelManager::look() {
-    // The channel's own descriptor in the same look: a busy tunnel, whose
-    // passes never wait, still sees what comes to it.
+    // The channel's own descriptor in one look of kTendLookEvery: a busy
+    // tunnel, whose passes never wait, still sees what comes to it within a
+    // few passes, and its other looks cost no more than channel and adapter.
+    const bool tend = channel && ++looksSinceTend >= kTendLookEvery;
     IoWaiter::Item items[3] = {{channel ? channel->getWaitDescriptor() : -1, true, false},
                                {tun && tun->isOpen() ? tun->getDescriptor() : -1, true, false},
-                               {channel ? channel->getTendDescriptor() : -1, true, false}};
-    IoWaiter::waitAndMark(items, 3, 0);
+                               {tend ? channel->getTendDescriptor() : -1, true, false}};
+    IoWaiter::waitAndMark(items, items[2].descriptor >= 0 ? 3 : 2, 0);
     channelSeen = {items[0].descriptor >= 0, items[0].readable};
     tunSeen = {items[1].descriptor >= 0, items[1].readable};
-    tendSeen = {items[2].descriptor >= 0, items[2].readable};
+    if (tend) {
+        looksSinceTend = 0;
+        tendSeen = {items[2].descriptor >= 0, items[2].readable};
+    }
 }
 
 bool TunnelManager::connectChannel() {

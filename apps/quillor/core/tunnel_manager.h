@@ -99,6 +99,9 @@ public:
     static constexpr size_t kFramesPerPass = 256;
     static constexpr size_t kPacketsPerPass = 256;
     static constexpr size_t kBytesPerPass = 256 * 1024;
+    // A pass that did not wait looks at the channel's own descriptor (a
+    // server's newcomers) in one look of this many.
+    static constexpr uint32_t kTendLookEvery = 16;
     // Heartbeat limits, seconds: a client's without a Ping, as a server's
     // without a Pong (which its peer's handshake keeps), and a server's
     // tunnel that has not started.
@@ -258,6 +261,7 @@ private:
     TunnelWait::Seen channelSeen, tunSeen;
     // What the last wait or look saw of the channel's own descriptor (tend).
     TunnelWait::Seen tendSeen;
+    uint32_t looksSinceTend = 0;
     // This pass's isChannelReady saw the channel with nothing to read.
     bool channelSeenQuiet = false;
     // The state the last "not ready" trace line of readFromTunnel named

@@ -647,6 +647,40 @@ TEST(TunnelManagerServerWait, APauseStillWakesForTheChannelsOwnDescriptor) {
     EXPECT_TRUE(server.isPausing());
 }
 
+// A busy tunnel, whose passes never wait, still gives its channel the work
+// that the channel's own descriptor shows (a server's newcomers), within a
+// few passes.
+TEST_F(TunnelPair, ABusyTunnelStillSeesTheChannelsOwnDescriptor) {
+    ASSERT_TRUE(runUntil([&] { return bothRunning(); }));
+    int busy[2];
+    ASSERT_EQ(::pipe(busy), 0);
+    ASSERT_EQ(::write(busy[1], "x", 1), 1);  // always readable, as a busy connection is
+    waitOn(busy[0]);
+    StopEvent news;
+    serverChannel->tendDescriptor = news.descriptor();
+    auto busyPass = [&] {
+        server->tick();
+        if (server->isChannelReady())
+            server->readFromChannel();
+        server->handleQueue();
+    };
+    for (int i = 0; i < 40; ++i)
+        busyPass();
+    const int woken = serverChannel->tendsWoken;
+    news.set();
+    int passes = 0;
+    while (serverChannel->tendsWoken == woken && passes < 1000) {
+        busyPass();
+        ++passes;
+    }
+    EXPECT_GT(serverChannel->tendsWoken, woken) << "never seen";
+    EXPECT_LE(passes, int(TunnelManager::kTendLookEvery) + 1);
+    EXPECT_TRUE(bothRunning());
+    waitOn(-1);
+    ::close(busy[0]);
+    ::close(busy[1]);
+}
+
 // Only a client whose details the server accepted starts the tunnel: a NoOp
 // before them (a stranger's, to hold the port as a running tunnel would)
 // opens no session; after them it does.
