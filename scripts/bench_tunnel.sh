@@ -30,8 +30,9 @@
 # machine's load meets every row alike); the tables give the median of each
 # figure and the range of the throughputs. BENCH_CPUS (a taskset CPU list,
 # e.g. 0-1) pins every process of the run to those CPUs. BENCH_PERF names a
-# folder where the client daemon of each quillor row is profiled
-# (perf record -g) during its one-stream transfer; the top entries are printed.
+# folder where the client and the server daemon of each quillor row are
+# profiled (perf record -g) during its one-stream transfer; the top entries
+# are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [[ $(id -u) -eq 0 ]] || { echo "bench_tunnel.sh: run as root" >&2; exit 1; }
@@ -151,18 +152,23 @@ measure() {
     local ip3=$!
     sleep 0.5
     a0=$(cpu "$pa"); b0=$(cpu "$pb")
-    local perf_pid=
+    local perf_pids=() end pid
     if [[ -n ${BENCH_PERF:-} && -n $pb ]]; then
         mkdir -p "$BENCH_PERF"
-        perf record -q -g -p "$pb" -o "$BENCH_PERF/$table-${name//[^a-z0-9]/}-r$round.data" -- sleep $((secs > 2 ? secs - 1 : 1)) \
-            >/dev/null 2>&1 &
-        perf_pid=$!
+        for end in client server; do
+            pid=$pb
+            [[ $end == server ]] && pid=$pa
+            [[ -n $pid ]] || continue
+            perf record -q -g -p "$pid" -o "$BENCH_PERF/$table-${name//[^a-z0-9]/}-$end-r$round.data" -- \
+                sleep $((secs > 2 ? secs - 1 : 1)) >/dev/null 2>&1 &
+            perf_pids+=($!)
+        done
     fi
     local gbit
     gbit=$(ip netns exec "$B" timeout $((secs + 10)) iperf3 -c "$addr" -t "$secs" -J 2>/dev/null |
         python3 -c 'import json,sys; d=json.load(sys.stdin); print("%.2f" % (d["end"]["sum_received"]["bits_per_second"] / 1e9))' 2>/dev/null || echo fail)
     a1=$(cpu "$pa"); b1=$(cpu "$pb")
-    [[ -n $perf_pid ]] && wait "$perf_pid" 2>/dev/null || true
+    for pid in "${perf_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     wait "$ip3" 2>/dev/null || true
     # The same with four streams at once.
     ip netns exec "$A" timeout $((secs + 15)) iperf3 -s -1 -B "$addr" >/dev/null 2>&1 &
@@ -343,7 +349,7 @@ if [[ -n ${BENCH_PERF:-} ]]; then
     for data in "$BENCH_PERF"/*.data; do
         [[ -e $data ]] || continue
         echo
-        echo "Client daemon profile $(basename "$data" .data) (perf report --no-children --sort sym, top entries):"
+        echo "Daemon profile $(basename "$data" .data) (perf report --no-children --sort sym, top entries):"
         # head ends the report early: its broken pipe is no failure of the run.
         perf report -i "$data" --no-children --sort sym --stdio -g none 2>/dev/null | grep -E "^ +[0-9]" | head -25 ||
             true
