@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -187,14 +189,50 @@ TEST(TcpChannel, ServerWithoutClientStaysUnconnected) {
     EXPECT_NE(server.getListenPort(), 0);
 }
 
+// A port another server holds is not listened on, and the error report
+// names it.
 TEST(TcpChannel, SecondServerOnABusyPortDoesNotListen) {
     TcpChannel first(serverSettings(0));
     ASSERT_TRUE(first.initServer());
     TcpChannel second(serverSettings(first.getListenPort()));
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(second.initServer());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("TcpChannel::initServer bind error (port " + std::to_string(first.getListenPort()) +
+                        "): Address already in use"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(second.getListenPort(), 0);
     EXPECT_TRUE(second.connect());  // tries again, still refused, never accepts
     EXPECT_FALSE(second.isConnected());
+}
+
+// A server that ends its connection keeps listening, and its stop line
+// says so: the descriptor it names is the listening socket on its port.
+TEST(TcpChannel, AServersStopLineNamesTheListenerThatStays) {
+    TcpChannel server(serverSettings(0));
+    server.setConfiguration(kTunnelConfiguration);
+    ASSERT_TRUE(server.initServer());
+    TcpChannel client(clientSettings(server.getListenPort()));
+    ASSERT_TRUE(connectClient(client));
+    handshake(server, client);
+    ASSERT_TRUE(acceptSoon(server));
+    LogCapture log(LogLevel::Fatal);
+    ASSERT_TRUE(server.stop());
+    const std::string text = log.take();
+    const std::string line = "TcpChannel::stop: _sockfd: ";
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << text;
+    const int descriptor = std::atoi(text.c_str() + at + line.size());
+    EXPECT_NE(text.find(", _connfd: -1", at), std::string::npos) << text;
+    sockaddr_in bound{};
+    socklen_t size = sizeof bound;
+    ASSERT_EQ(::getsockname(descriptor, reinterpret_cast<sockaddr*>(&bound), &size), 0) << text;
+    EXPECT_EQ(ntohs(bound.sin_port), server.getListenPort()) << "not the listener: " << text;
+    int listening = 0;
+    size = sizeof listening;
+    ASSERT_EQ(::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size), 0);
+    EXPECT_EQ(listening, 1);
 }
 
 TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect) {
