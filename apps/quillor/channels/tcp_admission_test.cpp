@@ -254,7 +254,8 @@ TEST(TcpAdmission, ABrokenRuleEndsThatConnectionAloneAtOnce) {
         if (c.line != nullptr) {
             // Which connection, and why.
             const std::string text = log.take();
-            EXPECT_NE(text.find("the connection from 127.0.0.1:" + std::to_string(Admission::portOf(stranger))),
+            EXPECT_NE(text.find("TcpChannel: port " + std::to_string(a.admission.port()) +
+                                ": the connection from 127.0.0.1:" + std::to_string(Admission::portOf(stranger))),
                       std::string::npos)
                 << text;
             EXPECT_NE(text.find(c.line), std::string::npos) << text;
