@@ -207,19 +207,11 @@ TEST(TcpChannel, SecondServerOnABusyPortDoesNotListen) {
     EXPECT_FALSE(second.isConnected());
 }
 
-// A server that ends its connection keeps listening, and its stop line
-// says so: the descriptor it names is the listening socket on its port.
-TEST(TcpChannel, AServersStopLineNamesTheListenerThatStays) {
-    TcpChannel server(serverSettings(0));
-    server.setConfiguration(kTunnelConfiguration);
-    ASSERT_TRUE(server.initServer());
-    TcpChannel client(clientSettings(server.getListenPort()));
-    ASSERT_TRUE(connectClient(client));
-    handshake(server, client);
-    ASSERT_TRUE(acceptSoon(server));
-    LogCapture log(LogLevel::Fatal);
-    ASSERT_TRUE(server.stop());
-    const std::string text = log.take();
+namespace {
+
+// A server's stop line names its listener, which stays: a listening socket
+// on `port`.
+void expectStopLineNamesListener(const std::string& text, uint16_t port) {
     const std::string line = "TcpChannel::stop: _sockfd: ";
     const size_t at = text.find(line);
     ASSERT_NE(at, std::string::npos) << text;
@@ -228,12 +220,14 @@ TEST(TcpChannel, AServersStopLineNamesTheListenerThatStays) {
     sockaddr_in bound{};
     socklen_t size = sizeof bound;
     ASSERT_EQ(::getsockname(descriptor, reinterpret_cast<sockaddr*>(&bound), &size), 0) << text;
-    EXPECT_EQ(ntohs(bound.sin_port), server.getListenPort()) << "not the listener: " << text;
+    EXPECT_EQ(ntohs(bound.sin_port), port) << "not the listener: " << text;
     int listening = 0;
     size = sizeof listening;
     ASSERT_EQ(::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size), 0);
-    EXPECT_EQ(listening, 1);
+    EXPECT_EQ(listening, 1) << text;
 }
+
+}  // namespace
 
 TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect) {
     TcpChannel server(serverSettings(freePort()));
@@ -257,7 +251,11 @@ TEST(TcpChannel, ClientAndServerExchangeFramesAndReconnect) {
     ASSERT_TRUE(client.stop());
     EXPECT_FALSE(client.isConnected());
     EXPECT_EQ(receiveSoon(server, m), NetworkError);
-    ASSERT_TRUE(server.stop());
+    {
+        LogCapture log(LogLevel::Fatal);
+        ASSERT_TRUE(server.stop());
+        expectStopLineNamesListener(log.take(), server.getListenPort());
+    }
     server.connect();  // listens again on the same port at once
     ASSERT_TRUE(client.connect());
     EXPECT_TRUE(settle(client));
